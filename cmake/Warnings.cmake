@@ -1,0 +1,15 @@
+# Our own code builds without warnings; third-party headers are included as system headers.
+function(vorell_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+    -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wno-missing-field-initializers)
+  if(VORELL_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# Sources are found by folder so that adding a file needs no list edit.
+function(vorell_sources out folder)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS
+    "${folder}/*.cpp" "${folder}/*.h")
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()

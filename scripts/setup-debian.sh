@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package Vorell needs to build, run and test.
+# Idempotent: when everything is present it says nothing and touches nothing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config ccache
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libxkbcommon-dev
+  libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev
+  libxcb-ewmh-dev libxcb-icccm4-dev libxcb-composite0-dev libxcb-xtest0-dev libxcb-util-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  libpulse-dev libtesseract-dev libleptonica-dev libatspi2.0-dev libssl-dev
+  nlohmann-json3-dev libzip-dev libarchive-dev libicu-dev libspng-dev zlib1g-dev
+  xvfb xauth openbox xdotool x11-utils x11-xserver-utils xclip trayer imagemagick ffmpeg
+  pulseaudio pulseaudio-utils dbus dbus-x11 at-spi2-core
+  tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-tra tesseract-ocr-chi-sim tesseract-ocr-jpn
+  tesseract-ocr-kor tesseract-ocr-deu tesseract-ocr-fra tesseract-ocr-spa
+  fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing ${#missing[@]} packages: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds Vorell with its tests and runs every test
+# inside a private X display, session bus, window manager and sound server.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+
+bash scripts/setup-debian.sh
+
+build=${VORELL_TEST_BUILD:-build-tests}
+export CCACHE_BASEDIR="$top"
+jobs=$(nproc)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  -DVORELL_WARNINGS_AS_ERRORS=ON -DVORELL_BUILD_BENCHMARKS=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+
+exec xvfb-run -a -s "-screen 0 1920x1080x24" \
+  dbus-run-session -- bash scripts/test-session.sh "$build"

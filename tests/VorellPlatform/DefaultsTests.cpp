@@ -1,0 +1,210 @@
+#include "Defaults/Defaults.h"
+
+#include "CaseName.h"
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace VorellPlatform;
+using VorellTest::readFile;
+using VorellTest::TemporaryFolder;
+using VorellTest::writeFile;
+
+namespace {
+
+struct CoercionCase {
+  const char* name;
+  DefaultsValue stored;
+  bool boolValue;
+  std::int64_t integerValue;
+  std::optional<std::string> stringValue;
+  friend void PrintTo(const CoercionCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class DefaultsCoercionTest : public ::testing::TestWithParam<CoercionCase> {};
+
+TEST_P(DefaultsCoercionTest, ReadsLikeTheOtherDesktopsDefaults) {
+  TemporaryFolder folder;
+  Defaults defaults(folder.path(), "coercion");
+  const auto& example = GetParam();
+
+  defaults.setObject("key", example.stored);
+
+  EXPECT_EQ(defaults.boolForKey("key"), example.boolValue);
+  EXPECT_EQ(defaults.integerForKey("key"), example.integerValue);
+  EXPECT_EQ(defaults.stringForKey("key"), example.stringValue);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DefaultsCoercionTest,
+    ::testing::Values(CoercionCase{"yes", DefaultsValue("YES"), true, 0, "YES"},
+                      CoercionCase{"true", DefaultsValue("true"), true, 0, "true"},
+                      CoercionCase{"no", DefaultsValue("NO"), false, 0, "NO"},
+                      CoercionCase{"leadingInteger", DefaultsValue("  42abc"), true, 42, "  42abc"},
+                      CoercionCase{"negativeText", DefaultsValue("-7"), true, -7, "-7"},
+                      CoercionCase{"zeroText", DefaultsValue("000"), false, 0, "000"},
+                      CoercionCase{"real", DefaultsValue(3.9), true, 3, "3.9"},
+                      CoercionCase{"negativeReal", DefaultsValue(-3.9), true, -3, "-3.9"},
+                      CoercionCase{"integer", DefaultsValue(2), true, 2, "2"},
+                      CoercionCase{"zero", DefaultsValue(0), false, 0, "0"},
+                      CoercionCase{"booleanTrue", DefaultsValue(true), true, 1, "1"},
+                      CoercionCase{"array", DefaultsValue(DefaultsArray{1, 2}), false, 0, std::nullopt},
+                      CoercionCase{"data", DefaultsValue(QByteArray("x")), false, 0, std::nullopt}),
+    VorellTest::CaseName());
+
+TEST(DefaultsTest, AbsentKeysReadAsNothing) {
+  TemporaryFolder folder;
+  Defaults defaults(folder.path(), "empty");
+
+  EXPECT_FALSE(defaults.object("missing"));
+  EXPECT_FALSE(defaults.boolForKey("missing"));
+  EXPECT_EQ(defaults.integerForKey("missing"), 0);
+  EXPECT_FALSE(defaults.stringForKey("missing"));
+  EXPECT_FALSE(defaults.arrayForKey("missing"));
+}
+
+TEST(DefaultsTest, EveryKindSurvivesTheFile) {
+  TemporaryFolder folder;
+  auto date = QDateTime::fromString("2026-12-16T03:31:36.250Z", Qt::ISODateWithMs);
+  DefaultsDictionary nested{{"inner", DefaultsValue(DefaultsArray{true, 1.5, "x"})}};
+  {
+    Defaults writer(folder.path(), "kinds");
+    writer.setBool("boolean", true);
+    writer.setInteger("integer", INT64_MAX);
+    writer.setDouble("real", 0.1);
+    writer.setString("string", "繁體 / text");
+    writer.setObject("data", DefaultsValue(QByteArray("\x00\x01\xff", 3)));
+    writer.setObject("date", DefaultsValue(date));
+    writer.setObject("dictionary", DefaultsValue(nested));
+  }
+
+  // A fresh object over a copy of the file, so nothing is served from memory.
+  std::filesystem::create_directory(folder / "copy");
+  std::filesystem::copy_file(folder / "kinds.json", folder / "copy" / "kinds.json");
+  Defaults reader(folder / "copy", "kinds");
+
+  EXPECT_EQ(reader.object("boolean"), DefaultsValue(true));
+  EXPECT_EQ(reader.integerForKey("integer"), INT64_MAX);
+  EXPECT_EQ(reader.doubleForKey("real"), 0.1);
+  EXPECT_EQ(reader.stringForKey("string"), "繁體 / text");
+  EXPECT_EQ(reader.dataForKey("data"), QByteArray("\x00\x01\xff", 3));
+  EXPECT_EQ(reader.object("date"), DefaultsValue(date));
+  EXPECT_EQ(reader.dictionaryForKey("dictionary"), nested);
+}
+
+TEST(DefaultsTest, TwoObjectsOverOneDomainAgree) {
+  TemporaryFolder folder;
+  Defaults first(folder.path(), "shared");
+  Defaults second(folder.path(), "shared");
+
+  first.setInteger("count", 3);
+  second.setString("name", "b");
+
+  EXPECT_EQ(second.integerForKey("count"), 3);
+  EXPECT_EQ(first.stringForKey("name"), "b");
+}
+
+TEST(DefaultsTest, SeesAHandEditOnTheNextRead) {
+  TemporaryFolder folder;
+  Defaults defaults(folder.path(), "hand");
+  defaults.setInteger("captureDelay", 3);
+  ASSERT_EQ(defaults.integerForKey("captureDelay"), 3);
+
+  writeFile(folder / "hand.json", R"({"captureDelay": 10, "playsSounds": true})");
+
+  EXPECT_EQ(defaults.integerForKey("captureDelay"), 10);
+  EXPECT_TRUE(defaults.boolForKey("playsSounds"));
+}
+
+TEST(DefaultsTest, KeepsACorruptFileAsideAndReadsEmpty) {
+  TemporaryFolder folder;
+  writeFile(folder / "broken.json", "{\"captureDelay\": 10,");
+  std::vector<std::string> reports;
+  Defaults::setReporter([&](const std::string& line) { reports.push_back(line); });
+  Defaults defaults(folder.path(), "broken");
+
+  EXPECT_FALSE(defaults.object("captureDelay"));
+  defaults.setInteger("captureDelay", 3);
+  Defaults::setReporter(nullptr);
+
+  std::vector<std::filesystem::path> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    if (entry.path().filename().string().starts_with("broken.json.corrupt-")) aside.push_back(entry.path());
+  }
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(readFile(aside.front()), "{\"captureDelay\": 10,");
+  EXPECT_EQ(defaults.integerForKey("captureDelay"), 3);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports.front().find("kept as"), std::string::npos);
+}
+
+TEST(DefaultsTest, AnUnwritableFolderKeepsTheRunGoing) {
+  TemporaryFolder folder;
+  // A plain file where the folder should be: no one, root included, can write below it.
+  writeFile(folder / "locked", "not a folder");
+  std::vector<std::string> reports;
+  Defaults::setReporter([&](const std::string& line) { reports.push_back(line); });
+  Defaults defaults(folder / "locked", "settings");
+
+  defaults.setInteger("a", 1);
+  defaults.setInteger("b", 2);
+  Defaults::setReporter(nullptr);
+
+  EXPECT_EQ(defaults.integerForKey("a"), 1);
+  EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST(DefaultsTest, AWriteStoppedBeforeTheReplaceLeavesTheOldFileWhole) {
+  TemporaryFolder folder;
+  {
+    Defaults defaults(folder.path(), "atomic");
+    defaults.setString("keep", "old value");
+  }
+  const auto before = readFile(folder / "atomic.json");
+
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Defaults::setBeforeReplaceHookForTesting([] { ::raise(SIGKILL); });
+    Defaults defaults(folder.path(), "atomic");
+    defaults.setString("keep", std::string(1 << 20, 'n'));
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(readFile(folder / "atomic.json"), before);
+  Defaults reader(folder.path(), "atomic");
+  EXPECT_EQ(reader.stringForKey("keep"), "old value");
+}
+
+TEST(DefaultsTest, PersistentDomainsAreReadReplacedAndRemovedWhole) {
+  TemporaryFolder folder;
+  Defaults defaults(folder.path(), "app");
+  EXPECT_FALSE(defaults.persistentDomain("other"));
+
+  defaults.setPersistentDomain({{"a", DefaultsValue(1)}}, "other");
+  Defaults other(folder.path(), "other");
+  EXPECT_EQ(other.integerForKey("a"), 1);
+  EXPECT_EQ(defaults.persistentDomain("other")->size(), 1u);
+
+  defaults.removePersistentDomain("other");
+  EXPECT_FALSE(defaults.persistentDomain("other"));
+  EXPECT_FALSE(other.object("a"));
+}
+
+TEST(DefaultsTest, RefusesSuiteNamesThatAreNoFileName) {
+  EXPECT_FALSE(Defaults::suite(""));
+  EXPECT_FALSE(Defaults::suite("../escape"));
+  EXPECT_FALSE(Defaults::suite(".hidden"));
+  EXPECT_FALSE(Defaults::suite("NSGlobalDomain"));
+  EXPECT_TRUE(Defaults::suite("vorell-rehearse-first-run-X"));
+}
+
+}  // namespace
