@@ -1,0 +1,49 @@
+#include "Log/Log.h"
+
+#include "Log/LogLine.h"
+#include "Log/Logger.h"
+
+#include <Defaults/Defaults.h>
+
+#include <atomic>
+
+namespace Vorell {
+namespace {
+
+std::atomic<LogFileUse> chosenUse{LogFileUse::none};
+
+Logger& logger() { return Logger::shared(); }
+
+}  // namespace
+
+void log(const std::string& text) { logger().log(text); }
+void logError(const std::string& text) { logger().logError(text); }
+void logToSystemOnly(const std::string& text) { logger().logToSystemOnly(text); }
+
+void logShortcutSetup(std::size_t globalShortcutCount, std::size_t failedCount) {
+  if (logger().logsDetails()) logger().logDetail(LogLine::shortcutSetup(globalShortcutCount, failedCount));
+}
+
+void logRecordingStart(const RecordingOptions& options) {
+  if (logger().logsDetails()) logger().logDetail(LogLine::recordingStart(options));
+}
+
+void logWindowsLetIn(std::size_t windowCount) {
+  if (logger().logsDetails()) logger().logDetail(LogLine::windowsLetIn(windowCount));
+}
+
+void setLogsDetails(bool on) { logger().setLogsDetails(on); }
+
+std::vector<std::string> recentLogLines() { return logger().recentLines(); }
+
+LogFileUse logFileUse() { return chosenUse.load(); }
+
+bool setUpLog(LogFileUse use) {
+  VorellPlatform::Defaults::setReporter([](const std::string& line) { logError(line); });
+  if (Logger::sharedIsMade()) return false;
+  chosenUse.store(use);
+  logger();
+  return true;
+}
+
+}  // namespace Vorell

@@ -1,0 +1,19 @@
+#include "Log/SystemLog.h"
+
+#include "Settings/Product.h"
+
+#include <mutex>
+#include <syslog.h>
+
+namespace Vorell::SystemLog {
+
+void send(Logger::Level level, const std::string& text) {
+  static std::once_flag opened;
+  std::call_once(opened, [] { ::openlog(Product::lowercaseName, LOG_PID, LOG_USER); });
+  int priority = LOG_NOTICE;
+  if (level == Logger::Level::debug) priority = LOG_DEBUG;
+  if (level == Logger::Level::error) priority = LOG_ERR;
+  ::syslog(priority, "%s", text.c_str());
+}
+
+}  // namespace Vorell::SystemLog
