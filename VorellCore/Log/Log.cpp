@@ -12,13 +12,21 @@ namespace {
 
 std::atomic<LogFileUse> chosenUse{LogFileUse::none};
 
-Logger& logger() { return Logger::shared(); }
+Logger& logger() {
+  return Logger::shared();
+}
 
 }  // namespace
 
-void log(const std::string& text) { logger().log(text); }
-void logError(const std::string& text) { logger().logError(text); }
-void logToSystemOnly(const std::string& text) { logger().logToSystemOnly(text); }
+void log(const std::string& text) {
+  logger().log(text);
+}
+void logError(const std::string& text) {
+  logger().logError(text);
+}
+void logToSystemOnly(const std::string& text) {
+  logger().logToSystemOnly(text);
+}
 
 void logShortcutSetup(std::size_t globalShortcutCount, std::size_t failedCount) {
   if (logger().logsDetails()) logger().logDetail(LogLine::shortcutSetup(globalShortcutCount, failedCount));
@@ -32,11 +40,20 @@ void logWindowsLetIn(std::size_t windowCount) {
   if (logger().logsDetails()) logger().logDetail(LogLine::windowsLetIn(windowCount));
 }
 
-void setLogsDetails(bool on) { logger().setLogsDetails(on); }
+void setLogsDetailsFlag(bool on) {
+  logger().setLogsDetails(on);
+}
+bool logsDetailsFlag() {
+  return logger().logsDetails();
+}
 
-std::vector<std::string> recentLogLines() { return logger().recentLines(); }
+std::vector<std::string> recentLogLines() {
+  return logger().recentLines();
+}
 
-LogFileUse logFileUse() { return chosenUse.load(); }
+LogFileUse logFileUse() {
+  return chosenUse.load();
+}
 
 bool setUpLog(LogFileUse use) {
   VorellPlatform::Defaults::setReporter([](const std::string& line) { logError(line); });

@@ -21,7 +21,8 @@ void logShortcutSetup(std::size_t globalShortcutCount, std::size_t failedCount);
 void logRecordingStart(const RecordingOptions& options);
 void logWindowsLetIn(std::size_t windowCount);
 // Follows the detailed-log setting; the application sets it at launch and on every change.
-void setLogsDetails(bool on);
+void setLogsDetailsFlag(bool on);
+bool logsDetailsFlag();
 
 // A copy of the ring of recent lines, the oldest first.
 std::vector<std::string> recentLogLines();

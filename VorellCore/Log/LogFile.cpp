@@ -5,18 +5,23 @@
 
 #include <QStringDecoder>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
 namespace Vorell {
 namespace {
 
-std::string currentFileName() { return std::string(Product::lowercaseName) + ".log"; }
-std::string earlierFileName() { return std::string(Product::lowercaseName) + ".previous.log"; }
+std::string currentFileName() {
+  return std::string(Product::lowercaseName) + ".log";
+}
+std::string earlierFileName() {
+  return std::string(Product::lowercaseName) + ".previous.log";
+}
 
 // Logs name the files a user works on: keep them to the user.
 constexpr mode_t folderMode = 0700;
@@ -51,8 +56,8 @@ bool readTail(const std::filesystem::path& path, std::uintmax_t cap, std::string
   bytes.assign(static_cast<std::size_t>(size - static_cast<std::uintmax_t>(start)), '\0');
   std::size_t filled = 0;
   while (filled < bytes.size()) {
-    ssize_t count = ::pread(descriptor, bytes.data() + filled, bytes.size() - filled,
-                            start + static_cast<off_t>(filled));
+    ssize_t count =
+        ::pread(descriptor, bytes.data() + filled, bytes.size() - filled, start + static_cast<off_t>(filled));
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) {
       ::close(descriptor);
@@ -74,18 +79,24 @@ bool readTail(const std::filesystem::path& path, std::uintmax_t cap, std::string
 
 LogFile::LogFile(const std::filesystem::path& folder)
     : current_(folder / currentFileName()), earlier_(folder / earlierFileName()) {
+  handle_ = rotateLogFiles(folder);
+}
+
+int LogFile::rotateLogFiles(const std::filesystem::path& folder) const {
   makeFolder(folder);
   ::unlink(earlier_.c_str());
   ::rename(current_.c_str(), earlier_.c_str());
   ::unlink(current_.c_str());
-  handle_ = ::open(current_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, fileMode);
+  return ::open(current_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, fileMode);
 }
 
 LogFile::~LogFile() {
   if (handle_ >= 0) ::close(handle_);
 }
 
-LogFile* LogFile::shared() { return Logger::shared().logFile(); }
+LogFile* LogFile::shared() {
+  return Logger::shared().logFile();
+}
 
 void LogFile::writeLine(const std::string& line) {
   if (written_ >= lineCap) return;
@@ -132,7 +143,7 @@ std::vector<std::string> LogFile::previousLines(std::size_t count) const {
   return lines;
 }
 
-std::filesystem::path logFolder() {
+std::filesystem::path logFolderURL() {
   const char* stateHome = std::getenv("XDG_STATE_HOME");
   std::filesystem::path base;
   if (stateHome && stateHome[0] == '/') {

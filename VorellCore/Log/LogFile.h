@@ -41,6 +41,9 @@ public:
   std::vector<std::string> previousLines(std::size_t count) const;
 
 private:
+  // Gives the open handle of the new current file, or -1.
+  int rotateLogFiles(const std::filesystem::path& folder) const;
+
   std::filesystem::path current_;
   std::filesystem::path earlier_;
   int handle_ = -1;
@@ -49,7 +52,7 @@ private:
   std::int64_t length_ = 0;
 };
 
-// "$XDG_STATE_HOME/vorell/", else "~/.local/state/vorell/".
-std::filesystem::path logFolder();
+// The log folder: "$XDG_STATE_HOME/vorell/", else "~/.local/state/vorell/".
+std::filesystem::path logFolderURL();
 
 }  // namespace Vorell

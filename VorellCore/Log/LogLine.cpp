@@ -17,8 +17,12 @@ std::int64_t wholePart(double value) {
   return static_cast<std::int64_t>(value);
 }
 
-std::string whole(double value) { return std::to_string(wholePart(value)); }
-const char* truth(bool value) { return value ? "true" : "false"; }
+std::string whole(double value) {
+  return std::to_string(wholePart(value));
+}
+const char* truth(bool value) {
+  return value ? "true" : "false";
+}
 
 }  // namespace
 

@@ -4,10 +4,11 @@
 #include "Log/Log.h"
 #include "Log/SystemLog.h"
 
-#include <chrono>
-#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 
 namespace Vorell {
 namespace {
@@ -36,32 +37,36 @@ Logger::Logger(Setup setup) : setup_(std::move(setup)) {}
 
 Logger& Logger::shared() {
   // Never destroyed, so that a line written while the process ends still has a log.
-  static Logger* logger = new Logger(Setup{
-      logFileUse() == LogFileUse::thisRun ? std::optional(logFolder()) : std::nullopt, readHomePath(),
-      Vorell::SystemLog::send, {}});
+  static Logger* logger =
+      new Logger(Setup{logFileUse() == LogFileUse::thisRun ? std::optional(logFolderURL()) : std::nullopt,
+                       readHomePath(),
+                       Vorell::SystemLog::send,
+                       {}});
   sharedMade.store(true);
   return *logger;
 }
 
-bool Logger::sharedIsMade() { return sharedMade.load(); }
+bool Logger::sharedIsMade() {
+  return sharedMade.load();
+}
 
 void Logger::log(const std::string& text) {
   auto masked = DiagnosticReport::maskHome(text, setup_.homePath);
   if (setup_.systemLog) setup_.systemLog(Level::normal, masked);
-  append(masked, LogMark::plain);
+  appendLogLine(masked, LogMark::plain);
 }
 
 void Logger::logError(const std::string& text) {
   auto masked = DiagnosticReport::maskHome(text, setup_.homePath);
   if (setup_.systemLog) setup_.systemLog(Level::error, masked);
-  append(masked, LogMark::error);
+  appendLogLine(masked, LogMark::error);
 }
 
 void Logger::logDetail(const std::string& text) {
   if (!logsDetails()) return;
   auto masked = DiagnosticReport::maskHome(text, setup_.homePath);
   if (setup_.systemLog) setup_.systemLog(Level::debug, masked);
-  append(LogLine::detailPrefix + masked, LogMark::plain);
+  appendLogLine(LogLine::detailPrefix + masked, LogMark::plain);
 }
 
 void Logger::logToSystemOnly(const std::string& text) {
@@ -94,7 +99,7 @@ std::tm Logger::now() const {
   return local;
 }
 
-void Logger::append(const std::string& text, LogMark mark) {
+void Logger::appendLogLine(const std::string& text, LogMark mark) {
   std::lock_guard lock(mutex_);
   // The time is taken under the lock so that the file and the ring are in time order.
   auto line = LogLine::compose(LogLine::timeText(now()), mark, text);

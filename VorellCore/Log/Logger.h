@@ -58,7 +58,7 @@ public:
   LogFile* logFile();
 
 private:
-  void append(const std::string& text, LogMark mark);
+  void appendLogLine(const std::string& text, LogMark mark);
   LogFile* logFileLocked();
   std::tm now() const;
 

@@ -2,8 +2,9 @@
 
 #include "Settings/Product.h"
 
-#include <mutex>
 #include <syslog.h>
+
+#include <mutex>
 
 namespace Vorell::SystemLog {
 

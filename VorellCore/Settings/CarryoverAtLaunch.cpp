@@ -19,7 +19,8 @@ std::string lastPathComponent(const std::filesystem::path& path) {
 
 }  // namespace
 
-void carryOverFromEarlierName(const std::shared_ptr<VorellPlatform::Defaults>& defaults, const std::optional<std::string>& bundleIdentifier,
+void carryOverFromEarlierName(const std::shared_ptr<VorellPlatform::Defaults>& defaults,
+                              const std::optional<std::string>& bundleIdentifier,
                               const std::vector<std::string>& earlierIdentifiers,
                               const std::filesystem::path& earlierFolder, const std::filesystem::path& defaultFolder,
                               const std::function<bool(const std::filesystem::path&)>& fileExists) {
@@ -40,8 +41,8 @@ void carryOverFromEarlierName(const std::shared_ptr<VorellPlatform::Defaults>& d
     for (const auto& [key, value] : carried) defaults->setObject(key, value);
 
     SettingsStore settings(defaults);
-    if (auto folder = Carryover::earlierCapturesFolder(settings.capturesFolder(), earlierFolder, defaultFolder,
-                                                       fileExists)) {
+    if (auto folder =
+            Carryover::earlierCapturesFolder(settings.capturesFolder(), earlierFolder, defaultFolder, fileExists)) {
       settings.setCapturesFolder(*folder);
     }
     log("carried over " + std::to_string(carried.size()) + " setting(s) from " + Product::earlierName +
@@ -50,7 +51,8 @@ void carryOverFromEarlierName(const std::shared_ptr<VorellPlatform::Defaults>& d
   }
 }
 
-void carryOverWindowState(const std::shared_ptr<VorellPlatform::Defaults>& defaults, const std::optional<std::string>& bundleIdentifier) {
+void carryOverWindowState(const std::shared_ptr<VorellPlatform::Defaults>& defaults,
+                          const std::optional<std::string>& bundleIdentifier) {
   if (!bundleIdentifier) return;
   auto domain = defaults->persistentDomain(*bundleIdentifier);
   if (!domain) return;

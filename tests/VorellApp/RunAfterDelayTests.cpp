@@ -1,8 +1,5 @@
-#include "Timing/RunAfterDelay.h"
-
 #include "CaseName.h"
-
-#include <gtest/gtest.h>
+#include "Timing/RunAfterDelay.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -10,6 +7,8 @@
 #include <QMenu>
 #include <QThread>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <thread>

@@ -1,13 +1,11 @@
-#include "Settings/Carryover.h"
-#include "Settings/CarryoverAtLaunch.h"
-
 #include "CaseName.h"
 #include "Log/Log.h"
+#include "Settings/Carryover.h"
+#include "Settings/CarryoverAtLaunch.h"
 #include "TemporaryFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <Defaults/Defaults.h>
+#include <gtest/gtest.h>
 
 #include <set>
 
@@ -80,30 +78,29 @@ TEST_P(WindowStateTest, MovesEarlierWindowKeysAndDropsTheOldOnes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowStateTest,
-    ::testing::Values(
-        WindowStateCase{"nothingToDo", {{"playsSounds", true}, {"VorellEditorHistoryWidth", 200}}, {}},
-        WindowStateCase{"earlierKeyMoves",
-                        {{"OrbekEditorHistoryWidth", 240}},
-                        {{{"VorellEditorHistoryWidth", 240}}, {"OrbekEditorHistoryWidth"}}},
-        WindowStateCase{"currentValueWinsAndEarlierGoes",
-                        {{"NSWindow Frame OrbekEditorWindow", "0 0 800 600"},
-                         {"NSWindow Frame VorellEditorWindow", "10 10 900 700"}},
-                        {{}, {"NSWindow Frame OrbekEditorWindow"}}},
-        WindowStateCase{"droppedKeysGo", {{"OrbekSettingsPane", "general"}}, {{}, {"OrbekSettingsPane"}}},
-        WindowStateCase{"everythingInTableOrder",
-                        {{"NSWindow Frame OrbekLibraryWindow", "1"},
-                         {"NSWindow Frame OrbekEditorWindow", "2"},
-                         {"OrbekEditorHistoryWidth", 3},
-                         {"OrbekEditorHistoryHidden", true},
-                         {"NSSplitView Subview Frames OrbekEditorHistory", "4"},
-                         {"OrbekSettingsPane", "5"}},
-                        {{{"NSWindow Frame VorellLibraryWindow", "1"},
-                          {"NSWindow Frame VorellEditorWindow", "2"},
-                          {"VorellEditorHistoryWidth", 3},
-                          {"VorellEditorHistoryHidden", true}},
-                         {"OrbekSettingsPane", "NSSplitView Subview Frames OrbekEditorHistory",
-                          "OrbekEditorHistoryHidden", "OrbekEditorHistoryWidth", "NSWindow Frame OrbekEditorWindow",
-                          "NSWindow Frame OrbekLibraryWindow"}}}),
+    ::testing::Values(WindowStateCase{"nothingToDo", {{"playsSounds", true}, {"VorellEditorHistoryWidth", 200}}, {}},
+                      WindowStateCase{"earlierKeyMoves",
+                                      {{"OrbekEditorHistoryWidth", 240}},
+                                      {{{"VorellEditorHistoryWidth", 240}}, {"OrbekEditorHistoryWidth"}}},
+                      WindowStateCase{"currentValueWinsAndEarlierGoes",
+                                      {{"NSWindow Frame OrbekEditorWindow", "0 0 800 600"},
+                                       {"NSWindow Frame VorellEditorWindow", "10 10 900 700"}},
+                                      {{}, {"NSWindow Frame OrbekEditorWindow"}}},
+                      WindowStateCase{"droppedKeysGo", {{"OrbekSettingsPane", "general"}}, {{}, {"OrbekSettingsPane"}}},
+                      WindowStateCase{"everythingInTableOrder",
+                                      {{"NSWindow Frame OrbekLibraryWindow", "1"},
+                                       {"NSWindow Frame OrbekEditorWindow", "2"},
+                                       {"OrbekEditorHistoryWidth", 3},
+                                       {"OrbekEditorHistoryHidden", true},
+                                       {"NSSplitView Subview Frames OrbekEditorHistory", "4"},
+                                       {"OrbekSettingsPane", "5"}},
+                                      {{{"NSWindow Frame VorellLibraryWindow", "1"},
+                                        {"NSWindow Frame VorellEditorWindow", "2"},
+                                        {"VorellEditorHistoryWidth", 3},
+                                        {"VorellEditorHistoryHidden", true}},
+                                       {"OrbekSettingsPane", "NSSplitView Subview Frames OrbekEditorHistory",
+                                        "OrbekEditorHistoryHidden", "OrbekEditorHistoryWidth",
+                                        "NSWindow Frame OrbekEditorWindow", "NSWindow Frame OrbekLibraryWindow"}}}),
     VorellTest::CaseName{});
 
 // ---- The run at launch, over real domain files ----
@@ -161,8 +158,13 @@ const DefaultsDictionary earlierSettings{{"playsSounds", true}, {"showsLauncher"
 INSTANTIATE_TEST_SUITE_P(
     Cases, CarryoverAtLaunchTest,
     ::testing::Values(
-        LaunchCase{"noEarlierDomainSetsOnlyTheMarker", {}, current, false, false,
-                   {{"carriedOverFromEarlierName", true}}, std::nullopt},
+        LaunchCase{"noEarlierDomainSetsOnlyTheMarker",
+                   {},
+                   current,
+                   false,
+                   false,
+                   {{"carriedOverFromEarlierName", true}},
+                   std::nullopt},
         LaunchCase{"currentValuesWin",
                    {{earlier, earlierSettings}, {current, {{"showsLauncher", true}}}},
                    current,
@@ -246,10 +248,9 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    {{"carriedOverFromEarlierName", "YES"}},
                    std::nullopt},
-        LaunchCase{"runningUnderTheEarlierIdentity", {{earlier, earlierSettings}}, earlier, false, false, {},
-                   std::nullopt},
-        LaunchCase{"noBundleIdentifier", {{earlier, earlierSettings}}, std::nullopt, false, false, {},
-                   std::nullopt}),
+        LaunchCase{
+            "runningUnderTheEarlierIdentity", {{earlier, earlierSettings}}, earlier, false, false, {}, std::nullopt},
+        LaunchCase{"noBundleIdentifier", {{earlier, earlierSettings}}, std::nullopt, false, false, {}, std::nullopt}),
     VorellTest::CaseName{});
 
 TEST_F(CarryoverAtLaunchTest, ASecondLaunchNeverReadsTheEarlierDomainAgain) {

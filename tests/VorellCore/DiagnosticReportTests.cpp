@@ -1,6 +1,5 @@
-#include "Diagnostics/DiagnosticReport.h"
-
 #include "CaseName.h"
+#include "Diagnostics/DiagnosticReport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +25,18 @@ TEST_P(MaskHomeTest, ReplacesEveryOccurrenceOfTheHomePath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MaskHomeTest,
-    ::testing::Values(
-        MaskCase{"capturesFolder", "captures in /home/ann/Pictures/Vorell", "/home/ann", "captures in ~/Pictures/Vorell"},
-        MaskCase{"everyOccurrence", "/home/ann/a -> /home/ann/b", "/home/ann", "~/a -> ~/b"},
-        MaskCase{"plainSubstringIgnoresWhatFollows", "/home/anna/x", "/home/ann", "~a/x"},
-        MaskCase{"adjacentOccurrences", "/home/ann/home/ann", "/home/ann", "~~"},
-        MaskCase{"wholeText", "/home/ann", "/home/ann", "~"},
-        MaskCase{"noOccurrence", "nothing here", "/home/ann", "nothing here"},
-        MaskCase{"emptyText", "", "/home/ann", ""},
-        MaskCase{"rootHomeChangesNothing", "/usr/share/x", "/", "/usr/share/x"},
-        MaskCase{"emptyHomeChangesNothing", "/usr/share/x", "", "/usr/share/x"},
-        MaskCase{"twoCharacterHomeIsMasked", "/r/x", "/r", "~/x"},
-        MaskCase{"nonAsciiHome", "saved in /home/zoë/Bilder", "/home/zoë", "saved in ~/Bilder"}),
+    ::testing::Values(MaskCase{"capturesFolder", "captures in /home/ann/Pictures/Vorell", "/home/ann",
+                               "captures in ~/Pictures/Vorell"},
+                      MaskCase{"everyOccurrence", "/home/ann/a -> /home/ann/b", "/home/ann", "~/a -> ~/b"},
+                      MaskCase{"plainSubstringIgnoresWhatFollows", "/home/anna/x", "/home/ann", "~a/x"},
+                      MaskCase{"adjacentOccurrences", "/home/ann/home/ann", "/home/ann", "~~"},
+                      MaskCase{"wholeText", "/home/ann", "/home/ann", "~"},
+                      MaskCase{"noOccurrence", "nothing here", "/home/ann", "nothing here"},
+                      MaskCase{"emptyText", "", "/home/ann", ""},
+                      MaskCase{"rootHomeChangesNothing", "/usr/share/x", "/", "/usr/share/x"},
+                      MaskCase{"emptyHomeChangesNothing", "/usr/share/x", "", "/usr/share/x"},
+                      MaskCase{"twoCharacterHomeIsMasked", "/r/x", "/r", "~/x"},
+                      MaskCase{"nonAsciiHome", "saved in /home/zoë/Bilder", "/home/zoë", "saved in ~/Bilder"}),
     VorellTest::CaseName{});
 
 }  // namespace

@@ -1,28 +1,26 @@
+#include "CaseName.h"
 #include "Log/Log.h"
 #include "Log/LogFile.h"
 #include "Log/LogLine.h"
 #include "Log/Logger.h"
-
-#include "CaseName.h"
 #include "TemporaryFolder.h"
-
-#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <Defaults/Defaults.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <map>
 #include <mutex>
 #include <regex>
 #include <sstream>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace Vorell;
 using VorellTest::readFile;
@@ -78,7 +76,9 @@ RecordingOptions recording(QRectF region, QSize size, int rate, bool cursor, boo
 
 class DetailLineTest : public ::testing::TestWithParam<DetailCase> {};
 
-TEST_P(DetailLineTest, BuildsTheLineText) { EXPECT_EQ(GetParam().text, GetParam().expected); }
+TEST_P(DetailLineTest, BuildsTheLineText) {
+  EXPECT_EQ(GetParam().text, GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, DetailLineTest,
@@ -346,21 +346,19 @@ std::string tenLinesWithBlanks() {
   return text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PreviousLinesTest,
-    ::testing::Values(
-        PreviousCase{"blankLinesDropped",
-                     tenLinesWithBlanks(),
-                     80,
-                     {"line 1", "line 2", "line 3", "line 4", "line 5", "line 6", "line 7", "line 8", "line 9",
-                      "line 10"}},
-        PreviousCase{"lastOnes", tenLinesWithBlanks(), 2, {"line 9", "line 10"}},
-        PreviousCase{"none", tenLinesWithBlanks(), 0, {}},
-        PreviousCase{"noFinalLineEnd", "a\nb", 80, {"a", "b"}},
-        PreviousCase{"utf8", "zo\xC3\xAB\n", 80, {"zo\xC3\xAB"}},
-        PreviousCase{"notUtf8", "a\n\xFF\xFE\nb\n", 80, {}},
-        PreviousCase{"missing", std::nullopt, 80, {}}),
-    VorellTest::CaseName{});
+INSTANTIATE_TEST_SUITE_P(Cases, PreviousLinesTest,
+                         ::testing::Values(PreviousCase{"blankLinesDropped",
+                                                        tenLinesWithBlanks(),
+                                                        80,
+                                                        {"line 1", "line 2", "line 3", "line 4", "line 5", "line 6",
+                                                         "line 7", "line 8", "line 9", "line 10"}},
+                                           PreviousCase{"lastOnes", tenLinesWithBlanks(), 2, {"line 9", "line 10"}},
+                                           PreviousCase{"none", tenLinesWithBlanks(), 0, {}},
+                                           PreviousCase{"noFinalLineEnd", "a\nb", 80, {"a", "b"}},
+                                           PreviousCase{"utf8", "zo\xC3\xAB\n", 80, {"zo\xC3\xAB"}},
+                                           PreviousCase{"notUtf8", "a\n\xFF\xFE\nb\n", 80, {}},
+                                           PreviousCase{"missing", std::nullopt, 80, {}}),
+                         VorellTest::CaseName{});
 
 TEST(LogFileTest, APreviousFileTooLargeIsReadFromItsEnd) {
   TemporaryFolder folder;
@@ -382,7 +380,7 @@ TEST(LogFileTest, APreviousFileTooLargeIsReadFromItsEnd) {
 // ---- The process's own log ----
 
 TEST(ProcessLogTest, DetailBuildersFollowTheDetailSwitch) {
-  setLogsDetails(false);
+  setLogsDetailsFlag(false);
   auto before = recentLogLines();
 
   logRecordingStart(recording({1, 2, 3, 4}, {6, 8}, 30, true, true, true));
@@ -391,11 +389,12 @@ TEST(ProcessLogTest, DetailBuildersFollowTheDetailSwitch) {
 
   EXPECT_EQ(recentLogLines(), before);
 
-  setLogsDetails(true);
+  setLogsDetailsFlag(true);
+  EXPECT_TRUE(logsDetailsFlag());
   logRecordingStart(recording({1, 2, 3, 4}, {6, 8}, 30, true, true, true));
   logWindowsLetIn(3);
   logShortcutSetup(6, 1);
-  setLogsDetails(false);
+  setLogsDetailsFlag(false);
 
   auto lines = recentLogLines();
   ASSERT_GE(lines.size(), 3u);
