@@ -195,6 +195,41 @@ void SettingsStore::setVideoFrameRate(std::int64_t framesPerSecond) {
   defaults_->setInteger("videoFrameRate", framesPerSecond);
 }
 
+std::optional<KeyCombo> SettingsStore::storedShortcut(ShortcutAction action) const {
+  auto data = defaults_->dataForKey(defaultsKey(action));
+  if (!data) return std::nullopt;
+  auto combo = KeyCombo::decode(*data);
+  if (!combo || !combo->canBeShortcut()) return std::nullopt;
+  return combo;
+}
+
+KeyCombo SettingsStore::shortcut(ShortcutAction action) const {
+  return storedShortcut(action).value_or(defaultCombo(action));
+}
+
+void SettingsStore::setShortcut(KeyCombo combo, ShortcutAction action) {
+  if (!combo.canBeShortcut()) return;
+  defaults_->setObject(defaultsKey(action), DefaultsValue(combo.encoded()));
+}
+
+void SettingsStore::resetShortcut(ShortcutAction action) { defaults_->remove(defaultsKey(action)); }
+
+void SettingsStore::resetAllShortcuts() {
+  for (auto action : allCases<ShortcutAction>()) resetShortcut(action);
+}
+
+bool SettingsStore::isDefaultShortcut(ShortcutAction action) const {
+  auto stored = storedShortcut(action);
+  return !stored || *stored == defaultCombo(action);
+}
+
+std::optional<ShortcutAction> SettingsStore::shortcutClash(KeyCombo combo, ShortcutAction except) const {
+  for (auto action : allCases<ShortcutAction>()) {
+    if (action != except && shortcut(action) == combo) return action;
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> SettingsStore::systemLanguages() const {
   if (auto global = defaults_->persistentDomain(globalDomainName)) {
     auto found = global->find("AppleLanguages");

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Interface/ZoomScale.h"
+#include "Keys/KeyCombo.h"
+#include "Keys/ShortcutAction.h"
 #include "Settings/InterfaceLanguage.h"
 #include "Settings/SettingsChoices.h"
 
@@ -101,10 +103,25 @@ public:
   int videoFrameRate() const;
   void setVideoFrameRate(std::int64_t framesPerSecond);
 
+  // The user's combination for an action; its default when none usable is stored.
+  KeyCombo shortcut(ShortcutAction action) const;
+  // Writes nothing for a combination that cannot be a shortcut.
+  void setShortcut(KeyCombo combo, ShortcutAction action);
+  void resetShortcut(ShortcutAction action);
+  void resetAllShortcuts();
+  bool isDefaultShortcut(ShortcutAction action) const;
+  // The first other action (global and editor alike) whose combination this is.
+  std::optional<ShortcutAction> shortcutClash(KeyCombo combo, ShortcutAction except) const;
+  KeyCombo imageCaptureHotkey() const { return shortcut(ShortcutAction::imageCapture); }
+  void setImageCaptureHotkey(KeyCombo combo) { setShortcut(combo, ShortcutAction::imageCapture); }
+  KeyCombo videoCaptureHotkey() const { return shortcut(ShortcutAction::videoCapture); }
+  void setVideoCaptureHotkey(KeyCombo combo) { setShortcut(combo, ShortcutAction::videoCapture); }
+
   // The user's preferred system languages, for the diagnostics report.
   std::vector<std::string> systemLanguages() const;
 
 private:
+  std::optional<KeyCombo> storedShortcut(ShortcutAction action) const;
   bool readBool(const char* key, bool fallback) const;
   void writeBool(const char* key, bool value);
   template <typename Choice> Choice readChoice(const char* key, Choice fallback) const;
