@@ -1,0 +1,96 @@
+#include "Permissions/Permission.h"
+
+#include "Support/InterimLog.h"
+
+#include <Accessibility/AccessibilityBus.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTimer>
+
+namespace Vorell {
+
+namespace {
+
+constexpr int questionDelayMilliseconds = 1200;
+
+std::function<void(const std::string&, const std::string&)>& noticePresenter() {
+  static std::function<void(const std::string&, const std::string&)> presenter =
+      [](const std::string&, const std::string& english) { interimLog("notice: " + english); };
+  return presenter;
+}
+
+const char* permissionName(Permission permission) {
+  switch (permission) {
+  case Permission::screenRecording:
+    return "screen recording";
+  case Permission::accessibility:
+    return "accessibility";
+  case Permission::microphone:
+    return "the microphone";
+  }
+  return "";
+}
+
+}  // namespace
+
+Permission::State permissionState(Permission permission) {
+  switch (permission) {
+  case Permission::screenRecording:
+    // Any X client may read the screen; other sessions offer us no way to.
+    return QGuiApplication::platformName() == QStringLiteral("xcb") ? Permission::State::allowed
+                                                                     : Permission::State::refused;
+  case Permission::accessibility:
+    return VorellPlatform::AccessibilityBus::isEnabled().value_or(false) ? Permission::State::allowed
+                                                                         : Permission::State::refused;
+  case Permission::microphone:
+    // The sound server lets every application of the user record.
+    return Permission::State::allowed;
+  }
+  return Permission::State::refused;
+}
+
+void openPrivacySettings(Permission permission) {
+  interimLog(std::string("permission: system settings have no page for ") + permissionName(permission) +
+             " here; nothing was opened");
+}
+
+void askPermission(Permission permission) {
+  switch (permission) {
+  case Permission::microphone:
+    if (permissionState(permission) != Permission::State::notAsked) {
+      openPrivacySettings(permission);
+    }
+    // Nothing here asks the user about the microphone, so an undecided one stays so.
+    return;
+  case Permission::accessibility:
+    if (!VorellPlatform::AccessibilityBus::enable()) {
+      interimLogError("permission: the session did not let accessibility be switched on");
+    }
+    break;
+  case Permission::screenRecording:
+    // Nothing to request from an X server; the notice still tells the way.
+    noticePresenter()("在系統設定把 Vorell 打開，然後結束 Vorell 再開一次",
+                      "Switch Vorell on in system settings, then quit Vorell and open it again");
+    break;
+  }
+  QTimer::singleShot(questionDelayMilliseconds, QCoreApplication::instance(),
+                     [permission] { bringSystemQuestionForward([permission] { openPrivacySettings(permission); }); });
+}
+
+bool systemQuestionIsShowing() { return false; }
+
+void bringSystemQuestionForward(const std::function<void()>& fallback) {
+  if (systemQuestionIsShowing()) {
+    interimLog("permission: the system's own question is on screen and was brought forward");
+    return;
+  }
+  interimLog("permission: the system has nothing to ask; showing the way to system settings");
+  if (fallback) fallback();
+}
+
+void setPermissionNoticePresenter(std::function<void(const std::string&, const std::string&)> presenter) {
+  noticePresenter() = std::move(presenter);
+}
+
+}  // namespace Vorell

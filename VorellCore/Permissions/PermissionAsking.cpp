@@ -1,0 +1,7 @@
+#include "Permissions/PermissionAsking.h"
+
+namespace Vorell::PermissionAsking {
+
+bool rule(bool wanted, bool trusted, bool alreadyAsked) { return wanted && !trusted && !alreadyAsked; }
+
+}  // namespace Vorell::PermissionAsking
