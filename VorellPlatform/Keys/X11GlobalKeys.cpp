@@ -46,6 +46,10 @@ public:
   std::vector<Grab> grabs;
   // Keys pressed and not yet released, so that a held key presses once.
   std::vector<xcb_keycode_t> held;
+  // The server repeats a held key as a release and a press with one timestamp; such
+  // a press continues the hold.
+  xcb_keycode_t lastReleasedKey = 0;
+  xcb_timestamp_t lastReleaseTime = 0;
   xcb_window_t root = XCB_NONE;
 
   const Grab* find(xcb_keycode_t keycode, std::uint16_t modifiers) const {
@@ -55,6 +59,7 @@ public:
     return found == grabs.end() ? nullptr : &*found;
   }
 
+  bool isHeld(xcb_keycode_t keycode) const { return std::find(held.begin(), held.end(), keycode) != held.end(); }
   void forgetHeld(xcb_keycode_t keycode) { held.erase(std::remove(held.begin(), held.end(), keycode), held.end()); }
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
@@ -67,11 +72,16 @@ public:
     const bool ours = std::any_of(grabs.begin(), grabs.end(), [&](const Grab& grab) { return grab.keycode == key->detail; });
     if (type == XCB_KEY_RELEASE) {
       forgetHeld(key->detail);
+      lastReleasedKey = key->detail;
+      lastReleaseTime = key->time;
       return ours;
     }
+    const bool repeated = (key->detail == lastReleasedKey && key->time == lastReleaseTime) || isHeld(key->detail);
+    lastReleasedKey = 0;
     const Grab* grab = find(key->detail, key->state & comparedModifiers);
-    if (grab == nullptr || std::find(held.begin(), held.end(), key->detail) != held.end()) return ours;
-    held.push_back(key->detail);
+    if (grab == nullptr) return ours;
+    if (!isHeld(key->detail)) held.push_back(key->detail);
+    if (repeated) return true;
     // The handler may release this grab or others, so nothing of the list is used after it.
     grab->owner->deliverPress(grab->id);
     return true;

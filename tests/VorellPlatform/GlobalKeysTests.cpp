@@ -26,6 +26,12 @@ constexpr std::uint16_t numLockMask = XCB_MOD_MASK_2;
 // Physical keys of the modifiers and lock keys on an evdev keyboard.
 constexpr xcb_keycode_t leftCtrl = 37, leftAlt = 64, leftShift = 50, leftSuper = 133, capsLock = 66, numLock = 77;
 
+void processEventsFor(int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 // Another X client: takes keys for itself and types as a user would.
 class OtherClient {
 public:
@@ -61,9 +67,14 @@ public:
   }
   void tap(xcb_keycode_t keycode) { type({}, keycode); }
   // Holds the modifier keys, presses and releases the key, lets the modifiers go.
-  void type(const std::vector<xcb_keycode_t>& held, xcb_keycode_t keycode) {
+  // A key held long enough repeats, as the server repeats a held key.
+  void type(const std::vector<xcb_keycode_t>& held, xcb_keycode_t keycode, int holdMilliseconds = 0) {
     for (auto key : held) fake(XCB_KEY_PRESS, key);
     fake(XCB_KEY_PRESS, keycode);
+    if (holdMilliseconds > 0) {
+      waitForServer();
+      processEventsFor(holdMilliseconds);
+    }
     fake(XCB_KEY_RELEASE, keycode);
     for (auto key = held.rbegin(); key != held.rend(); ++key) fake(XCB_KEY_RELEASE, *key);
     waitForServer();
@@ -78,12 +89,6 @@ private:
   xcb_connection_t* connection_;
   xcb_window_t root_;
 };
-
-void processEventsFor(int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 template <typename Condition> bool waitFor(Condition condition, int milliseconds = 3000) {
   QElapsedTimer timer;
@@ -109,16 +114,18 @@ struct PressCase {
   KeyCombo combo;
   std::vector<xcb_keycode_t> held;
   xcb_keycode_t lockKey;  // tapped before and after, so the lock is on while typing; 0 for none
+  int holdMilliseconds;
 };
 
 // All typing happens in this one test, so that no other test of this program holds
 // modifier keys down at the same moment.
 TEST_F(GlobalKeysTest, APressedCombinationRunsItsHandlerOnce) {
-  const std::array<PressCase, 4> table{{
-      {"ctrlAltShiftK", {40, {Modifiers::command, Modifiers::option, Modifiers::shift}}, {leftCtrl, leftAlt, leftShift}, 0},
-      {"altSuperJ", {38, {Modifiers::control, Modifiers::option}}, {leftAlt, leftSuper}, 0},
-      {"withCapsLockOn", {14, {Modifiers::command, Modifiers::option}}, {leftCtrl, leftAlt}, capsLock},
-      {"withNumLockOn", {122, {Modifiers::command, Modifiers::shift}}, {leftCtrl, leftShift}, numLock},
+  const std::array<PressCase, 5> table{{
+      {"ctrlAltShiftK", {40, {Modifiers::command, Modifiers::option, Modifiers::shift}}, {leftCtrl, leftAlt, leftShift}, 0, 0},
+      {"altSuperJ", {38, {Modifiers::control, Modifiers::option}}, {leftAlt, leftSuper}, 0, 0},
+      {"withCapsLockOn", {14, {Modifiers::command, Modifiers::option}}, {leftCtrl, leftAlt}, capsLock, 0},
+      {"withNumLockOn", {122, {Modifiers::command, Modifiers::shift}}, {leftCtrl, leftShift}, numLock, 0},
+      {"heldThroughRepeats", {16, {Modifiers::command, Modifiers::option}}, {leftCtrl, leftAlt}, 0, 1500},
   }};
   auto keys = GlobalKeys::forSession();
   std::vector<std::uint32_t> pressed;
@@ -132,7 +139,7 @@ TEST_F(GlobalKeysTest, APressedCombinationRunsItsHandlerOnce) {
     ASSERT_TRUE(keys->grab(100 + id, row.combo));
 
     if (row.lockKey) user.tap(row.lockKey);
-    user.type(row.held, keycodeOf(row.combo));
+    user.type(row.held, keycodeOf(row.combo), row.holdMilliseconds);
     if (row.lockKey) user.tap(row.lockKey);
     waitFor([&] { return !pressed.empty(); });
     processEventsFor(200);
