@@ -1,6 +1,6 @@
 #include "Keys/HotkeyCenter.h"
 
-#include "Support/InterimLog.h"
+#include "Log/Log.h"
 
 namespace Vorell {
 
@@ -11,7 +11,7 @@ void reportUnavailableOnce(const std::string& reason) {
   static bool reported = false;
   if (reported) return;
   reported = true;
-  interimLogError("hot keys: " + reason);
+  logError("hot keys: " + reason);
 }
 
 }  // namespace

@@ -1,22 +1,21 @@
 #include "Permissions/Permission.h"
 
-#include "Support/InterimLog.h"
+#include "Log/Log.h"
+#include "Timing/RunAfterDelay.h"
 
 #include <Accessibility/AccessibilityBus.h>
 
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QTimer>
 
 namespace Vorell {
 
 namespace {
 
-constexpr int questionDelayMilliseconds = 1200;
+constexpr double questionDelaySeconds = 1.2;
 
 std::function<void(const std::string&, const std::string&)>& noticePresenter() {
   static std::function<void(const std::string&, const std::string&)> presenter =
-      [](const std::string&, const std::string& english) { interimLog("notice: " + english); };
+      [](const std::string&, const std::string& english) { log("notice: " + english); };
   return presenter;
 }
 
@@ -51,7 +50,7 @@ Permission::State permissionState(Permission permission) {
 }
 
 void openPrivacySettings(Permission permission) {
-  interimLog(std::string("permission: system settings have no page for ") + permissionName(permission) +
+  log(std::string("permission: system settings have no page for ") + permissionName(permission) +
              " here; nothing was opened");
 }
 
@@ -65,7 +64,7 @@ void askPermission(Permission permission) {
     return;
   case Permission::accessibility:
     if (!VorellPlatform::AccessibilityBus::enable()) {
-      interimLogError("permission: the session did not let accessibility be switched on");
+      logError("permission: the session did not let accessibility be switched on");
     }
     break;
   case Permission::screenRecording:
@@ -74,18 +73,18 @@ void askPermission(Permission permission) {
                       "Switch Vorell on in system settings, then quit Vorell and open it again");
     break;
   }
-  QTimer::singleShot(questionDelayMilliseconds, QCoreApplication::instance(),
-                     [permission] { bringSystemQuestionForward([permission] { openPrivacySettings(permission); }); });
+  runAfterDelay(questionDelaySeconds,
+                [permission] { bringSystemQuestionForward([permission] { openPrivacySettings(permission); }); });
 }
 
 bool systemQuestionIsShowing() { return false; }
 
 void bringSystemQuestionForward(const std::function<void()>& fallback) {
   if (systemQuestionIsShowing()) {
-    interimLog("permission: the system's own question is on screen and was brought forward");
+    log("permission: the system's own question is on screen and was brought forward");
     return;
   }
-  interimLog("permission: the system has nothing to ask; showing the way to system settings");
+  log("permission: the system has nothing to ask; showing the way to system settings");
   if (fallback) fallback();
 }
 

@@ -1,6 +1,7 @@
 #include "Keys/HotkeyCenter.h"
 
 #include "CaseName.h"
+#include "Log/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -140,16 +141,18 @@ TEST(HotkeyCenterSessionTest, WithoutXRegistrationIsRefusedAndSaidOnce) {
   HotkeyCenter second;
   bool ran = false;
 
-  ::testing::internal::CaptureStderr();
+  const auto linesBefore = recentLogLines().size();
+
   bool granted = first.registerHotkey(0, {Modifiers::command}, Identifier::imageCapture, [&] { ran = true; });
   bool grantedAgain = second.registerHotkey(1, {Modifiers::command}, Identifier::grabText, [&] { ran = true; });
-  std::string said = ::testing::internal::GetCapturedStderr();
+  auto lines = recentLogLines();
 
   EXPECT_FALSE(granted);
   EXPECT_FALSE(grantedAgain);
   EXPECT_FALSE(first.isRegistered(Identifier::imageCapture));
-  EXPECT_EQ(said, "! hot keys: global shortcuts need an X11 session; this one runs on \"offscreen\", where other "
-                  "applications' keys cannot be taken\n");
+  ASSERT_EQ(lines.size(), linesBefore + 1);
+  EXPECT_EQ(lines.back().substr(8), " ! hot keys: global shortcuts need an X11 session; this one runs on \"offscreen\", "
+                                    "where other applications' keys cannot be taken");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "Permissions/Permission.h"
 
+#include "Log/Log.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -22,6 +24,20 @@ void processEventsFor(int milliseconds) {
 class PermissionTest : public ::testing::Test {
 protected:
   std::vector<std::string> notices;
+  std::size_t linesBefore = recentLogLines().size();
+
+  // What was logged since the last call, without the time.
+  std::vector<std::string> newLogLines() {
+    auto lines = recentLogLines();
+    std::vector<std::string> added;
+    for (auto line = lines.begin() + static_cast<std::ptrdiff_t>(std::min(linesBefore, lines.size()));
+         line != lines.end(); ++line) {
+      added.push_back(line->substr(8));
+    }
+    linesBefore = lines.size();
+    return added;
+  }
+
   void SetUp() override {
     setPermissionNoticePresenter([this](const std::string&, const std::string& english) { notices.push_back(english); });
   }
@@ -35,43 +51,42 @@ TEST_F(PermissionTest, ReadsTheSessionsState) {
 }
 
 TEST_F(PermissionTest, SettingsLinksOpenNothingAndSaySo) {
-  ::testing::internal::CaptureStderr();
   openPrivacySettings(Permission::screenRecording);
   askPermission(Permission::microphone);
-  std::string said = ::testing::internal::GetCapturedStderr();
 
-  EXPECT_EQ(said,
-            "  permission: system settings have no page for screen recording here; nothing was opened\n"
-            "  permission: system settings have no page for the microphone here; nothing was opened\n");
+  EXPECT_EQ(newLogLines(),
+            (std::vector<std::string>{
+                "   permission: system settings have no page for screen recording here; nothing was opened",
+                "   permission: system settings have no page for the microphone here; nothing was opened"}));
 }
 
 TEST_F(PermissionTest, AskingForScreenRecordingTellsTheWayAndFallsBackAfterTheDelay) {
-  ::testing::internal::CaptureStderr();
   askPermission(Permission::screenRecording);
-  std::string saidAtOnce = ::testing::internal::GetCapturedStderr();
-  ::testing::internal::CaptureStderr();
+  auto saidAtOnce = newLogLines();
   processEventsFor(1500);
-  std::string saidLater = ::testing::internal::GetCapturedStderr();
+  auto saidLater = newLogLines();
 
   EXPECT_EQ(notices, std::vector<std::string>{"Switch Vorell on in system settings, then quit Vorell and open it again"});
-  EXPECT_EQ(saidAtOnce, "");
-  EXPECT_EQ(saidLater, "  permission: the system has nothing to ask; showing the way to system settings\n"
-                       "  permission: system settings have no page for screen recording here; nothing was opened\n");
+  EXPECT_TRUE(saidAtOnce.empty());
+  EXPECT_EQ(saidLater,
+            (std::vector<std::string>{
+                "   permission: the system has nothing to ask; showing the way to system settings",
+                "   permission: system settings have no page for screen recording here; nothing was opened"}));
 }
 
 TEST_F(PermissionTest, AskingForAccessibilitySwitchesItOn) {
   if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
 
-  ::testing::internal::CaptureStderr();
   askPermission(Permission::accessibility);
   processEventsFor(1500);
-  std::string said = ::testing::internal::GetCapturedStderr();
+  auto said = newLogLines();
 
   EXPECT_EQ(permissionState(Permission::accessibility), Permission::State::allowed);
   EXPECT_TRUE(notices.empty());
   EXPECT_FALSE(systemQuestionIsShowing());
-  EXPECT_EQ(said, "  permission: the system has nothing to ask; showing the way to system settings\n"
-                  "  permission: system settings have no page for accessibility here; nothing was opened\n");
+  EXPECT_EQ(said, (std::vector<std::string>{
+                      "   permission: the system has nothing to ask; showing the way to system settings",
+                      "   permission: system settings have no page for accessibility here; nothing was opened"}));
 }
 
 }  // namespace
