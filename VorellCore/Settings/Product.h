@@ -13,6 +13,8 @@ namespace Product {
 inline constexpr const char* name = "Vorell";
 inline constexpr const char* lowercaseName = "vorell";
 inline constexpr const char* earlierName = "Orbek";
+// The library through which new versions are looked for and checked, as named to the user.
+inline constexpr const char* updateLibraryName = "OpenSSL";
 
 std::string bundleIdentifier();
 const QUrl& website();

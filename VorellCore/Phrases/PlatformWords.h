@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Settings/InterfaceLanguage.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace Vorell {
+
+// Shown texts are worded for this desktop: where a text names a part of another desktop
+// system (its file browser, settings app, dock, its name, its modifier key symbols), the
+// matching Linux words of the same language take its place.
+namespace PlatformWords {
+
+struct Rewording {
+  std::string_view from;
+  std::string_view to;
+};
+
+// A language's rewordings in the order they are tried: whole sentences and phrases first, so
+// that articles and cases stay right, single words last.
+std::span<const Rewording> rewordings(InterfaceLanguage language);
+
+// Modifier key symbols as key names joined by "+", in the order Ctrl, Alt, Shift, Super.
+std::string keyNames(std::string_view text);
+
+std::string apply(std::string_view text, InterfaceLanguage language);
+
+}  // namespace PlatformWords
+}  // namespace Vorell

@@ -1,0 +1,155 @@
+#include "Phrases/PlatformWords.h"
+
+#include "Phrases/PhraseChooser.h"
+#include "Phrases/TranslationTables.h"
+
+#include <gtest/gtest.h>
+
+#include <CaseName.h>
+
+#include <QRegularExpression>
+
+#include <string>
+#include <vector>
+
+using namespace Vorell;
+
+namespace {
+
+// What no shown text may contain: the other system's part names and its key symbols.
+std::vector<QRegularExpression> foreignWords(InterfaceLanguage language) {
+  std::vector<QRegularExpression> words{
+      QRegularExpression(QStringLiteral("Finder")),    QRegularExpression(QStringLiteral("\\bMac\\b")),
+      QRegularExpression(QStringLiteral("macOS")),     QRegularExpression(QStringLiteral("\\bDock\\b")),
+      QRegularExpression(QStringLiteral("[⌘⌥⌃⇧]")),   QRegularExpression(QStringLiteral("System Settings")),
+      QRegularExpression(QStringLiteral("Liquid Glass"))};
+  if (language == InterfaceLanguage::french) words.emplace_back(QStringLiteral("Réglages Système"));
+  if (language == InterfaceLanguage::spanish) words.emplace_back(QStringLiteral("Configuración del Sistema"));
+  if (language == InterfaceLanguage::simplifiedChinese) words.emplace_back(QStringLiteral("访达|程序坞"));
+  return words;
+}
+
+std::vector<std::string> foreignWordsIn(const std::string& text, InterfaceLanguage language) {
+  std::vector<std::string> hits;
+  const auto shown = QString::fromStdString(text);
+  for (const auto& word : foreignWords(language)) {
+    if (word.match(shown).hasMatch()) hits.push_back(word.pattern().toStdString());
+  }
+  return hits;
+}
+
+// A filled-in text for every key: each value is a shortcut, as many are.
+std::string filledKey(std::string_view key) {
+  auto text = TranslationKeys::filled(key);
+  for (auto at = text.find("%@"); at != std::string::npos; at = text.find("%@", at)) text.replace(at, 2, "⌃⌥⌘A");
+  return text;
+}
+
+struct LanguageCase {
+  const char* name;
+  InterfaceLanguage language;
+};
+
+class PlatformWordsSweepTest : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(PlatformWordsSweepTest, NoShownTextNamesTheOtherSystem) {
+  const auto language = GetParam().language;
+  int translated = 0;
+
+  for (const auto& key : TranslationKeys::all()) {
+    const auto english = filledKey(key);
+    const auto shown = phrase("", english, language);
+    if (shown != english) ++translated;
+    EXPECT_EQ(foreignWordsIn(shown, language), std::vector<std::string>{}) << shown;
+  }
+
+  // The sweep must see the language's own texts, not English left over.
+  if (language != InterfaceLanguage::english) {
+    EXPECT_GT(translated, 470);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PlatformWordsSweepTest,
+                         ::testing::Values(LanguageCase{"english", InterfaceLanguage::english},
+                                           LanguageCase{"japanese", InterfaceLanguage::japanese},
+                                           LanguageCase{"korean", InterfaceLanguage::korean},
+                                           LanguageCase{"german", InterfaceLanguage::german},
+                                           LanguageCase{"french", InterfaceLanguage::french},
+                                           LanguageCase{"spanish", InterfaceLanguage::spanish}),
+                         VorellTest::CaseName{});
+
+struct ChineseCase {
+  const char* name;
+  InterfaceLanguage language;
+  const char* traditional;
+};
+
+class ChinesePlatformWordsTest : public ::testing::TestWithParam<ChineseCase> {};
+
+TEST_P(ChinesePlatformWordsTest, NoShownTextNamesTheOtherSystem) {
+  const auto shown = phrase(GetParam().traditional, "", GetParam().language);
+
+  EXPECT_EQ(foreignWordsIn(shown, GetParam().language), std::vector<std::string>{}) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sentences, ChinesePlatformWordsTest,
+    ::testing::Values(ChineseCase{"traditionalFinder", InterfaceLanguage::traditionalChinese, "在 Finder 中顯示"},
+                      ChineseCase{"simplifiedFinder", InterfaceLanguage::simplifiedChinese, "在 Finder 中顯示"},
+                      ChineseCase{"traditionalThisMac", InterfaceLanguage::traditionalChinese, "辨識在這台 Mac 上完成"},
+                      ChineseCase{"simplifiedThisMac", InterfaceLanguage::simplifiedChinese, "辨識在這台 Mac 上完成"},
+                      ChineseCase{"traditionalSystem", InterfaceLanguage::traditionalChinese, "macOS 只會詢問一次"},
+                      ChineseCase{"simplifiedDock", InterfaceLanguage::simplifiedChinese, "拖到 Dock"},
+                      ChineseCase{"traditionalKeys", InterfaceLanguage::traditionalChinese, "重做（⇧⌘Z）"},
+                      ChineseCase{"simplifiedKeys", InterfaceLanguage::simplifiedChinese, "按住 ⇧ 捲動"}),
+    VorellTest::CaseName{});
+
+struct KeyNamesCase {
+  const char* name;
+  const char* text;
+  const char* expected;
+};
+
+class KeyNamesTest : public ::testing::TestWithParam<KeyNamesCase> {};
+
+TEST_P(KeyNamesTest, NamesModifiersInOrderJoinedWithPlus) {
+  EXPECT_EQ(PlatformWords::keyNames(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyNamesTest,
+    ::testing::Values(KeyNamesCase{"commandShift", "Redo (⇧⌘Z)", "Redo (Ctrl+Shift+Z)"},
+                      KeyNamesCase{"allFour", "⌃⌥⇧⌘A", "Ctrl+Alt+Shift+Super+A"},
+                      KeyNamesCase{"controlIsSuper", "⌃⌘R", "Ctrl+Super+R"},
+                      KeyNamesCase{"optionIsAlt", "⌥F", "Alt+F"},
+                      KeyNamesCase{"symbolAlone", "hold ⇧ to scroll", "hold Shift to scroll"},
+                      KeyNamesCase{"listOfSymbols", "(with ⌃, ⌥ or ⌘)", "(with Super, Alt or Ctrl)"},
+                      KeyNamesCase{"spacedPlus", "⌥ + wheel", "Alt + wheel"},
+                      KeyNamesCase{"plusKey", "Zoom in (⌘+)", "Zoom in (Ctrl++)"},
+                      KeyNamesCase{"minusKey", "Zoom out (⌘−)", "Zoom out (Ctrl+−)"},
+                      KeyNamesCase{"afterIdeographicSpace", "実際のサイズ　⌘0", "実際のサイズ　Ctrl+0"},
+                      KeyNamesCase{"beforeIdeographicFullStop", "按 ⌘。", "按 Ctrl。"},
+                      KeyNamesCase{"atEnd", "press ⌘", "press Ctrl"},
+                      KeyNamesCase{"noSymbols", "Ctrl+S stays", "Ctrl+S stays"},
+                      KeyNamesCase{"twoShortcuts", "⌘C, ⌘V", "Ctrl+C, Ctrl+V"}),
+    VorellTest::CaseName{});
+
+TEST(PlatformWordsTest, MatchesWholeWordsOnly) {
+  EXPECT_EQ(PlatformWords::apply("Macro and Mac", InterfaceLanguage::english), "Macro and computer");
+  EXPECT_EQ(PlatformWords::apply("Finders", InterfaceLanguage::english), "Finders");
+  EXPECT_EQ(PlatformWords::apply("Vorell for Mac", InterfaceLanguage::english), "Vorell for Linux");
+  EXPECT_EQ(PlatformWords::apply("Opens Privacy & Security in System Settings", InterfaceLanguage::english),
+            "Opens Privacy & Security in the system settings");
+}
+
+TEST(PlatformWordsTest, EveryLanguageRewordsEveryPartName) {
+  for (auto language : InterfaceLanguage::allCases()) {
+    std::vector<std::string_view> names;
+    for (const auto& rewording : PlatformWords::rewordings(language)) names.push_back(rewording.from);
+    for (std::string_view name : {"Finder", "Dock", "macOS", "Mac"}) {
+      EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << language.code() << " " << name;
+    }
+  }
+}
+
+}  // namespace
