@@ -1,6 +1,7 @@
 #include "Phrases/PlatformWords.h"
 
 #include <array>
+#include <cctype>
 #include <optional>
 
 
@@ -52,6 +53,14 @@ constexpr Rewording simplifiedChinese[] = {
 };
 
 constexpr Rewording japanese[] = {
+    {"このMacの名前（誰のどのMacかを知るため）", "このコンピュータの名前（誰のどのコンピュータかを知るため）"},
+    {"macOS 26のLiquid Glassで、", "デスクトップが描くガラスで、"},
+    {"macOSに依頼", "システムに依頼"},
+    {"macOSの権限", "システムの権限"},
+    {"macOSが", "システムが"},
+    {"Vorell for Mac", "Vorell for Linux"},
+    {"このMac", "このコンピュータ"},
+    {"あなたのMac", "あなたのコンピュータ"},
     {"Finder", "ファイルマネージャ"},
     {"Dock", "タスクバー"},
     {"macOS", "Linux"},
@@ -59,6 +68,15 @@ constexpr Rewording japanese[] = {
 };
 
 constexpr Rewording korean[] = {
+    {"이 Mac의 이름(누구의 어느 Mac인지", "이 컴퓨터의 이름(누구의 어느 컴퓨터인지"},
+    {"macOS 26의 Liquid Glass로,", "데스크탑이 그리는 유리로,"},
+    {"macOS에 요청", "시스템에 요청"},
+    {"macOS 권한", "시스템 권한"},
+    {"macOS가", "시스템이"},
+    {"macOS는", "시스템은"},
+    {"Mac용 Vorell", "Linux용 Vorell"},
+    {"이 Mac", "이 컴퓨터"},
+    {"사용자의 Mac", "사용자의 컴퓨터"},
     {"Finder", "파일 관리자"},
     {"Dock", "작업 표시줄"},
     {"macOS", "Linux"},
@@ -66,33 +84,71 @@ constexpr Rewording korean[] = {
 };
 
 constexpr Rewording german[] = {
+    {"dieses Macs (um zu erkennen, wessen Mac es ist", "dieses Computers (um zu erkennen, wessen Computer es ist"},
+    {"das Liquid Glass von macOS 26,", "das Glas, das der Schreibtisch zeichnet,"},
+    {"Vorell bittet macOS,", "Vorell bittet das System,"},
+    {"bittet macOS Sie", "bittet das System Sie"},
+    {"macOS-Berechtigungen", "Systemberechtigungen"},
+    {"macOS fragt", "Das System fragt"},
+    {"Vorell für Mac", "Vorell für Linux"},
+    {"auf diesem Mac", "auf diesem Computer"},
+    {"auf Ihrem Mac", "auf Ihrem Computer"},
+    {"Im Finder", "Im Dateimanager"},
     {"im Finder", "im Dateimanager"},
     {"Finder", "Dateimanager"},
     {"das Dock", "die Taskleiste"},
     {"im Dock", "in der Taskleiste"},
     {"Dock", "Taskleiste"},
     {"macOS", "Linux"},
+    {"Macs", "Computers"},
     {"Mac", "Computer"},
 };
 
 constexpr Rewording french[] = {
+    {"de ce Mac (pour savoir à qui est ce Mac,", "de cet ordinateur (pour savoir à qui est cet ordinateur,"},
+    {"le Liquid Glass de macOS 26,", "le verre que dessine le bureau,"},
+    {"Vorell demande à macOS", "Vorell demande au système"},
+    {"Autorisations de macOS", "Autorisations du système"},
+    {"macOS demande", "Le système demande"},
+    {"macOS ne le demande", "Le système ne le demande"},
+    {"macOS vous demande", "le système vous demande"},
+    {"Vorell pour Mac", "Vorell pour Linux"},
+    {"sur ce Mac", "sur cet ordinateur"},
+    {"sur votre Mac", "sur votre ordinateur"},
+    {"ce Mac", "cet ordinateur"},
+    {"Ouvrir Réglages Système", "Ouvrir les paramètres du système"},
+    {"dans Réglages Système", "dans les paramètres du système"},
+    {"Réglages Système", "les paramètres du système"},
+    {"Dans le Finder", "Dans le gestionnaire de fichiers"},
     {"dans le Finder", "dans le gestionnaire de fichiers"},
     {"le Finder", "le gestionnaire de fichiers"},
     {"Finder", "gestionnaire de fichiers"},
     {"le Dock", "la barre des tâches"},
     {"Dock", "barre des tâches"},
-    {"Réglages Système", "paramètres du système"},
     {"macOS", "Linux"},
     {"Mac", "ordinateur"},
 };
 
 constexpr Rewording spanish[] = {
+    {"de este Mac (para saber de quién es el Mac", "de este ordenador (para saber de quién es el ordenador"},
+    {"el Liquid Glass de macOS 26,", "el cristal que dibuja el escritorio,"},
+    {"Vorell pide a macOS", "Vorell pide al sistema"},
+    {"Permisos de macOS", "Permisos del sistema"},
+    {"macOS pide", "El sistema pide"},
+    {"macOS lo pregunta", "El sistema lo pregunta"},
+    {"macOS te pedirá", "el sistema te pedirá"},
+    {"Vorell para Mac", "Vorell para Linux"},
+    {"en este Mac", "en este ordenador"},
+    {"en tu Mac", "en tu ordenador"},
+    {"Abrir Ajustes del Sistema", "Abrir la configuración del sistema"},
+    {"en Ajustes del Sistema", "en la configuración del sistema"},
+    {"Ajustes del Sistema", "la configuración del sistema"},
+    {"En el Finder", "En el gestor de archivos"},
     {"en el Finder", "en el gestor de archivos"},
     {"el Finder", "el gestor de archivos"},
     {"Finder", "gestor de archivos"},
     {"el Dock", "la barra de tareas"},
     {"Dock", "barra de tareas"},
-    {"Configuración del Sistema", "configuración del sistema"},
     {"macOS", "Linux"},
     {"Mac", "ordenador"},
 };
@@ -136,16 +192,21 @@ std::optional<size_t> modifierAt(std::string_view text, size_t at) {
   return std::nullopt;
 }
 
-// A run of symbols that ends right before a key joins that key with "+"; one that ends at a
-// space or punctuation stands alone, as in "hold Shift to scroll".
+// A run of symbols that ends right before a key joins that key with "+"; one followed by a
+// space, punctuation or a word stands alone, as in "hold Shift to scroll".
 bool joinsFollowingKey(std::string_view rest) {
   if (rest.empty()) return false;
-  constexpr std::string_view standsAlone = " \t\n,.;:!?)]}\"'";
-  if (standsAlone.find(rest.front()) != std::string_view::npos) return false;
-  for (std::string_view closing : {"\u3001", "\u3002", "\uFF0C", "\uFF09", "\u300D", "\u201D", "\u00BB", "\u3000"}) {
-    if (rest.starts_with(closing)) return false;
+  const auto first = static_cast<unsigned char>(rest.front());
+  if (first < 0x80) {
+    constexpr std::string_view keySymbols = "+-=[]\\/`";
+    return std::isalnum(first) != 0 || keySymbols.find(rest.front()) != std::string_view::npos;
   }
-  return true;
+  // Arrows, technical key symbols and the minus sign are keys; letters of other scripts are not.
+  // All of them are three bytes long in UTF-8.
+  if ((first & 0xF0) != 0xE0 || rest.size() < 3) return false;
+  const auto codePoint = ((first & 0x0Fu) << 12) | ((static_cast<unsigned char>(rest[1]) & 0x3Fu) << 6) |
+                         (static_cast<unsigned char>(rest[2]) & 0x3Fu);
+  return codePoint == 0x2212 || (codePoint >= 0x2190 && codePoint <= 0x23FF);
 }
 
 }  // namespace

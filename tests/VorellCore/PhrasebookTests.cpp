@@ -42,8 +42,12 @@ TEST_P(TranslationTableTest, HoldsEveryKeyOnceInOrderWithItsPlaceholders) {
     EXPECT_EQ(entry.translation.find(TranslationKeys::websiteMarker) != std::string_view::npos,
               entry.english.find(TranslationKeys::websiteMarker) != std::string_view::npos)
         << entry.english;
-    // Pieces appended to a name keep their leading space.
-    EXPECT_EQ(entry.translation.starts_with(' '), entry.english.starts_with(' ')) << entry.english;
+    // Pieces appended to a name keep their leading space, or open with a full-width bracket.
+    if (entry.english.starts_with(' ')) {
+      EXPECT_TRUE(entry.translation.starts_with(' ') || entry.translation.starts_with("（")) << entry.english;
+    } else {
+      EXPECT_FALSE(entry.translation.starts_with(' ')) << entry.english;
+    }
   }
 }
 

@@ -24,7 +24,7 @@ std::vector<QRegularExpression> foreignWords(InterfaceLanguage language) {
       QRegularExpression(QStringLiteral("[⌘⌥⌃⇧]")),   QRegularExpression(QStringLiteral("System Settings")),
       QRegularExpression(QStringLiteral("Liquid Glass"))};
   if (language == InterfaceLanguage::french) words.emplace_back(QStringLiteral("Réglages Système"));
-  if (language == InterfaceLanguage::spanish) words.emplace_back(QStringLiteral("Configuración del Sistema"));
+  if (language == InterfaceLanguage::spanish) words.emplace_back(QStringLiteral("Ajustes del Sistema"));
   if (language == InterfaceLanguage::simplifiedChinese) words.emplace_back(QStringLiteral("访达|程序坞"));
   return words;
 }
@@ -38,11 +38,13 @@ std::vector<std::string> foreignWordsIn(const std::string& text, InterfaceLangua
   return hits;
 }
 
-// A filled-in text for every key: each value is a shortcut, as many are.
-std::string filledKey(std::string_view key) {
-  auto text = TranslationKeys::filled(key);
-  for (auto at = text.find("%@"); at != std::string::npos; at = text.find("%@", at)) text.replace(at, 2, "⌃⌥⌘A");
-  return text;
+// A text filled in as the caller would: each value is a shortcut, as many are.
+std::string filledIn(std::string_view text) {
+  auto filled = TranslationKeys::filled(text);
+  for (auto at = filled.find("%@"); at != std::string::npos; at = filled.find("%@", at)) {
+    filled.replace(at, 2, "⌃⌥⌘A");
+  }
+  return filled;
 }
 
 struct LanguageCase {
@@ -54,18 +56,17 @@ class PlatformWordsSweepTest : public ::testing::TestWithParam<LanguageCase> {};
 
 TEST_P(PlatformWordsSweepTest, NoShownTextNamesTheOtherSystem) {
   const auto language = GetParam().language;
-  int translated = 0;
+  const auto keys = TranslationKeys::all();
+  const auto table = translationTable(language);
 
-  for (const auto& key : TranslationKeys::all()) {
-    const auto english = filledKey(key);
-    const auto shown = phrase("", english, language);
-    if (shown != english) ++translated;
+  for (size_t index = 0; index < keys.size(); ++index) {
+    const auto shown = phrase("", filledIn(keys[index]), language);
+
     EXPECT_EQ(foreignWordsIn(shown, language), std::vector<std::string>{}) << shown;
-  }
-
-  // The sweep must see the language's own texts, not English left over.
-  if (language != InterfaceLanguage::english) {
-    EXPECT_GT(translated, 470);
+    // The sweep sees the language's own text, found whole or through its template.
+    if (index < table.size()) {
+      EXPECT_EQ(shown, PlatformWords::apply(filledIn(table[index].translation), language)) << keys[index];
+    }
   }
 }
 
@@ -131,7 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyNamesCase{"beforeIdeographicFullStop", "按 ⌘。", "按 Ctrl。"},
                       KeyNamesCase{"atEnd", "press ⌘", "press Ctrl"},
                       KeyNamesCase{"noSymbols", "Ctrl+S stays", "Ctrl+S stays"},
-                      KeyNamesCase{"twoShortcuts", "⌘C, ⌘V", "Ctrl+C, Ctrl+V"}),
+                      KeyNamesCase{"twoShortcuts", "⌘C, ⌘V", "Ctrl+C, Ctrl+V"},
+                      KeyNamesCase{"beforeAWordOfAnotherScript", "⇧を押しながら", "Shiftを押しながら"},
+                      KeyNamesCase{"beforeHangul", "⇧를 누른 채", "Shift를 누른 채"},
+                      KeyNamesCase{"arrowKey", "⌥→", "Alt+→"},
+                      KeyNamesCase{"bracketKey", "⇧⌘[", "Ctrl+Shift+["}),
     VorellTest::CaseName{});
 
 TEST(PlatformWordsTest, MatchesWholeWordsOnly) {
