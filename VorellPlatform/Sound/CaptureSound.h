@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Sound/SoundOutput.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace VorellPlatform {
+
+// Mirrors the user's sounds setting; written at launch and on settings changes.
+extern std::atomic<bool> playsSoundsFlag;
+
+// The short sound played at the application's moments. Main thread only.
+class CaptureSound {
+public:
+  // `soundFile` is looked for once, on the first play that needs it.
+  CaptureSound(QString soundFile, std::shared_ptr<SoundOutput> output);
+
+  // Starts the sound once when sounds are on; each call makes a new sound, so
+  // quick calls overlap. A missing or unreadable file plays nothing, silently.
+  void play(bool soundsOn);
+  // The sounds started and not yet seen to have finished.
+  const std::vector<std::shared_ptr<PlayingSound>>& playingSounds() const { return playing; }
+
+private:
+  QString soundFile;
+  std::optional<QString> foundFile;
+  bool lookedUp = false;
+  std::shared_ptr<SoundOutput> output;
+  std::vector<std::shared_ptr<PlayingSound>> playing;
+};
+
+// Where the shipped sound lives.
+QString captureSoundResource();
+
+// Plays the application's sound through the desktop's sound server when
+// `playsSoundsFlag` is on.
+void playCaptureSound();
+
+}  // namespace VorellPlatform
