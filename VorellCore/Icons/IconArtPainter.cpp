@@ -25,13 +25,21 @@ QPainterPath painterPath(const std::vector<IconPath::Step>& steps) {
   for (const auto& step : steps) {
     const QPointF to(step.to.x, step.to.y);
     switch (step.kind) {
-      case IconPath::Step::Kind::move: path.moveTo(to); break;
-      case IconPath::Step::Kind::line: path.lineTo(to); break;
-      case IconPath::Step::Kind::quad: path.quadTo(QPointF(step.control1.x, step.control1.y), to); break;
+      case IconPath::Step::Kind::move:
+        path.moveTo(to);
+        break;
+      case IconPath::Step::Kind::line:
+        path.lineTo(to);
+        break;
+      case IconPath::Step::Kind::quad:
+        path.quadTo(QPointF(step.control1.x, step.control1.y), to);
+        break;
       case IconPath::Step::Kind::cubic:
         path.cubicTo(QPointF(step.control1.x, step.control1.y), QPointF(step.control2.x, step.control2.y), to);
         break;
-      case IconPath::Step::Kind::close: path.closeSubpath(); break;
+      case IconPath::Step::Kind::close:
+        path.closeSubpath();
+        break;
     }
   }
   return path;

@@ -1,8 +1,8 @@
 #include "Icons/IconPath.h"
 
-#include <cmath>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace Vorell {
 
@@ -13,19 +13,41 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-double radians(double degrees) { return degrees * pi / 180.0; }
+double radians(double degrees) {
+  return degrees * pi / 180.0;
+}
 
 bool isCommandLetter(char c) {
   switch (c) {
-    case 'M': case 'm': case 'L': case 'l': case 'H': case 'h': case 'V': case 'v':
-    case 'Q': case 'q': case 'C': case 'c': case 'Z': case 'z': return true;
-    default: return false;
+    case 'M':
+    case 'm':
+    case 'L':
+    case 'l':
+    case 'H':
+    case 'h':
+    case 'V':
+    case 'v':
+    case 'Q':
+    case 'q':
+    case 'C':
+    case 'c':
+    case 'Z':
+    case 'z':
+      return true;
+    default:
+      return false;
   }
 }
 
-bool isSeparator(char c) { return c == ' ' || c == ',' || c == '\n' || c == '\t'; }
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSeparator(char c) {
+  return c == ' ' || c == ',' || c == '\n' || c == '\t';
+}
+bool isLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Converts a whole token independently of the process locale.
 std::optional<double> convertNumber(std::string_view token) {
@@ -44,11 +66,18 @@ std::optional<double> convertNumber(std::string_view token) {
 
 int groupSize(char upper) {
   switch (upper) {
-    case 'M': case 'L': return 2;
-    case 'H': case 'V': return 1;
-    case 'Q': return 4;
-    case 'C': return 6;
-    default: return 0;
+    case 'M':
+    case 'L':
+      return 2;
+    case 'H':
+    case 'V':
+      return 1;
+    case 'Q':
+      return 4;
+    case 'C':
+      return 6;
+    default:
+      return 0;
   }
 }
 
@@ -139,7 +168,8 @@ private:
           steps.push_back(Step::cubic(current, first, second));
           break;
         }
-        default: return false;
+        default:
+          return false;
       }
     }
     pending.clear();
@@ -167,7 +197,9 @@ Point polar(double centerX, double centerY, double radius, double degrees) {
 
 }  // namespace
 
-std::optional<std::vector<Step>> parseIconPath(std::string_view text) { return Parser{}.parse(text); }
+std::optional<std::vector<Step>> parseIconPath(std::string_view text) {
+  return Parser{}.parse(text);
+}
 
 std::string iconPathNumber(double value) {
   std::string text = fixed3(value);
@@ -181,9 +213,7 @@ std::string iconPathNumber(double value) {
 
 std::string iconPathString(const std::vector<Step>& steps) {
   std::string out;
-  auto number = [&](double value) {
-    out += iconPathNumber(value);
-  };
+  auto number = [&](double value) { out += iconPathNumber(value); };
   auto point = [&](Point p, bool leadingSpace) {
     if (leadingSpace) out += ' ';
     number(p.x);
@@ -193,8 +223,14 @@ std::string iconPathString(const std::vector<Step>& steps) {
   for (const Step& step : steps) {
     if (!out.empty()) out += ' ';
     switch (step.kind) {
-      case Step::Kind::move: out += 'M'; point(step.to, false); break;
-      case Step::Kind::line: out += 'L'; point(step.to, false); break;
+      case Step::Kind::move:
+        out += 'M';
+        point(step.to, false);
+        break;
+      case Step::Kind::line:
+        out += 'L';
+        point(step.to, false);
+        break;
       case Step::Kind::quad:
         out += 'Q';
         point(step.control1, false);
@@ -206,7 +242,9 @@ std::string iconPathString(const std::vector<Step>& steps) {
         point(step.control2, true);
         point(step.to, true);
         break;
-      case Step::Kind::close: out += 'Z'; break;
+      case Step::Kind::close:
+        out += 'Z';
+        break;
     }
   }
   return out;

@@ -12,13 +12,17 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr double kappa = 0.5522847498307936;
 
-double radians(double degrees) { return degrees * pi / 180.0; }
+double radians(double degrees) {
+  return degrees * pi / 180.0;
+}
 
 ScissorsMark::Point along(ScissorsMark::Point from, double length, double degrees) {
   return {from.x + length * std::cos(radians(degrees)), from.y + length * std::sin(radians(degrees))};
 }
 
-IconPath::Point canvas(double x, double y) { return {24 * x, 24 * (1 - y)}; }
+IconPath::Point canvas(double x, double y) {
+  return {24 * x, 24 * (1 - y)};
+}
 
 // An ellipse as four quarter arcs from the parameter `startDegrees`, turning by
 // `turnDegrees` each quarter; the axes are given as unit-square vectors.
@@ -50,7 +54,9 @@ void appendEllipse(std::vector<IconPath::Step>& steps, ScissorsMark::Point cente
   steps.push_back(IconPath::Step::close());
 }
 
-double roundedWidth(double width) { return std::round(width * 1000) / 1000; }
+double roundedWidth(double width) {
+  return std::round(width * 1000) / 1000;
+}
 
 }  // namespace
 

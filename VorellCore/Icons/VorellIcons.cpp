@@ -20,7 +20,9 @@ using IconPath::Step;
 
 constexpr double pi = 3.14159265358979323846;
 
-double radians(double degrees) { return degrees * pi / 180.0; }
+double radians(double degrees) {
+  return degrees * pi / 180.0;
+}
 
 Point polar(double centerX, double centerY, double radius, double degrees) {
   return {centerX + radius * std::cos(radians(degrees)), centerY + radius * std::sin(radians(degrees))};
@@ -29,7 +31,9 @@ Point polar(double centerX, double centerY, double radius, double degrees) {
 std::string rr(double x, double y, double width, double height, double radius) {
   return roundedRectIconPath(x, y, width, height, radius);
 }
-std::string circle(double centerX, double centerY, double radius) { return circleIconPath(centerX, centerY, radius); }
+std::string circle(double centerX, double centerY, double radius) {
+  return circleIconPath(centerX, centerY, radius);
+}
 
 std::string ellipse(double centerX, double centerY, double radiusX, double radiusY) {
   constexpr double kappa = 0.5522847498307936;
@@ -80,15 +84,23 @@ std::string rosette(double centerX, double centerY, double outerRadius, double i
   return iconPathString(steps);
 }
 
-Layer fill(std::string path, double opacity = 1) { return {std::move(path), IconArt::Fill{opacity}}; }
+Layer fill(std::string path, double opacity = 1) {
+  return {std::move(path), IconArt::Fill{opacity}};
+}
 Layer stroke(std::string path, double width, double opacity = 1) {
   return {std::move(path), IconArt::Stroke{width, opacity}};
 }
-Layer cut(std::string path, double margin) { return {std::move(path), IconArt::Cut{margin}}; }
-Layer cutLine(std::string path, double width) { return {std::move(path), IconArt::CutLine{width}}; }
+Layer cut(std::string path, double margin) {
+  return {std::move(path), IconArt::Cut{margin}};
+}
+Layer cutLine(std::string path, double width) {
+  return {std::move(path), IconArt::CutLine{width}};
+}
 
 // A light body with its outline.
-Layers body(const std::string& path, double width = 1.8) { return {fill(path, 0.3), stroke(path, width)}; }
+Layers body(const std::string& path, double width = 1.8) {
+  return {fill(path, 0.3), stroke(path, width)};
+}
 
 Layers operator+(Layers first, const Layers& second) {
   first.insert(first.end(), second.begin(), second.end());
@@ -112,7 +124,8 @@ struct Pieces {
       "M2 -6.2 C2.6 -5.4 2.9 -4.5 2.9 -3.6 C2.9 -1.5 1.3 0 -1.3 0.4 C-0.7 -0.4 -0.9 -1.3 -1.7 -2.2 C-2.8 -3.4 -2.8 -5 "
       "-2 -6.2 Z M-1.7 -7.3 L1.7 -7.3 L1.2 -14.6 C1.2 -16.1 -1.2 -16.1 -1.2 -14.6 Z";
   std::string micBody = rr(8.7, 2.4, 6.6, 11.8, 3.3);
-  std::string micStand = "M5.6 10.8 C5.6 14.5 8.4 17.2 12 17.2 C15.6 17.2 18.4 14.5 18.4 10.8 M12 17.2 V21 M8.8 21 H15.2";
+  std::string micStand =
+      "M5.6 10.8 C5.6 14.5 8.4 17.2 12 17.2 C15.6 17.2 18.4 14.5 18.4 10.8 M12 17.2 V21 M8.8 21 H15.2";
   std::string speaker =
       "M3.2 9.6 H6.4 L11.2 5.4 C11.8 4.9 12.6 5.3 12.6 6.1 V17.9 C12.6 18.7 11.8 19.1 11.2 18.6 L6.4 14.4 H3.2 C2.6 "
       "14.4 2.2 14 2.2 13.4 V10.6 C2.2 10 2.6 9.6 3.2 9.6 Z";
@@ -158,7 +171,8 @@ std::map<std::string, IconArt, std::less<>> makeTable() {
   const std::string clockBadge = circle(16.6, 16.2, 5.9);
   add("vorell.delay", body(p.badgedFrame) + Layers{cut(clockBadge, 1.2)} + body(clockBadge) +
                           Layers{stroke("M16.6 13.2 V16.2 L18.6 17.6", 1.8)});
-  add("vorell.text", body(rr(2.5, 3.5, 19, 17, 3.4)) + Layers{stroke("M6.5 8.6 H17.5 M6.5 12 H17.5 M6.5 15.4 H13", 1.6)});
+  add("vorell.text",
+      body(rr(2.5, 3.5, 19, 17, 3.4)) + Layers{stroke("M6.5 8.6 H17.5 M6.5 12 H17.5 M6.5 15.4 H13", 1.6)});
   add("vorell.record", body(rr(2, 6, 13.4, 12, 3.2)) +
                            Layers{fill("M16.8 10.4 L20.6 8 C21.3 7.6 22 8 22 8.8 V15.2 C22 16 21.3 16.4 20.6 16 "
                                        "L16.8 13.6 Z")});
@@ -194,8 +208,8 @@ std::map<std::string, IconArt, std::less<>> makeTable() {
           Layers{fill("M4.5 9 H7.5 V12 H4.5 Z M10.5 9 H13.5 V12 H10.5 Z M16.5 9 H19.5 V12 H16.5 Z M7.5 12 H10.5 V15 "
                       "H7.5 Z M13.5 12 H16.5 V15 H13.5 Z")});
   const std::string stepBadge = circle(15.4, 15.6, 6.6);
-  add("vorell.tool.step", body(p.badgedFrame) + Layers{cut(stepBadge, 1.2), fill(stepBadge),
-                                                       cutLine("M13.7 13.5 L15.9 12.2 V19.1", 1.9)});
+  add("vorell.tool.step",
+      body(p.badgedFrame) + Layers{cut(stepBadge, 1.2), fill(stepBadge), cutLine("M13.7 13.5 L15.9 12.2 V19.1", 1.9)});
   add("vorell.tool.crop", Layers{fill("M7 7 H17 V17 H7 Z", 0.3), stroke("M7 2.5 V17 H21.5 M2.5 7 H17 V21.5", 2)});
   add("vorell.tool.block", body(rr(2.5, 4, 19, 16, 3.4)) +
                                Layers{stroke("M6 8.2 H18 M6 16.4 H12.5", 1.8), fill(rr(5.2, 10.6, 13.6, 3.2, 1))});
@@ -207,27 +221,31 @@ std::map<std::string, IconArt, std::less<>> makeTable() {
   const std::string eraserBody = transformIconPath(rr(-3.6, -14.5, 7.2, 14.5, 1.9), 10.5, 19.2, 45, 1);
   const std::string eraserTip = transformIconPath(
       "M-3.6 -5.6 H3.6 V-1.9 C3.6 -0.9 2.7 0 1.7 0 H-1.7 C-2.7 0 -3.6 -0.9 -3.6 -1.9 Z", 10.5, 19.2, 45, 1);
-  add("vorell.tool.eraser", body(eraserBody) + Layers{fill(eraserTip),
-                                                      stroke(transformIconPath("M-3.6 -5.6 H3.6", 10.5, 19.2, 45, 1), 1.8),
-                                                      stroke("M12.5 20.5 H20.5", 1.8)});
+  add("vorell.tool.eraser",
+      body(eraserBody) + Layers{fill(eraserTip), stroke(transformIconPath("M-3.6 -5.6 H3.6", 10.5, 19.2, 45, 1), 1.8),
+                                stroke("M12.5 20.5 H20.5", 1.8)});
 
   // Editing and viewing.
-  add("vorell.undo", {stroke("M9 4.5 L4.5 9 L9 13.5 M4.5 9 H14.5 C17.8 9 20 11.3 20 14.5 C20 17.7 17.8 20 14.5 20 H11", 2.1)});
-  add("vorell.redo", {stroke("M15 4.5 L19.5 9 L15 13.5 M19.5 9 H9.5 C6.2 9 4 11.3 4 14.5 C4 17.7 6.2 20 9.5 20 H13", 2.1)});
+  add("vorell.undo",
+      {stroke("M9 4.5 L4.5 9 L9 13.5 M4.5 9 H14.5 C17.8 9 20 11.3 20 14.5 C20 17.7 17.8 20 14.5 20 H11", 2.1)});
+  add("vorell.redo",
+      {stroke("M15 4.5 L19.5 9 L15 13.5 M19.5 9 H9.5 C6.2 9 4 11.3 4 14.5 C4 17.7 6.2 20 9.5 20 H13", 2.1)});
   const std::string frontSquare = rr(9, 9, 12.5, 12.5, 2.8);
   add("vorell.copy", body(rr(2.5, 2.5, 12.5, 12.5, 2.8)) + Layers{cut(frontSquare, 1.2), fill(frontSquare)});
-  const std::string page = "M11.6 8.5 H16.2 L21.5 13.8 V19.9 C21.5 20.8 20.8 21.5 19.9 21.5 H11.6 C10.7 21.5 10 20.8 10 "
-                           "19.9 V10.1 C10 9.2 10.7 8.5 11.6 8.5 Z";
+  const std::string page =
+      "M11.6 8.5 H16.2 L21.5 13.8 V19.9 C21.5 20.8 20.8 21.5 19.9 21.5 H11.6 C10.7 21.5 10 20.8 10 "
+      "19.9 V10.1 C10 9.2 10.7 8.5 11.6 8.5 Z";
   add("vorell.copy.file",
       body(rr(2.5, 2.5, 11.5, 11.5, 2.6)) + Layers{cut(page, 1.2), fill(page), cutLine("M16.2 8.5 V13.8 H21.5", 0.9)});
-  add("vorell.save", {stroke("M12 3.5 V14 M7.5 9.6 L12 14.1 L16.5 9.6 M4 14.5 V18 C4 19.4 5.1 20.5 6.5 20.5 H17.5 C18.9 "
-                             "20.5 20 19.4 20 18 V14.5",
-                             2.1)});
-  add("vorell.save.as", body(rr(2.5, 2.5, 15, 15, 3)) +
-                            strikeThrough("M10 10 L20.5 20.5 M14.6 20.5 H20.5 V14.6", 4.5, 2.1));
-  add("vorell.sidebar", Layers{fill(p.screen, 0.3),
-                               fill("M5.6 4 H9.4 V20 H5.6 C3.6 20 2 18.4 2 16.4 V7.6 C2 5.6 3.6 4 5.6 4 Z"),
-                               stroke(p.screen, 1.8)});
+  add("vorell.save",
+      {stroke("M12 3.5 V14 M7.5 9.6 L12 14.1 L16.5 9.6 M4 14.5 V18 C4 19.4 5.1 20.5 6.5 20.5 H17.5 C18.9 "
+              "20.5 20 19.4 20 18 V14.5",
+              2.1)});
+  add("vorell.save.as",
+      body(rr(2.5, 2.5, 15, 15, 3)) + strikeThrough("M10 10 L20.5 20.5 M14.6 20.5 H20.5 V14.6", 4.5, 2.1));
+  add("vorell.sidebar",
+      Layers{fill(p.screen, 0.3), fill("M5.6 4 H9.4 V20 H5.6 C3.6 20 2 18.4 2 16.4 V7.6 C2 5.6 3.6 4 5.6 4 Z"),
+             stroke(p.screen, 1.8)});
   add("vorell.textsize", {stroke("M2.5 10.5 H9.5 M6 10.5 V19", 1.7), stroke("M10.5 5 H21.5 M16 5 V19", 2.1)});
   add("vorell.zoom.in", p.magnifier() + Layers{stroke("M7.6 10.5 H13.4 M10.5 7.6 V13.4", 1.8)});
   add("vorell.zoom.out", p.magnifier() + Layers{stroke("M7.6 10.5 H13.4", 1.8)});
@@ -239,17 +257,18 @@ std::map<std::string, IconArt, std::less<>> makeTable() {
   add("vorell.back", {stroke("M15 6 L9 12 L15 18", 2.3)});
   add("vorell.down", {stroke("M6 9 L12 15 L18 9", 2.3)});
   add("vorell.check", {stroke("M5 12.5 L10 17.5 L19 6.5", 2.4)});
-  add("vorell.trash", body("M6 7 H18 L17 19 C16.9 20.4 15.8 21.5 14.4 21.5 H9.6 C8.2 21.5 7.1 20.4 7 19 Z") +
-                          Layers{stroke("M3.5 7 H20.5 M9.5 7 V5 C9.5 4.2 10.2 3.5 11 3.5 H13 C13.8 3.5 14.5 4.2 14.5 5 V7",
-                                        1.8),
-                                 stroke("M10.2 10.5 V18 M13.8 10.5 V18", 1.5)});
+  add("vorell.trash",
+      body("M6 7 H18 L17 19 C16.9 20.4 15.8 21.5 14.4 21.5 H9.6 C8.2 21.5 7.1 20.4 7 19 Z") +
+          Layers{stroke("M3.5 7 H20.5 M9.5 7 V5 C9.5 4.2 10.2 3.5 11 3.5 H13 C13.8 3.5 14.5 4.2 14.5 5 V7", 1.8),
+                 stroke("M10.2 10.5 V18 M13.8 10.5 V18", 1.5)});
   const std::string revertHead = arrowHead(12, 12.5, 7.8, -100, false);
   add("vorell.revert",
       {stroke(arcIconPath(12, 12.5, 7.8, 170, -100, false), 2), fill(revertHead), stroke(revertHead, 0.8)});
 
   // Video and recording.
-  const std::string play = "M7.5 4.8 C7.5 3.9 8.5 3.4 9.2 3.9 L19 11 C19.7 11.5 19.7 12.5 19 13 L9.2 20.1 C8.5 20.6 7.5 "
-                           "20.1 7.5 19.2 Z";
+  const std::string play =
+      "M7.5 4.8 C7.5 3.9 8.5 3.4 9.2 3.9 L19 11 C19.7 11.5 19.7 12.5 19 13 L9.2 20.1 C8.5 20.6 7.5 "
+      "20.1 7.5 19.2 Z";
   add("vorell.play", {fill(play)});
   add("vorell.pause", {fill(rr(5.5, 4.5, 4.6, 15, 1.4) + " " + rr(13.9, 4.5, 4.6, 15, 1.4))});
   add("vorell.playpause", {fill("M2 6.6 C2 5.8 2.9 5.3 3.6 5.8 L10.4 11 C11 11.5 11 12.5 10.4 13 L3.6 18.2 C2.9 18.7 2 "
@@ -279,19 +298,20 @@ std::map<std::string, IconArt, std::less<>> makeTable() {
   add("vorell.film",
       body(rr(3, 2.5, 18, 19, 2.8)) + Layers{stroke("M7.6 2.5 V21.5 M16.4 2.5 V21.5", 1.4), fill(sprockets)});
   add("vorell.play.badge", {fill(circle(12, 12, 10), 0.3), fill(transformIconPath(play, 3.6, 3.6, 0, 0.66))});
-  add("vorell.cut.badge", {fill(circle(12, 12, 10.2), 0.3), stroke(transformIconPath(p.scissorsLines, 4.2, 4.2, 0, 0.65), 1.6),
-                           stroke(transformIconPath(p.scissorsBlades, 4.2, 4.2, 0, 0.65), 1.6)});
+  add("vorell.cut.badge",
+      {fill(circle(12, 12, 10.2), 0.3), stroke(transformIconPath(p.scissorsLines, 4.2, 4.2, 0, 0.65), 1.6),
+       stroke(transformIconPath(p.scissorsBlades, 4.2, 4.2, 0, 0.65), 1.6)});
   const std::string recordingBadge = circle(17.6, 16.6, 4.6);
   add("vorell.screen.rec", body(p.badgedFrame) + Layers{cut(recordingBadge, 1.2), fill(recordingBadge)});
 
   // Settings, help and notices.
   add("vorell.power", {stroke("M12 3 V11", 2), stroke(arcIconPath(12, 12.8, 8.2, -55, 235, false), 2)});
   add("vorell.keyboard",
-      body(rr(2, 5.5, 20, 13, 3)) +
-          Layers{fill(rr(5, 8.4, 2.2, 2.2, 0.6) + " " + rr(8.6, 8.4, 2.2, 2.2, 0.6) + " " + rr(12.2, 8.4, 2.2, 2.2, 0.6) +
-                      " " + rr(15.8, 8.4, 2.2, 2.2, 0.6) + " " + rr(6.8, 11.6, 2.2, 2.2, 0.6) + " " +
-                      rr(10.4, 11.6, 2.2, 2.2, 0.6) + " " + rr(14, 11.6, 2.2, 2.2, 0.6)),
-                 stroke("M8 15.8 H16", 1.8)});
+      body(rr(2, 5.5, 20, 13, 3)) + Layers{fill(rr(5, 8.4, 2.2, 2.2, 0.6) + " " + rr(8.6, 8.4, 2.2, 2.2, 0.6) + " " +
+                                                rr(12.2, 8.4, 2.2, 2.2, 0.6) + " " + rr(15.8, 8.4, 2.2, 2.2, 0.6) +
+                                                " " + rr(6.8, 11.6, 2.2, 2.2, 0.6) + " " +
+                                                rr(10.4, 11.6, 2.2, 2.2, 0.6) + " " + rr(14, 11.6, 2.2, 2.2, 0.6)),
+                                           stroke("M8 15.8 H16", 1.8)});
   add("vorell.seal", body(rosette(12, 12, 11, 8.4, 10)) + Layers{stroke("M8.2 12.2 L10.9 14.9 L15.9 9.4", 2.1)});
   add("vorell.help",
       Layers{stroke("M5.4 3.5 H5 C4.4 3.5 4 3.9 4 4.5 V9 C4 12 6.2 14.3 9 14.3 C11.8 14.3 14 12 14 9 V4.5 C14 3.9 13.6 "
@@ -310,8 +330,8 @@ std::map<std::string, IconArt, std::less<>> makeTable() {
                             Layers{fill(circle(12, 12, 3.3))} + strikeThrough(p.offLine, 4.4, 2));
   add("vorell.search", p.magnifier());
   const std::string smallLens = circle(15, 15, 4.4);
-  add("vorell.diagnostics", body(rr(3, 2.5, 13, 18, 2.6)) + Layers{stroke("M6.5 7 H12.5 M6.5 10.5 H10", 1.6),
-                                                                   cut(smallLens, 1.2)} +
+  add("vorell.diagnostics", body(rr(3, 2.5, 13, 18, 2.6)) +
+                                Layers{stroke("M6.5 7 H12.5 M6.5 10.5 H10", 1.6), cut(smallLens, 1.2)} +
                                 body(smallLens) + Layers{stroke("M18.3 18.3 L21 21", 2.2)});
   add("vorell.log", body(rr(3.5, 2.5, 17, 19, 3)) +
                         Layers{fill(circle(7.7, 8, 1.15) + " " + circle(7.7, 12, 1.15) + " " + circle(7.7, 16, 1.15)),
@@ -324,15 +344,17 @@ std::map<std::string, IconArt, std::less<>> makeTable() {
                  stroke("M7.2 10.2 L12 11.2 L16.8 10.2 M12 11.2 V14.2 L9.4 18.2 M12 14.2 L14.6 18.2", 1.8)});
   add("vorell.parts", body(p.screen) + Layers{stroke("M2 8.6 H22", 1.4), fill(rr(5, 11.2, 8.5, 5.8, 1.4))});
   const std::string frontWindow = rr(8, 9.5, 14, 11.5, 2.6);
-  add("vorell.windows", body(rr(2, 3, 14, 11.5, 2.6)) + Layers{cut(frontWindow, 1.2)} + body(frontWindow) +
-                            Layers{fill("M10.6 9.5 H19.4 C20.8 9.5 22 10.7 22 12.1 V13 H8 V12.1 C8 10.7 9.2 9.5 10.6 9.5 Z")});
+  add("vorell.windows",
+      body(rr(2, 3, 14, 11.5, 2.6)) + Layers{cut(frontWindow, 1.2)} + body(frontWindow) +
+          Layers{fill("M10.6 9.5 H19.4 C20.8 9.5 22 10.7 22 12.1 V13 H8 V12.1 C8 10.7 9.2 9.5 10.6 9.5 Z")});
   add("vorell.then", body(rr(2.5, 4.5, 13, 15, 3)) + strikeThrough("M8.5 12 H21 M17 8 L21 12 L17 16", 4.4, 2));
   const std::string clip = rr(8.5, 2, 7, 4.2, 1.5);
-  add("vorell.clipboard", body(rr(4, 4, 16, 18, 3)) +
-                              Layers{stroke("M8 11 H16 M8 14.5 H16 M8 18 H12.5", 1.6), cut(clip, 1.2), fill(clip)});
-  add("vorell.dial", body(p.roundBody) +
-                         Layers{stroke("M12 13.5 L16.2 8.6", 2.1), fill(circle(12, 13.5, 1.9)),
-                                stroke("M5.6 13.5 H7 M17 13.5 H18.4 M12 5.8 V7.2 M6.9 8.3 L7.9 9.3 M17.1 8.3 L16.1 9.3", 1.6)});
+  add("vorell.clipboard",
+      body(rr(4, 4, 16, 18, 3)) + Layers{stroke("M8 11 H16 M8 14.5 H16 M8 18 H12.5", 1.6), cut(clip, 1.2), fill(clip)});
+  add("vorell.dial",
+      body(p.roundBody) +
+          Layers{stroke("M12 13.5 L16.2 8.6", 2.1), fill(circle(12, 13.5, 1.9)),
+                 stroke("M5.6 13.5 H7 M17 13.5 H18.4 M12 5.8 V7.2 M6.9 8.3 L7.9 9.3 M17.1 8.3 L16.1 9.3", 1.6)});
   const std::string hills = "M5 17.4 L10 11.4 L13.5 15.1 L15.8 12.7 L19.4 17.4 Z";
   add("vorell.picture", body(p.screen) + Layers{fill(hills), stroke(hills, 0.8), fill(circle(16, 8.8, 1.9))});
   add("vorell.archive", Layers{fill(rr(2.5, 3.5, 19, 5, 1.6))} +
@@ -346,12 +368,14 @@ std::map<std::string, IconArt, std::less<>> makeTable() {
   std::vector<Point> octagon;
   for (int corner = 0; corner < 8; ++corner) octagon.push_back(polar(12, 12, 9.8, 22.5 + 45 * corner));
   add("vorell.failure", body(polygon(octagon)) + Layers{stroke("M9 9 L15 15 M15 9 L9 15", 2.1)});
-  const std::string hourglass = "M7 3 V5.5 C7 8.5 10.5 10.5 10.5 12 C10.5 13.5 7 15.5 7 18.5 V21 H17 V18.5 C17 15.5 13.5 "
-                                "13.5 13.5 12 C13.5 10.5 17 8.5 17 5.5 V3 Z";
+  const std::string hourglass =
+      "M7 3 V5.5 C7 8.5 10.5 10.5 10.5 12 C10.5 13.5 7 15.5 7 18.5 V21 H17 V18.5 C17 15.5 13.5 "
+      "13.5 13.5 12 C13.5 10.5 17 8.5 17 5.5 V3 Z";
   add("vorell.hourglass", Layers{stroke("M5.5 3 H18.5 M5.5 21 H18.5", 2)} + body(hourglass) +
                               Layers{fill("M8.8 6.8 H15.2 C14.6 8.5 12.6 9.8 12 10.6 C11.4 9.8 9.4 8.5 8.8 6.8 Z")});
-  add("vorell.hourglass.low", Layers{stroke("M5.5 3 H18.5 M5.5 21 H18.5", 2)} + body(hourglass) +
-                                  Layers{fill("M12 15.4 C13.2 16.4 15.1 17.4 15.3 19.3 H8.7 C8.9 17.4 10.8 16.4 12 15.4 Z")});
+  add("vorell.hourglass.low",
+      Layers{stroke("M5.5 3 H18.5 M5.5 21 H18.5", 2)} + body(hourglass) +
+          Layers{fill("M12 15.4 C13.2 16.4 15.1 17.4 15.3 19.3 H8.7 C8.9 17.4 10.8 16.4 12 15.4 Z")});
   add("vorell.upgrade", body(p.roundBody) + Layers{stroke("M12 16.8 V7.6 M8 11.4 L12 7.4 L16 11.4", 2.1)});
   const std::string refreshHead = arrowHead(12, 12.5, 7.8, -80, true);
   add("vorell.refresh",

@@ -13,7 +13,9 @@ std::atomic<int> contrastOverride{-1};
 
 }  // namespace
 
-DesktopAppearance desktopAppearance() { return {desktopIsDark.load(), desktopHasIncreasedContrast.load()}; }
+DesktopAppearance desktopAppearance() {
+  return {desktopIsDark.load(), desktopHasIncreasedContrast.load()};
+}
 
 void setDesktopAppearance(DesktopAppearance appearance) {
   desktopIsDark.store(appearance.dark);

@@ -8,9 +8,15 @@ QColor rgba(double red, double green, double blue, double alpha) {
   return QColor::fromRgbF(static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue),
                           static_cast<float>(alpha));
 }
-QColor black(double alpha) { return rgba(0, 0, 0, alpha); }
-QColor white(double alpha) { return rgba(1, 1, 1, alpha); }
-QColor gray(double level, double alpha) { return rgba(level, level, level, alpha); }
+QColor black(double alpha) {
+  return rgba(0, 0, 0, alpha);
+}
+QColor white(double alpha) {
+  return rgba(1, 1, 1, alpha);
+}
+QColor gray(double level, double alpha) {
+  return rgba(level, level, level, alpha);
+}
 
 }  // namespace
 
@@ -22,7 +28,9 @@ QColor gray(double level, double alpha) { return rgba(level, level, level, alpha
     return color;                               \
   }
 #define VORELL_SAME_COLOR(name, original) \
-  const NamedColor& name() { return original(); }
+  const NamedColor& name() {              \
+    return original();                    \
+  }
 
 VORELL_NAMED_COLOR(paletteBlue, dynamicColor(0, 136, 255), dynamicColor(0, 145, 255), dynamicColor(30, 110, 244),
                    dynamicColor(92, 184, 255))
@@ -130,8 +138,8 @@ const std::vector<NamedColor>& glintHuesSoft() {
 }
 
 const std::vector<const NamedColor*>& backdropHuesLight() {
-  static const std::vector<const NamedColor*> hues{&paletteYellow(), &paletteOrange(), &palettePink(),
-                                                   &palettePurple(), &paletteBlue()};
+  static const std::vector<const NamedColor*> hues{&paletteYellow(), &paletteOrange(), &palettePink(), &palettePurple(),
+                                                   &paletteBlue()};
   return hues;
 }
 
@@ -142,7 +150,8 @@ const std::vector<const NamedColor*>& backdropHuesDark() {
 
 const std::vector<IconTheme>& iconThemes() {
   static const std::vector<IconTheme> themes{
-      {"sunset", {rgba(1, 0.45, 0.14, 1), rgba(0.9, 0.26, 0.52, 1), rgba(0.62, 0.24, 0.82, 1), rgba(0.22, 0.22, 0.9, 1)}},
+      {"sunset",
+       {rgba(1, 0.45, 0.14, 1), rgba(0.9, 0.26, 0.52, 1), rgba(0.62, 0.24, 0.82, 1), rgba(0.22, 0.22, 0.9, 1)}},
       {"ocean", {rgba(0.18, 0.8, 0.92, 1), rgba(0.14, 0.48, 0.98, 1), rgba(0.32, 0.24, 0.86, 1)}},
       {"violet", {rgba(0.86, 0.44, 0.96, 1), rgba(0.52, 0.3, 0.94, 1), rgba(0.24, 0.18, 0.76, 1)}},
       {"mint", {rgba(0.3, 0.86, 0.58, 1), rgba(0.08, 0.66, 0.76, 1), rgba(0.12, 0.4, 0.9, 1)}},
@@ -151,7 +160,9 @@ const std::vector<IconTheme>& iconThemes() {
   return themes;
 }
 
-const std::vector<QColor>& iconColors() { return iconThemes().front().colors; }
+const std::vector<QColor>& iconColors() {
+  return iconThemes().front().colors;
+}
 
 const std::vector<QColor>& artworkColors() {
   static const std::vector<QColor> colors{rgba(0.996, 0.98, 0.969, 1), rgba(0.969, 0.961, 0.988, 1),
@@ -166,33 +177,54 @@ QColor resolvedColor(const NamedColor& color, bool dark) {
 
 const NamedColor& commandTint(Command command) {
   switch (command) {
-    case Command::capture: return accentColor();
-    case Command::markUp: return palettePink();
-    case Command::delayed: return paletteOrange();
-    case Command::grabText: return paletteCyan();
-    case Command::video: return videoKindColor();
-    case Command::editor: return paletteIndigo();
-    case Command::library: return pictureKindColor();
-    case Command::folder: return paletteBrown();
-    case Command::bar: return successColor();
-    case Command::settings: return paletteGray();
+    case Command::capture:
+      return accentColor();
+    case Command::markUp:
+      return palettePink();
+    case Command::delayed:
+      return paletteOrange();
+    case Command::grabText:
+      return paletteCyan();
+    case Command::video:
+      return videoKindColor();
+    case Command::editor:
+      return paletteIndigo();
+    case Command::library:
+      return pictureKindColor();
+    case Command::folder:
+      return paletteBrown();
+    case Command::bar:
+      return successColor();
+    case Command::settings:
+      return paletteGray();
   }
   return accentColor();
 }
 
 const NamedColor& paletteColorAt(int index) {
   switch (index) {
-    case 1: return paletteRed();
-    case 2: return paletteOrange();
-    case 3: return palettePurple();
-    case 4: return paletteGreen();
-    case 5: return paletteCyan();
-    case 6: return paletteIndigo();
-    case 7: return palettePink();
-    case 8: return paletteBrown();
-    case 9: return paletteMint();
-    case 10: return paletteSlate();
-    default: return paletteBlue();
+    case 1:
+      return paletteRed();
+    case 2:
+      return paletteOrange();
+    case 3:
+      return palettePurple();
+    case 4:
+      return paletteGreen();
+    case 5:
+      return paletteCyan();
+    case 6:
+      return paletteIndigo();
+    case 7:
+      return palettePink();
+    case 8:
+      return paletteBrown();
+    case 9:
+      return paletteMint();
+    case 10:
+      return paletteSlate();
+    default:
+      return paletteBlue();
   }
 }
 

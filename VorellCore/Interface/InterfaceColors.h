@@ -125,17 +125,41 @@ const NamedColor& paletteColorAt(int index);
 const NamedColor& textColorOnGlass(const NamedColor& color);
 
 // Names other windows use for the same colours.
-inline const NamedColor& popoverPrimaryTextColor() { return primaryTextOnGlassColor(); }
-inline const NamedColor& popoverSecondaryTextColor() { return secondaryTextOnGlassColor(); }
-inline const NamedColor& popoverFaintTextColor() { return faintTextOnGlassColor(); }
-inline const NamedColor& popoverTextColor(const NamedColor& color) { return textColorOnGlass(color); }
-inline const std::vector<const NamedColor*>& sheetGradientColors() { return backdropHuesLight(); }
-inline const NamedColor& sheetWashColor() { return sheetFillColor(); }
-inline const NamedColor& sheetHighlightColor() { return sheetSheenColor(); }
-inline const NamedColor& sheetOutlineColor() { return sheetEdgeColor(); }
-inline const NamedColor& floatingCaptionColor() { return captionTextColor(); }
-inline const NamedColor& floatingKeysColor() { return captionDetailColor(); }
-inline const NamedColor& floatingHaloColor() { return captionShadowColor(); }
-inline QColor colorInAppearance(const NamedColor& color, bool dark) { return resolvedColor(color, dark); }
+inline const NamedColor& popoverPrimaryTextColor() {
+  return primaryTextOnGlassColor();
+}
+inline const NamedColor& popoverSecondaryTextColor() {
+  return secondaryTextOnGlassColor();
+}
+inline const NamedColor& popoverFaintTextColor() {
+  return faintTextOnGlassColor();
+}
+inline const NamedColor& popoverTextColor(const NamedColor& color) {
+  return textColorOnGlass(color);
+}
+inline const std::vector<const NamedColor*>& sheetGradientColors() {
+  return backdropHuesLight();
+}
+inline const NamedColor& sheetWashColor() {
+  return sheetFillColor();
+}
+inline const NamedColor& sheetHighlightColor() {
+  return sheetSheenColor();
+}
+inline const NamedColor& sheetOutlineColor() {
+  return sheetEdgeColor();
+}
+inline const NamedColor& floatingCaptionColor() {
+  return captionTextColor();
+}
+inline const NamedColor& floatingKeysColor() {
+  return captionDetailColor();
+}
+inline const NamedColor& floatingHaloColor() {
+  return captionShadowColor();
+}
+inline QColor colorInAppearance(const NamedColor& color, bool dark) {
+  return resolvedColor(color, dark);
+}
 
 }  // namespace Vorell

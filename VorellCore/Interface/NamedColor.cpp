@@ -33,7 +33,9 @@ const QColor& NamedColor::in(std::optional<StandardAppearance> appearance) const
   return colorForAppearance(appearance, colorVariants);
 }
 
-const QColor& NamedColor::current() const { return in(currentAppearance()); }
+const QColor& NamedColor::current() const {
+  return in(currentAppearance());
+}
 
 NamedColor NamedColor::withAlpha(double alpha) const {
   auto faded = colorVariants;

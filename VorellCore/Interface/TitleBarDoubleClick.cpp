@@ -8,6 +8,8 @@ TitleBarDoubleClick titleBarDoubleClickSetting(std::optional<std::string_view> t
   return TitleBarDoubleClick::zoom;
 }
 
-TitleBarDoubleClick desktopTitleBarDoubleClick() { return titleBarDoubleClickSetting(std::nullopt); }
+TitleBarDoubleClick desktopTitleBarDoubleClick() {
+  return titleBarDoubleClickSetting(std::nullopt);
+}
 
 }  // namespace Vorell

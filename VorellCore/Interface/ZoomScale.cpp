@@ -7,9 +7,12 @@ namespace Vorell {
 
 std::string_view rawValue(WheelZoom zoom) {
   switch (zoom) {
-    case WheelZoom::option: return "option";
-    case WheelZoom::command: return "command";
-    case WheelZoom::always: return "always";
+    case WheelZoom::option:
+      return "option";
+    case WheelZoom::command:
+      return "command";
+    case WheelZoom::always:
+      return "always";
   }
   return "always";
 }
@@ -23,9 +26,12 @@ std::optional<WheelZoom> wheelZoomFromRaw(std::string_view raw) {
 
 bool wheelZooms(WheelZoom mode, bool optionHeld, bool commandHeld, bool shiftHeld, bool trackpadGesture) {
   switch (mode) {
-    case WheelZoom::option: return optionHeld;
-    case WheelZoom::command: return commandHeld;
-    case WheelZoom::always: return !shiftHeld && !trackpadGesture;
+    case WheelZoom::option:
+      return optionHeld;
+    case WheelZoom::command:
+      return commandHeld;
+    case WheelZoom::always:
+      return !shiftHeld && !trackpadGesture;
   }
   return false;
 }
@@ -38,7 +44,9 @@ constexpr double sliderOffset = 4.321928094887363;
 constexpr double sliderSpan = 7.321928094887363;
 }  // namespace
 
-double clamp(double scale) { return std::min(maximum, std::max(minimum, scale)); }
+double clamp(double scale) {
+  return std::min(maximum, std::max(minimum, scale));
+}
 
 double stepUp(double scale) {
   const double threshold = scale * 1.01;

@@ -23,8 +23,7 @@ bool wheelZooms(WheelZoom mode, bool optionHeld, bool commandHeld, bool shiftHel
 namespace ZoomScale {
 inline constexpr double minimum = 0.05;
 inline constexpr double maximum = 8;
-inline constexpr std::array<double, 15> steps{0.05, 0.1, 0.25, 0.33, 0.5, 0.67, 0.75, 1,
-                                              1.25, 1.5, 2,   3,    4,   6,    8};
+inline constexpr std::array<double, 15> steps{0.05, 0.1, 0.25, 0.33, 0.5, 0.67, 0.75, 1, 1.25, 1.5, 2, 3, 4, 6, 8};
 // The editor wheel's zoom steps in percent.
 inline constexpr std::array<int, 4> wheelSteps{5, 10, 15, 25};
 inline constexpr int defaultWheelStep = 10;

@@ -35,7 +35,9 @@ void CaptureSound::play(bool soundsOn) {
   playing.push_back(std::move(started));
 }
 
-QString captureSoundResource() { return QStringLiteral(":/Sounds/vorl.wav"); }
+QString captureSoundResource() {
+  return QStringLiteral(":/Sounds/vorl.wav");
+}
 
 void playCaptureSound() {
   static CaptureSound sound(captureSoundResource(), std::make_shared<PulseSoundOutput>());

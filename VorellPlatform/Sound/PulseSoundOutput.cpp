@@ -18,11 +18,16 @@ public:
 
 std::optional<pa_sample_format_t> sampleFormat(std::uint16_t bitsPerSample) {
   switch (bitsPerSample) {
-    case 8: return PA_SAMPLE_U8;
-    case 16: return PA_SAMPLE_S16LE;
-    case 24: return PA_SAMPLE_S24LE;
-    case 32: return PA_SAMPLE_S32LE;
-    default: return std::nullopt;
+    case 8:
+      return PA_SAMPLE_U8;
+    case 16:
+      return PA_SAMPLE_S16LE;
+    case 24:
+      return PA_SAMPLE_S24LE;
+    case 32:
+      return PA_SAMPLE_S32LE;
+    default:
+      return std::nullopt;
   }
 }
 

@@ -1,5 +1,4 @@
 #include "Icons/IconArtPainter.h"
-
 #include "Icons/IconPath.h"
 
 #include <QImage>
@@ -13,7 +12,8 @@ namespace {
 
 // Paints the art over an opaque or transparent background of 48 × 48 points.
 QImage paint(const IconArt& art, QColor background = Qt::transparent, std::optional<QColor> color = QColor(Qt::black),
-             std::optional<QColor> second = std::nullopt, double lineScale = 1, QRectF rectangle = QRectF(0, 0, 48, 48)) {
+             std::optional<QColor> second = std::nullopt, double lineScale = 1,
+             QRectF rectangle = QRectF(0, 0, 48, 48)) {
   QImage image(48, 48, QImage::Format_ARGB32);
   image.fill(background);
   QPainter painter(&image);

@@ -1,6 +1,5 @@
-#include "Icons/IconPath.h"
-
 #include "CaseName.h"
+#include "Icons/IconPath.h"
 #include "TemporaryFolder.h"
 
 #include <QProcess>
@@ -8,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 using namespace Vorell;
@@ -47,21 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"SpacesEverywhere", "M 1 2 L 3 4", "M1 2 L3 4"},
         ParseCase{"TabsAndLineFeeds", "M1\t2\nL3 4", "M1 2 L3 4"},
         ParseCase{"SecondPointStartsANumber", "M.5.5", "M0.5 0.5"},
-        ParseCase{"SignAfterDigitStartsANumber", "M1-2", "M1 -2"},
-        ParseCase{"PlusSign", "M+1 +2", "M1 2"},
-        ParseCase{"ExponentLetterRefused", "M1e2 3", nullptr},
-        ParseCase{"EmptyRefused", "", nullptr},
-        ParseCase{"OnlySeparatorsRefused", " ,\t\n", nullptr},
-        ParseCase{"NumbersAfterCloseRefused", "Z 1 2", nullptr},
+        ParseCase{"SignAfterDigitStartsANumber", "M1-2", "M1 -2"}, ParseCase{"PlusSign", "M+1 +2", "M1 2"},
+        ParseCase{"ExponentLetterRefused", "M1e2 3", nullptr}, ParseCase{"EmptyRefused", "", nullptr},
+        ParseCase{"OnlySeparatorsRefused", " ,\t\n", nullptr}, ParseCase{"NumbersAfterCloseRefused", "Z 1 2", nullptr},
         ParseCase{"CommandWithoutNumbersRefused", "M1 2 L", nullptr},
-        ParseCase{"OddNumberCountRefused", "M1 2 3", nullptr},
-        ParseCase{"NumberBeforeCommandRefused", "1 2", nullptr},
-        ParseCase{"UnknownLetterRefused", "M1 2 A3 4", nullptr},
-        ParseCase{"LoneSignRefused", "M- 2", nullptr},
-        ParseCase{"LonePointRefused", "M. 2", nullptr},
-        ParseCase{"OtherWhiteSpaceRefused", "M1\r2", nullptr},
-        ParseCase{"NonAsciiDigitRefused", "M1 \xd9\xa3", nullptr},
-        ParseCase{"CloseAlone", "Z", "Z"},
+        ParseCase{"OddNumberCountRefused", "M1 2 3", nullptr}, ParseCase{"NumberBeforeCommandRefused", "1 2", nullptr},
+        ParseCase{"UnknownLetterRefused", "M1 2 A3 4", nullptr}, ParseCase{"LoneSignRefused", "M- 2", nullptr},
+        ParseCase{"LonePointRefused", "M. 2", nullptr}, ParseCase{"OtherWhiteSpaceRefused", "M1\r2", nullptr},
+        ParseCase{"NonAsciiDigitRefused", "M1 \xd9\xa3", nullptr}, ParseCase{"CloseAlone", "Z", "Z"},
         ParseCase{"LineAfterCloseStartsAtSubpathStart", "M1 2 Z L3 4", "M1 2 Z L3 4"},
         ParseCase{"RelativeAfterCloseUsesSubpathStart", "M1 2 L5 5 Z l1 1", "M1 2 L5 5 Z L2 3"},
         ParseCase{"HorizontalWithoutMove", "h3", "L3 0"},
@@ -91,15 +83,13 @@ TEST_P(IconPathNumberText, WritesThreeDecimalsWithoutTrailingZeros) {
   EXPECT_EQ(iconPathNumber(GetParam().value), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IconPathNumberText,
-                         ::testing::Values(NumberCase{"Half", 2.5, "2.5"}, NumberCase{"Whole", 3.0, "3"},
-                                           NumberCase{"Negative", -1.25, "-1.25"},
-                                           NumberCase{"TinyPositive", 0.0004, "0"},
-                                           NumberCase{"TinyNegative", -0.0004, "0"},
-                                           NumberCase{"ExactDoubleRounding", 0.1235, "0.123"},
-                                           NumberCase{"Large", 1234567, "1234567"},
-                                           NumberCase{"Ten", 10, "10"}, NumberCase{"Zero", 0, "0"}),
-                         VorellTest::CaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IconPathNumberText,
+    ::testing::Values(NumberCase{"Half", 2.5, "2.5"}, NumberCase{"Whole", 3.0, "3"},
+                      NumberCase{"Negative", -1.25, "-1.25"}, NumberCase{"TinyPositive", 0.0004, "0"},
+                      NumberCase{"TinyNegative", -0.0004, "0"}, NumberCase{"ExactDoubleRounding", 0.1235, "0.123"},
+                      NumberCase{"Large", 1234567, "1234567"}, NumberCase{"Ten", 10, "10"}, NumberCase{"Zero", 0, "0"}),
+    VorellTest::CaseName{});
 
 // Builds a German locale (decimal comma) in a private folder, so the check does
 // not depend on which locales the machine has installed.
@@ -107,9 +97,8 @@ TEST(IconPath, NumbersIgnoreTheProcessLocale) {
   VorellTest::TemporaryFolder folder;
   const std::string place = folder.path().string();
   QProcess make;
-  make.start(QStringLiteral("localedef"),
-             {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
-              QString::fromStdString(place + "/de_DE.UTF-8")});
+  make.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                                           QStringLiteral("UTF-8"), QString::fromStdString(place + "/de_DE.UTF-8")});
   if (!make.waitForFinished(60000) || make.exitCode() != 0) GTEST_SKIP() << "cannot build a German locale";
   const QByteArray previousPath = qgetenv("LOCPATH");
   qputenv("LOCPATH", QByteArray::fromStdString(place));

@@ -1,6 +1,5 @@
-#include "Interface/InterfaceColors.h"
-
 #include "CaseName.h"
+#include "Interface/InterfaceColors.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,9 @@ protected:
   }
 };
 
-QColor rgb(int red, int green, int blue) { return dynamicColor(red, green, blue); }
+QColor rgb(int red, int green, int blue) {
+  return dynamicColor(red, green, blue);
+}
 
 struct VariantCase {
   const char* name;
@@ -130,9 +131,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandTints,
                          VorellTest::CaseName{});
 
 TEST_F(InterfaceColorsTest, PaletteByPosition) {
-  const std::vector<const NamedColor*> expected{&paletteBlue(),  &paletteRed(),    &paletteOrange(), &palettePurple(),
-                                                &paletteGreen(), &paletteCyan(),   &paletteIndigo(), &palettePink(),
-                                                &paletteBrown(), &paletteMint(),   &paletteSlate()};
+  const std::vector<const NamedColor*> expected{&paletteBlue(),  &paletteRed(),  &paletteOrange(), &palettePurple(),
+                                                &paletteGreen(), &paletteCyan(), &paletteIndigo(), &palettePink(),
+                                                &paletteBrown(), &paletteMint(), &paletteSlate()};
   for (size_t index = 0; index < expected.size(); ++index) {
     EXPECT_EQ(&paletteColorAt(static_cast<int>(index)), expected[index]) << index;
   }

@@ -1,6 +1,5 @@
-#include "Icons/ScissorsMark.h"
-
 #include "Icons/IconPath.h"
+#include "Icons/ScissorsMark.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
-#include "Icons/VorellIcons.h"
-
 #include "Icons/IconArtPainter.h"
 #include "Icons/IconPath.h"
+#include "Icons/VorellIcons.h"
 
 #include <QDir>
 #include <QFont>
@@ -211,8 +210,9 @@ TEST(VorellIcons, HiddenBarIsTheBarStruckThrough) {
 }
 
 TEST(VorellIcons, OffVariantsAddTheStrikeThroughToTheirPlainIcon) {
-  for (const auto& [plain, off] : {std::pair{"vorell.mic", "vorell.mic.off"}, std::pair{"vorell.sound", "vorell.sound.off"},
-                                   std::pair{"vorell.pointer", "vorell.pointer.off"}}) {
+  for (const auto& [plain, off] :
+       {std::pair{"vorell.mic", "vorell.mic.off"}, std::pair{"vorell.sound", "vorell.sound.off"},
+        std::pair{"vorell.pointer", "vorell.pointer.off"}}) {
     const auto& plainLayers = VorellIcons::named(plain)->layers;
     const auto& offLayers = VorellIcons::named(off)->layers;
     ASSERT_EQ(offLayers.size(), plainLayers.size() + 2) << off;
@@ -228,7 +228,8 @@ TEST(VorellIcons, TellingEntriesKeepTheirPaths) {
   EXPECT_EQ(step[2].path, circleIconPath(15.4, 15.6, 6.6));
   EXPECT_EQ(step[4].path, "M13.7 13.5 L15.9 12.2 V19.1");
   const auto& sound = VorellIcons::named("vorell.sound")->layers;
-  EXPECT_EQ(sound[1].path, arcIconPath(12.6, 12, 4.4, -45, 45, false) + " " + arcIconPath(12.6, 12, 8.2, -45, 45, false));
+  EXPECT_EQ(sound[1].path,
+            arcIconPath(12.6, 12, 4.4, -45, 45, false) + " " + arcIconPath(12.6, 12, 8.2, -45, 45, false));
   EXPECT_EQ(VorellIcons::named("vorell.cancel")->layers[0].path, "M6.2 6.2 L17.8 17.8 M17.8 6.2 L6.2 17.8");
   const auto& settings = VorellIcons::named("vorell.settings")->layers;
   EXPECT_EQ(settings[0].path, gearIconPath(8, 12, 12, 9.6, 7.1));
@@ -292,7 +293,8 @@ TEST(VorellIcons, WritesAContactSheet) {
     paintIconArt(&painter, art, QColor(0, 136, 255), std::nullopt, QRectF(left + 58, top + 30, 17, 17));
     paintIconArt(&painter, art, QColor(Qt::white), std::nullopt, QRectF(left + 87, top + 15, 48, 48));
     painter.setPen(Qt::black);
-    painter.drawText(QRectF(left + 2, top + 76, cellWidth - 4, 20), Qt::AlignLeft, QString::fromStdString(names[index]));
+    painter.drawText(QRectF(left + 2, top + 76, cellWidth - 4, 20), Qt::AlignLeft,
+                     QString::fromStdString(names[index]));
   }
   painter.end();
   const QString path = QDir::current().absoluteFilePath(QStringLiteral("icon-contact-sheet.png"));

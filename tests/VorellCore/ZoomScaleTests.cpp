@@ -1,6 +1,5 @@
-#include "Interface/ZoomScale.h"
-
 #include "CaseName.h"
+#include "Interface/ZoomScale.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +28,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZoomSteps,
                                            StepCase{"AtActualSize", 1, 1.25, 0.75},
                                            StepCase{"JustBelowAStepCountsAsIt", 0.996, 1.25, 0.75},
                                            StepCase{"WithinOnePercentOfTwoThirds", 0.665, 0.75, 0.5},
-                                           StepCase{"BetweenSteps", 0.4, 0.5, 0.33},
-                                           StepCase{"AboveMaximum", 20, 8, 8}, StepCase{"BelowMinimum", 0.01, 0.05, 0.05}),
+                                           StepCase{"BetweenSteps", 0.4, 0.5, 0.33}, StepCase{"AboveMaximum", 20, 8, 8},
+                                           StepCase{"BelowMinimum", 0.01, 0.05, 0.05}),
                          VorellTest::CaseName{});
 
 struct WheelCase {
@@ -50,17 +49,16 @@ TEST_P(WheelZooming, ScalesByTheStepPerNotch) {
   EXPECT_NEAR(ZoomScale::afterWheel(row.precise, row.stepPercent, row.scale, row.delta), row.expected, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WheelZooming,
-    ::testing::Values(WheelCase{"NotchInwards", false, 10, 1, -3, 1.1},
-                      WheelCase{"NotchOutwards", false, 10, 1, 3, 1 / 1.1},
-                      WheelCase{"NotchSizeDoesNotMatter", false, 10, 1, -40, 1.1},
-                      WheelCase{"PreciseTwelveUnitsMakeOneStep", true, 10, 1, -12, 1.1},
-                      WheelCase{"PreciseHalfStep", true, 25, 1, 6, std::pow(1.25, -0.5)},
-                      WheelCase{"StaysAtMaximum", false, 10, 8, -3, 8},
-                      WheelCase{"StaysAtMinimum", false, 10, 0.05, 3, 0.05},
-                      WheelCase{"NoDeltaLeavesEvenAnOutOfRangeScale", false, 10, 12, 0, 12}),
-    VorellTest::CaseName{});
+INSTANTIATE_TEST_SUITE_P(Cases, WheelZooming,
+                         ::testing::Values(WheelCase{"NotchInwards", false, 10, 1, -3, 1.1},
+                                           WheelCase{"NotchOutwards", false, 10, 1, 3, 1 / 1.1},
+                                           WheelCase{"NotchSizeDoesNotMatter", false, 10, 1, -40, 1.1},
+                                           WheelCase{"PreciseTwelveUnitsMakeOneStep", true, 10, 1, -12, 1.1},
+                                           WheelCase{"PreciseHalfStep", true, 25, 1, 6, std::pow(1.25, -0.5)},
+                                           WheelCase{"StaysAtMaximum", false, 10, 8, -3, 8},
+                                           WheelCase{"StaysAtMinimum", false, 10, 0.05, 3, 0.05},
+                                           WheelCase{"NoDeltaLeavesEvenAnOutOfRangeScale", false, 10, 12, 0, 12}),
+                         VorellTest::CaseName{});
 
 struct FitCase {
   const char* name;

@@ -1,13 +1,11 @@
 #include "Sound/CaptureSound.h"
-
 #include "Sound/PulseSoundOutput.h"
 #include "TemporaryFolder.h"
 
 #include <QFile>
 
-#include <pulse/simple.h>
-
 #include <gtest/gtest.h>
+#include <pulse/simple.h>
 
 #include <chrono>
 #include <cmath>
@@ -86,8 +84,8 @@ TEST(CaptureSound, MissingOrDamagedFilePlaysNothing) {
 TEST(PulseSoundOutput, ThePlayedSoundReachesTheSoundServer) {
   pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 44100, 1};
   int error = 0;
-  pa_simple* listener =
-      pa_simple_new(nullptr, "Vorell test", PA_STREAM_RECORD, "@DEFAULT_MONITOR@", "listen", &spec, nullptr, nullptr, &error);
+  pa_simple* listener = pa_simple_new(nullptr, "Vorell test", PA_STREAM_RECORD, "@DEFAULT_MONITOR@", "listen", &spec,
+                                      nullptr, nullptr, &error);
   if (listener == nullptr) GTEST_SKIP() << "no sound server";
   QFile file(captureSoundResource());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));

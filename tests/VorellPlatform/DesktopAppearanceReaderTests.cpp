@@ -1,5 +1,4 @@
 #include "Appearance/DesktopAppearanceReader.h"
-
 #include "CaseName.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +29,8 @@ TEST_P(DesktopAppearanceDecision, FollowsThePortalThenThePalette) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DesktopAppearanceDecision,
-    ::testing::Values(DecideCase{"NothingKnownLightPalette", QColor(239, 239, 239), std::nullopt, std::nullopt, false, false},
+    ::testing::Values(DecideCase{"NothingKnownLightPalette", QColor(239, 239, 239), std::nullopt, std::nullopt, false,
+                                 false},
                       DecideCase{"DarkPalette", QColor(40, 40, 40), std::nullopt, std::nullopt, true, false},
                       DecideCase{"NoPreferenceUsesPalette", QColor(40, 40, 40), 0u, std::nullopt, true, false},
                       DecideCase{"PrefersDarkOverLightPalette", QColor(250, 250, 250), 1u, std::nullopt, true, false},
