@@ -89,7 +89,11 @@ void paintLayer(QPainter& painter, const IconArt::Layer& layer, const QColor& co
 
 void paintIconArtInContext(QPainter& painter, const QColor& color, const std::optional<QColor>& secondColor,
                            const IconArt& art, const QRectF& rectangle, double lineScale) {
-  if (rectangle.width() <= 0 || rectangle.height() <= 0) return;
+  // Also refuses NaN and infinite sizes, which would make no sensible image.
+  if (!(rectangle.width() > 0) || !(rectangle.height() > 0) || !std::isfinite(rectangle.width()) ||
+      !std::isfinite(rectangle.height()) || !std::isfinite(rectangle.left()) || !std::isfinite(rectangle.top())) {
+    return;
+  }
   // The icon is composed in its own image so that erasing layers cannot reach
   // what the painter already holds; the image matches the device's pixel density.
   const QTransform device = painter.deviceTransform();

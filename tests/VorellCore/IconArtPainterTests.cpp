@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace Vorell;
 
 namespace {
@@ -128,6 +131,21 @@ TEST(IconArtPainter, PartsOutsideTheCanvasAreStillDrawn) {
   painter.end();
 
   EXPECT_EQ(image.pixelColor(20, 20).alpha(), 255);
+}
+
+TEST(IconArtPainter, EmptyOrUnboundedRectanglesDrawNothing) {
+  const double infinite = std::numeric_limits<double>::infinity();
+  for (const QRectF& rectangle :
+       {QRectF(0, 0, 0, 10), QRectF(0, 0, -5, 10), QRectF(0, 0, std::nan(""), 10), QRectF(0, 0, infinite, 10)}) {
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+
+    EXPECT_TRUE(paintIconArt(&painter, {{{square, IconArt::Fill{1}}}}, std::nullopt, std::nullopt, rectangle));
+    painter.end();
+
+    EXPECT_EQ(image.pixelColor(4, 4).alpha(), 0);
+  }
 }
 
 TEST(IconArtPainter, WithoutAnActivePainterNothingIsDrawn) {
