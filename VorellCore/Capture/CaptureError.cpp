@@ -1,0 +1,28 @@
+#include "Capture/CaptureError.h"
+
+namespace Vorell {
+
+CaptureErrorText::Texts CaptureErrorText::texts(CaptureError error) {
+  switch (error) {
+    case CaptureError::displayNotFound:
+      return {"找不到要擷取的螢幕", "The screen to capture was not found"};
+    case CaptureError::windowNotFound:
+      return {"找不到要擷取的視窗，它可能已經關閉", "The window to capture was not found; it may have been closed"};
+    case CaptureError::encodingFailed:
+      return {"無法把圖片轉成 PNG", "The picture could not be made into a PNG"};
+  }
+  return {"", ""};
+}
+
+// Every other language goes through the shared phrase chooser once it is in place;
+// until then the English text stands in for them.
+std::string message(CaptureError error, InterfaceLanguage language) {
+  const auto pair = CaptureErrorText::texts(error);
+  return std::string(language == InterfaceLanguage::traditionalChinese ? pair.traditionalChinese : pair.english);
+}
+
+std::string CaptureFailure::description(InterfaceLanguage language) const {
+  return kind == Kind::capture ? message(error, language) : systemDescription;
+}
+
+}  // namespace Vorell

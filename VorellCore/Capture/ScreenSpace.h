@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Capture/Display.h"
+
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+
+#include <cstdint>
+#include <vector>
+
+namespace Vorell {
+
+// One monitor as the X server reports it: its area of the root window in pixels and
+// the scale the interface uses on it.
+struct Monitor {
+  std::uint32_t id = 0;
+  QRect pixels;
+  double scale = 1.0;
+  bool primary = false;
+
+  friend bool operator==(const Monitor&, const Monitor&) = default;
+};
+
+// The one place where the three spaces meet: X11 root-window pixels (top-left origin
+// of the whole root), the global space in points (top-left origin of the primary
+// monitor) and the bottom-left-origin window space of placement.
+//
+// A monitor keeps its pixel position as its position in points, shifted so the
+// primary monitor sits at the origin; only its size is divided by its scale. This is
+// how Qt lays out screens of different scales, so our points and Qt's logical
+// coordinates agree.
+class ScreenSpace {
+public:
+  explicit ScreenSpace(std::vector<Monitor> monitors);
+
+  // The displays in screen order, the primary first.
+  const std::vector<Display>& displays() const { return displays_; }
+  const std::vector<Monitor>& monitors() const { return monitors_; }
+
+  // A rectangle in a display's own space in root-window pixels: the monitor's origin
+  // plus the display's pixel rectangle. Empty for a display no monitor has.
+  QRect rootPixels(const Display& display, const QRectF& local) const;
+  // A window's area on the root in global points: the position through the monitor
+  // that holds its top-left corner, the size through that monitor's scale.
+  QRectF globalRect(const QRect& rootPixels) const;
+  QPointF globalPoint(const QPoint& rootPixel) const;
+  // A global rectangle in root pixels, through the display holding its top-left corner.
+  QRect rootRect(const QRectF& global) const;
+
+  // Global space and the bottom-left-origin window space, against the primary's height.
+  QRectF bottomLeftRect(const QRectF& global) const;
+  QRectF globalRectFromBottomLeft(const QRectF& bottomLeft) const;
+  double primaryHeight() const;
+
+private:
+  const Monitor* monitorAtRoot(const QPoint& rootPixel) const;
+  const Monitor* monitorAtGlobal(const QPointF& global) const;
+
+  std::vector<Monitor> monitors_;
+  std::vector<Display> displays_;
+  QPoint primaryOrigin_;
+};
+
+}  // namespace Vorell

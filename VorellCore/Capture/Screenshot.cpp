@@ -1,0 +1,45 @@
+#include "Capture/Screenshot.h"
+
+#include "Capture/Geometry.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+#include <cmath>
+
+namespace Vorell {
+
+std::variant<Screenshot, CaptureError> Screenshot::fromFrozenScreens(
+    const CaptureTarget& target, const std::map<std::uint32_t, Screenshot>& pictures,
+    const std::vector<Display>& displays) {
+  const auto placement = target.onDisplay(displays);
+  if (!placement) return CaptureError::displayNotFound;
+  const auto picture = pictures.find(placement->display.id);
+  if (picture == pictures.end() || picture->second.image.isNull()) return CaptureError::displayNotFound;
+
+  const QRectF pixels = placement->display.pixelRect(placement->rect);
+  const QRectF bounds(0, 0, picture->second.image.width(), picture->second.image.height());
+  const auto cut = Geometry::intersection(pixels, bounds);
+  if (!cut) return CaptureError::displayNotFound;
+  const QImage cropped = picture->second.image.copy(cut->toRect());
+  if (cropped.isNull()) return CaptureError::displayNotFound;
+  return Screenshot{cropped, picture->second.scale};
+}
+
+std::variant<QByteArray, CaptureError> Screenshot::pngData(const QImage& picture, double scale) {
+  if (picture.isNull() || !(scale > 0)) return CaptureError::encodingFailed;
+  // 72 dots per inch is one pixel a point; a picture taken at scale 2 says 144.
+  QImage stamped = picture;
+  const int dotsPerMeter = static_cast<int>(std::lround(72.0 * scale / 0.0254));
+  stamped.setDotsPerMeterX(dotsPerMeter);
+  stamped.setDotsPerMeterY(dotsPerMeter);
+
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
+  if (!writer.write(stamped) || bytes.isEmpty()) return CaptureError::encodingFailed;
+  return bytes;
+}
+
+}  // namespace Vorell

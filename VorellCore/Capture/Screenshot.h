@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Capture/CaptureError.h"
+#include "Capture/CaptureTarget.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <cstdint>
+#include <map>
+#include <variant>
+#include <vector>
+
+namespace Vorell {
+
+// A captured picture with its pixels per point.
+struct Screenshot {
+  QImage image;
+  double scale = 1.0;
+
+  using Result = std::variant<Screenshot, CaptureFailure>;
+
+  // Cuts the target out of whole-display pictures taken earlier.
+  static std::variant<Screenshot, CaptureError> fromFrozenScreens(const CaptureTarget& target,
+                                                                  const std::map<std::uint32_t, Screenshot>& pictures,
+                                                                  const std::vector<Display>& displays);
+  // PNG bytes whose stored resolution gives the picture's size in points.
+  static std::variant<QByteArray, CaptureError> pngData(const QImage& picture, double scale);
+};
+
+}  // namespace Vorell

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Capture/CaptureTarget.h"
+#include "Capture/Display.h"
+#include "Capture/Screenshot.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace VorellPlatform {
+
+class X11Display;
+
+// Takes pictures of the X screen: an area or a whole display from the root window
+// (through shared memory when the server offers it, else a plain image request), a
+// window from its own offscreen picture when a compositing manager keeps one, else
+// cut out of the screen. The pointer is never in a picture.
+class ScreenGrabber {
+public:
+  enum class Method { sharedMemory, plainImage };
+
+  // Without a display the grabber answers every request with a failure.
+  explicit ScreenGrabber(std::shared_ptr<X11Display> display);
+  ~ScreenGrabber();
+  ScreenGrabber(const ScreenGrabber&) = delete;
+  ScreenGrabber& operator=(const ScreenGrabber&) = delete;
+
+  // ownPanels are the application's registered floating panels and are always left
+  // out; ownWindows are its other windows and are left out unless ownWindowsIn.
+  // Windows are left out by hiding them for the moment of the grab.
+  Vorell::Screenshot::Result take(const Vorell::CaptureTarget& target, const std::vector<Vorell::Display>& displays,
+                                  bool ownWindowsIn, const std::set<std::uint32_t>& ownPanels,
+                                  const std::set<std::uint32_t>& ownWindows);
+
+  // Root-window pixels as a picture; none when the server refuses (outside the root,
+  // a pixel format we do not read).
+  std::optional<QImage> grabRoot(const QRect& pixels, Method method);
+  bool offersSharedMemory() const;
+  bool compositingManagerRuns() const;
+
+private:
+  struct Private;
+  std::unique_ptr<Private> d_;
+};
+
+}  // namespace VorellPlatform
