@@ -5,9 +5,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <xcb/xcb.h>
-
 #include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
 
 #include <variant>
 
@@ -49,7 +48,9 @@ void grabArea(benchmark::State& state, ScreenGrabber::Method method, int width, 
 void BM_Grab1080pSharedMemory(benchmark::State& state) {
   grabArea(state, ScreenGrabber::Method::sharedMemory, 1920, 1080);
 }
-void BM_Grab1080pPlainImage(benchmark::State& state) { grabArea(state, ScreenGrabber::Method::plainImage, 1920, 1080); }
+void BM_Grab1080pPlainImage(benchmark::State& state) {
+  grabArea(state, ScreenGrabber::Method::plainImage, 1920, 1080);
+}
 void BM_GrabScreenSharedMemory(benchmark::State& state) {
   grabArea(state, ScreenGrabber::Method::sharedMemory, 32767, 32767);
 }

@@ -1,5 +1,6 @@
 #include "Capture/CurrentDisplays.h"
 
+#include "Capture/ScreenLayout.h"
 #include "Capture/X11Display.h"
 
 #include <QGuiApplication>
@@ -61,6 +62,33 @@ std::vector<Vorell::Display> currentDisplays() {
   auto display = X11Display::shared();
   if (!display) return {};
   return currentScreenSpace(*display).displays();
+}
+
+std::optional<std::uint32_t> screenDisplayID(const QScreen& screen) {
+  auto display = X11Display::shared();
+  if (!display) return std::nullopt;
+  const auto name = screen.name().toStdString();
+  for (const auto& monitor : currentMonitors(*display)) {
+    if (display->atomName(monitor.id) == name) return monitor.id;
+  }
+  return std::nullopt;
+}
+
+std::optional<Vorell::Display> displayFromScreen(const QScreen& screen) {
+  const auto id = screenDisplayID(screen);
+  if (!id) return std::nullopt;
+  return Vorell::ScreenLayout::displayWithID(*id, currentDisplays());
+}
+
+std::optional<QPointF> pointerLocation() {
+  auto display = X11Display::shared();
+  if (!display) return std::nullopt;
+  auto* connection = display->connection();
+  auto* reply = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, display->root()), nullptr);
+  if (!reply) return std::nullopt;
+  const QPoint root(reply->root_x, reply->root_y);
+  std::free(reply);
+  return currentScreenSpace(*display).globalPoint(root);
 }
 
 }  // namespace VorellPlatform

@@ -3,7 +3,13 @@
 #include "Capture/Display.h"
 #include "Capture/ScreenSpace.h"
 
+#include <QPointF>
+
+#include <cstdint>
+#include <optional>
 #include <vector>
+
+class QScreen;
 
 namespace VorellPlatform {
 
@@ -16,5 +22,13 @@ Vorell::ScreenSpace currentScreenSpace(X11Display& display);
 
 // The displays of this moment, the primary first; empty without an X server.
 std::vector<Vorell::Display> currentDisplays();
+
+// The display id of one of Qt's screens (the RandR monitor of the same name), none
+// when no monitor has that name.
+std::optional<std::uint32_t> screenDisplayID(const QScreen& screen);
+std::optional<Vorell::Display> displayFromScreen(const QScreen& screen);
+
+// Where the pointer is, in global points; none without an X server.
+std::optional<QPointF> pointerLocation();
 
 }  // namespace VorellPlatform

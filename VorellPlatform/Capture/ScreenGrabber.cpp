@@ -298,7 +298,9 @@ Vorell::Screenshot::Result ScreenGrabber::take(const CaptureTarget& target,
         return CaptureFailure::of(CaptureError::windowNotFound);
       }
       area = *frame;
-      const auto placement = CaptureTarget::window(window, live.globalRect(*frame)).onDisplay(live.displays());
+      // The caller's displays carry the scales; the live reading may run off Qt's thread.
+      auto placement = target.onDisplay(displays);
+      if (!placement) placement = CaptureTarget::window(window, live.globalRect(*frame)).onDisplay(live.displays());
       scale = placement ? placement->display.scale : 1.0;
       leftOut.erase(window);
       break;

@@ -1,18 +1,15 @@
-#include "Capture/ScreenGrabber.h"
-
 #include "Capture/CurrentDisplays.h"
+#include "Capture/ScreenGrabber.h"
 #include "Capture/ScreenLayout.h"
 #include "Capture/X11Display.h"
 #include "Capture/X11Windows.h"
-
 #include "CaseName.h"
 #include "GeometryPrinting.h"
 #include "X11TestWindows.h"
 
+#include <gtest/gtest.h>
 #include <xcb/composite.h>
 #include <xcb/xcb.h>
-
-#include <gtest/gtest.h>
 
 #include <set>
 #include <string>
@@ -83,8 +80,8 @@ TEST_F(ScreenGrabberTest, RegionOfAKnownPatternHasItsSizeAndPixels) {
   ServerGrab hold(*display);
   windows.raise(window);
 
-  const auto result = grabber.take(CaptureTarget::region(primary.id, primary.localRect(QRectF(patternArea))), displays,
-                                   true, {}, {});
+  const auto result =
+      grabber.take(CaptureTarget::region(primary.id, primary.localRect(QRectF(patternArea))), displays, true, {}, {});
 
   ASSERT_TRUE(std::holds_alternative<Screenshot>(result));
   const auto& shot = std::get<Screenshot>(result);
@@ -155,7 +152,8 @@ TEST_P(OwnWindowsTest, LeavesOutWhatTheSettingKeepsOut) {
 
 INSTANTIATE_TEST_SUITE_P(Table, OwnWindowsTest,
                          ::testing::Values(OwnWindowsCase{"registeredPanelKeptOutWhenLetIn", true, false, true, false},
-                                           OwnWindowsCase{"registeredPanelKeptOutWhenKeptOut", true, false, false, false},
+                                           OwnWindowsCase{"registeredPanelKeptOutWhenKeptOut", true, false, false,
+                                                          false},
                                            OwnWindowsCase{"otherOwnWindowLetIn", false, true, true, true},
                                            OwnWindowsCase{"otherOwnWindowKeptOut", false, true, false, false},
                                            OwnWindowsCase{"foreignWindowAlwaysIn", false, false, false, true}),

@@ -2,16 +2,18 @@
 #include "Capture/CurrentWindowSnapshots.h"
 #include "Capture/X11Display.h"
 #include "Capture/X11Windows.h"
-
 #include "GeometryPrinting.h"
 #include "X11TestWindows.h"
 
-#include <xcb/xcb.h>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
-#include <unistd.h>
 
 using namespace Vorell;
 using VorellPlatform::X11Display;
@@ -45,6 +47,20 @@ TEST_F(WindowListTest, DisplaysAreListedWithTheRootsSize) {
   EXPECT_LE(pixels.width, screen->width_in_pixels);
   EXPECT_LE(pixels.height, screen->height_in_pixels);
   EXPECT_GT(pixels.width, 0);
+}
+
+TEST_F(WindowListTest, QtScreensAndThePointerSpeakTheSameSpace) {
+  auto* screen = QGuiApplication::primaryScreen();
+  if (!screen || QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "Qt is not on X";
+  const auto displays = VorellPlatform::currentDisplays();
+  ASSERT_FALSE(displays.empty());
+
+  EXPECT_EQ(VorellPlatform::screenDisplayID(*screen), displays.front().id);
+  const auto fromScreen = VorellPlatform::displayFromScreen(*screen);
+  ASSERT_TRUE(fromScreen);
+  EXPECT_EQ(fromScreen->frame, QRectF(screen->geometry()));
+  EXPECT_EQ(fromScreen->scale, screen->devicePixelRatio());
+  EXPECT_EQ(VorellPlatform::pointerLocation(), QPointF(QCursor::pos(screen)));
 }
 
 TEST_F(WindowListTest, ManagedWindowsComeFrontToBackWithTheirFacts) {
