@@ -3,6 +3,7 @@
 #include "Capture/CurrentDisplays.h"
 #include "Capture/ScreenLayout.h"
 #include "Capture/X11Display.h"
+#include "Capture/X11Reply.h"
 #include "Capture/X11Windows.h"
 
 #include <sys/ipc.h>
@@ -30,12 +31,6 @@ using Vorell::CaptureTarget;
 constexpr auto repaintPause = std::chrono::milliseconds(50);
 // How long a window manager may take to take down the frame of a hidden window.
 constexpr auto frameWait = std::chrono::milliseconds(250);
-
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using Owned = std::unique_ptr<Reply, FreeReply>;
 
 struct PixelLayout {
   int bitsPerPixel = 0;
@@ -114,7 +109,7 @@ struct ScreenGrabber::Private {
       return false;
     }
     segment = xcb_generate_id(connection);
-    Owned<xcb_generic_error_t> error(
+    X11Reply<xcb_generic_error_t> error(
         xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, static_cast<std::uint32_t>(id), 0)));
     // Marked for removal at once, so that a crash cannot leave the segment behind.
     shmctl(id, IPC_RMID, nullptr);
@@ -135,7 +130,7 @@ struct ScreenGrabber::Private {
         xcb_shm_get_image(connection, drawable, static_cast<std::int16_t>(area.x()),
                           static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
                           static_cast<std::uint16_t>(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0);
-    Owned<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection, cookie, nullptr));
+    X11Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection, cookie, nullptr));
     if (!reply) return std::nullopt;
     return pictureFromPixels(connection, static_cast<const std::uint8_t*>(memory), reply->size, area.width(),
                              area.height(), depth);
@@ -146,7 +141,7 @@ struct ScreenGrabber::Private {
     auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(area.x()),
                                 static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
                                 static_cast<std::uint16_t>(area.height()), ~0u);
-    Owned<xcb_get_image_reply_t> reply(xcb_get_image_reply(connection, cookie, nullptr));
+    X11Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(connection, cookie, nullptr));
     if (!reply) return std::nullopt;
     return pictureFromPixels(connection, xcb_get_image_data(reply.get()),
                              static_cast<std::size_t>(xcb_get_image_data_length(reply.get())), area.width(),
@@ -202,7 +197,7 @@ struct ScreenGrabber::Private {
     const auto* composite = xcb_get_extension_data(connection, &xcb_composite_id);
     if (!composite || !composite->present) return false;
     const auto atom = display->atom("_NET_WM_CM_S" + std::to_string(display->screenNumber()));
-    Owned<xcb_get_selection_owner_reply_t> owner(
+    X11Reply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom), nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
   }
@@ -213,10 +208,10 @@ struct ScreenGrabber::Private {
     const auto topArea = X11Windows::rootGeometry(*display, topLevel);
     if (!topArea) return std::nullopt;
     const xcb_pixmap_t pixmap = xcb_generate_id(connection);
-    Owned<xcb_generic_error_t> error(
+    X11Reply<xcb_generic_error_t> error(
         xcb_request_check(connection, xcb_composite_name_window_pixmap_checked(connection, topLevel, pixmap)));
     if (error) return std::nullopt;
-    Owned<xcb_get_geometry_reply_t> geometry(
+    X11Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, pixmap), nullptr));
     std::optional<QImage> picture;
     if (geometry) {
@@ -235,7 +230,7 @@ ScreenGrabber::ScreenGrabber(std::shared_ptr<X11Display> display) : d_(std::make
   auto* connection = d_->display->connection();
   const auto* shm = xcb_get_extension_data(connection, &xcb_shm_id);
   if (shm && shm->present) {
-    Owned<xcb_shm_query_version_reply_t> version(
+    X11Reply<xcb_shm_query_version_reply_t> version(
         xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
     d_->sharedMemory = version != nullptr;
   }

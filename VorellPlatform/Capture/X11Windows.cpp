@@ -1,6 +1,7 @@
 #include "Capture/X11Windows.h"
 
 #include "Capture/X11Display.h"
+#include "Capture/X11Reply.h"
 
 #include <xcb/xcb.h>
 
@@ -11,18 +12,12 @@ namespace VorellPlatform::X11Windows {
 
 namespace {
 
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using Owned = std::unique_ptr<Reply, FreeReply>;
-
 std::vector<std::uint32_t> listProperty(X11Display& display, std::uint32_t window, const char* property,
                                         xcb_atom_t type) {
   auto* connection = display.connection();
   // 4096 entries are far more than any property we read here holds.
   auto cookie = xcb_get_property(connection, 0, window, display.atom(property), type, 0, 4096);
-  Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
+  X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
   if (!reply || reply->type != type || reply->format != 32) return {};
   const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
   const int count = xcb_get_property_value_length(reply.get()) / 4;
@@ -33,14 +28,14 @@ std::vector<std::uint32_t> listProperty(X11Display& display, std::uint32_t windo
 
 bool isViewable(X11Display& display, std::uint32_t window) {
   auto* connection = display.connection();
-  Owned<xcb_get_window_attributes_reply_t> reply(
+  X11Reply<xcb_get_window_attributes_reply_t> reply(
       xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
   return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 bool isOverrideRedirect(X11Display& display, std::uint32_t window) {
   auto* connection = display.connection();
-  Owned<xcb_get_window_attributes_reply_t> reply(
+  X11Reply<xcb_get_window_attributes_reply_t> reply(
       xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
   return reply && reply->override_redirect;
 }
@@ -50,7 +45,8 @@ std::optional<std::uint32_t> topLevel(X11Display& display, std::uint32_t window)
   std::uint32_t current = window;
   // Window managers nest a client a few levels deep at most; the bound guards a loop.
   for (int depth = 0; depth < 64; ++depth) {
-    Owned<xcb_query_tree_reply_t> reply(xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr));
+    X11Reply<xcb_query_tree_reply_t> reply(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr));
     if (!reply) return std::nullopt;
     if (reply->parent == reply->root || reply->parent == XCB_WINDOW_NONE) return current;
     current = reply->parent;
@@ -62,8 +58,8 @@ std::optional<QRect> rootGeometry(X11Display& display, std::uint32_t window) {
   auto* connection = display.connection();
   auto geometryCookie = xcb_get_geometry(connection, window);
   auto positionCookie = xcb_translate_coordinates(connection, window, display.root(), 0, 0);
-  Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, geometryCookie, nullptr));
-  Owned<xcb_translate_coordinates_reply_t> position(
+  X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, geometryCookie, nullptr));
+  X11Reply<xcb_translate_coordinates_reply_t> position(
       xcb_translate_coordinates_reply(connection, positionCookie, nullptr));
   if (!geometry || !position) return std::nullopt;
   const int border = geometry->border_width;
@@ -101,7 +97,7 @@ std::vector<std::uint32_t> windows(X11Display& display, std::uint32_t window, co
 
 std::vector<std::uint32_t> rootChildren(X11Display& display) {
   auto* connection = display.connection();
-  Owned<xcb_query_tree_reply_t> reply(
+  X11Reply<xcb_query_tree_reply_t> reply(
       xcb_query_tree_reply(connection, xcb_query_tree(connection, display.root()), nullptr));
   if (!reply) return {};
   const auto* children = xcb_query_tree_children(reply.get());

@@ -193,8 +193,11 @@ TEST_F(ScreenGrabberTest, WholeDisplayHasTheDisplaysPixelSize) {
   EXPECT_EQ(std::get<Screenshot>(result).image.size(), QSize(size.width, size.height));
 }
 
+enum class Setup { nothing, callerListsNoDisplays, windowClosedAfterChoosing };
+
 struct MissingCase {
   const char* name;
+  Setup setup;
   CaptureTarget target;
   CaptureError error;
   const char* english;
@@ -205,9 +208,21 @@ class MissingTargetTest : public ScreenGrabberTest, public ::testing::WithParamI
 
 TEST_P(MissingTargetTest, FailsWithTheFixedText) {
   const auto& row = GetParam();
+  X11TestWindows windows(display);
   ScreenGrabber grabber(display);
+  CaptureTarget target = row.target;
+  if (row.setup == Setup::callerListsNoDisplays) {
+    // The server knows the primary; only the caller's list lacks it.
+    target = CaptureTarget::display(primary.id);
+    displays.clear();
+  }
+  if (row.setup == Setup::windowClosedAfterChoosing) {
+    const auto window = showPattern(windows, patternArea);
+    target = CaptureTarget::window(window, QRectF(patternArea));
+    windows.destroy(window);
+  }
 
-  const auto result = grabber.take(row.target, displays, true, {}, {});
+  const auto result = grabber.take(target, displays, true, {}, {});
 
   ASSERT_TRUE(std::holds_alternative<CaptureFailure>(result));
   const auto& failure = std::get<CaptureFailure>(result);
@@ -216,39 +231,21 @@ TEST_P(MissingTargetTest, FailsWithTheFixedText) {
   EXPECT_EQ(failure.description(InterfaceLanguage::english), row.english);
 }
 
-// X ids never use the top three bits, so these name nothing on any server.
+// X ids never use the top three bits, so 0xE0000001 names nothing on any server.
 INSTANTIATE_TEST_SUITE_P(
     Table, MissingTargetTest,
-    ::testing::Values(MissingCase{"unknownDisplayRegion", CaptureTarget::region(0xE0000001, QRectF(0, 0, 10, 10)),
-                                  CaptureError::displayNotFound, "The screen to capture was not found"},
-                      MissingCase{"unknownDisplay", CaptureTarget::display(0xE0000001), CaptureError::displayNotFound,
-                                  "The screen to capture was not found"},
-                      MissingCase{"unknownWindow", CaptureTarget::window(0xE0000001, QRectF(0, 0, 10, 10)),
-                                  CaptureError::windowNotFound,
-                                  "The window to capture was not found; it may have been closed"}),
+    ::testing::Values(
+        MissingCase{"unknownDisplayRegion", Setup::nothing, CaptureTarget::region(0xE0000001, QRectF(0, 0, 10, 10)),
+                    CaptureError::displayNotFound, "The screen to capture was not found"},
+        MissingCase{"unknownDisplay", Setup::nothing, CaptureTarget::display(0xE0000001), CaptureError::displayNotFound,
+                    "The screen to capture was not found"},
+        MissingCase{"displayTheCallerDoesNotList", Setup::callerListsNoDisplays, CaptureTarget::display(0),
+                    CaptureError::displayNotFound, "The screen to capture was not found"},
+        MissingCase{"unknownWindow", Setup::nothing, CaptureTarget::window(0xE0000001, QRectF(0, 0, 10, 10)),
+                    CaptureError::windowNotFound, "The window to capture was not found; it may have been closed"},
+        MissingCase{"windowClosedAfterChoosing", Setup::windowClosedAfterChoosing, CaptureTarget::display(0),
+                    CaptureError::windowNotFound, "The window to capture was not found; it may have been closed"}),
     VorellTest::CaseName());
-
-TEST_F(ScreenGrabberTest, DisplayTheCallerDoesNotKnowIsNotFound) {
-  ScreenGrabber grabber(display);
-
-  const auto result = grabber.take(CaptureTarget::display(primary.id), {}, true, {}, {});
-
-  ASSERT_TRUE(std::holds_alternative<CaptureFailure>(result));
-  EXPECT_EQ(std::get<CaptureFailure>(result).error, CaptureError::displayNotFound);
-}
-
-TEST_F(ScreenGrabberTest, WindowClosedAfterItWasChosenIsNotFound) {
-  X11TestWindows windows(display);
-  ScreenGrabber grabber(display);
-  const auto window = showPattern(windows, patternArea);
-  const auto target = CaptureTarget::window(window, QRectF(patternArea));
-  windows.destroy(window);
-
-  const auto result = grabber.take(target, displays, true, {}, {});
-
-  ASSERT_TRUE(std::holds_alternative<CaptureFailure>(result));
-  EXPECT_EQ(std::get<CaptureFailure>(result).error, CaptureError::windowNotFound);
-}
 
 TEST_F(ScreenGrabberTest, WindowIsCutWithItsPixels) {
   X11TestWindows windows(display);
