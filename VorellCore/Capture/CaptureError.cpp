@@ -1,5 +1,7 @@
 #include "Capture/CaptureError.h"
 
+#include "Phrases/PhraseChooser.h"
+
 namespace Vorell {
 
 CaptureErrorText::Texts CaptureErrorText::texts(CaptureError error) {
@@ -14,11 +16,13 @@ CaptureErrorText::Texts CaptureErrorText::texts(CaptureError error) {
   return {"", ""};
 }
 
-// Every other language goes through the shared phrase chooser once it is in place;
-// until then the English text stands in for them.
 std::string message(CaptureError error, InterfaceLanguage language) {
   const auto pair = CaptureErrorText::texts(error);
-  return std::string(language == InterfaceLanguage::traditionalChinese ? pair.traditionalChinese : pair.english);
+  return phrase(pair.traditionalChinese, pair.english, language);
+}
+
+std::string message(CaptureError error) {
+  return message(error, currentInterfaceLanguage());
 }
 
 std::string CaptureFailure::description(InterfaceLanguage language) const {

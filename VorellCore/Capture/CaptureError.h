@@ -19,8 +19,9 @@ struct Texts {
 Texts texts(CaptureError error);
 }  // namespace CaptureErrorText
 
-// The error's text in the given interface language.
+// The error's text in the given interface language, or in the language of this moment.
 std::string message(CaptureError error, InterfaceLanguage language);
+std::string message(CaptureError error);
 
 // A failure of taking a picture: one of ours, or the system's own description.
 struct CaptureFailure {

@@ -1,6 +1,7 @@
 #include "Capture/Screenshot.h"
 #include "CaseName.h"
 #include "GeometryPrinting.h"
+#include "Phrases/PhraseChooser.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -140,6 +141,14 @@ TEST_P(CaptureErrorTextTest, SaysTheFixedTextInTheInterfaceLanguage) {
   EXPECT_EQ(message(row.error, InterfaceLanguage::traditionalChinese), row.traditionalChinese);
   EXPECT_EQ(message(row.error, InterfaceLanguage::english), row.english);
   EXPECT_EQ(CaptureFailure::of(row.error).description(InterfaceLanguage::english), row.english);
+  // Every other language comes through the phrase chooser, never as the bare English text.
+  EXPECT_NE(message(row.error, InterfaceLanguage::simplifiedChinese), row.english);
+  EXPECT_NE(message(row.error, InterfaceLanguage::simplifiedChinese), row.traditionalChinese);
+  EXPECT_NE(message(row.error, InterfaceLanguage::german), row.english);
+  {
+    InterfaceLanguageOverride language(InterfaceLanguage::traditionalChinese);
+    EXPECT_EQ(message(row.error), row.traditionalChinese);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
