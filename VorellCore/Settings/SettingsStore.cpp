@@ -1,5 +1,6 @@
 #include "Settings/SettingsStore.h"
 
+#include "Marks/ColorPalette.h"
 #include "Settings/DeveloperOptions.h"
 
 #include <QLocale>
@@ -228,6 +229,26 @@ std::optional<ShortcutAction> SettingsStore::shortcutClash(KeyCombo combo, Short
     if (action != except && shortcut(action) == combo) return action;
   }
   return std::nullopt;
+}
+
+std::vector<RGBAColor> SettingsStore::recentColors() const {
+  // A list holding anything but texts reads as empty, as a list of strings would.
+  std::vector<RGBAColor> colors;
+  auto list = defaults_->arrayForKey("recentColors");
+  if (!list) return colors;
+  for (const auto& element : *list) {
+    if (!element.string()) return {};
+  }
+  for (const auto& element : *list) {
+    if (auto color = ColorPalette::colorFromHex(*element.string())) colors.push_back(*color);
+  }
+  return colors;
+}
+
+void SettingsStore::setRecentColors(const std::vector<RGBAColor>& colors) {
+  DefaultsArray codes;
+  for (const RGBAColor& color : colors) codes.emplace_back(ColorPalette::hexText(color));
+  defaults_->setObject("recentColors", DefaultsValue(std::move(codes)));
 }
 
 std::vector<std::string> SettingsStore::systemLanguages() const {

@@ -3,6 +3,7 @@
 #include "Interface/ZoomScale.h"
 #include "Keys/KeyCombo.h"
 #include "Keys/ShortcutAction.h"
+#include "Marks/RGBAColor.h"
 #include "Settings/InterfaceLanguage.h"
 #include "Settings/SettingsChoices.h"
 
@@ -116,6 +117,10 @@ public:
   void setImageCaptureHotkey(KeyCombo combo) { setShortcut(combo, ShortcutAction::imageCapture); }
   KeyCombo videoCaptureHotkey() const { return shortcut(ShortcutAction::videoCapture); }
   void setVideoCaptureHotkey(KeyCombo combo) { setShortcut(combo, ShortcutAction::videoCapture); }
+
+  // The colours used lately, most recent first, stored as colour codes without alpha.
+  std::vector<RGBAColor> recentColors() const;
+  void setRecentColors(const std::vector<RGBAColor>& colors);
 
   // The user's preferred system languages, for the diagnostics report.
   std::vector<std::string> systemLanguages() const;

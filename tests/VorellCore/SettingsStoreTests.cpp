@@ -202,3 +202,35 @@ TEST(RehearsalSuiteTest, NameIsMadeOnceWithAnUpperCaseUuid) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsStoreTest, RecentColorsSkipTextsThatAreNoColourCode) {
+  defaults->setObject("recentColors", DefaultsValue(DefaultsArray{"#FF0000", "red", "#00FF00"}));
+
+  EXPECT_EQ(store.recentColors(), (std::vector<RGBAColor>{{1, 0, 0, 1}, {0, 1, 0, 1}}));
+}
+
+TEST_F(SettingsStoreTest, RecentColorsOtherThanAListOfTextsReadEmpty) {
+  defaults->setObject("recentColors", DefaultsValue(DefaultsArray{"#FF0000", 3}));
+  EXPECT_TRUE(store.recentColors().empty());
+
+  defaults->setObject("recentColors", DefaultsValue("#FF0000"));
+  EXPECT_TRUE(store.recentColors().empty());
+}
+
+TEST_F(SettingsStoreTest, RecentColorsAreWrittenAsCodesWithoutAlphaOrLimit) {
+  std::vector<RGBAColor> colors;
+  for (int i = 0; i < 10; ++i) colors.push_back({i / 9.0, 0.5, 1, 0.25});
+
+  store.setRecentColors(colors);
+
+  const auto stored = defaults->arrayForKey("recentColors");
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->size(), 10u);
+  EXPECT_EQ(*(*stored)[0].string(), "#0080FF");
+  EXPECT_EQ(store.recentColors().size(), 10u);
+  EXPECT_EQ(store.recentColors()[9], (RGBAColor{1, 128 / 255.0, 1, 1}));
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Marks/PictureGeometry.h"
+#include "Marks/RGBAColor.h"
+
+#include <QFont>
+#include <QString>
+
+namespace Vorell::TextLayout {
+
+// The bold face of text marks and step numbers. One face is loaded from its file so that
+// a text mark measures the same on every machine; when it cannot be loaded, the bold
+// default sans-serif face stands in.
+QFont markFont(double size);
+// The family name of the pinned face, empty when it could not be loaded.
+QString pinnedFamily();
+// The box of a text mark: its lines as laid out with no width limit, rounded up to whole
+// points. An empty text measures as one space.
+PictureSize textSize(const QString& text, double fontSize);
+
+}  // namespace Vorell::TextLayout
