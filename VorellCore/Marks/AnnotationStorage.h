@@ -1,0 +1,133 @@
+#pragma once
+
+#include "Marks/JSONValue.h"
+#include "Marks/MarkCoding.h"
+#include "Marks/PictureEdit.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// The marks sidecar: the JSON document beside a picture that holds its marks and crop.
+namespace Vorell::AnnotationStorage {
+
+// The format version written, and the highest one edited.
+inline constexpr std::int64_t currentVersion = 1;
+// The most bytes of one sidecar that are read, and the most a written document may take.
+inline constexpr std::size_t largestSidecar = 16'777'216;
+inline constexpr std::size_t mostMarks = PictureEdit::mostMarks;
+inline constexpr std::size_t mostTextUnits = PictureEdit::mostTextUnits;
+inline constexpr std::size_t mostPenPoints = PictureEdit::mostPenPoints;
+// The description of a document with too many entries.
+inline constexpr const char* tooManyMarksError = "more marks than a picture may have";
+
+// One entry of "annotations": a mark this version understands, or any other entry kept
+// as it was read so that it is written back unchanged.
+struct Kept {
+  struct Known {
+    SharedAnnotation annotation;
+    friend bool operator==(const Known&, const Known&) = default;
+  };
+  struct Unknown {
+    JSONValue value;
+    // The entry conceals part of the picture, so the picture must not be shown without it.
+    bool hides = true;
+    friend bool operator==(const Unknown&, const Unknown&) = default;
+  };
+
+  std::variant<Known, Unknown> entry;
+
+  static Kept known(Annotation annotation) { return {Known{std::move(annotation)}}; }
+  static Kept unknown(JSONValue value, bool hides) { return {Unknown{std::move(value), hides}}; }
+  // Decodes one element of "annotations"; every JSON value makes an entry.
+  static Kept decode(const JSONValue& element);
+  JSONValue encode() const;
+
+  friend bool operator==(const Kept&, const Kept&) = default;
+};
+
+// The whole document.
+struct File {
+  std::int64_t version = currentVersion;
+  std::vector<Kept> annotations;
+  std::optional<PictureRect> crop;
+  // The oldest format version that may still show this document read-only; never written.
+  std::optional<std::int64_t> oldestReader;
+
+  // At most `mostMarks` entries; over the known marks, the text and pen-point totals.
+  bool isWithinLimits() const;
+  // The known marks in document order, with the crop.
+  PictureEdit edit() const;
+  // The document to write for `edit` over the one it replaces: version 1, the marks in the
+  // order given, then the replaced document's unknown entries in their order.
+  static File forWriting(const PictureEdit& edit, const File* replaced);
+  // Compact, keys sorted at every depth, "/" unescaped, "crop" only when present.
+  // None when a number cannot be written (not finite).
+  std::optional<std::string> encoded() const;
+  // The bytes to write, or none when a mark or the list is beyond the limits, a number cannot
+  // be written, or the bytes would exceed `largestSidecar`.
+  std::optional<std::string> encodedForWriting() const;
+
+  friend bool operator==(const File&, const File&) = default;
+};
+
+// What is read of a document that does not decode, to tell a later one from a damaged one.
+struct Head {
+  std::optional<std::int64_t> version;
+  friend bool operator==(const Head&, const Head&) = default;
+};
+
+Decoded<File> decodeDocument(std::string_view bytes);
+Decoded<Head> decodeHead(std::string_view bytes);
+Decoded<File> documentFrom(const JSONValue& root);
+Decoded<Head> headFrom(const JSONValue& root);
+
+struct Differs {
+  std::string firstName;
+  std::string secondName;
+  friend bool operator==(const Differs&, const Differs&) = default;
+};
+struct NoFile {
+  friend bool operator==(const NoFile&, const NoFile&) = default;
+};
+struct LaterUnread {
+  friend bool operator==(const LaterUnread&, const LaterUnread&) = default;
+};
+struct Unreadable {
+  friend bool operator==(const Unreadable&, const Unreadable&) = default;
+};
+
+// What the sidecar names of a picture hold once decoded.
+using Found = std::variant<File, Differs, NoFile, LaterUnread, Unreadable>;
+
+struct Read {
+  PictureEdit edit;
+  friend bool operator==(const Read&, const Read&) = default;
+};
+// A later document this version may show but must not write.
+struct ReadOnly {
+  PictureEdit edit;
+  friend bool operator==(const ReadOnly&, const ReadOnly&) = default;
+};
+struct DiffersUnderTwoNames {
+  std::string firstName;
+  std::string secondName;
+  friend bool operator==(const DiffersUnderTwoNames&, const DiffersUnderTwoNames&) = default;
+};
+// A later document, or one with a concealing entry this version cannot draw.
+struct BeyondThisVersion {
+  friend bool operator==(const BeyondThisVersion&, const BeyondThisVersion&) = default;
+};
+
+// The outcome callers see.
+using Reading = std::variant<Read, ReadOnly, DiffersUnderTwoNames, NoFile, BeyondThisVersion, Unreadable>;
+
+// Decodes the bytes of one sidecar: a file, a later document, or unreadable.
+Found decodeFile(std::string_view bytes);
+Reading readingOf(const Found& found);
+
+}  // namespace Vorell::AnnotationStorage
