@@ -52,21 +52,13 @@ void assessNewCaptureName(benchmark::State& state) {
   state.counters["entries"] = 2.0 * CapturesFolder::captures;
 }
 
-void hasSidecarsOfNewCaptureName(benchmark::State& state) {
-  const fs::path media = folder().path / "2026-12-16 04.00.00.png";
+void hasSidecarsOf(benchmark::State& state, const char* name) {
+  const fs::path media = folder().path / name;
   for (auto _ : state) {
     auto answer = Vorell::CaptureSidecars::hasSidecars(media, CaptureItem::Kind::image);
     benchmark::DoNotOptimize(answer);
   }
   state.counters["entries"] = 2.0 * CapturesFolder::captures;
-}
-
-void hasSidecarsOfExistingCapture(benchmark::State& state) {
-  const fs::path media = folder().path / "2025-01-01 00.00.00 (0).png";
-  for (auto _ : state) {
-    auto answer = Vorell::CaptureSidecars::hasSidecars(media, CaptureItem::Kind::image);
-    benchmark::DoNotOptimize(answer);
-  }
 }
 
 // The floor under every scan: one listing of the folder.
@@ -79,7 +71,7 @@ void listCapturesFolder(benchmark::State& state) {
 
 BENCHMARK(listCapturesFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(assessNewCaptureName)->Unit(benchmark::kMillisecond);
-BENCHMARK(hasSidecarsOfNewCaptureName)->Unit(benchmark::kMillisecond);
-BENCHMARK(hasSidecarsOfExistingCapture)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hasSidecarsOf, newCaptureName, "2026-12-16 04.00.00.png")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hasSidecarsOf, existingCapture, "2025-01-01 00.00.00 (0).png")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include "CaseName.h"
 #include "Sidecars/CaptureStore.h"
+#include "SmallPicture.h"
 #include "TemporaryFolder.h"
-
-#include <QBuffer>
-#include <QImage>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -49,15 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Names, KindByName,
                                            NameCase{"blankExtension", "x.p ng", std::nullopt, std::nullopt}),
                          VorellTest::CaseName());
 
-std::string pngBytes() {
-  QImage image(2, 2, QImage::Format_ARGB32);
-  image.fill(Qt::red);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
+using VorellTest::pngBytes;
 
 class StatFails : public SidecarFile::FileCalls {
 public:

@@ -1,10 +1,8 @@
 #include "CaseName.h"
 #include "Sidecars/CaptureSidecars.h"
 #include "SimulatedFolder.h"
+#include "SmallPicture.h"
 #include "TemporaryFolder.h"
-
-#include <QBuffer>
-#include <QImage>
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -27,15 +25,7 @@ namespace {
 const std::string eComposed = "\xC3\xA9";
 const std::string eDecomposed = "e\xCC\x81";
 
-std::string pngBytes() {
-  QImage image(2, 2, QImage::Format_ARGB32);
-  image.fill(Qt::blue);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
+using VorellTest::pngBytes;
 
 void put(const TemporaryFolder& folder, const std::string& name, const std::string& bytes = "media") {
   VorellTest::writeFile(folder / name, bytes);
