@@ -2,11 +2,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,9 +71,20 @@ void listCapturesFolder(benchmark::State& state) {
   }
 }
 
-BENCHMARK(listCapturesFolder)->Unit(benchmark::kMillisecond);
-BENCHMARK(assessNewCaptureName)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(hasSidecarsOf, newCaptureName, "2026-12-16 04.00.00.png")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(hasSidecarsOf, existingCapture, "2025-01-01 00.00.00 (0).png")->Unit(benchmark::kMillisecond);
+// On a shared machine other work inflates the mean; the fastest repetition shows the scan's own cost.
+double fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
+BENCHMARK(listCapturesFolder)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastest);
+BENCHMARK(assessNewCaptureName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(hasSidecarsOf, newCaptureName, "2026-12-16 04.00.00.png")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(hasSidecarsOf, existingCapture, "2025-01-01 00.00.00 (0).png")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest);
 
 }  // namespace
