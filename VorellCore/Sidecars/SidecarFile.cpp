@@ -1,0 +1,192 @@
+#include "Sidecars/SidecarFile.h"
+
+#include "Sidecars/JsonDepth.h"
+#include "Sidecars/SidecarStem.h"
+#include "Sidecars/UnicodeForms.h"
+
+#include <fcntl.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace Vorell::SidecarFile {
+
+namespace {
+
+bool sameStatus(const struct ::stat& a, const struct ::stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mode == b.st_mode && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+bool acceptable(const struct ::stat& status, std::int64_t largest) {
+  return S_ISREG(status.st_mode) && status.st_size <= largest;
+}
+
+// Re-serialised with sorted keys, or nothing when the bytes are not JSON (or nest too deep to
+// handle safely).
+std::optional<std::string> canonicalJson(const std::string& bytes) {
+  if (!JsonDepth::within(bytes, JsonDepth::limit)) return std::nullopt;
+  auto value = nlohmann::json::parse(bytes, nullptr, false);
+  if (value.is_discarded()) return std::nullopt;
+  try {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;
+  }
+}
+
+bool agree(const Reading& first, const Reading& second) {
+  if (!first.isContents() || !second.isContents()) return false;
+  if (first.bytes() == second.bytes()) return true;
+  auto a = canonicalJson(first.bytes());
+  auto b = canonicalJson(second.bytes());
+  return a && b && *a == *b;
+}
+
+std::string fileName(const std::filesystem::path& url) {
+  return UnicodeForms::repairedUtf8(lastPathComponentBytes(url));
+}
+
+}  // namespace
+
+bool meansAbsent(int errorNumber) {
+  return errorNumber == ENOENT || errorNumber == ENOTDIR || errorNumber == ENAMETOOLONG;
+}
+
+int FileCalls::stat(const char* path, struct ::stat* status) const {
+  return ::stat(path, status);
+}
+int FileCalls::open(const char* path, int flags) const {
+  return ::open(path, flags);
+}
+int FileCalls::fstat(int descriptor, struct ::stat* status) const {
+  return ::fstat(descriptor, status);
+}
+long FileCalls::pread(int descriptor, void* buffer, std::size_t count, std::int64_t offset) const {
+  return ::pread(descriptor, buffer, count, offset);
+}
+int FileCalls::lstat(const char* path, struct ::stat* status) const {
+  return ::lstat(path, status);
+}
+
+const FileCalls& FileCalls::system() {
+  static const FileCalls calls;
+  return calls;
+}
+
+Read::Read(std::filesystem::path fileUrl, std::int64_t cap, const FileCalls& calls)
+    : url(std::move(fileUrl)), largest(cap), calls_(calls) {
+  struct ::stat status {};
+  if (calls_.stat(url.c_str(), &status) != 0) {
+    if (meansAbsent(errno)) failure_ = Reading::absent();
+    return;
+  }
+  if (!acceptable(status, largest)) return;
+  descriptor_ = calls_.open(url.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor_ < 0) {
+    // Only a file that vanished since the status call is absent; anything else is doubt.
+    if (errno == ENOENT) failure_ = Reading::absent();
+    return;
+  }
+  struct ::stat opened {};
+  if (calls_.fstat(descriptor_, &opened) != 0 || !acceptable(opened, largest)) return;
+  initial_ = opened;
+}
+
+Read::~Read() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+Reading Read::perform() {
+  if (!initial_) return failure_;
+  const auto cap = static_cast<std::size_t>(largest);
+  std::string bytes;
+  // Sized from the file's status, never beyond the cap; the last byte shows a file that grew.
+  bytes.resize(static_cast<std::size_t>(initial_->st_size) + 1);
+  std::size_t total = 0;
+  for (;;) {
+    if (total == bytes.size()) {
+      if (total > cap) break;
+      bytes.resize(std::min(cap + 1, total * 2 + 1));
+    }
+    long count =
+        calls_.pread(descriptor_, bytes.data() + total, bytes.size() - total, static_cast<std::int64_t>(total));
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return Reading::unreadable();
+    }
+    if (count == 0) break;
+    total += static_cast<std::size_t>(count);
+  }
+  if (total > cap) return Reading::unreadable();
+  struct ::stat afterDescriptor {};
+  struct ::stat afterPath {};
+  if (calls_.fstat(descriptor_, &afterDescriptor) != 0 || calls_.stat(url.c_str(), &afterPath) != 0) {
+    return Reading::unreadable();
+  }
+  if (!sameStatus(afterDescriptor, *initial_) || !sameStatus(afterPath, *initial_)) return Reading::unreadable();
+  if (total != static_cast<std::size_t>(initial_->st_size)) return Reading::unreadable();
+  bytes.resize(total);
+  return Reading::contents(std::move(bytes));
+}
+
+Reading read(const std::filesystem::path& url, std::int64_t largest, const FileCalls& calls) {
+  Read reading(url, largest, calls);
+  return reading.perform();
+}
+
+Snapshot snapshot(const std::vector<std::filesystem::path>& urls, std::int64_t largest, const FileCalls& calls) {
+  Snapshot result{urls, {}, largest};
+  result.readings.reserve(urls.size());
+  for (const auto& url : urls) result.readings.push_back(read(url, largest, calls));
+  return result;
+}
+
+std::variant<Snapshot, Refusal> Snapshot::confirmUnchanged(const Snapshot& other) const {
+  if (largest == other.largest && readings == other.readings) return *this;
+  return Refusal::conflict;
+}
+
+bool Snapshot::allAbsent() const {
+  return std::all_of(readings.begin(), readings.end(),
+                     [](const Reading& reading) { return reading.kind() == Reading::Case::absent; });
+}
+
+bool pathMayExist(const std::filesystem::path& url, const FileCalls& calls) {
+  struct ::stat status {};
+  if (calls.lstat(url.c_str(), &status) == 0) return true;
+  return !meansAbsent(errno);
+}
+
+Decided decide(int groupSize, const std::vector<std::filesystem::path>& urls, const std::vector<Reading>& readings) {
+  const std::size_t size = groupSize < 2 ? 1 : static_cast<std::size_t>(groupSize);
+  const std::size_t count = std::min(urls.size(), readings.size());
+  std::vector<std::size_t> representatives;
+  for (std::size_t start = 0; start < count; start += size) {
+    for (std::size_t index = start; index < std::min(start + size, count); ++index) {
+      if (readings[index].kind() != Reading::Case::absent) {
+        representatives.push_back(index);
+        break;
+      }
+    }
+  }
+  if (representatives.empty()) return Decided::absent();
+  const Reading& first = readings[representatives.front()];
+  if (representatives.size() == 1) {
+    return first.isContents() ? Decided::contents(first.bytes()) : Decided::unreadable();
+  }
+  bool allUnreadable = std::all_of(representatives.begin(), representatives.end(), [&](std::size_t index) {
+    return readings[index].kind() == Reading::Case::unreadable;
+  });
+  if (allUnreadable) return Decided::unreadable();
+  for (std::size_t position = 1; position < representatives.size(); ++position) {
+    if (!agree(first, readings[representatives[position]])) {
+      return Decided::differ(fileName(urls[representatives.front()]), fileName(urls[representatives[position]]));
+    }
+  }
+  return Decided::contents(first.bytes());
+}
+
+}  // namespace Vorell::SidecarFile

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace Vorell {
+
+// The sidecar-file layer: whole, consistent reads of files that other programs may change
+// at any moment, snapshots of a capture's candidate names, and what those names hold together.
+namespace SidecarFile {
+
+inline constexpr std::int64_t marksCap = 16 * 1024 * 1024;
+inline constexpr std::int64_t videoCutsCap = 1024 * 1024;
+
+// One name's state: its whole contents as at one instant, nothing there, or cannot tell.
+class Reading {
+public:
+  enum class Case { contents, absent, unreadable };
+
+  static Reading contents(std::string bytes) { return Reading(Case::contents, std::move(bytes)); }
+  static Reading absent() { return Reading(Case::absent, {}); }
+  static Reading unreadable() { return Reading(Case::unreadable, {}); }
+
+  Case kind() const { return case_; }
+  bool isContents() const { return case_ == Case::contents; }
+  // The bytes of a `contents` reading; empty otherwise.
+  const std::string& bytes() const { return bytes_; }
+
+  bool operator==(const Reading&) const = default;
+
+private:
+  Reading(Case value, std::string bytes) : case_(value), bytes_(std::move(bytes)) {}
+  Case case_;
+  std::string bytes_;
+};
+
+enum class Refusal { conflict };
+
+// ENOENT, ENOTDIR and ENAMETOOLONG mean the name does not exist; any other error may hide one.
+bool meansAbsent(int errorNumber);
+
+// The file calls a read makes, replaceable so that tests can make them fail or race.
+class FileCalls {
+public:
+  virtual ~FileCalls() = default;
+  // Each returns what the system call returns and leaves errno set on failure.
+  virtual int stat(const char* path, struct ::stat* status) const;
+  virtual int open(const char* path, int flags) const;
+  virtual int fstat(int descriptor, struct ::stat* status) const;
+  virtual long pread(int descriptor, void* buffer, std::size_t count, std::int64_t offset) const;
+  virtual int lstat(const char* path, struct ::stat* status) const;
+
+  static const FileCalls& system();
+};
+
+// One bounded read: opening checks the file, performing reads it whole and checks that it
+// stayed the same file with the same status throughout.
+class Read {
+public:
+  Read(std::filesystem::path url, std::int64_t largest, const FileCalls& calls = FileCalls::system());
+  ~Read();
+  Read(const Read&) = delete;
+  Read& operator=(const Read&) = delete;
+
+  Reading perform();
+
+  const std::filesystem::path url;
+  const std::int64_t largest;
+
+private:
+  const FileCalls& calls_;
+  int descriptor_ = -1;
+  std::optional<struct ::stat> initial_;
+  Reading failure_ = Reading::unreadable();
+};
+
+Reading read(const std::filesystem::path& url, std::int64_t largest, const FileCalls& calls = FileCalls::system());
+
+// The readings of every candidate name of one capture, each read whole in turn.
+struct Snapshot {
+  std::vector<std::filesystem::path> urls;
+  std::vector<Reading> readings;
+  std::int64_t largest = 0;
+
+  // This snapshot when its readings and cap agree with `other`'s (names are not compared, so a
+  // capture moved with its sidecars confirms); otherwise the conflict refusal.
+  std::variant<Snapshot, Refusal> confirmUnchanged(const Snapshot& other) const;
+  bool allAbsent() const;
+
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot(const std::vector<std::filesystem::path>& urls, std::int64_t largest,
+                  const FileCalls& calls = FileCalls::system());
+
+// lstat of the path: false only when the name surely does not exist.
+bool pathMayExist(const std::filesystem::path& url, const FileCalls& calls = FileCalls::system());
+
+// What the candidate names of one capture hold together.
+class Decided {
+public:
+  enum class Case { contents, differ, absent, unreadable };
+
+  static Decided contents(std::string bytes) { return Decided(Case::contents, std::move(bytes), {}); }
+  static Decided differ(std::string first, std::string second) {
+    return Decided(Case::differ, std::move(first), std::move(second));
+  }
+  static Decided absent() { return Decided(Case::absent, {}, {}); }
+  static Decided unreadable() { return Decided(Case::unreadable, {}, {}); }
+
+  Case kind() const { return case_; }
+  // The agreed bytes of `contents`.
+  const std::string& bytes() const { return first_; }
+  // The two file names of `differ`.
+  const std::string& firstName() const { return first_; }
+  const std::string& secondName() const { return second_; }
+
+  bool operator==(const Decided&) const = default;
+
+private:
+  Decided(Case value, std::string first, std::string second)
+      : case_(value), first_(std::move(first)), second_(std::move(second)) {}
+  Case case_;
+  std::string first_;
+  std::string second_;
+};
+
+// Groups the readings by stem (`groupSize` names each, current product word first) and says
+// what they hold together.
+Decided decide(int groupSize, const std::vector<std::filesystem::path>& urls, const std::vector<Reading>& readings);
+
+}  // namespace SidecarFile
+}  // namespace Vorell

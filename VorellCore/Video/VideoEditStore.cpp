@@ -1,0 +1,130 @@
+#include "Video/VideoEditStore.h"
+
+#include "Sidecars/CaptureItem.h"
+#include "Sidecars/JsonDepth.h"
+#include "Sidecars/SidecarStem.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+
+namespace Vorell::VideoEditStore {
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::optional<Json> parseObject(std::string_view bytes) {
+  if (!JsonDepth::within(bytes, JsonDepth::limit)) return std::nullopt;
+  Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+  if (value.is_discarded() || !value.is_object()) return std::nullopt;
+  return value;
+}
+
+// A JSON number with a whole value that fits a 64-bit integer.
+std::optional<std::int64_t> integerOf(const Json& value) {
+  if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
+  if (value.is_number_unsigned()) {
+    auto number = value.get<std::uint64_t>();
+    if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(number);
+  }
+  if (value.is_number_float()) {
+    double number = value.get<double>();
+    if (!std::isfinite(number) || std::trunc(number) != number || number < -9.2e18 || number > 9.2e18) {
+      return std::nullopt;
+    }
+    return static_cast<std::int64_t>(number);
+  }
+  return std::nullopt;
+}
+
+struct Head {
+  std::optional<std::int64_t> version;
+  std::optional<std::int64_t> oldestReader;
+};
+
+// "version" must be an integer when present; an "oldestReader" of another type counts as absent.
+std::optional<Head> headOf(const Json& document) {
+  Head head;
+  if (auto it = document.find("version"); it != document.end() && !it->is_null()) {
+    head.version = integerOf(*it);
+    if (!head.version) return std::nullopt;
+  }
+  if (auto it = document.find("oldestReader"); it != document.end()) head.oldestReader = integerOf(*it);
+  return head;
+}
+
+bool beyondThisVersion(const Head& head) {
+  if (!head.version || *head.version < 2) return false;
+  return head.oldestReader.value_or(*head.version) > VideoEdit::formatVersion;
+}
+
+std::optional<VideoEdit> decodeDocument(const Json& document) {
+  auto head = headOf(document);
+  if (!head || beyondThisVersion(*head)) return std::nullopt;
+  VideoEdit edit;
+  if (auto it = document.find("cuts"); it != document.end() && !it->is_null()) {
+    if (!it->is_array() || it->size() > VideoEdit::maximumCuts) return std::nullopt;
+    for (const auto& element : *it) {
+      if (!element.is_array() || element.size() != 2 || !element[0].is_number() || !element[1].is_number()) {
+        return std::nullopt;
+      }
+      double start = element[0].get<double>();
+      double end = element[1].get<double>();
+      if (!std::isfinite(start) || !std::isfinite(end) || start < 0 || !(start < end)) return std::nullopt;
+      edit.cuts.push_back({start, end});
+    }
+    edit.cuts = VideoEdit::normalized(std::move(edit.cuts));
+  }
+  if (auto it = document.find("removesSound"); it != document.end() && !it->is_null()) {
+    if (!it->is_boolean()) return std::nullopt;
+    edit.removesSound = it->get<bool>();
+  }
+  return edit;
+}
+
+}  // namespace
+
+std::filesystem::path sidecarURL(const std::filesystem::path& video) {
+  return SidecarStem::sidecarURL(video, SidecarStem::suffixes(CaptureItem::Kind::video).front());
+}
+
+std::vector<std::filesystem::path> earlierSidecarURLs(const std::filesystem::path& video) {
+  auto names = SidecarStem::candidateSidecarURLs(video, SidecarStem::suffixes(CaptureItem::Kind::video));
+  names.erase(names.begin());
+  return names;
+}
+
+Reading readingOf(const std::vector<std::filesystem::path>& urls, const std::vector<SidecarFile::Reading>& readings,
+                  std::int64_t /*largest: the readings already kept to it*/) {
+  SidecarFile::Decided decided = SidecarFile::decide(2, urls, readings);
+  switch (decided.kind()) {
+    case SidecarFile::Decided::Case::absent:
+      return Reading::noFile();
+    case SidecarFile::Decided::Case::unreadable:
+      return Reading::unreadable();
+    case SidecarFile::Decided::Case::differ:
+      return Reading::differsUnderTwoNames(decided.firstName(), decided.secondName());
+    case SidecarFile::Decided::Case::contents:
+      break;
+  }
+  auto document = parseObject(decided.bytes());
+  if (!document) return Reading::unreadable();
+  auto head = headOf(*document);
+  if (!head) return Reading::unreadable();
+  if (beyondThisVersion(*head)) return Reading::beyondThisVersion();
+  bool later = head->version && *head->version >= 2;
+  auto edit = decodeDocument(*document);
+  if (!edit) return Reading::unreadable();
+  return later ? Reading::readOnly(std::move(*edit)) : Reading::read(std::move(*edit));
+}
+
+std::optional<VideoEdit> decode(std::string_view bytes) {
+  auto document = parseObject(bytes);
+  if (!document) return std::nullopt;
+  return decodeDocument(*document);
+}
+
+}  // namespace Vorell::VideoEditStore

@@ -1,0 +1,90 @@
+#include "Sidecars/CaptureSidecars.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Vorell::CaptureItem;
+
+// A captures folder of 10,000 pictures, each with its marks sidecar, made once per run.
+class CapturesFolder {
+public:
+  static constexpr int captures = 10'000;
+
+  CapturesFolder() {
+    std::string pattern = (fs::temp_directory_path() / "vorell-bench-XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
+    for (int index = 0; index < captures; ++index) {
+      char name[64];
+      std::snprintf(name, sizeof name, "2025-%02d-%02d %02d.%02d.%02d", 1 + index / 2000, 1 + index / 100 % 20,
+                    index / 60 % 24, index % 60, index % 59);
+      std::string stem = std::string(name) + " (" + std::to_string(index) + ")";
+      std::ofstream(path / (stem + ".png")) << "png";
+      std::ofstream(path / (stem + ".vorell.json")) << "{}";
+    }
+  }
+  ~CapturesFolder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+
+  fs::path path;
+};
+
+CapturesFolder& folder() {
+  static CapturesFolder shared;
+  return shared;
+}
+
+void assessNewCaptureName(benchmark::State& state) {
+  const fs::path media = folder().path / "2026-12-16 04.00.00.png";
+  for (auto _ : state) {
+    auto answer = Vorell::CaptureSidecars::assess({media}, CaptureItem::Kind::image);
+    benchmark::DoNotOptimize(answer);
+  }
+  state.counters["entries"] = 2.0 * CapturesFolder::captures;
+}
+
+void hasSidecarsOf(benchmark::State& state, const char* name) {
+  const fs::path media = folder().path / name;
+  for (auto _ : state) {
+    auto answer = Vorell::CaptureSidecars::hasSidecars(media, CaptureItem::Kind::image);
+    benchmark::DoNotOptimize(answer);
+  }
+  state.counters["entries"] = 2.0 * CapturesFolder::captures;
+}
+
+// The floor under every scan: one listing of the folder.
+void listCapturesFolder(benchmark::State& state) {
+  for (auto _ : state) {
+    auto listing = Vorell::CaptureSidecars::listFolder(folder().path);
+    benchmark::DoNotOptimize(listing);
+  }
+}
+
+// On a shared machine other work inflates the mean; the fastest repetition shows the scan's own cost.
+double fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
+BENCHMARK(listCapturesFolder)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastest);
+BENCHMARK(assessNewCaptureName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(hasSidecarsOf, newCaptureName, "2026-12-16 04.00.00.png")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(hasSidecarsOf, existingCapture, "2025-01-01 00.00.00 (0).png")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest);
+
+}  // namespace
