@@ -32,6 +32,7 @@ constexpr Rewording english[] = {
     {"the Dock", "the task bar"},
     {"Dock", "task bar"},
     {"Finder", "file manager"},
+    {"Retina", "HiDPI"},
     {"macOS", "Linux"},
     {"Mac", "computer"},
 };
@@ -40,6 +41,7 @@ constexpr Rewording english[] = {
 constexpr Rewording traditionalChinese[] = {
     {" Finder ", "檔案管理器"}, {" Finder", "檔案管理器"}, {"Finder ", "檔案管理器"}, {"Finder", "檔案管理器"},
     {" Dock ", "工作列"},       {" Dock", "工作列"},       {"Dock ", "工作列"},       {"Dock", "工作列"},
+    {"Retina", "HiDPI"},
     {"macOS", "Linux"},
     {" Mac ", "電腦"},          {" Mac", "電腦"},          {"Mac ", "電腦"},          {"Mac", "電腦"},
 };
@@ -48,6 +50,7 @@ constexpr Rewording simplifiedChinese[] = {
     {"访达", "文件管理器"},     {"程序坞", "任务栏"},
     {" Finder ", "文件管理器"}, {" Finder", "文件管理器"}, {"Finder ", "文件管理器"}, {"Finder", "文件管理器"},
     {" Dock ", "任务栏"},       {" Dock", "任务栏"},       {"Dock ", "任务栏"},       {"Dock", "任务栏"},
+    {"Retina", "HiDPI"},
     {"macOS", "Linux"},
     {" Mac ", "电脑"},          {" Mac", "电脑"},          {"Mac ", "电脑"},          {"Mac", "电脑"},
 };
@@ -63,6 +66,7 @@ constexpr Rewording japanese[] = {
     {"あなたのMac", "あなたのコンピュータ"},
     {"Finder", "ファイルマネージャ"},
     {"Dock", "タスクバー"},
+    {"Retina", "HiDPI"},
     {"macOS", "Linux"},
     {"Mac", "コンピュータ"},
 };
@@ -79,6 +83,7 @@ constexpr Rewording korean[] = {
     {"사용자의 Mac", "사용자의 컴퓨터"},
     {"Finder", "파일 관리자"},
     {"Dock", "작업 표시줄"},
+    {"Retina", "HiDPI"},
     {"macOS", "Linux"},
     {"Mac", "컴퓨터"},
 };
@@ -99,6 +104,7 @@ constexpr Rewording german[] = {
     {"das Dock", "die Taskleiste"},
     {"im Dock", "in der Taskleiste"},
     {"Dock", "Taskleiste"},
+    {"Retina", "HiDPI"},
     {"macOS", "Linux"},
     {"Macs", "Computers"},
     {"Mac", "Computer"},
@@ -125,6 +131,7 @@ constexpr Rewording french[] = {
     {"Finder", "gestionnaire de fichiers"},
     {"le Dock", "la barre des tâches"},
     {"Dock", "barre des tâches"},
+    {"Retina", "HiDPI"},
     {"macOS", "Linux"},
     {"Mac", "ordinateur"},
 };
@@ -149,6 +156,7 @@ constexpr Rewording spanish[] = {
     {"Finder", "gestor de archivos"},
     {"el Dock", "la barra de tareas"},
     {"Dock", "barra de tareas"},
+    {"Retina", "HiDPI"},
     {"macOS", "Linux"},
     {"Mac", "ordenador"},
 };

@@ -22,7 +22,7 @@ std::vector<QRegularExpression> foreignWords(InterfaceLanguage language) {
       QRegularExpression(QStringLiteral("Finder")),    QRegularExpression(QStringLiteral("\\bMac\\b")),
       QRegularExpression(QStringLiteral("macOS")),     QRegularExpression(QStringLiteral("\\bDock\\b")),
       QRegularExpression(QStringLiteral("[⌘⌥⌃⇧]")),   QRegularExpression(QStringLiteral("System Settings")),
-      QRegularExpression(QStringLiteral("Liquid Glass"))};
+      QRegularExpression(QStringLiteral("Liquid Glass")), QRegularExpression(QStringLiteral("Retina"))};
   if (language == InterfaceLanguage::french) words.emplace_back(QStringLiteral("Réglages Système"));
   if (language == InterfaceLanguage::spanish) words.emplace_back(QStringLiteral("Ajustes del Sistema"));
   if (language == InterfaceLanguage::simplifiedChinese) words.emplace_back(QStringLiteral("访达|程序坞"));
@@ -151,7 +151,7 @@ TEST(PlatformWordsTest, EveryLanguageRewordsEveryPartName) {
   for (auto language : InterfaceLanguage::allCases()) {
     std::vector<std::string_view> names;
     for (const auto& rewording : PlatformWords::rewordings(language)) names.push_back(rewording.from);
-    for (std::string_view name : {"Finder", "Dock", "macOS", "Mac"}) {
+    for (std::string_view name : {"Finder", "Dock", "macOS", "Mac", "Retina"}) {
       EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << language.code() << " " << name;
     }
   }
