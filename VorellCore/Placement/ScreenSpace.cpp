@@ -83,6 +83,14 @@ std::vector<QRectF> ScreenSpace::usableFrames() const {
   return result;
 }
 
+std::optional<QRectF> ScreenSpace::usableFrameUnder(const QPointF& point) const {
+  if (screens_.empty()) return std::nullopt;
+  for (const auto& screen : screens_) {
+    if (PlaneRect::contains(toPlacement(screen.geometry), point)) return toPlacement(screen.available);
+  }
+  return toPlacement(screens_.front().available);
+}
+
 const QtScreen* ScreenSpace::screenForLogical(const QPointF& logical) const {
   return screenFor(screens_, logical, [](const QtScreen& screen) { return screen.geometry; });
 }

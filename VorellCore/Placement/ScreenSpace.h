@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <optional>
 #include <vector>
 
 namespace Vorell {
@@ -43,6 +44,10 @@ public:
   // Every screen's whole and usable frame in placement space, in screen order.
   std::vector<MessageScreen> messageScreens() const;
   std::vector<QRectF> usableFrames() const;
+
+  // The usable frame of the first screen whose frame holds the point (placement
+  // space), else of the main (first) screen; none without screens.
+  std::optional<QRectF> usableFrameUnder(const QPointF& point) const;
 
   // Between the X server's native pixels and Qt's space, by the ratio of the
   // screen that holds the point (else the nearest screen).

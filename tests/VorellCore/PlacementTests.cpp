@@ -1,3 +1,4 @@
+#include "Placement/HoverTipPlacement.h"
 #include "Placement/LauncherPlacement.h"
 #include "Placement/MessagePlacement.h"
 #include "Placement/WindowPlacement.h"
@@ -233,5 +234,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, StepAsideTest,
                                            StepAsideCase{"fromAbove", false, QRectF(200, 149, 50, 500), true},
                                            StepAsideCase{"farAway", false, QRectF(900, 900, 50, 50), false}),
                          VorellTest::CaseName{});
+
+}  // namespace
+
+namespace {
+
+struct HoverTipCase {
+  const char* name;
+  QRectF anchor;
+  QPointF expected;
+  friend void PrintTo(const HoverTipCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class HoverTipPlacementTest : public ::testing::TestWithParam<HoverTipCase> {};
+
+TEST_P(HoverTipPlacementTest, PutsTheTipNextToItsAnchor) {
+  const QRectF visible(0, 0, 1440, 875);
+  const QSizeF tip(120, 44);
+
+  EXPECT_EQ(Vorell::placeHoverTip(GetParam().anchor, visible, tip), GetParam().expected);
+}
+
+// The glass (10 points inside the panel) sits 6 points from the anchor's edge.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HoverTipPlacementTest,
+    ::testing::Values(HoverTipCase{"belowTheAnchor", QRectF(500, 400, 32, 32), {456, 360}},
+                      HoverTipCase{"aboveNearTheBottom", QRectF(500, 20, 32, 32), {456, 48}},
+                      HoverTipCase{"keptInsideAtTheLeft", QRectF(0, 400, 32, 32), {0, 360}},
+                      HoverTipCase{"keptInsideAtTheRight", QRectF(1420, 400, 20, 32), {1320, 360}},
+                      HoverTipCase{"justFitsBelow", QRectF(500, 40, 32, 32), {456, 0}}),
+    VorellTest::CaseName{});
 
 }  // namespace

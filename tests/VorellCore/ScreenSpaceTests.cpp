@@ -128,3 +128,18 @@ TEST(ScreenSpaceTest, NoScreensLeaveCoordinatesAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScreenSpaceTest, TheScreenUnderThePointerIsTheFirstThatHoldsIt) {
+  const Vorell::ScreenSpace space({primaryScreen, rightScreen});
+
+  // The boundary between the two belongs to the right one (its left edge).
+  EXPECT_EQ(space.usableFrameUnder(QPointF(1920, 500)), QRectF(1920, 0, 1920, 1050));
+  EXPECT_EQ(space.usableFrameUnder(QPointF(1919.5, 500)), QRectF(0, 40, 1920, 1040));
+  // Outside every screen: the main screen.
+  EXPECT_EQ(space.usableFrameUnder(QPointF(9000, 500)), QRectF(0, 40, 1920, 1040));
+  EXPECT_EQ(Vorell::ScreenSpace({}).usableFrameUnder(QPointF(1, 1)), std::nullopt);
+}
+
+}  // namespace
