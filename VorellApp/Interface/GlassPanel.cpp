@@ -1,0 +1,96 @@
+#include "Interface/GlassPanel.h"
+
+#include "Interface/Glass.h"
+#include "Interface/GlassFill.h"
+#include "Interface/GlassPainting.h"
+#include "Interface/GlassPiece.h"
+
+#include <QLayout>
+#include <QPainter>
+#include <QRegion>
+
+#include <algorithm>
+
+namespace Vorell {
+
+namespace {
+
+QSize fittingSize(QWidget* content) {
+  if (content->layout()) content->layout()->activate();
+  // A widget without a layout has no size hint; its fixed or least size stands in.
+  QSize size = content->sizeHint().expandedTo(content->minimumSizeHint()).expandedTo(content->minimumSize());
+  return size.boundedTo(content->maximumSize()).expandedTo(QSize(0, 0));
+}
+
+}  // namespace
+
+GlassPanel::GlassPanel() : translucent_(windowsCanBeTranslucent()) {
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                 Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFocusPolicy(Qt::NoFocus);
+  if (translucent_) {
+    setAttribute(Qt::WA_TranslucentBackground);
+  } else {
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+}
+
+void GlassPanel::setGlass(GlassPiece* glass) {
+  glass_ = glass;
+  shapeToGlass();
+}
+
+void GlassPanel::shapeToGlass() {
+  if (translucent_ || !glass_) return;
+  const QPainterPath body =
+      GlassPainting::roundedRect(QRectF(glass_->geometry()), glass_->drawnCornerRadius());
+  setMask(QRegion(body.toFillPolygon().toPolygon()));
+}
+
+void GlassPanel::paintEvent(QPaintEvent*) {
+  if (translucent_ || !glass_ || !opaqueBase_) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QColor base = opaqueBase_->current();
+  base.setAlpha(255);
+  painter.fillPath(GlassPainting::roundedRect(QRectF(glass_->geometry()), glass_->drawnCornerRadius()), base);
+}
+
+GlassPanel* makeGlassPanel(QWidget* content, const NamedColor& color, std::optional<double> cornerRadius,
+                           bool ownPanel) {
+  const QSize fitting = fittingSize(content);
+  const double radius = cornerRadius.value_or(std::min(24.0, fitting.height() / 2.0));
+  const int m = GlassPanel::margin;
+
+  auto* panel = new GlassPanel;
+  panel->setOpaqueBase(color);
+  panel->resize(fitting.width() + 2 * m, fitting.height() + 2 * m);
+
+  auto* glass = new GlassPiece(false, radius, panel);
+  auto* fill = new GlassFill(color);
+  // Given explicitly, so that the fill never rounds itself to half its height.
+  fill->setCornerRadius(radius);
+  pinToEdges(content, fill, 0);
+  glass->setContentView(fill);
+  glass->setGeometry(m, m, fitting.width(), fitting.height());
+  panel->setGlass(glass);
+
+  if (ownPanel) registerOwnPanel(panel);
+  return panel;
+}
+
+void fitGlassPanel(GlassPanel* panel, QWidget* content) {
+  GlassPiece* glass = panel->glass();
+  if (!glass) return;
+  const QSize fitting = fittingSize(content);
+  const int m = GlassPanel::margin;
+  const QSize wanted(fitting.width() + 2 * m, fitting.height() + 2 * m);
+  if (panel->size() == wanted) return;
+  glass->setGeometry(m, m, fitting.width(), fitting.height());
+  panel->resize(wanted);
+  panel->shapeToGlass();
+}
+
+}  // namespace Vorell

@@ -1,0 +1,39 @@
+#include "Interface/Screens.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace Vorell {
+
+namespace {
+
+QtScreen described(const QScreen* screen) {
+  return QtScreen{QRectF(screen->geometry()), QRectF(screen->availableGeometry()), screen->devicePixelRatio()};
+}
+
+}  // namespace
+
+ScreenSpace currentScreenSpace() {
+  std::vector<QtScreen> screens;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary) screens.push_back(described(primary));
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen != primary) screens.push_back(described(screen));
+  }
+  return ScreenSpace(std::move(screens));
+}
+
+QPointF pointerLocation(const ScreenSpace& space) { return space.toPlacement(QPointF(QCursor::pos())); }
+
+std::optional<QRectF> screenUnderPointer() {
+  const ScreenSpace space = currentScreenSpace();
+  return space.usableFrameUnder(pointerLocation(space));
+}
+
+QRectF placementRect(const ScreenSpace& space, const QWidget* widget, const QRect& localRect) {
+  return space.toPlacement(QRectF(QRect(widget->mapToGlobal(localRect.topLeft()), localRect.size())));
+}
+
+}  // namespace Vorell

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Placement/ScreenSpace.h"
+
+#include <QPointF>
+#include <QRectF>
+
+#include <optional>
+
+class QWidget;
+
+namespace Vorell {
+
+// The screens as Qt sees them now, the primary one first.
+ScreenSpace currentScreenSpace();
+
+// The pointer's location in placement space.
+QPointF pointerLocation(const ScreenSpace& space);
+
+// The usable frame (placement space) of the first screen that holds the
+// pointer, else of the main screen; none when there is no screen.
+std::optional<QRectF> screenUnderPointer();
+
+// A widget's rectangle on screen, in placement space.
+QRectF placementRect(const ScreenSpace& space, const QWidget* widget, const QRect& localRect);
+
+}  // namespace Vorell

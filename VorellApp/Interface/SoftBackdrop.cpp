@@ -1,0 +1,45 @@
+#include "Interface/SoftBackdrop.h"
+
+#include "Interface/GlassPainting.h"
+#include "Interface/KitShim.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace Vorell {
+
+SoftBackdrop::SoftBackdrop(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("softBackdrop"));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+bool SoftBackdrop::drawsDark() {
+  const auto appearance = currentAppearance();
+  return appearance == StandardAppearance::dark || appearance == StandardAppearance::darkHighContrast;
+}
+
+void SoftBackdrop::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QRectF bounds = rect();
+  const bool dark = drawsDark();
+  const auto& hues = dark ? backdropHuesDark() : backdropHuesLight();
+  if (!hues.empty()) {
+    QLinearGradient gradient = GlassPainting::angledGradient(bounds, -35);
+    for (size_t index = 0; index < hues.size(); ++index) {
+      const double at = hues.size() > 1 ? static_cast<double>(index) / static_cast<double>(hues.size() - 1) : 0;
+      gradient.setColorAt(at, resolvedColor(*hues[index], dark));
+    }
+    painter.fillRect(bounds, gradient);
+  }
+  painter.fillRect(bounds, colorInAppearance(backdropColor(), dark));
+}
+
+void SoftBackdrop::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+      event->type() == QEvent::ThemeChange) {
+    update();
+  }
+}
+
+}  // namespace Vorell
