@@ -1,0 +1,153 @@
+#include "Interface/KitShim.h"
+#include "Interface/SoftBackdrop.h"
+#include "Interface/TitleBand.h"
+#include "Interface/WindowChrome.h"
+
+#include "KitTestSupport.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+using namespace Vorell;
+using Reply = TitleBand::Reply;
+
+namespace {
+
+struct ReplyCase {
+  const char* name;
+  int clicks;
+  TitleBarDoubleClick setting;
+  std::optional<Reply> expected;
+  friend void PrintTo(const ReplyCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class TitleBandReplyTest : public ::testing::TestWithParam<ReplyCase> {};
+
+TEST_P(TitleBandReplyTest, DecidesByTheClickCount) {
+  EXPECT_EQ(TitleBand::replyTo(GetParam().clicks, GetParam().setting), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TitleBandReplyTest,
+    ::testing::Values(ReplyCase{"oneClickDrags", 1, TitleBarDoubleClick::minimize, Reply::moveWindow()},
+                      ReplyCase{"twoClicksZoom", 2, TitleBarDoubleClick::zoom, Reply::act(TitleBarDoubleClick::zoom)},
+                      ReplyCase{"twoClicksMinimize", 2, TitleBarDoubleClick::minimize,
+                                Reply::act(TitleBarDoubleClick::minimize)},
+                      ReplyCase{"twoClicksNothing", 2, TitleBarDoubleClick::nothing,
+                                Reply::act(TitleBarDoubleClick::nothing)},
+                      ReplyCase{"threeClicksDoNothing", 3, TitleBarDoubleClick::zoom, std::nullopt}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(TitleBandTest, WithoutASettingADoubleClickZooms) {
+  EXPECT_EQ(titleBarDoubleClickSetting(std::nullopt), TitleBarDoubleClick::zoom);
+  EXPECT_EQ(titleBarDoubleClickSetting(std::string("Minimize")), TitleBarDoubleClick::minimize);
+  EXPECT_EQ(titleBarDoubleClickSetting(std::string("None")), TitleBarDoubleClick::nothing);
+}
+
+TEST(TitleBandTest, CarriesTheReplyOutOnlyWhereTheWindowCan) {
+  QWidget resizable;
+  resizable.resize(400, 300);
+  resizable.show();
+  QWidget fixed;
+  fixed.setFixedSize(200, 100);
+  fixed.show();
+  QWidget tool(nullptr, Qt::Tool);
+  tool.show();
+
+  EXPECT_TRUE(TitleBand::carryOut(Reply::act(TitleBarDoubleClick::zoom), &resizable));
+  EXPECT_TRUE(resizable.isMaximized());
+  EXPECT_TRUE(TitleBand::carryOut(Reply::act(TitleBarDoubleClick::zoom), &resizable));
+  EXPECT_FALSE(resizable.isMaximized());
+  EXPECT_FALSE(TitleBand::carryOut(Reply::act(TitleBarDoubleClick::zoom), &fixed));
+  EXPECT_FALSE(fixed.isMaximized());
+  EXPECT_FALSE(TitleBand::carryOut(Reply::act(TitleBarDoubleClick::minimize), &tool));
+  EXPECT_FALSE(TitleBand::carryOut(Reply::act(TitleBarDoubleClick::nothing), &resizable));
+  EXPECT_TRUE(TitleBand::carryOut(Reply::act(TitleBarDoubleClick::minimize), &resizable));
+  EXPECT_TRUE(resizable.isMinimized());
+}
+
+TEST(TitleBandTest, ADoubleClickOnTheBandZoomsAndATripleDoesNothingMore) {
+  QWidget window(nullptr, Qt::FramelessWindowHint);
+  window.resize(400, 300);
+  installWindowChrome(&window, new QLabel(QStringLiteral("content")));
+  window.show();
+  auto* band = window.findChild<TitleBand*>(QStringLiteral("titleBand"));
+  ASSERT_NE(band, nullptr);
+  auto click = [band](QEvent::Type type) {
+    QMouseEvent press(type, QPointF(50, 10), band->mapToGlobal(QPointF(50, 10)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(band, &press);
+  };
+
+  click(QEvent::MouseButtonPress);
+  click(QEvent::MouseButtonDblClick);
+  EXPECT_EQ(band->clickCount(), 2);
+  EXPECT_TRUE(window.isMaximized());
+  click(QEvent::MouseButtonPress);
+
+  EXPECT_EQ(band->clickCount(), 3);
+  EXPECT_TRUE(window.isMaximized());
+}
+
+TEST(TitleBandTest, InFullScreenTheBandLeavesClicksAlone) {
+  QWidget window(nullptr, Qt::FramelessWindowHint);
+  installWindowChrome(&window, new QLabel(QStringLiteral("content")));
+  window.showFullScreen();
+  auto* band = window.findChild<TitleBand*>(QStringLiteral("titleBand"));
+
+  QMouseEvent press(QEvent::MouseButtonDblClick, QPointF(50, 10), band->mapToGlobal(QPointF(50, 10)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(band, &press);
+
+  EXPECT_EQ(band->clickCount(), 0);
+  EXPECT_TRUE(window.isFullScreen());
+}
+
+TEST(WindowChromeTest, TheBackdropLiesUnderTheBandAndTheContent) {
+  QWidget window(nullptr, Qt::FramelessWindowHint);
+  auto* content = new QLabel(QStringLiteral("content"));
+
+  installWindowChrome(&window, content);
+  window.resize(500, 400);
+  window.show();
+  VorellTest::runEventsFor(5);
+
+  auto* backdrop = window.findChild<SoftBackdrop*>(QStringLiteral("softBackdrop"));
+  auto* band = window.findChild<TitleBand*>(QStringLiteral("titleBand"));
+  ASSERT_NE(backdrop, nullptr);
+  ASSERT_NE(band, nullptr);
+  EXPECT_EQ(backdrop->geometry(), QRect(0, 0, 500, 400));
+  EXPECT_EQ(band->geometry(), QRect(0, 0, 500, titleBandHeight));
+  EXPECT_EQ(content->geometry(), QRect(0, titleBandHeight, 500, 400 - titleBandHeight));
+}
+
+TEST(WindowChromeTest, AWindowManagersTitleBarNeedsNoBand) {
+  QWidget window;
+  auto* content = new QLabel(QStringLiteral("content"));
+
+  installWindowChrome(&window, content);
+  window.resize(500, 400);
+  window.show();
+  VorellTest::runEventsFor(5);
+
+  EXPECT_EQ(content->geometry(), QRect(0, 0, 500, 400));
+}
+
+TEST(WindowChromeTest, TheBackdropFollowsTheAppearance) {
+  SoftBackdrop backdrop;
+  backdrop.resize(200, 200);
+
+  setDesktopAppearance(DesktopAppearance{false, false});
+  const QImage light = VorellTest::renderedAlone(&backdrop);
+  setDesktopAppearance(DesktopAppearance{true, false});
+  const QImage dark = VorellTest::renderedAlone(&backdrop);
+  setDesktopAppearance(DesktopAppearance{});
+
+  EXPECT_GT(qGray(light.pixel(100, 100)), qGray(dark.pixel(100, 100)) + 80);
+  EXPECT_EQ(qAlpha(light.pixel(100, 100)), 255);
+  EXPECT_NE(light.pixel(2, 2), light.pixel(197, 197));
+}
+
+}  // namespace
