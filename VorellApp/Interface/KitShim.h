@@ -124,18 +124,6 @@ inline TitleBarDoubleClick titleBarDoubleClickSetting(const std::optional<std::s
 
 inline void registerOwnPanel(QWidget*) {}
 
-inline std::vector<std::pair<bool, std::string>>& shimLogLines() {
-  static std::vector<std::pair<bool, std::string>> lines;
-  return lines;
-}
-inline void log(const std::string& text) { shimLogLines().push_back({false, text}); }
-inline void logError(const std::string& text) { shimLogLines().push_back({true, text}); }
-inline std::vector<std::string> recentLogLines() {
-  std::vector<std::string> lines;
-  for (const auto& [error, text] : shimLogLines()) lines.push_back(std::string("00:00:00 ") + (error ? "!" : " ") + " " + text);
-  return lines;
-}
-
 inline InterfaceLanguage currentInterfaceLanguage() { return InterfaceLanguage::english; }
 inline const QFont& interfaceFont(bool, InterfaceLanguage, double size, double weight) {
   static std::vector<std::unique_ptr<QFont>> fonts;

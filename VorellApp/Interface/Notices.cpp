@@ -1,6 +1,7 @@
 #include "Interface/Notices.h"
 
 #include "Interface/Screens.h"
+#include "Log/Log.h"
 #include "Interface/SymbolImage.h"
 
 #include <QGuiApplication>

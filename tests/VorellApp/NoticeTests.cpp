@@ -1,6 +1,7 @@
 #include "Interface/GlassPiece.h"
 #include "Interface/Notices.h"
 #include "Interface/Screens.h"
+#include "Log/Log.h"
 
 #include "KitTestSupport.h"
 
