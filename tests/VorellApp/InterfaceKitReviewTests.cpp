@@ -3,6 +3,7 @@
 #include "Interface/GlassFill.h"
 #include "Interface/GlassPanel.h"
 #include "Interface/GlassPiece.h"
+#include "Interface/HoverTip.h"
 #include "Interface/Notices.h"
 #include "Interface/SheetFill.h"
 #include "Interface/SoftBackdrop.h"
@@ -59,6 +60,9 @@ std::unique_ptr<QWidget> buttonSheet() {
   stripRow->setContentsMargins(12, 0, 12, 0);
   stripRow->setSpacing(6);
   auto* label = new QLabel(QStringLiteral("Glass strip"));
+  QPalette text = label->palette();
+  text.setColor(QPalette::WindowText, primaryTextColor().current());
+  label->setPalette(text);
   stripRow->addWidget(label);
   stripRow->addStretch();
   strip->setContentView(stripFill);
@@ -86,6 +90,7 @@ std::unique_ptr<QWidget> buttonSheet() {
   auto* sheetPiece = new GlassPiece(true, 22);
   auto* sheetFill = new SheetFill(22);
   auto* sheetText = new QLabel(QStringLiteral("A sheet piece"));
+  sheetText->setPalette(text);
   sheetText->setAlignment(Qt::AlignCenter);
   pinToEdges(sheetText, sheetFill, 0);
   sheetPiece->setContentView(sheetFill);
@@ -126,6 +131,31 @@ QImage reviewPicture(bool dark) {
     paintWidget(painter, panel, QPoint(30, y));
     y += panel->height() + 4;
   }
+
+  // The opaque form, as a display without compositing shows it: only the glass's shape.
+  setTranslucentWindowsOverride(false);
+  center.showNotice(QStringLiteral("Opaque form without a compositing manager"), NoticeKind::info,
+                    MessagePlace::bottom(), 60);
+  GlassPanel* opaque = center.noticePanel();
+  painter.save();
+  painter.setClipRegion(opaque->mask().translated(600, 360));
+  // A masked widget renders the mask's bounding box at the offset.
+  opaque->render(&painter, QPoint(600, 360) + opaque->mask().boundingRect().topLeft(), QRegion(),
+                 QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  painter.restore();
+  setTranslucentWindowsOverride(true);
+
+  // A hover tip under a button.
+  QWidget host;
+  host.resize(80, 60);
+  auto* anchor = makeButton("Capture", "vorell.capture", std::nullopt, std::nullopt);
+  auto* hostRow = new QHBoxLayout(&host);
+  hostRow->addWidget(anchor->glass());
+  host.show();
+  paintWidget(painter, &host, QPoint(600, 420));
+  HoverTip::shared().present(QStringLiteral("Capture an area"), anchor);
+  if (GlassPanel* tip = HoverTip::shared().panel()) paintWidget(painter, tip, QPoint(600 + 24 - tip->width() / 2 + 16, 470));
+  HoverTip::shared().hide();
   painter.end();
   return picture;
 }
