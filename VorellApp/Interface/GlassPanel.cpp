@@ -77,7 +77,11 @@ GlassPanel* makeGlassPanel(QWidget* content, const NamedColor& color, std::optio
   glass->setGeometry(m, m, fitting.width(), fitting.height());
   panel->setGlass(glass);
 
-  if (ownPanel) registerOwnPanel(panel);
+  if (ownPanel) {
+    // The registry keeps native windows, so the panel gets its window now.
+    panel->winId();
+    registerOwnPanel(panel->windowHandle());
+  }
   return panel;
 }
 

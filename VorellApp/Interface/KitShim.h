@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QRectF>
 #include <QWidget>
+#include <QWindow>
 
 #include <array>
 #include <memory>
@@ -116,13 +117,14 @@ inline bool paintIconArt(QPainter*, const IconArt&, const std::optional<QColor>&
 }
 
 enum class TitleBarDoubleClick { zoom, minimize, nothing };
-inline TitleBarDoubleClick titleBarDoubleClickSetting(const std::optional<std::string>& value) {
+inline TitleBarDoubleClick titleBarDoubleClickSetting(std::optional<std::string_view> value) {
   if (value == "Minimize") return TitleBarDoubleClick::minimize;
   if (value == "None") return TitleBarDoubleClick::nothing;
   return TitleBarDoubleClick::zoom;
 }
+inline TitleBarDoubleClick desktopTitleBarDoubleClick() { return titleBarDoubleClickSetting(std::nullopt); }
 
-inline void registerOwnPanel(QWidget*) {}
+inline void registerOwnPanel(QWindow*) {}
 
 inline InterfaceLanguage currentInterfaceLanguage() { return InterfaceLanguage::english; }
 inline const QFont& interfaceFont(bool, InterfaceLanguage, double size, double weight) {

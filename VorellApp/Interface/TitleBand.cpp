@@ -9,10 +9,6 @@ namespace Vorell {
 
 namespace {
 
-// This desktop has no title-bar double-click setting to read, so the band
-// takes the default action.
-TitleBarDoubleClick desktopDoubleClickAction() { return titleBarDoubleClickSetting(std::nullopt); }
-
 bool canMinimize(const QWidget* window) {
   const Qt::WindowFlags flags = window->windowFlags();
   if (flags.testFlag(Qt::CustomizeWindowHint)) return flags.testFlag(Qt::WindowMinimizeButtonHint);
@@ -79,7 +75,7 @@ void TitleBand::mousePressEvent(QMouseEvent* event) {
     return;
   }
   const int count = countClick(event->position().toPoint());
-  if (auto reply = replyTo(count, desktopDoubleClickAction())) carryOut(*reply, target);
+  if (auto reply = replyTo(count, desktopTitleBarDoubleClick())) carryOut(*reply, target);
   event->accept();
 }
 
