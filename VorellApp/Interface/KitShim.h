@@ -2,6 +2,8 @@
 // TEMPORARY stand-ins for the colours, icons, log and interface font that other
 // branches are bringing; removed once they are on main.
 
+#include "Phrases/InterfaceFont.h"
+#include "Phrases/PhraseChooser.h"
 #include "Settings/InterfaceLanguage.h"
 
 #include <QColor>
@@ -125,15 +127,5 @@ inline TitleBarDoubleClick titleBarDoubleClickSetting(std::optional<std::string_
 inline TitleBarDoubleClick desktopTitleBarDoubleClick() { return titleBarDoubleClickSetting(std::nullopt); }
 
 inline void registerOwnPanel(QWindow*) {}
-
-inline InterfaceLanguage currentInterfaceLanguage() { return InterfaceLanguage::english; }
-inline const QFont& interfaceFont(bool, InterfaceLanguage, double size, double weight) {
-  static std::vector<std::unique_ptr<QFont>> fonts;
-  auto font = std::make_unique<QFont>(QStringLiteral("DejaVu Sans"));
-  font->setPixelSize(static_cast<int>(size));
-  font->setWeight(weight > 0.26 ? QFont::DemiBold : weight > 0.11 ? QFont::Medium : QFont::Normal);
-  fonts.push_back(std::move(font));
-  return *fonts.back();
-}
 
 }  // namespace Vorell
