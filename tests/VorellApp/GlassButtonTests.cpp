@@ -162,6 +162,33 @@ TEST(GlassButtonTest, ADisabledButtonFadesItsWholeGlass) {
   GlassButton::disabledGlassAlpha = 0.45;
 }
 
+// How much ink an image holds: the sum of its alpha.
+long long ink(const QImage& image) {
+  long long sum = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) sum += qAlpha(image.pixel(x, y));
+  }
+  return sum;
+}
+
+TEST(GlassButtonTest, AStandingOutSymbolIsDrawnBolderWhileEnabled) {
+  auto [button, glass] = makeButton(QStringLiteral("Blur"));
+  button->setStandsOutWhenEnabled(true);
+  button->configure("vorell.tool.blur", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false);
+  GlassButton::standOutStrokeWeight = 1.8;
+
+  button->setEnabled(false);
+  ASSERT_TRUE(button->image().has_value());
+  const long long plain = ink(button->image()->image);
+  button->setEnabled(true);
+  ASSERT_TRUE(button->image().has_value());
+  const long long bold = ink(button->image()->image);
+  GlassButton::standOutStrokeWeight = 1.0;
+
+  EXPECT_GT(bold, plain);
+  EXPECT_EQ(button->symbolShown(), "vorell.tool.blur");
+}
+
 TEST(GlassButtonTest, HoverTipsTakeOverTheToolTip) {
   auto [button, glass] = makeButton(QStringLiteral("Capture"));
 

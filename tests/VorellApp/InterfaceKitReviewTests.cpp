@@ -102,7 +102,7 @@ std::unique_ptr<QWidget> buttonSheet() {
 
 QImage reviewPicture(bool dark) {
   setDesktopAppearance(DesktopAppearance{dark, false});
-  const QSize size(1000, 900);
+  const QSize size(1100, 900);
   QImage picture(size, QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::transparent);
   QPainter painter(&picture);
@@ -170,7 +170,7 @@ TEST(InterfaceKitReviewTest, WritesPicturesOfTheLookForReviewByEye) {
 
     ASSERT_TRUE(picture.save(folder.filePath(name))) << folder.filePath(name).toStdString();
     // Not blank: the backdrop's gradient spans more than one colour.
-    EXPECT_NE(picture.pixel(5, 5), picture.pixel(995, 895));
+    EXPECT_NE(picture.pixel(5, 5), picture.pixel(1095, 895));
   }
   setDesktopAppearance(DesktopAppearance{});
   setTranslucentWindowsOverride(std::nullopt);
