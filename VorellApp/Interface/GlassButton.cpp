@@ -6,6 +6,9 @@
 #include "Interface/GlassPiece.h"
 #include "Interface/HoverTip.h"
 #include "Interface/HoverWatcher.h"
+#include "Interface/InterfaceColors.h"
+#include "Phrases/InterfaceFont.h"
+#include "Phrases/PhraseChooser.h"
 
 #include <QEvent>
 #include <QGuiApplication>

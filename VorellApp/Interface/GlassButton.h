@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Interface/KitShim.h"
+#include "Interface/NamedColor.h"
 #include "Interface/SymbolImage.h"
 
 #include <QAbstractButton>

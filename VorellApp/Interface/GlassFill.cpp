@@ -2,6 +2,7 @@
 
 #include "Interface/Glass.h"
 #include "Interface/GlassPainting.h"
+#include "Interface/InterfaceColors.h"
 
 #include <QEvent>
 #include <QPainter>

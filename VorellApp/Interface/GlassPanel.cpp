@@ -4,6 +4,7 @@
 #include "Interface/GlassFill.h"
 #include "Interface/GlassPainting.h"
 #include "Interface/GlassPiece.h"
+#include "Interface/OwnPanels.h"
 
 #include <QLayout>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Interface/GlassPiece.h"
-#include "Interface/KitShim.h"
+#include "Interface/NamedColor.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "Interface/GlassPainting.h"
 #include "Interface/GlassPiece.h"
-#include "Interface/KitShim.h"
+#include "Interface/InterfaceColors.h"
 
 #include <QPainter>
 

@@ -3,6 +3,9 @@
 #include "Interface/GlassPanel.h"
 #include "Interface/Screens.h"
 #include "Placement/HoverTipPlacement.h"
+#include "Interface/InterfaceColors.h"
+#include "Phrases/InterfaceFont.h"
+#include "Phrases/PhraseChooser.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

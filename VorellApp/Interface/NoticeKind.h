@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Interface/KitShim.h"
+#include "Interface/InterfaceColors.h"
 
 #include <cstdint>
 #include <string_view>

@@ -3,6 +3,8 @@
 #include "Interface/Screens.h"
 #include "Log/Log.h"
 #include "Interface/SymbolImage.h"
+#include "Phrases/InterfaceFont.h"
+#include "Phrases/PhraseChooser.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "Interface/SheetFill.h"
 
 #include "Interface/GlassPainting.h"
-#include "Interface/KitShim.h"
+#include "Interface/InterfaceColors.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,7 +1,8 @@
 #include "Interface/SoftBackdrop.h"
 
 #include "Interface/GlassPainting.h"
-#include "Interface/KitShim.h"
+#include "Interface/Appearance.h"
+#include "Interface/InterfaceColors.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,6 +1,7 @@
 #include "Interface/SymbolImage.h"
 
-#include "Interface/KitShim.h"
+#include "Icons/IconArtPainter.h"
+#include "Icons/VorellIcons.h"
 
 #include <QIcon>
 #include <QPainter>

@@ -5,6 +5,7 @@
 #include "Interface/HoverWatcher.h"
 
 #include "KitTestSupport.h"
+#include "Interface/InterfaceColors.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

@@ -5,6 +5,7 @@
 #include "Interface/SheetFill.h"
 
 #include "KitTestSupport.h"
+#include "Interface/InterfaceColors.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -7,6 +7,8 @@
 #include "Interface/Notices.h"
 #include "Interface/SheetFill.h"
 #include "Interface/SoftBackdrop.h"
+#include "Interface/Appearance.h"
+#include "Interface/InterfaceColors.h"
 
 #include <QCoreApplication>
 #include <QDir>

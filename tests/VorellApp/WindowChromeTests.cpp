@@ -1,4 +1,5 @@
-#include "Interface/KitShim.h"
+#include "Interface/Appearance.h"
+#include "Interface/TitleBarDoubleClick.h"
 #include "Interface/SoftBackdrop.h"
 #include "Interface/TitleBand.h"
 #include "Interface/WindowChrome.h"
