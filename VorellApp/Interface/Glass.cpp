@@ -23,17 +23,27 @@ std::optional<bool>& translucentOverride() {
 
 }  // namespace
 
-GlassMaterial currentGlassMaterial() { return materialInForce(); }
-void setCurrentGlassMaterial(GlassMaterial material) { materialInForce() = material; }
+GlassMaterial currentGlassMaterial() {
+  return materialInForce();
+}
+void setCurrentGlassMaterial(GlassMaterial material) {
+  materialInForce() = material;
+}
 
 GlassMaterialOverride::GlassMaterialOverride(GlassMaterial material) : previous_(boundMaterial) {
   boundMaterial = material;
 }
-GlassMaterialOverride::~GlassMaterialOverride() { boundMaterial = previous_; }
+GlassMaterialOverride::~GlassMaterialOverride() {
+  boundMaterial = previous_;
+}
 
-GlassMaterial effectiveGlassMaterial() { return boundMaterial.value_or(currentGlassMaterial()); }
+GlassMaterial effectiveGlassMaterial() {
+  return boundMaterial.value_or(currentGlassMaterial());
+}
 
-bool usesSystemGlass() { return false; }
+bool usesSystemGlass() {
+  return false;
+}
 
 bool windowsCanBeTranslucent() {
   if (translucentOverride()) return *translucentOverride();
@@ -42,7 +52,9 @@ bool windowsCanBeTranslucent() {
   return hasCompositing;
 }
 
-void setTranslucentWindowsOverride(std::optional<bool> translucent) { translucentOverride() = translucent; }
+void setTranslucentWindowsOverride(std::optional<bool> translucent) {
+  translucentOverride() = translucent;
+}
 
 bool isInNonOpaqueWindow(const QWidget* widget) {
   const QWidget* top = widget ? widget->window() : nullptr;

@@ -97,7 +97,9 @@ QColor GlassButton::contentTintColor() const {
   return (dimmed_ ? secondaryTextColor() : primaryTextColor()).current();
 }
 
-QColor GlassButton::titleColor() const { return (symbolColor_ ? *symbolColor_ : primaryTextColor()).current(); }
+QColor GlassButton::titleColor() const {
+  return (symbolColor_ ? *symbolColor_ : primaryTextColor()).current();
+}
 
 const QFont& GlassButton::titleFont() const {
   return interfaceFont(false, currentInterfaceLanguage(), titleSize, tint_ ? semiboldWeight : mediumWeight);
@@ -114,7 +116,9 @@ QSize GlassButton::sizeHint() const {
   return QSize(static_cast<int>(std::ceil(contentWidth())) + 28, buttonHeight);
 }
 
-QSize GlassButton::minimumSizeHint() const { return sizeHint(); }
+QSize GlassButton::minimumSizeHint() const {
+  return sizeHint();
+}
 
 void GlassButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -130,9 +134,8 @@ void GlassButton::paintEvent(QPaintEvent*) {
     const QImage shown = tintedSymbol(*image_, contentTintColor());
     const QSizeF drawn = QSizeF(shown.size()) / shown.devicePixelRatio();
     const double side = image_->side;
-    painter.drawImage(QRectF(x + (side - drawn.width()) / 2, middle - drawn.height() / 2, drawn.width(),
-                             drawn.height()),
-                      shown);
+    painter.drawImage(
+        QRectF(x + (side - drawn.width()) / 2, middle - drawn.height() / 2, drawn.width(), drawn.height()), shown);
     x += side;
   };
   auto drawTitle = [&] {

@@ -22,8 +22,7 @@ QLinearGradient angledGradient(const QRectF& rect, double degrees) {
   const double radians = degrees * std::numbers::pi / 180;
   // Qt's y grows downward, so an upward angle turns the other way.
   const QPointF direction(std::cos(radians), -std::sin(radians));
-  const double halfLength =
-      (rect.width() * std::abs(direction.x()) + rect.height() * std::abs(direction.y())) / 2;
+  const double halfLength = (rect.width() * std::abs(direction.x()) + rect.height() * std::abs(direction.y())) / 2;
   const QPointF centre = rect.center();
   return QLinearGradient(centre - direction * halfLength, centre + direction * halfLength);
 }

@@ -45,8 +45,7 @@ void GlassPanel::setGlass(GlassPiece* glass) {
 
 void GlassPanel::shapeToGlass() {
   if (translucent_ || !glass_) return;
-  const QPainterPath body =
-      GlassPainting::roundedRect(QRectF(glass_->geometry()), glass_->drawnCornerRadius());
+  const QPainterPath body = GlassPainting::roundedRect(QRectF(glass_->geometry()), glass_->drawnCornerRadius());
   setMask(QRegion(body.toFillPolygon().toPolygon()));
 }
 

@@ -10,8 +10,6 @@
 
 namespace Vorell {
 
-
-
 // A borderless floating panel of glass (notices, hover tips, small hints): the
 // glass lies `margin` points inside the panel on every side. It never takes
 // the keyboard or the mouse and stays above ordinary windows.

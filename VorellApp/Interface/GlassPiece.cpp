@@ -43,7 +43,9 @@ GlassPiece::GlassPiece(bool clear, double cornerRadius, QWidget* parent)
   followWithShadow();
 }
 
-GlassPiece::~GlassPiece() { delete cast_; }
+GlassPiece::~GlassPiece() {
+  delete cast_;
+}
 
 void GlassPiece::setContentView(QWidget* view) {
   QWidget* previous = contentView_;
@@ -78,9 +80,13 @@ void GlassPiece::setAlpha(double alpha) {
   if (cast_) cast_->update();
 }
 
-double GlassPiece::drawnCornerRadius() const { return GlassPainting::clampedRadius(size(), cornerRadius_); }
+double GlassPiece::drawnCornerRadius() const {
+  return GlassPainting::clampedRadius(size(), cornerRadius_);
+}
 
-QPainterPath GlassPiece::shadowPath() const { return GlassPainting::roundedRect(rect(), drawnCornerRadius()); }
+QPainterPath GlassPiece::shadowPath() const {
+  return GlassPainting::roundedRect(rect(), drawnCornerRadius());
+}
 
 QPainterPath GlassPiece::outsidePath() const {
   QPainterPath path;
@@ -102,7 +108,8 @@ bool GlassPiece::event(QEvent* event) {
     case QEvent::ZOrderChange:
       followWithShadow();
       break;
-    default: break;
+    default:
+      break;
   }
   return handled;
 }

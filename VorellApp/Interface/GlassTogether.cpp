@@ -4,7 +4,9 @@
 
 namespace Vorell {
 
-GlassTogether::GlassTogether(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("glassTogether")); }
+GlassTogether::GlassTogether(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("glassTogether"));
+}
 
 void GlassTogether::setContentView(QWidget* view) {
   if (view == contentView_) return;

@@ -1,11 +1,11 @@
 #include "Interface/HoverTip.h"
 
 #include "Interface/GlassPanel.h"
-#include "Interface/Screens.h"
-#include "Placement/HoverTipPlacement.h"
 #include "Interface/InterfaceColors.h"
+#include "Interface/Screens.h"
 #include "Phrases/InterfaceFont.h"
 #include "Phrases/PhraseChooser.h"
+#include "Placement/HoverTipPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,8 +10,6 @@
 
 namespace Vorell {
 
-
-
 // The application's own tool tip: one small glass label for the whole
 // application, shown a quarter of a second after the pointer enters a control
 // and at once while the pointer moves along a row of controls.

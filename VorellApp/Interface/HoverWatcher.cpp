@@ -23,7 +23,9 @@ void HoverWatcher::entered() {
   HoverTip::shared().show(*words, anchor ? anchor.data() : view_.data());
 }
 
-void HoverWatcher::exited() { HoverTip::shared().hide(); }
+void HoverWatcher::exited() {
+  HoverTip::shared().hide();
+}
 
 bool HoverWatcher::eventFilter(QObject* watched, QEvent* event) {
   if (watched == view_) {

@@ -1,8 +1,8 @@
 #include "Interface/Notices.h"
 
 #include "Interface/Screens.h"
-#include "Log/Log.h"
 #include "Interface/SymbolImage.h"
+#include "Log/Log.h"
 #include "Phrases/InterfaceFont.h"
 #include "Phrases/PhraseChooser.h"
 
@@ -56,7 +56,8 @@ QWidget* buildContent(const QString& text, NoticeKind kind) {
   // Long texts wrap at the line width; the panel grows in height instead.
   const QFontMetrics metrics(label->font());
   int natural = 0;
-  for (const QString& line : text.split(QLatin1Char('\n'))) natural = std::max(natural, metrics.horizontalAdvance(line));
+  for (const QString& line : text.split(QLatin1Char('\n')))
+    natural = std::max(natural, metrics.horizontalAdvance(line));
   const int width = std::min(lineWidth, natural + 1);
   label->setFixedSize(width, label->heightForWidth(width));
   stack->addWidget(label, 1, Qt::AlignVCenter);
@@ -70,7 +71,9 @@ NoticeCenter::NoticeCenter(bool shown) : shown_(shown) {
   connect(&workingTimer_, &QTimer::timeout, this, &NoticeCenter::workingNoticeTick);
 }
 
-NoticeCenter::~NoticeCenter() { delete noticePanel_; }
+NoticeCenter::~NoticeCenter() {
+  delete noticePanel_;
+}
 
 NoticeCenter& NoticeCenter::shared() {
   // Decided on first use and kept for the whole run.
@@ -78,7 +81,9 @@ NoticeCenter& NoticeCenter::shared() {
   return *center;
 }
 
-void showNoticesInThisRun() { noticesShownInThisRun() = true; }
+void showNoticesInThisRun() {
+  noticesShownInThisRun() = true;
+}
 
 void NoticeCenter::hidePanel() {
   if (!noticePanel_) return;
@@ -107,8 +112,8 @@ void NoticeCenter::showNotice(const QString& text, NoticeKind kind, const Messag
 
   const ScreenSpace space = currentScreenSpace();
   const QSizeF size(panel->size());
-  const QPointF origin = placeMessage(place, space.messageScreens(), keepClearRects(space), size,
-                                      pointerLocation(space), noticeMargin);
+  const QPointF origin =
+      placeMessage(place, space.messageScreens(), keepClearRects(space), size, pointerLocation(space), noticeMargin);
   panel->move(space.windowPosition(origin, size).toPoint());
   panel->show();
   panel->raise();
@@ -175,8 +180,14 @@ std::vector<QRectF> NoticeCenter::keepClearRects(const ScreenSpace& space) const
 void showNotice(const QString& text, NoticeKind kind, const MessagePlace& place, double seconds) {
   NoticeCenter::shared().showNotice(text, kind, place, seconds);
 }
-void showWorkingNotice(const QString& text) { NoticeCenter::shared().showWorkingNotice(text); }
-void hideWorkingNotice() { NoticeCenter::shared().hideWorkingNotice(); }
-std::vector<QRectF> keepClearRects() { return NoticeCenter::shared().keepClearRects(currentScreenSpace()); }
+void showWorkingNotice(const QString& text) {
+  NoticeCenter::shared().showWorkingNotice(text);
+}
+void hideWorkingNotice() {
+  NoticeCenter::shared().hideWorkingNotice();
+}
+std::vector<QRectF> keepClearRects() {
+  return NoticeCenter::shared().keepClearRects(currentScreenSpace());
+}
 
 }  // namespace Vorell

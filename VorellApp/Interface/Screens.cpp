@@ -25,7 +25,9 @@ ScreenSpace currentScreenSpace() {
   return ScreenSpace(std::move(screens));
 }
 
-QPointF pointerLocation(const ScreenSpace& space) { return space.toPlacement(QPointF(QCursor::pos())); }
+QPointF pointerLocation(const ScreenSpace& space) {
+  return space.toPlacement(QPointF(QCursor::pos()));
+}
 
 std::optional<QRectF> screenUnderPointer() {
   const ScreenSpace space = currentScreenSpace();

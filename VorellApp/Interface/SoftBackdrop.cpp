@@ -1,7 +1,7 @@
 #include "Interface/SoftBackdrop.h"
 
-#include "Interface/GlassPainting.h"
 #include "Interface/Appearance.h"
+#include "Interface/GlassPainting.h"
 #include "Interface/InterfaceColors.h"
 
 #include <QEvent>

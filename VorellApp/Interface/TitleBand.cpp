@@ -16,7 +16,9 @@ bool canMinimize(const QWidget* window) {
   return type == Qt::Window;
 }
 
-bool canResize(const QWidget* window) { return window->minimumSize() != window->maximumSize(); }
+bool canResize(const QWidget* window) {
+  return window->minimumSize() != window->maximumSize();
+}
 
 }  // namespace
 
@@ -52,7 +54,8 @@ bool TitleBand::carryOut(const Reply& reply, QWidget* window) {
         window->showMaximized();
       }
       return true;
-    case TitleBarDoubleClick::nothing: return false;
+    case TitleBarDoubleClick::nothing:
+      return false;
   }
   return false;
 }
@@ -79,6 +82,8 @@ void TitleBand::mousePressEvent(QMouseEvent* event) {
   event->accept();
 }
 
-void TitleBand::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void TitleBand::mouseDoubleClickEvent(QMouseEvent* event) {
+  mousePressEvent(event);
+}
 
 }  // namespace Vorell

@@ -10,8 +10,7 @@ using namespace PlaneRect;
 
 QRectF keepInside(const QRectF& frame, const QRectF& usable) {
   const double x = std::min(std::max(minX(usable), maxX(usable) - frame.width()), std::max(minX(frame), minX(usable)));
-  const double y =
-      std::min(std::max(minY(usable), maxY(usable) - frame.height()), std::max(minY(frame), minY(usable)));
+  const double y = std::min(std::max(minY(usable), maxY(usable) - frame.height()), std::max(minY(frame), minY(usable)));
   return QRectF(x, y, frame.width(), frame.height());
 }
 
@@ -32,7 +31,9 @@ QRectF resizeKeepingTopLeft(const QRectF& frame, const QSizeF& size, const QRect
   return keepInside(QRectF(minX(frame), maxY(frame) - size.height(), size.width(), size.height()), usable);
 }
 
-QPointF topLeft(const QRectF& frame) { return QPointF(minX(frame), maxY(frame)); }
+QPointF topLeft(const QRectF& frame) {
+  return QPointF(minX(frame), maxY(frame));
+}
 
 bool shouldStepAside(bool forced, const std::optional<QRectF>& window, const QRectF& bar) {
   if (forced) return true;

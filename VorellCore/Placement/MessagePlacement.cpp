@@ -87,7 +87,8 @@ QPointF placeMessage(const MessagePlace& place, const std::vector<MessageScreen>
       const QRectF s = usableFrameAt(screens, pointer);
       return QPointF(midX(s) - w / 2, maxY(s) - h + m - 6);
     }
-    case MessagePlace::Case::bottom: break;
+    case MessagePlace::Case::bottom:
+      break;
   }
 
   const QRectF s = usableFrameAt(screens, pointer);

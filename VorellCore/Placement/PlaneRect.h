@@ -9,14 +9,28 @@ namespace Vorell::PlaneRect {
 
 // Edges of a rectangle in the windowing system's space, where y grows upward:
 // a rectangle's y is its bottom edge and y + height its top edge.
-inline double minX(const QRectF& rect) { return rect.x(); }
-inline double maxX(const QRectF& rect) { return rect.x() + rect.width(); }
-inline double minY(const QRectF& rect) { return rect.y(); }
-inline double maxY(const QRectF& rect) { return rect.y() + rect.height(); }
-inline double midX(const QRectF& rect) { return rect.x() + rect.width() / 2; }
-inline double midY(const QRectF& rect) { return rect.y() + rect.height() / 2; }
+inline double minX(const QRectF& rect) {
+  return rect.x();
+}
+inline double maxX(const QRectF& rect) {
+  return rect.x() + rect.width();
+}
+inline double minY(const QRectF& rect) {
+  return rect.y();
+}
+inline double maxY(const QRectF& rect) {
+  return rect.y() + rect.height();
+}
+inline double midX(const QRectF& rect) {
+  return rect.x() + rect.width() / 2;
+}
+inline double midY(const QRectF& rect) {
+  return rect.y() + rect.height() / 2;
+}
 
-inline bool isEmpty(const QRectF& rect) { return !(rect.width() > 0) || !(rect.height() > 0); }
+inline bool isEmpty(const QRectF& rect) {
+  return !(rect.width() > 0) || !(rect.height() > 0);
+}
 
 // Left and bottom edges belong to the rectangle, right and top edges do not, so
 // a point on the line between two screens belongs to exactly one of them.

@@ -3,9 +3,8 @@
 #include "Interface/GlassPiece.h"
 #include "Interface/HoverTip.h"
 #include "Interface/HoverWatcher.h"
-
-#include "KitTestSupport.h"
 #include "Interface/InterfaceColors.h"
+#include "KitTestSupport.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -134,7 +133,9 @@ TEST(GlassButtonTest, AnEmptyToolTipLeavesNone) {
 }
 
 // Alpha of the fill's middle, drawn alone on a transparent picture.
-int fillAlpha(QWidget* host) { return qAlpha(VorellTest::renderedAlone(host).pixel(30, 22)); }
+int fillAlpha(QWidget* host) {
+  return qAlpha(VorellTest::renderedAlone(host).pixel(30, 22));
+}
 
 TEST(GlassButtonTest, ADisabledButtonFadesItsWholeGlass) {
   QWidget host;
@@ -255,8 +256,8 @@ TEST(GlassButtonTest, PressingHidesTheTipFirst) {
 
   EXPECT_EQ(HoverTip::shared().panel(), nullptr);
   EXPECT_EQ(pressed, 1);
-  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), button->mapToGlobal(QPointF(10, 10)),
-                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), button->mapToGlobal(QPointF(10, 10)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(button, &release);
 }
 

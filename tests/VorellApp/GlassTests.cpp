@@ -2,10 +2,9 @@
 #include "Interface/GlassFill.h"
 #include "Interface/GlassPanel.h"
 #include "Interface/GlassPiece.h"
-#include "Interface/SheetFill.h"
-
-#include "KitTestSupport.h"
 #include "Interface/InterfaceColors.h"
+#include "Interface/SheetFill.h"
+#include "KitTestSupport.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

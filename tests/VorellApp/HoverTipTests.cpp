@@ -1,7 +1,6 @@
 #include "Interface/GlassPanel.h"
 #include "Interface/HoverTip.h"
 #include "Interface/HoverWatcher.h"
-
 #include "KitTestSupport.h"
 
 #include <QLabel>

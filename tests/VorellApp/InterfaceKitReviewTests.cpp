@@ -1,14 +1,14 @@
+#include "Interface/Appearance.h"
 #include "Interface/Glass.h"
 #include "Interface/GlassButton.h"
 #include "Interface/GlassFill.h"
 #include "Interface/GlassPanel.h"
 #include "Interface/GlassPiece.h"
 #include "Interface/HoverTip.h"
+#include "Interface/InterfaceColors.h"
 #include "Interface/Notices.h"
 #include "Interface/SheetFill.h"
 #include "Interface/SoftBackdrop.h"
-#include "Interface/Appearance.h"
-#include "Interface/InterfaceColors.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -156,7 +156,8 @@ QImage reviewPicture(bool dark) {
   host.show();
   paintWidget(painter, &host, QPoint(600, 420));
   HoverTip::shared().present(QStringLiteral("Capture an area"), anchor);
-  if (GlassPanel* tip = HoverTip::shared().panel()) paintWidget(painter, tip, QPoint(600 + 24 - tip->width() / 2 + 16, 470));
+  if (GlassPanel* tip = HoverTip::shared().panel())
+    paintWidget(painter, tip, QPoint(600 + 24 - tip->width() / 2 + 16, 470));
   HoverTip::shared().hide();
   painter.end();
   return picture;

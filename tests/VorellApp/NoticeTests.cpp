@@ -1,9 +1,8 @@
 #include "Interface/GlassPiece.h"
 #include "Interface/Notices.h"
 #include "Interface/Screens.h"
-#include "Log/Log.h"
-
 #include "KitTestSupport.h"
+#include "Log/Log.h"
 
 #include <QLabel>
 
@@ -148,7 +147,8 @@ TEST_F(NoticeTest, LongTextWrapsAndTheCornersStayAt24) {
   EXPECT_EQ(label->width(), 480);
   EXPECT_GT(label->height(), 2 * QFontMetrics(label->font()).height() - 1);
   EXPECT_DOUBLE_EQ(panel->glass()->cornerRadius(), 24);
-  EXPECT_EQ(panel->width(), 18 + 22 + 480 + 10 + panel->findChild<QLabel*>(QStringLiteral("noticeSymbol"))->width() + 20);
+  EXPECT_EQ(panel->width(),
+            18 + 22 + 480 + 10 + panel->findChild<QLabel*>(QStringLiteral("noticeSymbol"))->width() + 20);
 }
 
 TEST_F(NoticeTest, ThePanelSitsWherePlacementSays) {

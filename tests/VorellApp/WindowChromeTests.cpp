@@ -1,9 +1,8 @@
 #include "Interface/Appearance.h"
-#include "Interface/TitleBarDoubleClick.h"
 #include "Interface/SoftBackdrop.h"
 #include "Interface/TitleBand.h"
+#include "Interface/TitleBarDoubleClick.h"
 #include "Interface/WindowChrome.h"
-
 #include "KitTestSupport.h"
 
 #include <QLabel>
@@ -32,13 +31,12 @@ TEST_P(TitleBandReplyTest, DecidesByTheClickCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TitleBandReplyTest,
-    ::testing::Values(ReplyCase{"oneClickDrags", 1, TitleBarDoubleClick::minimize, Reply::moveWindow()},
-                      ReplyCase{"twoClicksZoom", 2, TitleBarDoubleClick::zoom, Reply::act(TitleBarDoubleClick::zoom)},
-                      ReplyCase{"twoClicksMinimize", 2, TitleBarDoubleClick::minimize,
-                                Reply::act(TitleBarDoubleClick::minimize)},
-                      ReplyCase{"twoClicksNothing", 2, TitleBarDoubleClick::nothing,
-                                Reply::act(TitleBarDoubleClick::nothing)},
-                      ReplyCase{"threeClicksDoNothing", 3, TitleBarDoubleClick::zoom, std::nullopt}),
+    ::testing::Values(
+        ReplyCase{"oneClickDrags", 1, TitleBarDoubleClick::minimize, Reply::moveWindow()},
+        ReplyCase{"twoClicksZoom", 2, TitleBarDoubleClick::zoom, Reply::act(TitleBarDoubleClick::zoom)},
+        ReplyCase{"twoClicksMinimize", 2, TitleBarDoubleClick::minimize, Reply::act(TitleBarDoubleClick::minimize)},
+        ReplyCase{"twoClicksNothing", 2, TitleBarDoubleClick::nothing, Reply::act(TitleBarDoubleClick::nothing)},
+        ReplyCase{"threeClicksDoNothing", 3, TitleBarDoubleClick::zoom, std::nullopt}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(TitleBandTest, WithoutASettingADoubleClickZooms) {

@@ -1,6 +1,5 @@
-#include "Placement/ScreenSpace.h"
-
 #include "CaseName.h"
+#include "Placement/ScreenSpace.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +28,8 @@ TEST(ScreenSpaceTest, FlipsAroundThePrimaryScreensBottomEdge) {
   EXPECT_EQ(screens[0], (MessageScreen{QRectF(0, 0, 1920, 1080), QRectF(0, 40, 1920, 1040)}));
   EXPECT_EQ(screens[1], (MessageScreen{QRectF(1920, 0, 1920, 1080), QRectF(1920, 0, 1920, 1050)}));
   EXPECT_EQ(screens[2], (MessageScreen{QRectF(0, 1080, 1440, 900), QRectF(0, 1080, 1440, 900)}));
-  EXPECT_EQ(space.usableFrames(), (std::vector<QRectF>{QRectF(0, 40, 1920, 1040), QRectF(1920, 0, 1920, 1050),
-                                                       QRectF(0, 1080, 1440, 900)}));
+  EXPECT_EQ(space.usableFrames(),
+            (std::vector<QRectF>{QRectF(0, 40, 1920, 1040), QRectF(1920, 0, 1920, 1050), QRectF(0, 1080, 1440, 900)}));
 }
 
 TEST(ScreenSpaceTest, ThePrimaryScreenIsTheOriginWhereverQtPutsIt) {
@@ -64,12 +63,11 @@ TEST_P(ScreenSpaceRoundTripTest, ConvertsBothWays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScreenSpaceRoundTripTest,
-    ::testing::Values(RoundTripCase{"panelOnThePrimaryScreen", QRectF(100, 970, 300, 70), QRectF(100, 40, 300, 70)},
-                      RoundTripCase{"windowOnTheScaledScreen", QRectF(2000, 100, 800, 600),
-                                    QRectF(2000, 380, 800, 600)},
-                      RoundTripCase{"windowAcrossBothScreens", QRectF(1800, 500, 400, 100),
-                                    QRectF(1800, 480, 400, 100)},
-                      RoundTripCase{"windowOnTheUpperScreen", QRectF(10, -890, 100, 50), QRectF(10, 1920, 100, 50)}),
+    ::testing::Values(
+        RoundTripCase{"panelOnThePrimaryScreen", QRectF(100, 970, 300, 70), QRectF(100, 40, 300, 70)},
+        RoundTripCase{"windowOnTheScaledScreen", QRectF(2000, 100, 800, 600), QRectF(2000, 380, 800, 600)},
+        RoundTripCase{"windowAcrossBothScreens", QRectF(1800, 500, 400, 100), QRectF(1800, 480, 400, 100)},
+        RoundTripCase{"windowOnTheUpperScreen", QRectF(10, -890, 100, 50), QRectF(10, 1920, 100, 50)}),
     VorellTest::CaseName{});
 
 struct NativeCase {
@@ -90,13 +88,14 @@ TEST_P(NativePixelsTest, ScalesByTheScreenThatHoldsThePoint) {
   EXPECT_EQ(space.logicalToNative(row.logical), row.native);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NativePixelsTest,
-                         ::testing::Values(NativeCase{"primaryAtScaleOne", {700, 300}, {700, 300}},
-                                           NativeCase{"rightScreenOrigin", {1920, 0}, {1920, 0}},
-                                           NativeCase{"rightScreenAtOneAndAHalf", {3420, 900}, {2920, 600}},
-                                           NativeCase{"rightScreenFarCorner", {4799, 1619}, {3839.333333333333, 1079.333333333333}},
-                                           NativeCase{"upperScreenAtTwo", {2000, -100}, {1000, -500}}),
-                         VorellTest::CaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NativePixelsTest,
+    ::testing::Values(NativeCase{"primaryAtScaleOne", {700, 300}, {700, 300}},
+                      NativeCase{"rightScreenOrigin", {1920, 0}, {1920, 0}},
+                      NativeCase{"rightScreenAtOneAndAHalf", {3420, 900}, {2920, 600}},
+                      NativeCase{"rightScreenFarCorner", {4799, 1619}, {3839.333333333333, 1079.333333333333}},
+                      NativeCase{"upperScreenAtTwo", {2000, -100}, {1000, -500}}),
+    VorellTest::CaseName{});
 
 TEST(ScreenSpaceTest, NativeRectanglesScaleTheirSizeByTheirScreen) {
   const ScreenSpace space({primaryScreen, rightScreen, upperScreen});
