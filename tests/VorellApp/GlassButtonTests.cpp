@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "Interface/GlassButton.h"
 #include "Interface/GlassFill.h"
 #include "Interface/GlassPiece.h"
@@ -63,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GlassButtonSizeTest,
                                            SizeCase{"wordsAfterTheSymbol", QStringLiteral("Capture"), false},
                                            SizeCase{"wordsBeforeTheSymbol", QStringLiteral("Open"), true},
                                            SizeCase{"longWords", QStringLiteral("Capture the whole screen"), false}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         VorellTest::CaseName{});
 
 TEST(GlassButtonTest, TheTitleKeepsASpaceOnTheSymbolsSide) {
   auto [button, glass] = makeButton(QString());

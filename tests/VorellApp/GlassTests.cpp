@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "Interface/Glass.h"
 #include "Interface/GlassFill.h"
 #include "Interface/GlassPanel.h"
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GlassRadiusTest,
                                            RadiusCase{"tooLargeForTheWidth", QSize(16, 100), 30, 8},
                                            RadiusCase{"zeroSized", QSize(0, 0), 16, 0},
                                            RadiusCase{"negative", QSize(50, 50), -4, 0}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         VorellTest::CaseName{});
 
 TEST_F(GlassTest, TheShadowFallsOnlyOutsideTheOutline) {
   QWidget host;
@@ -196,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GlassPanelTest,
                                            PanelCase{"atMost24", QSize(200, 48), std::nullopt, QSize(220, 68), 24},
                                            PanelCase{"tallStays24", QSize(300, 120), std::nullopt, QSize(320, 140), 24},
                                            PanelCase{"givenRadius", QSize(80, 28), 14, QSize(100, 48), 14}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         VorellTest::CaseName{});
 
 TEST(GlassPanelFlagsTest, NeverTakesTheKeyboardOrTheMouse) {
   std::unique_ptr<GlassPanel> panel(makeGlassPanel(new QWidget, hintFillColor(), std::nullopt, true));

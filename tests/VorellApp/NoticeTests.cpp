@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "Interface/GlassPiece.h"
 #include "Interface/Notices.h"
 #include "Interface/Screens.h"
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoticeLogTest,
                                            LogCase{"warning", NoticeKind::warning, '!'},
                                            LogCase{"failure", NoticeKind::failure, '!'},
                                            LogCase{"working", NoticeKind::working, ' '}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         VorellTest::CaseName{});
 
 TEST_F(NoticeTest, LongTextWrapsAndTheCornersStayAt24) {
   const QString longText = QStringLiteral(

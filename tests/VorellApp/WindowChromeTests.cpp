@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "Interface/Appearance.h"
 #include "Interface/SoftBackdrop.h"
 #include "Interface/TitleBand.h"
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"twoClicksMinimize", 2, TitleBarDoubleClick::minimize, Reply::act(TitleBarDoubleClick::minimize)},
         ReplyCase{"twoClicksNothing", 2, TitleBarDoubleClick::nothing, Reply::act(TitleBarDoubleClick::nothing)},
         ReplyCase{"threeClicksDoNothing", 3, TitleBarDoubleClick::zoom, std::nullopt}),
-    [](const auto& row) { return std::string(row.param.name); });
+    VorellTest::CaseName{});
 
 TEST(TitleBandTest, WithoutASettingADoubleClickZooms) {
   EXPECT_EQ(titleBarDoubleClickSetting(std::nullopt), TitleBarDoubleClick::zoom);
