@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRectF>
@@ -15,5 +16,10 @@ QPainterPath roundedRect(const QRectF& rect, double radius);
 // from the rightward axis with y upward (-90 runs from the top edge down),
 // reaching from corner to corner so the whole rectangle is covered.
 QLinearGradient angledGradient(const QRectF& rect, double degrees);
+
+// A black soft shadow of a rounded outline on a transparent picture of `size`:
+// the outline filled, then blurred with the given radius (three box passes
+// each way, close to the bell curve of a cast shadow).
+QImage softShadow(const QSize& size, const QRectF& outline, double cornerRadius, double blurRadius);
 
 }  // namespace Vorell::GlassPainting

@@ -1,0 +1,18 @@
+#include "Interface/GlassPainting.h"
+
+#include <benchmark/benchmark.h>
+
+// The soft shadow of a glass piece is made once per size; these are the sizes
+// of a glass button and of a settings card, with the 40-point reach around them.
+static void BM_SoftShadow(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  const QSize size(width + 80, height + 80);
+  const QRectF outline(40, 42, width, height);
+  for (auto _ : state) {
+    QImage shadow = Vorell::GlassPainting::softShadow(size, outline, 16, 6);
+    benchmark::DoNotOptimize(shadow.constBits());
+  }
+  state.SetItemsProcessed(state.iterations() * size.width() * size.height());
+}
+BENCHMARK(BM_SoftShadow)->Args({32, 32})->Args({120, 32})->Args({600, 400})->Unit(benchmark::kMicrosecond);
