@@ -59,7 +59,15 @@ QLinearGradient angledGradient(const QRectF& rect, double degrees) {
   return QLinearGradient(centre - direction * halfLength, centre + direction * halfLength);
 }
 
-QImage softShadow(const QSize& size, const QRectF& outline, double cornerRadius, double blurRadius) {
+namespace {
+
+int boxRadiusFor(double blurRadius) {
+  return std::max(1, static_cast<int>(blurRadius / 2));
+}
+
+}  // namespace
+
+QImage softShadowWhole(const QSize& size, const QRectF& outline, double cornerRadius, double blurRadius) {
   const int width = std::max(1, size.width());
   const int height = std::max(1, size.height());
   QImage shape(width, height, QImage::Format_Alpha8);
@@ -74,7 +82,7 @@ QImage softShadow(const QSize& size, const QRectF& outline, double cornerRadius,
     const uchar* row = shape.constScanLine(y);
     for (int x = 0; x < width; ++x) alpha[static_cast<size_t>(y * width + x)] = row[x] / 255.0f;
   }
-  const int boxRadius = std::max(1, static_cast<int>(blurRadius / 2));
+  const int boxRadius = boxRadiusFor(blurRadius);
   for (int pass = 0; pass < 3; ++pass) {
     boxBlur(alpha, width, height, boxRadius, true);
     boxBlur(alpha, width, height, boxRadius, false);
@@ -85,6 +93,52 @@ QImage softShadow(const QSize& size, const QRectF& outline, double cornerRadius,
     for (int x = 0; x < width; ++x) {
       const int value = std::clamp(static_cast<int>(alpha[static_cast<size_t>(y * width + x)] * 255 + 0.5f), 0, 255);
       row[x] = qRgba(0, 0, 0, value);
+    }
+  }
+  return shadow;
+}
+
+QImage softShadow(const QSize& size, const QRectF& outline, double cornerRadius, double blurRadius) {
+  // Away from the corners the shadow does not change along an edge, so a large
+  // outline takes the shadow of a small one with its middle row and column
+  // stretched: the same picture, made in the time of a button's.
+  const int reach = static_cast<int>(std::ceil(std::max(cornerRadius, 0.0))) + 3 * boxRadiusFor(blurRadius) + 1;
+  const int left = static_cast<int>(std::ceil(outline.left())) + reach;
+  const int top = static_cast<int>(std::ceil(outline.top())) + reach;
+  const int right = size.width() - static_cast<int>(std::floor(outline.right())) + reach;
+  const int bottom = size.height() - static_cast<int>(std::floor(outline.bottom())) + reach;
+  const int middleWidth = size.width() - left - right;
+  const int middleHeight = size.height() - top - bottom;
+  if (middleWidth <= 4 && middleHeight <= 4) return softShadowWhole(size, outline, cornerRadius, blurRadius);
+
+  const int stretchX = std::max(middleWidth, 0);
+  const int stretchY = std::max(middleHeight, 0);
+  const int keptX = stretchX > 0 ? 1 : 0;
+  const int keptY = stretchY > 0 ? 1 : 0;
+  // Without a stretch along an axis the whole length is one kept piece.
+  const int splitX = stretchX > 0 ? left : size.width();
+  const int splitY = stretchY > 0 ? top : size.height();
+  const QSize smallSize(size.width() - stretchX + keptX, size.height() - stretchY + keptY);
+  const QRectF smallOutline(outline.left(), outline.top(), outline.width() - stretchX + keptX,
+                            outline.height() - stretchY + keptY);
+  const QImage small = softShadowWhole(smallSize, smallOutline, cornerRadius, blurRadius);
+
+  QImage shadow(size, QImage::Format_ARGB32_Premultiplied);
+  shadow.fill(Qt::transparent);
+  QPainter painter(&shadow);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  const int smallColumns[4] = {0, splitX, splitX + keptX, smallSize.width()};
+  const int bigColumns[4] = {0, splitX, splitX + stretchX, size.width()};
+  const int smallRows[4] = {0, splitY, splitY + keptY, smallSize.height()};
+  const int bigRows[4] = {0, splitY, splitY + stretchY, size.height()};
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      const QRect from(smallColumns[column], smallRows[row], smallColumns[column + 1] - smallColumns[column],
+                       smallRows[row + 1] - smallRows[row]);
+      const QRect to(bigColumns[column], bigRows[row], bigColumns[column + 1] - bigColumns[column],
+                     bigRows[row + 1] - bigRows[row]);
+      if (from.isEmpty() || to.isEmpty()) continue;
+      painter.drawImage(to, small, from);
     }
   }
   return shadow;

@@ -1,6 +1,7 @@
 #include "CaseName.h"
 #include "Interface/Glass.h"
 #include "Interface/GlassFill.h"
+#include "Interface/GlassPainting.h"
 #include "Interface/GlassPanel.h"
 #include "Interface/GlassPiece.h"
 #include "Interface/InterfaceColors.h"
@@ -246,5 +247,45 @@ TEST(GlassPanelFitTest, RefitsOnlyWhenTheContentChangedSize) {
   EXPECT_EQ(panel->glass()->geometry(), QRect(10, 10, 260, 60));
   EXPECT_DOUBLE_EQ(panel->glass()->cornerRadius(), 15);
 }
+
+}  // namespace
+
+namespace {
+
+struct ShadowCase {
+  const char* name;
+  QSize piece;
+  double radius;
+  friend void PrintTo(const ShadowCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class SoftShadowTest : public ::testing::TestWithParam<ShadowCase> {};
+
+// The stretched shadow is the shadow blurred over the whole picture, pixel for pixel.
+TEST_P(SoftShadowTest, StretchingTheMiddleChangesNothing) {
+  const QSize size = GetParam().piece + QSize(80, 80);
+  const QRectF outline(40, 42, GetParam().piece.width(), GetParam().piece.height());
+
+  const QImage fast = GlassPainting::softShadow(size, outline, GetParam().radius, 6);
+  const QImage whole = GlassPainting::softShadowWhole(size, outline, GetParam().radius, 6);
+
+  ASSERT_EQ(fast.size(), whole.size());
+  int worst = 0;
+  for (int y = 0; y < size.height(); ++y) {
+    for (int x = 0; x < size.width(); ++x)
+      worst = std::max(worst, std::abs(qAlpha(fast.pixel(x, y)) - qAlpha(whole.pixel(x, y))));
+  }
+  EXPECT_LE(worst, 1);
+  const int underneath = qAlpha(whole.pixel(size.width() / 2, 42 + GetParam().piece.height() + 2));
+  EXPECT_EQ(underneath > 0, !GetParam().piece.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SoftShadowTest,
+                         ::testing::Values(ShadowCase{"button", QSize(32, 32), 16},
+                                           ShadowCase{"wideButton", QSize(140, 32), 16},
+                                           ShadowCase{"card", QSize(300, 200), 16},
+                                           ShadowCase{"tallAndNarrow", QSize(20, 300), 4},
+                                           ShadowCase{"emptyPieceCastsNothing", QSize(0, 0), 0}),
+                         VorellTest::CaseName{});
 
 }  // namespace
