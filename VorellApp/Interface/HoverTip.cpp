@@ -62,7 +62,7 @@ void HoverTip::present(const QString& words, QWidget* anchor) {
   auto* panel = makeGlassPanel(content, hintFillColor(), std::nullopt, true);
   panel->setObjectName(QStringLiteral("hoverTipPanel"));
 
-  const ScreenSpace space = currentScreenSpace();
+  const PlacementScreens space = currentPlacementScreens();
   const QRectF anchorRect = placementRect(space, anchor, anchor->rect());
   const QWidget* window = anchor->window();
   std::optional<QRectF> visible;

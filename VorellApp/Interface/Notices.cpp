@@ -110,7 +110,7 @@ void NoticeCenter::showNotice(const QString& text, NoticeKind kind, const Messag
   GlassPanel* panel = makeGlassPanel(content, noticeRoleColor(kind).withAlpha(0.86), std::nullopt, true);
   panel->setObjectName(QStringLiteral("noticePanel"));
 
-  const ScreenSpace space = currentScreenSpace();
+  const PlacementScreens space = currentPlacementScreens();
   const QSizeF size(panel->size());
   const QPointF origin =
       placeMessage(place, space.messageScreens(), keepClearRects(space), size, pointerLocation(space), noticeMargin);
@@ -159,7 +159,7 @@ void NoticeCenter::addKeepClearView(QWidget* view) {
   if (!known) keepClearViews_.emplace_back(view);
 }
 
-std::vector<QRectF> NoticeCenter::keepClearRects(const ScreenSpace& space) const {
+std::vector<QRectF> NoticeCenter::keepClearRects(const PlacementScreens& space) const {
   std::vector<QRectF> rects;
   for (const auto& entry : keepClearViews_) {
     const QWidget* view = entry.data();
@@ -187,7 +187,7 @@ void hideWorkingNotice() {
   NoticeCenter::shared().hideWorkingNotice();
 }
 std::vector<QRectF> keepClearRects() {
-  return NoticeCenter::shared().keepClearRects(currentScreenSpace());
+  return NoticeCenter::shared().keepClearRects(currentPlacementScreens());
 }
 
 }  // namespace Vorell

@@ -3,7 +3,7 @@
 #include "Interface/GlassPanel.h"
 #include "Interface/NoticeKind.h"
 #include "Placement/MessagePlacement.h"
-#include "Placement/ScreenSpace.h"
+#include "Placement/PlacementScreens.h"
 
 #include <QObject>
 #include <QPointer>
@@ -39,7 +39,7 @@ public:
   // Views that notices keep clear of; a view leaves when it is destroyed.
   void addKeepClearView(QWidget* view);
   // The on-screen rectangles (placement space) of the keep-clear views that show now.
-  std::vector<QRectF> keepClearRects(const ScreenSpace& space) const;
+  std::vector<QRectF> keepClearRects(const PlacementScreens& space) const;
 
   bool noticesAreShown() const { return shown_; }
   GlassPanel* noticePanel() const { return noticePanel_; }

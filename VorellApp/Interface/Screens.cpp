@@ -10,31 +10,31 @@ namespace Vorell {
 namespace {
 
 QtScreen described(const QScreen* screen) {
-  return QtScreen{QRectF(screen->geometry()), QRectF(screen->availableGeometry()), screen->devicePixelRatio()};
+  return QtScreen{QRectF(screen->geometry()), QRectF(screen->availableGeometry())};
 }
 
 }  // namespace
 
-ScreenSpace currentScreenSpace() {
+PlacementScreens currentPlacementScreens() {
   std::vector<QtScreen> screens;
   const QScreen* primary = QGuiApplication::primaryScreen();
   if (primary) screens.push_back(described(primary));
   for (const QScreen* screen : QGuiApplication::screens()) {
     if (screen != primary) screens.push_back(described(screen));
   }
-  return ScreenSpace(std::move(screens));
+  return PlacementScreens(std::move(screens));
 }
 
-QPointF pointerLocation(const ScreenSpace& space) {
+QPointF pointerLocation(const PlacementScreens& space) {
   return space.toPlacement(QPointF(QCursor::pos()));
 }
 
 std::optional<QRectF> screenUnderPointer() {
-  const ScreenSpace space = currentScreenSpace();
+  const PlacementScreens space = currentPlacementScreens();
   return space.usableFrameUnder(pointerLocation(space));
 }
 
-QRectF placementRect(const ScreenSpace& space, const QWidget* widget, const QRect& localRect) {
+QRectF placementRect(const PlacementScreens& space, const QWidget* widget, const QRect& localRect) {
   return space.toPlacement(QRectF(QRect(widget->mapToGlobal(localRect.topLeft()), localRect.size())));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Placement/ScreenSpace.h"
+#include "Placement/PlacementScreens.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -11,17 +11,17 @@ class QWidget;
 
 namespace Vorell {
 
-// The screens as Qt sees them now, the primary one first.
-ScreenSpace currentScreenSpace();
+// The screens as Qt sees them now, the primary one first, in placement terms.
+PlacementScreens currentPlacementScreens();
 
 // The pointer's location in placement space.
-QPointF pointerLocation(const ScreenSpace& space);
+QPointF pointerLocation(const PlacementScreens& space);
 
 // The usable frame (placement space) of the first screen that holds the
 // pointer, else of the main screen; none when there is no screen.
 std::optional<QRectF> screenUnderPointer();
 
 // A widget's rectangle on screen, in placement space.
-QRectF placementRect(const ScreenSpace& space, const QWidget* widget, const QRect& localRect);
+QRectF placementRect(const PlacementScreens& space, const QWidget* widget, const QRect& localRect);
 
 }  // namespace Vorell

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Capture/Geometry.h"
+
 #include <QPointF>
 #include <QRectF>
 
@@ -32,25 +34,22 @@ inline bool isEmpty(const QRectF& rect) {
   return !(rect.width() > 0) || !(rect.height() > 0);
 }
 
-// Left and bottom edges belong to the rectangle, right and top edges do not, so
-// a point on the line between two screens belongs to exactly one of them.
+// The half-open rules of capture geometry hold in either orientation: the left
+// and bottom edges belong to a rectangle here, the right and top edges do not,
+// so a point on the line between two screens belongs to exactly one of them.
 inline bool contains(const QRectF& rect, const QPointF& point) {
-  return point.x() >= minX(rect) && point.x() < maxX(rect) && point.y() >= minY(rect) && point.y() < maxY(rect);
+  return Geometry::contains(rect, point);
 }
 
-// Whether two rectangles share an area; rectangles that only touch do not.
+// Whether two rectangles share an area; rectangles that only touch, or an empty
+// one, do not.
 inline bool intersects(const QRectF& first, const QRectF& second) {
-  if (isEmpty(first) || isEmpty(second)) return false;
-  return minX(first) < maxX(second) && minX(second) < maxX(first) && minY(first) < maxY(second) &&
-         minY(second) < maxY(first);
+  return !isEmpty(first) && !isEmpty(second) && Geometry::intersection(first, second).has_value();
 }
 
 // The area two rectangles share; 0 when they only touch or are apart.
 inline double intersectionArea(const QRectF& first, const QRectF& second) {
-  if (!intersects(first, second)) return 0;
-  const double width = std::min(maxX(first), maxX(second)) - std::max(minX(first), minX(second));
-  const double height = std::min(maxY(first), maxY(second)) - std::max(minY(first), minY(second));
-  return width * height;
+  return intersects(first, second) ? Geometry::overlapArea(first, second) : 0.0;
 }
 
 // Squared distance from a point to a rectangle: per axis 0 within the span,

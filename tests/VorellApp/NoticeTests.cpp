@@ -156,7 +156,7 @@ TEST_F(NoticeTest, ThePanelSitsWherePlacementSays) {
   center.showNotice(QStringLiteral("Placed"), NoticeKind::info, MessagePlace::bottom(), 5);
 
   GlassPanel* panel = center.noticePanel();
-  const ScreenSpace space = currentScreenSpace();
+  const PlacementScreens space = currentPlacementScreens();
   const QSizeF size(panel->size());
   const QPointF origin =
       placeMessage(MessagePlace::bottom(), space.messageScreens(), {}, size, pointerLocation(space), 10);
@@ -176,7 +176,7 @@ TEST_F(NoticeTest, KeepClearViewsCountOnlyWhileTheyShow) {
   center.addKeepClearView(timeline);
   center.addKeepClearView(empty);
   center.addKeepClearView(timeline);
-  const ScreenSpace space = currentScreenSpace();
+  const PlacementScreens space = currentPlacementScreens();
 
   EXPECT_TRUE(center.keepClearRects(space).empty());
   window.show();

@@ -12,23 +12,22 @@
 namespace Vorell {
 
 // One screen as Qt reports it: geometry and available geometry in Qt's global
-// space (device-independent pixels, origin at the top-left, y downward) and the
-// screen's device pixel ratio.
+// space (origin at the top-left of the virtual desktop, y downward).
 struct QtScreen {
   QRectF geometry;
   QRectF available;
-  double devicePixelRatio = 1;
 };
 
-// The one place where coordinates change space. Placement works in the
-// windowing system's space of points: origin at the bottom-left corner of the
-// primary screen, y upward. Qt places windows in its top-left space, and the X
-// server speaks native pixels, where each screen keeps its top-left corner and
-// is scaled by its own ratio around it.
-class ScreenSpace {
+// Qt's screens in the space the placement rules work in: points with the
+// origin at the bottom-left corner of the primary screen, y upward. Qt places
+// windows by their top-left corner in its own space; this is the one place
+// where windows' positions change between the two. (Root-window pixels and
+// the global space of captures are the capture screen space's business; Qt's
+// space is the root's with each screen's size divided by its scale.)
+class PlacementScreens {
 public:
   // The primary screen first, then the others in the order Qt lists them.
-  explicit ScreenSpace(std::vector<QtScreen> screens);
+  explicit PlacementScreens(std::vector<QtScreen> screens);
 
   const std::vector<QtScreen>& screens() const { return screens_; }
 
@@ -49,20 +48,10 @@ public:
   // space), else of the main (first) screen; none without screens.
   std::optional<QRectF> usableFrameUnder(const QPointF& point) const;
 
-  // Between the X server's native pixels and Qt's space, by the ratio of the
-  // screen that holds the point (else the nearest screen).
-  QPointF nativeToLogical(const QPointF& native) const;
-  QPointF logicalToNative(const QPointF& logical) const;
-  QRectF nativeToLogical(const QRectF& native) const;
-  QRectF logicalToNative(const QRectF& logical) const;
-
 private:
-  const QtScreen* screenForLogical(const QPointF& logical) const;
-  const QtScreen* screenForNative(const QPointF& native) const;
-
   std::vector<QtScreen> screens_;
-  double left_ = 0;
-  double flipLine_ = 0;
+  QPointF primaryOrigin_;
+  double primaryHeight_ = 0;
 };
 
 }  // namespace Vorell
