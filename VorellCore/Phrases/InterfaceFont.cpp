@@ -1,5 +1,8 @@
 #include "Phrases/InterfaceFont.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <array>
 #include <charconv>
 #include <map>
@@ -81,7 +84,9 @@ const QFont& interfaceFont(bool monospacedDigits, InterfaceLanguage language, do
   if (auto hit = cache.fonts.find(key); hit != cache.fonts.end()) return hit->second;
   QFont font;
   font.setFamilies(interfaceFontFamilies(language));
-  font.setPointSizeF(size > 0 ? size : 13.0);
+  // Sizes are in the interface's points, which are logical pixels on every screen;
+  // a typographic point size would grow with the screen's dots per inch.
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(size > 0 ? size : 13.0))));
   font.setWeight(interfaceFontWeight(weight));
   return cache.fonts.emplace(key, font).first->second;
 }

@@ -111,7 +111,7 @@ TEST(InterfaceFontTest, CachesOneFontPerKey) {
   EXPECT_EQ(&first, &again);
   EXPECT_NE(&first, &otherLanguage);
   EXPECT_NE(&first, &otherFlag);
-  EXPECT_EQ(first.pointSizeF(), 13.0);
+  EXPECT_EQ(first.pixelSize(), 13);
   EXPECT_EQ(interfaceFont(false, InterfaceLanguage::french, 13, 0.3).weight(), QFont::DemiBold);
 }
 
