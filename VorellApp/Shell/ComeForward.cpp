@@ -1,0 +1,68 @@
+#include "Shell/ComeForward.h"
+
+#include <Display/WindowActivation.h>
+
+#include <QGuiApplication>
+#include <QWindow>
+
+namespace Vorell {
+namespace {
+
+OwnComingForward& record() {
+  static OwnComingForward shared;
+  return shared;
+}
+
+bool isCandidate(const QWindow* window) {
+  if (!window->isVisible() || window->parent() != nullptr) return false;
+  const Qt::WindowType type = window->type();
+  return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+}
+
+// The window that takes the keyboard: the focused one, else the last one shown.
+QWindow* windowToActivate() {
+  if (QWindow* focused = QGuiApplication::focusWindow(); focused && isCandidate(focused)) return focused;
+  QWindow* chosen = nullptr;
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (isCandidate(window)) chosen = window;
+  }
+  return chosen;
+}
+
+void watchLeavingActive() {
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, qGuiApp, [](Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) record().noteLeftActive();
+  });
+}
+
+}  // namespace
+
+void comeForward() {
+  if (qGuiApp == nullptr) return;
+  watchLeavingActive();
+  const bool wasActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+  record().noteRequest(wasActive, OwnComingForward::Clock::now());
+
+  if (QWindow* window = windowToActivate()) {
+    window->raise();
+    window->requestActivate();
+    VorellPlatform::requestWindowActivation(window);
+  }
+}
+
+void bringAllWindowsForward() {
+  if (qGuiApp == nullptr) return;
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (isCandidate(window)) window->raise();
+  }
+  comeForward();
+}
+
+const OwnComingForward& ownComingForward() {
+  return record();
+}
+
+}  // namespace Vorell

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Commands/CommandRefusal.h"
+
+namespace Vorell {
+
+// What the delegate's commands reach: the coordinators, the editor centre, the
+// library, the bar and the settings window. Each part of the application arrives
+// with its own work; until then its entry here logs that it is missing and does
+// nothing (see `AppParts`).
+class CommandParts {
+public:
+  virtual ~CommandParts() = default;
+
+  // The quit sequence, the recording coordinator and the capture coordinator as they stand.
+  virtual CommandState commandState() const = 0;
+
+  virtual void captureImage(bool forcedMarkup) = 0;
+  virtual void captureAfterDelay() = 0;
+  virtual void grabText() = 0;
+  // Lets a video from a new recording be handled as usual after a cancelled quit.
+  virtual void clearRecordingStoppedForQuit() = 0;
+  // Stops a running or paused recording, else starts choosing the area of a new one.
+  virtual void recordCommand() = 0;
+  // Brings the editor forward; false when it has nothing to show or a quit is under way.
+  virtual bool showEditor() = 0;
+  // Brings the user to what a quit under way waits for.
+  virtual void surfaceQuitBlocker() = 0;
+  // The open panel for captures, starting in the captures folder.
+  virtual void runOpenPanel() = 0;
+  virtual void showLibrary() = 0;
+  virtual void openCapturesFolder() = 0;
+  virtual void toggleLauncher() = 0;
+  virtual void presentSettingsWindow() = 0;
+};
+
+}  // namespace Vorell

@@ -1,0 +1,88 @@
+#include "Log/Log.h"
+#include "Settings/CarryoverAtLaunch.h"
+#include "Settings/DeveloperOptions.h"
+#include "Settings/Product.h"
+#include "Settings/SettingsStore.h"
+#include "Shell/AppDelegate.h"
+#include "Shell/InstanceLock.h"
+#include "Shell/SystemLanguageList.h"
+
+#include <Instance/RunningCopyChannel.h>
+#include <Process/QuitSignals.h>
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QTranslator>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+// Kept until the process ends, so the lock file stays locked as long as this copy runs.
+std::unique_ptr<Vorell::InstanceLock> instanceLock;
+
+// The captures folder under the user's Pictures folder, named after a product name.
+std::filesystem::path picturesFolderNamed(const char* productName) {
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  return std::filesystem::path(pictures.toStdString()) / productName;
+}
+
+// Qt's own dialog texts in the interface language, when this system has them.
+void installStandardTexts(QApplication& application, Vorell::InterfaceLanguage language) {
+  auto* translator = new QTranslator(&application);
+  const QLocale locale(QString::fromStdString(language.preferredLanguages().front()));
+  if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    application.installTranslator(translator);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace Vorell;
+  // The log file is opened at the first line; a copy that gives way writes none.
+  setUpLog(LogFileUse::thisRun);
+
+  const auto lockFile = instanceLockURL();
+  instanceLock = std::make_unique<InstanceLock>(acquireInstanceLock(lockFile));
+
+  const auto& arguments = commandLineArguments();
+  if (!hasDeveloperOption("--rehearse-first-run", arguments)) {
+    auto defaults = VorellPlatform::Defaults::standard();
+    carryOverFromEarlierName(defaults, Product::bundleIdentifier(), Product::earlierBundleIdentifiers(),
+                             picturesFolderNamed(Product::earlierName), picturesFolderNamed(Product::name),
+                             fileExistsAtPath);
+    carryOverWindowState(defaults, Product::bundleIdentifier());
+  }
+
+  SettingsStore& settings = launchSettings();
+  const InterfaceLanguage language = settings.interfaceLanguage();
+  writeSystemLanguageList(*VorellPlatform::Defaults::standard(), language);
+
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QString::fromUtf8(Product::name));
+  // The application lives in the background: closing its last window does not end it.
+  QApplication::setQuitOnLastWindowClosed(false);
+  installStandardTexts(application, language);
+
+  AppDelegate delegate(settings);
+
+  // Only the lock holder can be asked to come forward by a later launch.
+  std::unique_ptr<VorellPlatform::RunningCopyListener> listener;
+  if (instanceLock->descriptor() && lockFile) {
+    listener = std::make_unique<VorellPlatform::RunningCopyListener>([&delegate] { delegate.answerAnotherLaunch(); });
+    if (!listener->listen(VorellPlatform::runningCopySocketPath(lockFile->parent_path()))) {
+      logError("instance: a later launch cannot ask this Vorell to come forward; its local socket could not be made");
+    }
+  }
+
+  VorellPlatform::watchQuitSignals([](int) { QCoreApplication::quit(); });
+  QTimer::singleShot(0, &delegate, [&delegate] { delegate.finishLaunching(); });
+  application.exec();
+  return 0;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Settings/InterfaceLanguage.h"
+
+#include <Defaults/Defaults.h>
+
+namespace Vorell {
+
+// The key under which the application's own domain keeps the languages its standard
+// dialogs are to speak, the chosen interface language first.
+inline constexpr const char* systemLanguageListKey = "AppleLanguages";
+
+// Writes the language's list under that key into the given (the application's own) domain.
+void writeSystemLanguageList(VorellPlatform::Defaults& defaults, InterfaceLanguage language);
+
+}  // namespace Vorell
