@@ -1,0 +1,231 @@
+#include "CaseName.h"
+#include "Shell/InstanceLock.h"
+#include "TemporaryFolder.h"
+
+#include <Defaults/Defaults.h>
+#include <Instance/RunningCopyChannel.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <functional>
+#include <string>
+
+using VorellTest::TemporaryFolder;
+
+namespace {
+
+constexpr const char* shippingSentence = "Vorell shipping build: developer options are off";
+
+// The built program, started with folders of its own so that it never meets the
+// user's settings, log or lock, on the test display when there is one.
+class ApplicationRun {
+public:
+  ApplicationRun() {
+    std::filesystem::create_directories(runtimeFolder());
+    std::filesystem::permissions(runtimeFolder(), std::filesystem::perms::owner_all);
+  }
+
+  std::filesystem::path runtimeFolder() const { return folder_ / "runtime"; }
+  std::filesystem::path lockFile() const { return folder_ / "data" / "vorell" / "instance.lock"; }
+  std::filesystem::path logFile() const { return folder_ / "state" / "vorell" / "vorell.log"; }
+  std::filesystem::path settingsFile() const { return folder_ / "config" / "vorell" / "app.vorell.Vorell.json"; }
+  std::filesystem::path socketPath() const { return runtimeFolder() / "vorell-instance.socket"; }
+
+  QProcessEnvironment environment(const std::function<void(QProcessEnvironment&)>& change = {}) const {
+    auto environment = QProcessEnvironment::systemEnvironment();
+    auto at = [this](const char* name) { return QString::fromStdString((folder_ / name).string()); };
+    environment.insert(QStringLiteral("HOME"), at("home"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), at("config"));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), at("state"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), at("data"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), at("runtime"));
+    // The test program itself runs offscreen; the application takes the display when there is one.
+    if (environment.contains(QStringLiteral("DISPLAY"))) {
+      environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    } else {
+      environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    if (change) change(environment);
+    return environment;
+  }
+
+  void start(QProcess& process, const QProcessEnvironment& environment) const {
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(VORELL_APP_PROGRAM), {});
+    ASSERT_TRUE(process.waitForStarted(10000));
+  }
+
+  std::string log() const { return VorellTest::readFile(logFile()); }
+
+private:
+  TemporaryFolder folder_;
+};
+
+// Serves the main loop (a listener in this process may have to answer) until the condition holds.
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition() && clock.elapsed() < milliseconds) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return condition();
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> startupLines(const std::string& log) {
+  std::vector<std::string> found;
+  for (const auto& line : linesOf(log)) {
+    if (line.find(" started on ") != std::string::npos) found.push_back(line);
+  }
+  return found;
+}
+
+struct QuitCase {
+  const char* name;
+  int signalNumber;  friend void PrintTo(const QuitCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class ApplicationQuitTest : public ::testing::TestWithParam<QuitCase> {};
+
+TEST_P(ApplicationQuitTest, WritesTheStartupLineHoldsTheLockAndQuitsCleanly) {
+  ApplicationRun run;
+  QProcess application;
+  run.start(application, run.environment());
+
+  ASSERT_TRUE(waitFor([&] { return !startupLines(run.log()).empty(); })) << run.log();
+  const bool lockHeldWhileRunning = !Vorell::tryInstanceLock(run.lockFile()).has_value();
+  ::kill(static_cast<pid_t>(application.processId()), GetParam().signalNumber);
+  const bool ended = application.waitForFinished(15000);
+
+  const auto lines = startupLines(run.log());
+  ASSERT_EQ(lines.size(), 1u) << run.log();
+  EXPECT_TRUE(lines[0].ends_with(std::string(" screen(s); ") + shippingSentence)) << lines[0];
+  EXPECT_NE(lines[0].find("   Vorell "), std::string::npos) << lines[0];
+  EXPECT_TRUE(lockHeldWhileRunning);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(application.exitCode(), 0);
+  EXPECT_TRUE(Vorell::tryInstanceLock(run.lockFile()).has_value());
+  const std::string settings = VorellTest::readFile(run.settingsFile());
+  EXPECT_NE(settings.find("\"AppleLanguages\""), std::string::npos) << settings;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ApplicationQuitTest,
+                         ::testing::Values(QuitCase{"terminated", SIGTERM}, QuitCase{"interrupted", SIGINT}),
+                         VorellTest::CaseName{});
+
+// This test plays the running copy: it holds the lock and listens, and the program is the later launch.
+TEST(ApplicationProcessTest, ASecondLaunchAsksTheRunningCopyToComeForwardAndEnds) {
+  ApplicationRun run;
+  auto lock = Vorell::tryInstanceLock(run.lockFile());
+  ASSERT_TRUE(lock && lock->descriptor());
+  int requests = 0;
+  VorellPlatform::RunningCopyListener listener([&] { ++requests; });
+  ASSERT_TRUE(listener.listen(run.socketPath()));
+  QProcess second;
+
+  run.start(second, run.environment());
+  ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }));
+
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(requests, 1);
+  // It gave way before touching anything of the running copy's.
+  EXPECT_FALSE(std::filesystem::exists(run.logFile()));
+  EXPECT_FALSE(std::filesystem::exists(run.settingsFile()));
+}
+
+TEST(ApplicationProcessTest, TwoLaunchesLeaveOneRunning) {
+  ApplicationRun run;
+  QProcess first;
+  run.start(first, run.environment());
+  ASSERT_TRUE(waitFor([&] { return !startupLines(run.log()).empty(); }));
+  // A second launch that went on would write the Japanese list.
+  VorellPlatform::Defaults(run.settingsFile().parent_path(), "app.vorell.Vorell").setString("interfaceLanguage", "ja");
+  const std::string settingsBefore = VorellTest::readFile(run.settingsFile());
+  QProcess second;
+
+  run.start(second, run.environment());
+  const bool secondEnded = second.waitForFinished(20000);
+  const bool firstStillRuns = first.state() == QProcess::Running;
+  first.terminate();
+  first.waitForFinished(15000);
+
+  ASSERT_TRUE(secondEnded);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(firstStillRuns);
+  EXPECT_EQ(startupLines(run.log()).size(), 1u) << run.log();
+  EXPECT_EQ(VorellTest::readFile(run.settingsFile()), settingsBefore);
+}
+
+enum class Obstacle { otherProgramHoldsLock, dataFolderIsAFile, noHomeAtAll };
+
+struct ObstacleCase {
+  const char* name;
+  Obstacle obstacle;
+  const char* errorLine;  friend void PrintTo(const ObstacleCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class ApplicationWithoutLockTest : public ::testing::TestWithParam<ObstacleCase> {};
+
+// Whatever keeps the lock from being made, the program starts and says why in its log.
+TEST_P(ApplicationWithoutLockTest, StartsAndSaysWhy) {
+  const ObstacleCase& row = GetParam();
+  ApplicationRun run;
+  std::optional<Vorell::InstanceLock> otherProgram;
+  if (row.obstacle == Obstacle::otherProgramHoldsLock) otherProgram = Vorell::tryInstanceLock(run.lockFile());
+  if (row.obstacle == Obstacle::dataFolderIsAFile) {
+    VorellTest::writeFile(run.lockFile().parent_path().parent_path(), "not a folder");
+  }
+  auto environment = run.environment([&](QProcessEnvironment& change) {
+    if (row.obstacle == Obstacle::noHomeAtAll) {
+      change.remove(QStringLiteral("HOME"));
+      change.remove(QStringLiteral("XDG_DATA_HOME"));
+    }
+  });
+  QProcess application;
+
+  run.start(application, environment);
+  const bool started = waitFor([&] { return !startupLines(run.log()).empty(); });
+  application.terminate();
+  application.waitForFinished(15000);
+
+  ASSERT_TRUE(started) << run.log();
+  EXPECT_NE(run.log().find(row.errorLine), std::string::npos) << run.log();
+  EXPECT_EQ(application.exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ApplicationWithoutLockTest,
+    ::testing::Values(
+        ObstacleCase{"otherProgramHoldsLock", Obstacle::otherProgramHoldsLock,
+                     " ! the lock that keeps a second Vorell out is held, and no Vorell could be found running; "
+                     "Vorell goes on without it\n"},
+        ObstacleCase{"dataFolderIsAFile", Obstacle::dataFolderIsAFile,
+                     " ! the lock that keeps a second Vorell out could not be made (the file could not be opened, "
+                     "error 20); Vorell goes on without it\n"},
+        ObstacleCase{"noHomeAtAll", Obstacle::noHomeAtAll,
+                     " ! the lock that keeps a second Vorell out could not be made (no folder for it could be "
+                     "found); Vorell goes on without it\n"}),
+    VorellTest::CaseName{});
+
+}  // namespace

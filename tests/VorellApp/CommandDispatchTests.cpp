@@ -1,0 +1,131 @@
+#include "CaseName.h"
+#include "Commands/CommandFacts.h"
+#include "Log/Log.h"
+#include "Shell/AppDelegate.h"
+#include "Shell/AppParts.h"
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Vorell;
+
+namespace {
+
+// Records what the commands reach, with a state the test sets.
+class FakeParts final : public CommandParts {
+public:
+  CommandState state;
+  bool editorHasSomething = false;
+  std::vector<std::string> calls;
+
+  CommandState commandState() const override { return state; }
+  void captureImage(bool forcedMarkup) override { calls.push_back(forcedMarkup ? "captureAndMarkUp" : "capture"); }
+  void captureAfterDelay() override { calls.push_back("captureAfterDelay"); }
+  void grabText() override { calls.push_back("grabText"); }
+  void clearRecordingStoppedForQuit() override { calls.push_back("clearRecordingStoppedForQuit"); }
+  void recordCommand() override { calls.push_back("recordCommand"); }
+  bool showEditor() override {
+    calls.push_back("showEditor");
+    return editorHasSomething;
+  }
+  void surfaceQuitBlocker() override { calls.push_back("surfaceQuitBlocker"); }
+  void runOpenPanel() override { calls.push_back("runOpenPanel"); }
+  void showLibrary() override { calls.push_back("showLibrary"); }
+  void openCapturesFolder() override { calls.push_back("openCapturesFolder"); }
+  void toggleLauncher() override { calls.push_back("toggleLauncher"); }
+  void presentSettingsWindow() override { calls.push_back("presentSettingsWindow"); }
+};
+
+class DelegateFixture {
+public:
+  DelegateFixture() {
+    auto made = std::make_unique<FakeParts>();
+    parts = made.get();
+    delegate = std::make_unique<AppDelegate>(settings, std::move(made));
+  }
+
+  VorellTest::TemporaryFolder folder;
+  SettingsStore settings{std::make_shared<VorellPlatform::Defaults>(folder.path(), "app.vorell.Vorell")};
+  FakeParts* parts = nullptr;
+  std::unique_ptr<AppDelegate> delegate;
+};
+
+std::string lastLogLine() {
+  auto lines = recentLogLines();
+  return lines.empty() ? std::string() : lines.back();
+}
+
+struct DispatchCase {
+  const char* name;
+  Command command;
+  CommandState state;
+  bool editorHasSomething;
+  std::vector<std::string> calls;  friend void PrintTo(const DispatchCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class CommandDispatchTest : public ::testing::TestWithParam<DispatchCase> {};
+
+TEST_P(CommandDispatchTest, LogsTheCommandAndReachesItsHandlerUnlessRefused) {
+  const DispatchCase& row = GetParam();
+  DelegateFixture fixture;
+  fixture.parts->state = row.state;
+  fixture.parts->editorHasSomething = row.editorHasSomething;
+  std::vector<std::string> linesBefore = recentLogLines();
+
+  fixture.delegate->perform(row.command);
+
+  EXPECT_EQ(fixture.parts->calls, row.calls);
+  std::vector<std::string> lines = recentLogLines();
+  ASSERT_EQ(lines.size(), std::min(linesBefore.size() + 1, size_t{300}));
+  EXPECT_TRUE(lines.back().ends_with("   command: " + caseName(row.command))) << lines.back();
+}
+
+const CommandState idle{};
+const CommandState quitting{true, false, false, false};
+const CommandState recording{false, true, false, false};
+const CommandState choosingRecordedArea{false, false, true, false};
+const CommandState captureBusy{false, false, false, true};
+using Calls = std::vector<std::string>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandDispatchTest,
+    ::testing::Values(
+        DispatchCase{"capture", Command::capture, idle, false, Calls{"capture"}},
+        DispatchCase{"markUp", Command::markUp, idle, false, Calls{"captureAndMarkUp"}},
+        DispatchCase{"delayed", Command::delayed, idle, false, Calls{"captureAfterDelay"}},
+        DispatchCase{"grabText", Command::grabText, idle, false, Calls{"grabText"}},
+        DispatchCase{"captureWhileQuitting", Command::capture, quitting, false, Calls{}},
+        DispatchCase{"markUpWhileRecording", Command::markUp, recording, false, Calls{}},
+        DispatchCase{"delayedWhileChoosingRecordedArea", Command::delayed, choosingRecordedArea, false, Calls{}},
+        DispatchCase{"grabTextWhileQuitting", Command::grabText, quitting, false, Calls{}},
+        DispatchCase{"captureWhileCaptureBusy", Command::capture, captureBusy, false, Calls{"capture"}},
+        DispatchCase{"videoStartsNew", Command::video, idle, false, Calls{"clearRecordingStoppedForQuit", "recordCommand"}},
+        DispatchCase{"videoStopsRecording", Command::video, recording, false, Calls{"recordCommand"}},
+        DispatchCase{"videoWhileChoosingArea", Command::video, choosingRecordedArea, false, Calls{"recordCommand"}},
+        DispatchCase{"videoWhileCaptureBusy", Command::video, captureBusy, false, Calls{}},
+        DispatchCase{"videoWhileQuitting", Command::video, quitting, false, Calls{}},
+        DispatchCase{"editorShows", Command::editor, idle, true, Calls{"showEditor"}},
+        DispatchCase{"editorWithNothingOpensPanel", Command::editor, idle, false, Calls{"showEditor", "runOpenPanel"}},
+        DispatchCase{"editorWhileQuitting", Command::editor, quitting, false, Calls{"showEditor", "surfaceQuitBlocker"}},
+        DispatchCase{"library", Command::library, idle, false, Calls{"showLibrary"}},
+        DispatchCase{"folder", Command::folder, idle, false, Calls{"openCapturesFolder"}},
+        DispatchCase{"bar", Command::bar, idle, false, Calls{"toggleLauncher"}},
+        DispatchCase{"settings", Command::settings, idle, false, Calls{"presentSettingsWindow"}},
+        DispatchCase{"settingsWhileQuitting", Command::settings, quitting, false, Calls{"presentSettingsWindow"}}),
+    VorellTest::CaseName{});
+
+TEST(CommandDispatchTest, ACommandWhosePartIsMissingSaysSo) {
+  VorellTest::TemporaryFolder folder;
+  SettingsStore settings{std::make_shared<VorellPlatform::Defaults>(folder.path(), "app.vorell.Vorell")};
+  AppDelegate delegate(settings);
+
+  delegate.perform(Command::library);
+
+  EXPECT_TRUE(lastLogLine().ends_with("   " + AppParts::missingLine("the library"))) << lastLogLine();
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "CaseName.h"
+#include "Shell/OwnComingForward.h"
+#include "Shell/StartupLine.h"
+#include "Shell/SystemLanguageList.h"
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace Vorell;
+
+namespace {
+
+struct VersionCase {
+  const char* name;
+  const char* shortVersion;
+  const char* buildNumber;
+  const char* text;  friend void PrintTo(const VersionCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class AppVersionTextTest : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(AppVersionTextTest, ShowsVersionAndBuild) {
+  EXPECT_EQ(appVersionText(GetParam().shortVersion, GetParam().buildNumber), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppVersionTextTest,
+                         ::testing::Values(VersionCase{"both", "1.2", "34", "1.2 (34)"},
+                                           VersionCase{"noBuild", "1.2", "", "1.2 (\u2013)"},
+                                           VersionCase{"developmentBuild", "", "34", "development build"}),
+                         VorellTest::CaseName{});
+
+TEST(StartupLineTest, NamesVersionSystemAndScreens) {
+  EXPECT_EQ(startupLine("1.2 (34)", "Debian GNU/Linux 12 (bookworm)", 2),
+            "Vorell 1.2 (34) started on Debian GNU/Linux 12 (bookworm), 2 screen(s); Vorell shipping build: "
+            "developer options are off");
+  EXPECT_EQ(startupLine("development build", "Fedora Linux 40", 1),
+            "Vorell development build started on Fedora Linux 40, 1 screen(s); Vorell shipping build: developer "
+            "options are off");
+}
+
+struct LanguageListCase {
+  const char* name;
+  InterfaceLanguage language;
+  std::vector<std::string> list;  friend void PrintTo(const LanguageListCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class SystemLanguageListTest : public ::testing::TestWithParam<LanguageListCase> {};
+
+// Written into the application's own domain only; the shared domain stays as it was.
+TEST_P(SystemLanguageListTest, WritesTheChosenLanguageFirstIntoTheOwnDomain) {
+  VorellTest::TemporaryFolder folder;
+  VorellPlatform::Defaults own(folder.path(), "app.vorell.Vorell");
+  VorellPlatform::Defaults global(folder.path(), "global");
+  global.setObject("AppleLanguages", VorellPlatform::DefaultsValue(VorellPlatform::DefaultsArray{"de-DE"}));
+
+  writeSystemLanguageList(own, GetParam().language);
+
+  VorellPlatform::DefaultsArray expected(GetParam().list.begin(), GetParam().list.end());
+  EXPECT_EQ(own.arrayForKey("AppleLanguages"), expected);
+  EXPECT_EQ(global.arrayForKey("AppleLanguages"), VorellPlatform::DefaultsArray{"de-DE"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SystemLanguageListTest,
+    ::testing::Values(LanguageListCase{"japanese", InterfaceLanguage::japanese, {"ja-JP", "en-US"}},
+                      LanguageListCase{"english", InterfaceLanguage::english, {"en-US", "zh-Hant-TW"}},
+                      LanguageListCase{"korean", InterfaceLanguage::korean, {"ko-KR", "en-US", "zh-Hant-TW"}},
+                      LanguageListCase{"traditionalChinese", InterfaceLanguage::traditionalChinese,
+                                       {"zh-Hant-TW", "en-US"}}),
+    VorellTest::CaseName{});
+
+enum class Step { askWhileActive, askWhileAway, leaveActive };
+
+struct ComingForwardCase {
+  const char* name;
+  std::vector<Step> steps;
+  bool whileAway;
+  int askedAtStep;  // the step whose moment askedAt holds; -1 none  friend void PrintTo(const ComingForwardCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class OwnComingForwardTest : public ::testing::TestWithParam<ComingForwardCase> {};
+
+TEST_P(OwnComingForwardTest, NotesRequestsAndLeaving) {
+  OwnComingForward record;
+  const auto start = OwnComingForward::Clock::now();
+  auto momentOf = [&](int step) { return start + std::chrono::seconds(step); };
+
+  for (size_t index = 0; index < GetParam().steps.size(); ++index) {
+    switch (GetParam().steps[index]) {
+      case Step::askWhileActive: record.noteRequest(true, momentOf(static_cast<int>(index))); break;
+      case Step::askWhileAway: record.noteRequest(false, momentOf(static_cast<int>(index))); break;
+      case Step::leaveActive: record.noteLeftActive(); break;
+    }
+  }
+
+  EXPECT_EQ(record.whileAway, GetParam().whileAway);
+  if (GetParam().askedAtStep < 0) {
+    EXPECT_FALSE(record.askedAt.has_value());
+  } else {
+    EXPECT_EQ(record.askedAt, momentOf(GetParam().askedAtStep));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OwnComingForwardTest,
+    ::testing::Values(ComingForwardCase{"nothing", {}, false, -1},
+                      ComingForwardCase{"twiceWhileActive", {Step::askWhileActive, Step::askWhileActive}, false, 1},
+                      ComingForwardCase{"whileAway", {Step::askWhileAway}, true, 0},
+                      ComingForwardCase{"awayThenLeft", {Step::askWhileAway, Step::leaveActive}, false, 0},
+                      ComingForwardCase{"awayThenActiveKeepsAway", {Step::askWhileAway, Step::askWhileActive}, true,
+                                        1},
+                      ComingForwardCase{"leftThenAwayAgain",
+                                        {Step::askWhileAway, Step::leaveActive, Step::askWhileAway},
+                                        true,
+                                        2}),
+    VorellTest::CaseName{});
+
+}  // namespace
