@@ -1,4 +1,5 @@
 #include "Log/Log.h"
+#include "Phrases/PhraseChooser.h"
 #include "Settings/CarryoverAtLaunch.h"
 #include "Settings/DeveloperOptions.h"
 #include "Settings/Product.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
 
   SettingsStore& settings = launchSettings();
   const InterfaceLanguage language = settings.interfaceLanguage();
+  setAppInterfaceLanguage(language);
   writeSystemLanguageList(*VorellPlatform::Defaults::standard(), language);
 
   QApplication application(argc, argv);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Commands/Command.h"
+#include "Keys/HotkeyCenter.h"
 #include "Settings/SettingsStore.h"
 #include "Shell/CommandParts.h"
 
@@ -23,6 +24,8 @@ public:
   ~AppDelegate() override;
 
   SettingsStore& settings() const { return settings_; }
+  // The application's own global shortcuts; the coordinators register theirs in the same centre.
+  HotkeyCenter& hotkeys() { return hotkeys_; }
 
   // The launch steps, in order, once launching has finished.
   void finishLaunching();
@@ -43,6 +46,7 @@ public:
 
 private:
   SettingsStore& settings_;
+  HotkeyCenter hotkeys_;
   std::unique_ptr<CommandParts> parts_;
 };
 

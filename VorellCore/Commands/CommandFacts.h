@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Commands/Command.h"
+#include "Keys/ShortcutAction.h"
 
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Vorell {
 
@@ -26,5 +28,15 @@ int commandRawValue(Command command);
 std::string caseName(Command command);
 // The name of the icon its buttons show.
 std::string commandSymbolName(Command command);
+// Caption and explanation in the interface language of this moment.
+std::string commandLabel(Command command);
+std::string commandTip(Command command);
+// The shortcut whose combination belongs to the command; editor, library, folder and settings have none.
+std::optional<ShortcutAction> commandShortcut(Command command);
+
+// The caption of the delayed command while it counts down ("Cancel 3").
+std::string commandCancelLabel(int seconds);
+// Every caption a command button can show, so that buttons can be as wide as the widest.
+std::vector<std::string> allCommandLabels();
 
 }  // namespace Vorell

@@ -101,7 +101,8 @@ std::vector<std::string> startupLines(const std::string& log) {
 
 struct QuitCase {
   const char* name;
-  int signalNumber;  friend void PrintTo(const QuitCase& row, std::ostream* out) { *out << row.name; }
+  int signalNumber;
+  friend void PrintTo(const QuitCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class ApplicationQuitTest : public ::testing::TestWithParam<QuitCase> {};
@@ -182,7 +183,8 @@ enum class Obstacle { otherProgramHoldsLock, dataFolderIsAFile, noHomeAtAll };
 struct ObstacleCase {
   const char* name;
   Obstacle obstacle;
-  const char* errorLine;  friend void PrintTo(const ObstacleCase& row, std::ostream* out) { *out << row.name; }
+  const char* errorLine;
+  friend void PrintTo(const ObstacleCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class ApplicationWithoutLockTest : public ::testing::TestWithParam<ObstacleCase> {};

@@ -64,7 +64,8 @@ struct DispatchCase {
   Command command;
   CommandState state;
   bool editorHasSomething;
-  std::vector<std::string> calls;  friend void PrintTo(const DispatchCase& row, std::ostream* out) { *out << row.name; }
+  std::vector<std::string> calls;
+  friend void PrintTo(const DispatchCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class CommandDispatchTest : public ::testing::TestWithParam<DispatchCase> {};

@@ -79,7 +79,8 @@ enum class LeftOver { emptyFile, fileWithBytes, fileOfAKilledHolder };
 
 struct StaleCase {
   const char* name;
-  LeftOver leftOver;  friend void PrintTo(const StaleCase& row, std::ostream* out) { *out << row.name; }
+  LeftOver leftOver;
+  friend void PrintTo(const StaleCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class StaleLockTest : public ::testing::TestWithParam<StaleCase> {};
@@ -211,7 +212,8 @@ struct LocationCase {
   const char* name;
   const char* dataHome;  // nullptr: unset
   const char* home;
-  std::optional<std::string> expected;  friend void PrintTo(const LocationCase& row, std::ostream* out) { *out << row.name; }
+  std::optional<std::string> expected;
+  friend void PrintTo(const LocationCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class InstanceLockUrlTest : public ::testing::TestWithParam<LocationCase> {};

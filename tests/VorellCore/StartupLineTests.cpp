@@ -14,7 +14,8 @@ struct VersionCase {
   const char* name;
   const char* shortVersion;
   const char* buildNumber;
-  const char* text;  friend void PrintTo(const VersionCase& row, std::ostream* out) { *out << row.name; }
+  const char* text;
+  friend void PrintTo(const VersionCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class AppVersionTextTest : public ::testing::TestWithParam<VersionCase> {};
@@ -41,7 +42,8 @@ TEST(StartupLineTest, NamesVersionSystemAndScreens) {
 struct LanguageListCase {
   const char* name;
   InterfaceLanguage language;
-  std::vector<std::string> list;  friend void PrintTo(const LanguageListCase& row, std::ostream* out) { *out << row.name; }
+  std::vector<std::string> list;
+  friend void PrintTo(const LanguageListCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class SystemLanguageListTest : public ::testing::TestWithParam<LanguageListCase> {};

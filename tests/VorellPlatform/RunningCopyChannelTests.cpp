@@ -84,7 +84,8 @@ struct RequestCase {
   const char* name;
   std::string bytes;
   std::string answer;
-  int requests;  friend void PrintTo(const RequestCase& row, std::ostream* out) { *out << row.name; }
+  int requests;
+  friend void PrintTo(const RequestCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class RunningCopyRequestTest : public ::testing::TestWithParam<RequestCase> {};
@@ -156,7 +157,8 @@ enum class Runtime { privateFolder, sharedFolder, unset, relative };
 struct SocketPlaceCase {
   const char* name;
   Runtime runtime;
-  bool inRuntimeFolder;  friend void PrintTo(const SocketPlaceCase& row, std::ostream* out) { *out << row.name; }
+  bool inRuntimeFolder;
+  friend void PrintTo(const SocketPlaceCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class RunningCopySocketPathTest : public ::testing::TestWithParam<SocketPlaceCase> {};
