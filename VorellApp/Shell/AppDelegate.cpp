@@ -7,6 +7,8 @@
 #include "Shell/SettingMirrors.h"
 #include "Shell/StartupLine.h"
 
+#include <Sound/CaptureSound.h>
+
 #include <QGuiApplication>
 #include <QSysInfo>
 
@@ -24,6 +26,7 @@ void AppDelegate::finishLaunching() {
   // Read where asking the settings each time would be too slow.
   concealsCapturingFlag.store(settings_.concealsCapturing());
   capturesOwnWindowsFlag.store(settings_.capturesOwnWindows());
+  VorellPlatform::playsSoundsFlag.store(settings_.playsSounds());
   setLogsDetailsFlag(settings_.logsDetails());
 }
 
