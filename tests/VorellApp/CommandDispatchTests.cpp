@@ -3,6 +3,9 @@
 #include "Log/Log.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/AppParts.h"
+#include "Shell/SettingMirrors.h"
+
+#include <Sound/CaptureSound.h>
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -128,5 +131,41 @@ TEST(CommandDispatchTest, ACommandWhosePartIsMissingSaysSo) {
 
   EXPECT_TRUE(lastLogLine().ends_with("   " + AppParts::missingLine("the library"))) << lastLogLine();
 }
+
+struct MirrorCase {
+  const char* name;
+  bool value;
+  friend void PrintTo(const MirrorCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class LaunchStepsTest : public ::testing::TestWithParam<MirrorCase> {};
+
+// The start-up line comes first, then the settings read on hot paths are copied.
+TEST_P(LaunchStepsTest, WriteTheStartupLineAndMirrorTheSettings) {
+  const bool value = GetParam().value;
+  DelegateFixture fixture;
+  fixture.settings.setConcealsCapturing(value);
+  fixture.settings.setCapturesOwnWindows(value);
+  fixture.settings.setPlaysSounds(value);
+  fixture.settings.setLogsDetails(value);
+  concealsCapturingFlag = !value;
+  capturesOwnWindowsFlag = !value;
+  VorellPlatform::playsSoundsFlag = !value;
+  setLogsDetailsFlag(!value);
+
+  fixture.delegate->finishLaunching();
+
+  EXPECT_TRUE(lastLogLine().ends_with(" screen(s); Vorell shipping build: developer options are off")) << lastLogLine();
+  EXPECT_NE(lastLogLine().find("   Vorell "), std::string::npos) << lastLogLine();
+  EXPECT_EQ(concealsCapturingFlag.load(), value);
+  EXPECT_EQ(capturesOwnWindowsFlag.load(), value);
+  EXPECT_EQ(VorellPlatform::playsSoundsFlag.load(), value);
+  EXPECT_EQ(logsDetailsFlag(), value);
+  EXPECT_TRUE(fixture.parts->calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LaunchStepsTest,
+                         ::testing::Values(MirrorCase{"settingsOn", true}, MirrorCase{"settingsOff", false}),
+                         VorellTest::CaseName{});
 
 }  // namespace
