@@ -1,0 +1,31 @@
+#include "Shell/ComeForward.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+// Each request moves the moment forward; one made while another application is active is noted as such.
+TEST(ComeForwardTest, NotesEveryRequestAndWhetherItCameFromAway) {
+  QWindow window;
+  window.setObjectName(QStringLiteral("comeForwardWindow"));
+  window.show();
+  const bool wasActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+
+  Vorell::comeForward();
+  const auto first = Vorell::ownComingForward().askedAt;
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  Vorell::comeForward();
+  const auto second = Vorell::ownComingForward().askedAt;
+
+  ASSERT_TRUE(first.has_value());
+  ASSERT_TRUE(second.has_value());
+  EXPECT_GT(*second, *first);
+  EXPECT_EQ(Vorell::ownComingForward().whileAway, !wasActive);
+}
+
+}  // namespace
