@@ -8,15 +8,15 @@
 #include "Shell/InstanceLock.h"
 #include "Shell/SystemLanguageList.h"
 
-#include <Instance/RunningCopyChannel.h>
-#include <Process/QuitSignals.h>
-
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
+
+#include <Instance/RunningCopyChannel.h>
+#include <Process/QuitSignals.h>
 
 #include <filesystem>
 #include <memory>

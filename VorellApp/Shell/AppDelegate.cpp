@@ -7,10 +7,10 @@
 #include "Shell/SettingMirrors.h"
 #include "Shell/StartupLine.h"
 
-#include <Sound/CaptureSound.h>
-
 #include <QGuiApplication>
 #include <QSysInfo>
+
+#include <Sound/CaptureSound.h>
 
 namespace Vorell {
 
@@ -33,18 +33,36 @@ void AppDelegate::finishLaunching() {
 void AppDelegate::perform(Command command) {
   log("command: " + caseName(command));
   switch (command) {
-    case Command::capture: runImageCapture(false); break;
-    case Command::markUp: runImageCapture(true); break;
-    case Command::delayed: runCaptureCommand(CaptureOperation::captureAfterDelay); break;
-    case Command::grabText: runCaptureCommand(CaptureOperation::grabText); break;
-    case Command::video: toggleRecording(); break;
+    case Command::capture:
+      runImageCapture(false);
+      break;
+    case Command::markUp:
+      runImageCapture(true);
+      break;
+    case Command::delayed:
+      runCaptureCommand(CaptureOperation::captureAfterDelay);
+      break;
+    case Command::grabText:
+      runCaptureCommand(CaptureOperation::grabText);
+      break;
+    case Command::video:
+      toggleRecording();
+      break;
     case Command::editor:
       if (!parts_->showEditor()) chooseCaptureToOpen();
       break;
-    case Command::library: showLibrary(); break;
-    case Command::folder: openCapturesFolder(); break;
-    case Command::bar: toggleLauncher(); break;
-    case Command::settings: showSettingsAt(); break;
+    case Command::library:
+      showLibrary();
+      break;
+    case Command::folder:
+      openCapturesFolder();
+      break;
+    case Command::bar:
+      toggleLauncher();
+      break;
+    case Command::settings:
+      showSettingsAt();
+      break;
   }
 }
 

@@ -1,9 +1,9 @@
 #include "Shell/ComeForward.h"
 
-#include <Display/WindowActivation.h>
-
 #include <QGuiApplication>
 #include <QWindow>
+
+#include <Display/WindowActivation.h>
 
 namespace Vorell {
 namespace {

@@ -30,7 +30,8 @@ InstanceLock::~InstanceLock() {
   if (descriptor_) ::close(*descriptor_);
 }
 
-InstanceLock::InstanceLock(InstanceLock&& other) noexcept : descriptor_(std::exchange(other.descriptor_, std::nullopt)) {}
+InstanceLock::InstanceLock(InstanceLock&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, std::nullopt)) {}
 
 InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
   if (this != &other) {
@@ -75,10 +76,9 @@ std::optional<InstanceLock> tryInstanceLock(const std::filesystem::path& lockFil
 
 InstanceLockWaiting InstanceLockWaiting::forLockFile(const std::filesystem::path& lockFile) {
   const auto socketPath = VorellPlatform::runningCopySocketPath(lockFile.parent_path());
-  return InstanceLockWaiting{
-      [] { std::this_thread::sleep_for(std::chrono::duration<double>(pauseSeconds)); },
-      [socketPath] { return VorellPlatform::askRunningCopyToComeForward(socketPath); },
-      [] { std::exit(0); }};
+  return InstanceLockWaiting{[] { std::this_thread::sleep_for(std::chrono::duration<double>(pauseSeconds)); },
+                             [socketPath] { return VorellPlatform::askRunningCopyToComeForward(socketPath); },
+                             [] { std::exit(0); }};
 }
 
 InstanceLock acquireInstanceLock(const std::optional<std::filesystem::path>& lockFile) {
@@ -110,8 +110,9 @@ InstanceLock acquireInstanceLock(const std::optional<std::filesystem::path>& loc
     if (waiting.giveWay) waiting.giveWay();
     return InstanceLock();
   }
-  logError("the lock that keeps a second Vorell out is held, and no Vorell could be found running; Vorell goes on "
-           "without it");
+  logError(
+      "the lock that keeps a second Vorell out is held, and no Vorell could be found running; Vorell goes on "
+      "without it");
   return InstanceLock();
 }
 

@@ -11,14 +11,13 @@
 namespace Vorell {
 
 // Every command in raw-value order.
-inline constexpr std::array<Command, 10> allCommands{Command::capture, Command::markUp,  Command::delayed,
-                                                     Command::grabText, Command::video,  Command::editor,
-                                                     Command::library,  Command::folder, Command::bar,
-                                                     Command::settings};
+inline constexpr std::array<Command, 10> allCommands{
+    Command::capture, Command::markUp,  Command::delayed, Command::grabText, Command::video,
+    Command::editor,  Command::library, Command::folder,  Command::bar,      Command::settings};
 
 // The buttons of the launcher bar, in order; folder and bar are not among them.
-inline constexpr std::array<Command, 8> barCommands{Command::capture, Command::markUp,  Command::delayed,
-                                                    Command::grabText, Command::video,  Command::editor,
+inline constexpr std::array<Command, 8> barCommands{Command::capture,  Command::markUp,  Command::delayed,
+                                                    Command::grabText, Command::video,   Command::editor,
                                                     Command::library,  Command::settings};
 
 // The command of a raw value 0…9; none for any other number.

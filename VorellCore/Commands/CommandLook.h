@@ -24,7 +24,6 @@ struct CommandLook {
 };
 
 // isRecording: a screen recording runs; countdown: the seconds left of a delayed capture.
-CommandLook commandLook(Command command, const SettingsStore& settings, bool isRecording,
-                        std::optional<int> countdown);
+CommandLook commandLook(Command command, const SettingsStore& settings, bool isRecording, std::optional<int> countdown);
 
 }  // namespace Vorell

@@ -217,7 +217,8 @@ void RunningCopyListener::readFrom(Caller* caller) {
 }
 
 void RunningCopyListener::dropCaller(Caller* caller) {
-  auto found = std::find_if(callers_.begin(), callers_.end(), [caller](const auto& held) { return held.get() == caller; });
+  auto found =
+      std::find_if(callers_.begin(), callers_.end(), [caller](const auto& held) { return held.get() == caller; });
   if (found == callers_.end()) return;
   caller->notifier->setEnabled(false);
   caller->notifier->deleteLater();

@@ -2,16 +2,14 @@
 #include "Shell/InstanceLock.h"
 #include "TemporaryFolder.h"
 
-#include <Defaults/Defaults.h>
-#include <Instance/RunningCopyChannel.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <Defaults/Defaults.h>
+#include <Instance/RunningCopyChannel.h>
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <functional>

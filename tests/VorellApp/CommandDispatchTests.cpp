@@ -4,10 +4,9 @@
 #include "Shell/AppDelegate.h"
 #include "Shell/AppParts.h"
 #include "Shell/SettingMirrors.h"
-
-#include <Sound/CaptureSound.h>
 #include "TemporaryFolder.h"
 
+#include <Sound/CaptureSound.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -107,14 +106,16 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"delayedWhileChoosingRecordedArea", Command::delayed, choosingRecordedArea, false, Calls{}},
         DispatchCase{"grabTextWhileQuitting", Command::grabText, quitting, false, Calls{}},
         DispatchCase{"captureWhileCaptureBusy", Command::capture, captureBusy, false, Calls{"capture"}},
-        DispatchCase{"videoStartsNew", Command::video, idle, false, Calls{"clearRecordingStoppedForQuit", "recordCommand"}},
+        DispatchCase{"videoStartsNew", Command::video, idle, false,
+                     Calls{"clearRecordingStoppedForQuit", "recordCommand"}},
         DispatchCase{"videoStopsRecording", Command::video, recording, false, Calls{"recordCommand"}},
         DispatchCase{"videoWhileChoosingArea", Command::video, choosingRecordedArea, false, Calls{"recordCommand"}},
         DispatchCase{"videoWhileCaptureBusy", Command::video, captureBusy, false, Calls{}},
         DispatchCase{"videoWhileQuitting", Command::video, quitting, false, Calls{}},
         DispatchCase{"editorShows", Command::editor, idle, true, Calls{"showEditor"}},
         DispatchCase{"editorWithNothingOpensPanel", Command::editor, idle, false, Calls{"showEditor", "runOpenPanel"}},
-        DispatchCase{"editorWhileQuitting", Command::editor, quitting, false, Calls{"showEditor", "surfaceQuitBlocker"}},
+        DispatchCase{"editorWhileQuitting", Command::editor, quitting, false,
+                     Calls{"showEditor", "surfaceQuitBlocker"}},
         DispatchCase{"library", Command::library, idle, false, Calls{"showLibrary"}},
         DispatchCase{"folder", Command::folder, idle, false, Calls{"openCapturesFolder"}},
         DispatchCase{"bar", Command::bar, idle, false, Calls{"toggleLauncher"}},

@@ -5,9 +5,8 @@
 
 #include <QProcess>
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,8 +89,12 @@ TEST_P(StaleLockTest, IsTakenOverAtTheFirstAttempt) {
   TemporaryFolder folder;
   const auto lockFile = folder / "instance.lock";
   switch (GetParam().leftOver) {
-    case LeftOver::emptyFile: VorellTest::writeFile(lockFile, ""); break;
-    case LeftOver::fileWithBytes: VorellTest::writeFile(lockFile, "12345\n"); break;
+    case LeftOver::emptyFile:
+      VorellTest::writeFile(lockFile, "");
+      break;
+    case LeftOver::fileWithBytes:
+      VorellTest::writeFile(lockFile, "12345\n");
+      break;
     case LeftOver::fileOfAKilledHolder: {
       QProcess holder;
       // "-o": only the holder itself keeps the lock, not the command it runs.
@@ -136,7 +139,8 @@ struct AcquireCase {
   bool held;
   int pauses;
   bool gaveWay;
-  const char* lastLine;  // the end of the last log line, or "" for no new line  friend void PrintTo(const AcquireCase& row, std::ostream* out) { *out << row.name; }
+  const char* lastLine;  // the end of the last log line, or "" for no new line  friend void PrintTo(const AcquireCase&
+                         // row, std::ostream* out) { *out << row.name; }
 };
 
 class AcquireInstanceLockTest : public ::testing::TestWithParam<AcquireCase> {};
@@ -177,13 +181,13 @@ TEST_P(AcquireInstanceLockTest, WaitsAsksAndGivesWayOrGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AcquireInstanceLockTest,
-    ::testing::Values(
-        AcquireCase{"free", Holder::nobody, true, 0, false, ""},
-        AcquireCase{"quittingCopyLetsGo", Holder::letsGoAfterFivePauses, true, 5, false, ""},
-        AcquireCase{"runningCopyComesForward", Holder::runningCopy, false, 20, true, ""},
-        AcquireCase{"otherProgramHoldsIt", Holder::otherProgram, false, 20, false,
-                    "! the lock that keeps a second Vorell out is held, and no Vorell could be found running; "
-                    "Vorell goes on without it"}),
+    ::testing::Values(AcquireCase{"free", Holder::nobody, true, 0, false, ""},
+                      AcquireCase{"quittingCopyLetsGo", Holder::letsGoAfterFivePauses, true, 5, false, ""},
+                      AcquireCase{"runningCopyComesForward", Holder::runningCopy, false, 20, true, ""},
+                      AcquireCase{
+                          "otherProgramHoldsIt", Holder::otherProgram, false, 20, false,
+                          "! the lock that keeps a second Vorell out is held, and no Vorell could be found running; "
+                          "Vorell goes on without it"}),
     VorellTest::CaseName{});
 
 TEST(InstanceLockTest, AFolderThatCannotBeMadeRunsWithoutTheLock) {
@@ -193,9 +197,10 @@ TEST(InstanceLockTest, AFolderThatCannotBeMadeRunsWithoutTheLock) {
   InstanceLock lock = acquireInstanceLock(folder / "data" / "vorell" / "instance.lock", InstanceLockWaiting{});
 
   EXPECT_FALSE(lock.descriptor().has_value());
-  EXPECT_TRUE(lastLogLine().ends_with("! the lock that keeps a second Vorell out could not be made (the file could "
-                                      "not be opened, error " +
-                                      std::to_string(ENOTDIR) + "); Vorell goes on without it"))
+  EXPECT_TRUE(
+      lastLogLine().ends_with("! the lock that keeps a second Vorell out could not be made (the file could "
+                              "not be opened, error " +
+                              std::to_string(ENOTDIR) + "); Vorell goes on without it"))
       << lastLogLine();
 }
 
@@ -203,8 +208,9 @@ TEST(InstanceLockTest, NoFolderAtAllRunsWithoutTheLock) {
   InstanceLock lock = acquireInstanceLock(std::nullopt, InstanceLockWaiting{});
 
   EXPECT_FALSE(lock.descriptor().has_value());
-  EXPECT_TRUE(lastLogLine().ends_with("! the lock that keeps a second Vorell out could not be made (no folder for "
-                                      "it could be found); Vorell goes on without it"))
+  EXPECT_TRUE(
+      lastLogLine().ends_with("! the lock that keeps a second Vorell out could not be made (no folder for "
+                              "it could be found); Vorell goes on without it"))
       << lastLogLine();
 }
 
@@ -220,8 +226,10 @@ class InstanceLockUrlTest : public ::testing::TestWithParam<LocationCase> {};
 
 TEST_P(InstanceLockUrlTest, FollowsTheDataFolderRules) {
   const LocationCase& row = GetParam();
-  const std::optional<std::string> savedData = std::getenv("XDG_DATA_HOME") ? std::optional<std::string>(std::getenv("XDG_DATA_HOME")) : std::nullopt;
-  const std::optional<std::string> savedHome = std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
+  const std::optional<std::string> savedData =
+      std::getenv("XDG_DATA_HOME") ? std::optional<std::string>(std::getenv("XDG_DATA_HOME")) : std::nullopt;
+  const std::optional<std::string> savedHome =
+      std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
   auto set = [](const char* name, const char* value) { value ? ::setenv(name, value, 1) : ::unsetenv(name); };
   set("XDG_DATA_HOME", row.dataHome);
   set("HOME", row.home);
@@ -240,14 +248,13 @@ TEST_P(InstanceLockUrlTest, FollowsTheDataFolderRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InstanceLockUrlTest,
-    ::testing::Values(LocationCase{"dataHome", "/d/share", "/home/anna", "/d/share/vorell/instance.lock"},
-                      LocationCase{"relativeDataHomeIgnored", "share", "/home/anna",
-                                   "/home/anna/.local/share/vorell/instance.lock"},
-                      LocationCase{"emptyDataHomeIgnored", "", "/home/anna",
-                                   "/home/anna/.local/share/vorell/instance.lock"},
-                      LocationCase{"homeOnly", nullptr, "/home/anna", "/home/anna/.local/share/vorell/instance.lock"},
-                      LocationCase{"nothing", nullptr, nullptr, std::nullopt},
-                      LocationCase{"relativeHome", nullptr, "anna", std::nullopt}),
+    ::testing::Values(
+        LocationCase{"dataHome", "/d/share", "/home/anna", "/d/share/vorell/instance.lock"},
+        LocationCase{"relativeDataHomeIgnored", "share", "/home/anna", "/home/anna/.local/share/vorell/instance.lock"},
+        LocationCase{"emptyDataHomeIgnored", "", "/home/anna", "/home/anna/.local/share/vorell/instance.lock"},
+        LocationCase{"homeOnly", nullptr, "/home/anna", "/home/anna/.local/share/vorell/instance.lock"},
+        LocationCase{"nothing", nullptr, nullptr, std::nullopt},
+        LocationCase{"relativeHome", nullptr, "anna", std::nullopt}),
     VorellTest::CaseName{});
 
 }  // namespace

@@ -59,27 +59,26 @@ TEST_P(CommandFactsTest, CaptionAndExplanationFollowTheLanguageOfTheMoment) {
 using A = ShortcutAction;
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandFactsTest,
-    ::testing::Values(
-        FactsCase{"capture", Command::capture, 0, "vorell.capture", "Capture", "擷取", "Capture an image", "擷取圖片",
-                  A::imageCapture},
-        FactsCase{"markUp", Command::markUp, 1, "vorell.markup", "Mark Up", "標註", "Capture and mark up in place",
-                  "擷取並就地標註", A::captureAndMarkUp},
-        FactsCase{"delayed", Command::delayed, 2, "vorell.delay", "Delay", "延遲", "Capture an image after a delay",
-                  "延遲擷取圖片", A::delayedCapture},
-        FactsCase{"grabText", Command::grabText, 3, "vorell.text", "Text", "文字", "Grab text from the screen",
-                  "擷取文字", A::grabText},
-        FactsCase{"video", Command::video, 4, "vorell.record", "Record", "錄影", "Record a video", "錄製影片",
-                  A::videoCapture},
-        FactsCase{"editor", Command::editor, 5, "vorell.editor", "Editor", "編輯器", "Open the editor", "開啟編輯器",
-                  std::nullopt},
-        FactsCase{"library", Command::library, 6, "vorell.library", "Library", "資料庫", "Library", "擷取資料庫",
-                  std::nullopt},
-        FactsCase{"folder", Command::folder, 7, "vorell.folder", "Folder", "資料夾", "Open the captures folder",
-                  "開啟擷取資料夾", std::nullopt},
-        FactsCase{"bar", Command::bar, 8, "vorell.bar", "Bar", "工具列", "Floating bar", "浮動工具列",
-                  A::toggleLauncher},
-        FactsCase{"settings", Command::settings, 9, "vorell.settings", "Settings", "設定", "Settings", "設定",
-                  std::nullopt}),
+    ::testing::Values(FactsCase{"capture", Command::capture, 0, "vorell.capture", "Capture", "擷取", "Capture an image",
+                                "擷取圖片", A::imageCapture},
+                      FactsCase{"markUp", Command::markUp, 1, "vorell.markup", "Mark Up", "標註",
+                                "Capture and mark up in place", "擷取並就地標註", A::captureAndMarkUp},
+                      FactsCase{"delayed", Command::delayed, 2, "vorell.delay", "Delay", "延遲",
+                                "Capture an image after a delay", "延遲擷取圖片", A::delayedCapture},
+                      FactsCase{"grabText", Command::grabText, 3, "vorell.text", "Text", "文字",
+                                "Grab text from the screen", "擷取文字", A::grabText},
+                      FactsCase{"video", Command::video, 4, "vorell.record", "Record", "錄影", "Record a video",
+                                "錄製影片", A::videoCapture},
+                      FactsCase{"editor", Command::editor, 5, "vorell.editor", "Editor", "編輯器", "Open the editor",
+                                "開啟編輯器", std::nullopt},
+                      FactsCase{"library", Command::library, 6, "vorell.library", "Library", "資料庫", "Library",
+                                "擷取資料庫", std::nullopt},
+                      FactsCase{"folder", Command::folder, 7, "vorell.folder", "Folder", "資料夾",
+                                "Open the captures folder", "開啟擷取資料夾", std::nullopt},
+                      FactsCase{"bar", Command::bar, 8, "vorell.bar", "Bar", "工具列", "Floating bar", "浮動工具列",
+                                A::toggleLauncher},
+                      FactsCase{"settings", Command::settings, 9, "vorell.settings", "Settings", "設定", "Settings",
+                                "設定", std::nullopt}),
     VorellTest::CaseName{});
 
 TEST(CommandFactsTest, OnlyZeroToNineMakeACommand) {
@@ -99,9 +98,9 @@ TEST(CommandFactsTest, EveryCaptionAButtonCanShowInOrder) {
 
   auto labels = allCommandLabels();
 
-  EXPECT_EQ(labels, (std::vector<std::string>{"Capture", "Mark Up", "Delay", "Text", "Record", "Editor", "Library",
-                                              "Folder", "Bar", "Settings", "Stop", "Hide Bar", "Show Bar",
-                                              "Cancel 10"}));
+  EXPECT_EQ(labels,
+            (std::vector<std::string>{"Capture", "Mark Up", "Delay", "Text", "Record", "Editor", "Library", "Folder",
+                                      "Bar", "Settings", "Stop", "Hide Bar", "Show Bar", "Cancel 10"}));
 }
 
 TEST(CommandFactsTest, CancelLabelNamesTheSecondsLeft) {
@@ -140,13 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusalCase{"idle", {}, R::none, R::none},
                       RefusalCase{"quit", {true, false, false, false}, R::quitUnderWay, R::quitUnderWay},
                       RefusalCase{"recording", {false, true, false, false}, R::recordingHeld, R::none},
-                      RefusalCase{"choosingRecordedArea", {false, false, true, false}, R::recordingChoosesArea,
-                                  R::none},
+                      RefusalCase{
+                          "choosingRecordedArea", {false, false, true, false}, R::recordingChoosesArea, R::none},
                       RefusalCase{"captureBusy", {false, false, false, true}, R::none, R::captureBusy},
                       RefusalCase{"quitBeforeAll", {true, true, true, true}, R::quitUnderWay, R::quitUnderWay},
                       RefusalCase{"recordingBeforeChoosing", {false, true, true, false}, R::recordingHeld, R::none},
-                      RefusalCase{"recordingAndCapture", {false, true, false, true}, R::recordingHeld,
-                                  R::captureBusy}),
+                      RefusalCase{"recordingAndCapture", {false, true, false, true}, R::recordingHeld, R::captureBusy}),
     VorellTest::CaseName{});
 
 }  // namespace

@@ -67,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LanguageListCase{"japanese", InterfaceLanguage::japanese, {"ja-JP", "en-US"}},
                       LanguageListCase{"english", InterfaceLanguage::english, {"en-US", "zh-Hant-TW"}},
                       LanguageListCase{"korean", InterfaceLanguage::korean, {"ko-KR", "en-US", "zh-Hant-TW"}},
-                      LanguageListCase{"traditionalChinese", InterfaceLanguage::traditionalChinese,
-                                       {"zh-Hant-TW", "en-US"}}),
+                      LanguageListCase{
+                          "traditionalChinese", InterfaceLanguage::traditionalChinese, {"zh-Hant-TW", "en-US"}}),
     VorellTest::CaseName{});
 
 enum class Step { askWhileActive, askWhileAway, leaveActive };
@@ -77,7 +77,8 @@ struct ComingForwardCase {
   const char* name;
   std::vector<Step> steps;
   bool whileAway;
-  int askedAtStep;  // the step whose moment askedAt holds; -1 none  friend void PrintTo(const ComingForwardCase& row, std::ostream* out) { *out << row.name; }
+  int askedAtStep;  // the step whose moment askedAt holds; -1 none  friend void PrintTo(const ComingForwardCase& row,
+                    // std::ostream* out) { *out << row.name; }
 };
 
 class OwnComingForwardTest : public ::testing::TestWithParam<ComingForwardCase> {};
@@ -89,9 +90,15 @@ TEST_P(OwnComingForwardTest, NotesRequestsAndLeaving) {
 
   for (size_t index = 0; index < GetParam().steps.size(); ++index) {
     switch (GetParam().steps[index]) {
-      case Step::askWhileActive: record.noteRequest(true, momentOf(static_cast<int>(index))); break;
-      case Step::askWhileAway: record.noteRequest(false, momentOf(static_cast<int>(index))); break;
-      case Step::leaveActive: record.noteLeftActive(); break;
+      case Step::askWhileActive:
+        record.noteRequest(true, momentOf(static_cast<int>(index)));
+        break;
+      case Step::askWhileAway:
+        record.noteRequest(false, momentOf(static_cast<int>(index)));
+        break;
+      case Step::leaveActive:
+        record.noteLeftActive();
+        break;
     }
   }
 
@@ -109,12 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ComingForwardCase{"twiceWhileActive", {Step::askWhileActive, Step::askWhileActive}, false, 1},
                       ComingForwardCase{"whileAway", {Step::askWhileAway}, true, 0},
                       ComingForwardCase{"awayThenLeft", {Step::askWhileAway, Step::leaveActive}, false, 0},
-                      ComingForwardCase{"awayThenActiveKeepsAway", {Step::askWhileAway, Step::askWhileActive}, true,
-                                        1},
-                      ComingForwardCase{"leftThenAwayAgain",
-                                        {Step::askWhileAway, Step::leaveActive, Step::askWhileAway},
-                                        true,
-                                        2}),
+                      ComingForwardCase{"awayThenActiveKeepsAway", {Step::askWhileAway, Step::askWhileActive}, true, 1},
+                      ComingForwardCase{
+                          "leftThenAwayAgain", {Step::askWhileAway, Step::leaveActive, Step::askWhileAway}, true, 2}),
     VorellTest::CaseName{});
 
 }  // namespace

@@ -1,13 +1,11 @@
 #include "CaseName.h"
 #include "TemporaryFolder.h"
 
-#include <Instance/RunningCopyChannel.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <Instance/RunningCopyChannel.h>
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -28,7 +26,8 @@ using VorellTest::TemporaryFolder;
 namespace {
 
 // The listener answers on the main loop, so the asking runs on another thread.
-template <typename Result> Result whileServing(std::function<Result()> work) {
+template <typename Result>
+Result whileServing(std::function<Result()> work) {
   auto pending = std::async(std::launch::async, std::move(work));
   QElapsedTimer clock;
   clock.start();
@@ -105,8 +104,7 @@ TEST_P(RunningCopyRequestTest, AnswersOnlyTheOneRequest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunningCopyRequestTest,
-    ::testing::Values(RequestCase{"request", "come forward\n", "ok\n", 1},
-                      RequestCase{"otherWords", "quit\n", "", 0},
+    ::testing::Values(RequestCase{"request", "come forward\n", "ok\n", 1}, RequestCase{"otherWords", "quit\n", "", 0},
                       RequestCase{"requestWithMore", "come forward please\n", "", 0},
                       RequestCase{"requestUnfinishedThenClosed", "come forward", "", 0},
                       RequestCase{"endlessLine", std::string(RunningCopyListener::requestLimit + 10, 'x'), "", 0},
@@ -171,15 +169,22 @@ TEST_P(RunningCopySocketPathTest, UsesOnlyAPrivateRuntimeFolder) {
   const char* saved = std::getenv("XDG_RUNTIME_DIR");
   const std::optional<std::string> savedValue = saved ? std::optional<std::string>(saved) : std::nullopt;
   switch (GetParam().runtime) {
-    case Runtime::unset: ::unsetenv("XDG_RUNTIME_DIR"); break;
-    case Runtime::relative: ::setenv("XDG_RUNTIME_DIR", "runtime", 1); break;
-    default: ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1); break;
+    case Runtime::unset:
+      ::unsetenv("XDG_RUNTIME_DIR");
+      break;
+    case Runtime::relative:
+      ::setenv("XDG_RUNTIME_DIR", "runtime", 1);
+      break;
+    default:
+      ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      break;
   }
 
   auto path = VorellPlatform::runningCopySocketPath(folder / "lock");
 
   savedValue ? ::setenv("XDG_RUNTIME_DIR", savedValue->c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(path, GetParam().inRuntimeFolder ? runtime / "vorell-instance.socket" : folder / "lock" / "instance.socket");
+  EXPECT_EQ(path,
+            GetParam().inRuntimeFolder ? runtime / "vorell-instance.socket" : folder / "lock" / "instance.socket");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunningCopySocketPathTest,

@@ -1,10 +1,9 @@
-#include <Display/WindowActivation.h>
-
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QWindow>
 
+#include <Display/WindowActivation.h>
 #include <gtest/gtest.h>
 
 #include <functional>
