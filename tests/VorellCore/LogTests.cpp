@@ -437,6 +437,9 @@ protected:
     environment.insert("XDG_CONFIG_HOME", home + "/.config");
     environment.insert("VORELL_LOG_LAUNCH", QString::fromStdString(number));
     environment.insert("VORELL_LOG_LAUNCH_USE", QString::fromLatin1(use));
+    // The launch runs its one test whichever shard this process is.
+    environment.remove("GTEST_TOTAL_SHARDS");
+    environment.remove("GTEST_SHARD_INDEX");
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=LogLaunch.*")});
