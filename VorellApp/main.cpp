@@ -1,3 +1,4 @@
+#include "Interface/Glass.h"
 #include "Log/Log.h"
 #include "Phrases/PhraseChooser.h"
 #include "Settings/CarryoverAtLaunch.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
   const InterfaceLanguage language = settings.interfaceLanguage();
   setAppInterfaceLanguage(language);
   writeSystemLanguageList(*VorellPlatform::Defaults::standard(), language);
+  setCurrentGlassMaterial(settings.glassMaterial());
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(Product::name));
