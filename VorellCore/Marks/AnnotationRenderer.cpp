@@ -22,19 +22,8 @@ namespace {
 
 // Text is turned into outlines at 72 dots per inch, where one font point is one picture
 // point whatever the machine's screen says.
-const QImage& pointDevice() {
-  static const QImage device = [] {
-    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
-    const int dotsPerMeter = static_cast<int>(std::lround(72 / 0.0254));
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
-    return image;
-  }();
-  return device;
-}
-
 QFont pointFont(double size) {
-  return QFont(TextLayout::markFont(size), &pointDevice());
+  return QFont(TextLayout::markFont(size), &TextLayout::pointDevice());
 }
 
 QColor opaque(const RGBAColor& color, double alpha) {
@@ -65,22 +54,12 @@ QPen strokePen(const AnnotationStyle& style, Qt::PenCapStyle cap, Qt::PenJoinSty
   return pen;
 }
 
-// The lines of a text, split as TextLayout measures them.
-QStringList textLines(const QString& text) {
-  QString normalised = text;
-  normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  normalised.replace(QChar(u'\r'), QChar(u'\n'));
-  normalised.replace(QChar(0x2028), QChar(u'\n'));
-  normalised.replace(QChar(0x2029), QChar(u'\n'));
-  return normalised.split(QChar(u'\n'));
-}
-
 // Glyph outlines with their box's top-left corner at `topLeft`.
 QPainterPath textPath(const QString& text, double fontSize, QPointF topLeft) {
   const QFont font = pointFont(fontSize);
   const QFontMetricsF metrics(font);
   QPainterPath path;
-  const QStringList lines = textLines(text);
+  const QStringList lines = TextLayout::lines(text);
   for (qsizetype i = 0; i < lines.size(); ++i) {
     const double baseline = topLeft.y() + metrics.ascent() + metrics.lineSpacing() * static_cast<double>(i);
     path.addText(QPointF(topLeft.x(), baseline), font, lines[i]);

@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* pinnedFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
+}  // namespace
+
 // A device of 72 dots per inch makes one font point one picture point, whatever the screen.
 const QImage& pointDevice() {
   static const QImage device = [] {
@@ -26,8 +28,6 @@ const QImage& pointDevice() {
   }();
   return device;
 }
-
-}  // namespace
 
 QString pinnedFamily() {
   static QString family;
@@ -52,15 +52,19 @@ QFont markFont(double size) {
   return font;
 }
 
-PictureSize textSize(const QString& text, double fontSize) {
-  const QString measured = text.isEmpty() ? QStringLiteral(" ") : text;
-  const QFontMetricsF metrics(markFont(fontSize), &pointDevice());
-  QString normalised = measured;
+QStringList lines(const QString& text) {
+  QString normalised = text;
   normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   normalised.replace(QChar(u'\r'), QChar(u'\n'));
   normalised.replace(QChar(0x2028), QChar(u'\n'));
   normalised.replace(QChar(0x2029), QChar(u'\n'));
-  const QStringList lines = normalised.split(QChar(u'\n'));
+  return normalised.split(QChar(u'\n'));
+}
+
+PictureSize textSize(const QString& text, double fontSize) {
+  const QString measured = text.isEmpty() ? QStringLiteral(" ") : text;
+  const QFontMetricsF metrics(markFont(fontSize), &pointDevice());
+  const QStringList lines = TextLayout::lines(measured);
   double width = 0;
   for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
   const double height = metrics.height() + metrics.lineSpacing() * static_cast<double>(lines.size() - 1);

@@ -4,7 +4,9 @@
 #include "Marks/RGBAColor.h"
 
 #include <QFont>
+#include <QImage>
 #include <QString>
+#include <QStringList>
 
 namespace Vorell::TextLayout {
 
@@ -14,6 +16,12 @@ namespace Vorell::TextLayout {
 QFont markFont(double size);
 // The family name of the pinned face, empty when it could not be loaded.
 QString pinnedFamily();
+// A device of 72 dots per inch, on which one font point is one picture point.
+const QImage& pointDevice();
+
+// The lines of a text: any line or paragraph break starts a new one.
+QStringList lines(const QString& text);
+
 // The box of a text mark: its lines as laid out with no width limit, rounded up to whole
 // points. An empty text measures as one space.
 PictureSize textSize(const QString& text, double fontSize);
