@@ -220,7 +220,9 @@ void drawAnnotations(const std::vector<SharedAnnotation>& marks, QPainter& paint
 
 QImage pixelated(const QImage& picture, double scale) {
   if (picture.isNull() || !std::isfinite(scale) || !(scale > 0)) return {};
-  const QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // Opaque 32-bit pixels already read as premultiplied ones; only other formats convert.
+  const QImage source =
+      picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   if (source.isNull()) return {};
   QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
   if (result.isNull()) return {};
