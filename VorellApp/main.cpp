@@ -1,4 +1,6 @@
 #include "Interface/Glass.h"
+#include "Interface/Notices.h"
+#include "Permissions/Permission.h"
 #include "Log/Log.h"
 #include "Phrases/PhraseChooser.h"
 #include "Settings/CarryoverAtLaunch.h"
@@ -72,6 +74,12 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QString::fromUtf8(Product::name));
   // The application lives in the background: closing its last window does not end it.
   QApplication::setQuitOnLastWindowClosed(false);
+  // This is the application itself, so its notices show.
+  showNoticesInThisRun();
+  setPermissionNoticePresenter([](const std::string& traditionalChinese, const std::string& english) {
+    showNotice(QString::fromStdString(phrase(traditionalChinese, english, currentInterfaceLanguage())),
+               NoticeKind::info, MessagePlace::bottom(), 6);
+  });
   installStandardTexts(application, language);
 
   AppDelegate delegate(settings);
