@@ -16,6 +16,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<ElementLocator> ElementLocator::findingNothing() { return std::make_unique<NothingFound>(); }
+std::unique_ptr<ElementLocator> ElementLocator::findingNothing() {
+  return std::make_unique<NothingFound>();
+}
 
 }  // namespace Vorell

@@ -14,7 +14,9 @@ namespace Vorell {
 
 namespace {
 
-QColor black(double alpha) { return QColor::fromRgbF(0, 0, 0, static_cast<float>(alpha)); }
+QColor black(double alpha) {
+  return QColor::fromRgbF(0, 0, 0, static_cast<float>(alpha));
+}
 
 const QColor& highlight() {
   static const QColor colour = captureOutlineColor().current();
@@ -146,8 +148,9 @@ void OverlayAppearance::paintMagnifier(QPainter& painter) const {
   if (!visible.isEmpty() && enlarged.width() > 0 && enlarged.height() > 0) {
     const double pixelsAcross = magnified_.width() / enlarged.width();
     const double pixelsDown = magnified_.height() / enlarged.height();
-    const QRectF source((visible.left() - enlarged.left()) * pixelsAcross, (visible.top() - enlarged.top()) * pixelsDown,
-                        visible.width() * pixelsAcross, visible.height() * pixelsDown);
+    const QRectF source((visible.left() - enlarged.left()) * pixelsAcross,
+                        (visible.top() - enlarged.top()) * pixelsDown, visible.width() * pixelsAcross,
+                        visible.height() * pixelsDown);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(visible, magnified_, source);
   }

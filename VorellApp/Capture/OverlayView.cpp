@@ -7,8 +7,6 @@
 #include "Capture/WindowHitTester.h"
 #include "Keys/KeyCombo.h"
 
-#include <Keys/KeyPositions.h>
-
 #include <QApplication>
 #include <QBitmap>
 #include <QCursor>
@@ -18,6 +16,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+
+#include <Keys/KeyPositions.h>
 
 namespace Vorell {
 
@@ -46,14 +46,14 @@ std::optional<std::uint32_t> keyPosition(const QKeyEvent& event) {
     return VorellPlatform::KeyPositions::keyCodeForX11(static_cast<std::uint8_t>(event.nativeScanCode()));
   }
   switch (event.key()) {
-  case Qt::Key_Escape:
-    return keyEscape;
-  case Qt::Key_F:
-    return keyF;
-  case Qt::Key_M:
-    return keyM;
-  default:
-    return std::nullopt;
+    case Qt::Key_Escape:
+      return keyEscape;
+    case Qt::Key_F:
+      return keyF;
+    case Qt::Key_M:
+      return keyM;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -66,9 +66,15 @@ bool commandHeld(Qt::KeyboardModifiers modifiers) {
 OverlayView::OverlayView(const Display& display, std::vector<WindowSnapshot> windows, std::int32_t ownPID,
                          ElementLocator* locator, bool showsMagnifier, bool offersMenus, Finish onFinish,
                          QWidget* parent)
-    : QWidget(parent), display_(display), windows_(std::move(windows)), ownPID_(ownPID),
-      onFinish_(std::move(onFinish)), picture_(display.frame.size(), display.scale), locator_(locator),
-      offersMenus_(offersMenus), showsMagnifier_(showsMagnifier) {
+    : QWidget(parent),
+      display_(display),
+      windows_(std::move(windows)),
+      ownPID_(ownPID),
+      onFinish_(std::move(onFinish)),
+      picture_(display.frame.size(), display.scale),
+      locator_(locator),
+      offersMenus_(offersMenus),
+      showsMagnifier_(showsMagnifier) {
   setObjectName(QStringLiteral("overlayView"));
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
@@ -98,8 +104,8 @@ std::optional<WindowSnapshot> OverlayView::windowUnderPointer() const {
 
 std::optional<QRectF> OverlayView::snappedInView(const QRectF& global) const {
   const QRectF local = display_.localRect(global);
-  const QRectF snapped = snappedSelection(local.topLeft(), local.bottomRight(), QRectF(QPointF(0, 0), picture_.size()),
-                                          display_.scale);
+  const QRectF snapped =
+      snappedSelection(local.topLeft(), local.bottomRight(), QRectF(QPointF(0, 0), picture_.size()), display_.scale);
   if (snapped.width() <= 0 || snapped.height() <= 0) return std::nullopt;
   return snapped;
 }

@@ -38,9 +38,8 @@ public:
 
   // ownPID is the process whose windows are never picked (-1 picks from every one).
   // locator may be null: then only whole windows are offered.
-  OverlayView(const Display& display, std::vector<WindowSnapshot> windows, std::int32_t ownPID,
-              ElementLocator* locator, bool showsMagnifier, bool offersMenus, Finish onFinish,
-              QWidget* parent = nullptr);
+  OverlayView(const Display& display, std::vector<WindowSnapshot> windows, std::int32_t ownPID, ElementLocator* locator,
+              bool showsMagnifier, bool offersMenus, Finish onFinish, QWidget* parent = nullptr);
 
   // Keys go to the overlay's window while the keyboard is held, so the magnifier key
   // reaches the view instead of a global shortcut; the overlay handles it.

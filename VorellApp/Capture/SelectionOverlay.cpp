@@ -10,16 +10,16 @@
 #include "Permissions/Permission.h"
 #include "Settings/SettingsStore.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPropertyAnimation>
+#include <QWindow>
+
 #include <Capture/CurrentDisplays.h>
 #include <Capture/CurrentWindowSnapshots.h>
 #include <Capture/InputGrab.h>
 #include <Capture/ScreenGrabber.h>
 #include <Capture/X11Display.h>
-
-#include <QApplication>
-#include <QCoreApplication>
-#include <QPropertyAnimation>
-#include <QWindow>
 
 #include <variant>
 
@@ -57,7 +57,10 @@ SelectionOverlay::Sources SelectionOverlay::Sources::live() {
 }
 
 SelectionOverlay::SelectionOverlay(HotkeyCenter& hotkeys, SettingsStore& settings, Sources sources)
-    : hotkeys_(hotkeys), settings_(settings), sources_(std::move(sources)), locator_(ElementLocator::findingNothing()),
+    : hotkeys_(hotkeys),
+      settings_(settings),
+      sources_(std::move(sources)),
+      locator_(ElementLocator::findingNothing()),
       alive_(std::make_shared<bool>(true)) {}
 
 SelectionOverlay::~SelectionOverlay() {
@@ -78,9 +81,13 @@ std::vector<QWidget*> SelectionOverlay::windows() const {
   return result;
 }
 
-QWidget* SelectionOverlay::keyWindow() const { return keyWindow_.data(); }
+QWidget* SelectionOverlay::keyWindow() const {
+  return keyWindow_.data();
+}
 
-bool SelectionOverlay::holdsInput() const { return grab_ && grab_->holdsPointer() && grab_->holdsKeyboard(); }
+bool SelectionOverlay::holdsInput() const {
+  return grab_ && grab_->holdsPointer() && grab_->holdsKeyboard();
+}
 
 void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QImage>> frozenPictures,
                                       std::optional<std::vector<WindowSnapshot>> windows, Completion completion) {

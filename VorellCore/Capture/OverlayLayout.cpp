@@ -73,8 +73,8 @@ OverlayLayout OverlayLayout::compute(const OverlayState& state, const QSizeF& si
   if (layout.showsMagnifier) {
     const double centre = magnifierSide / 2;
     layout.magnifier = QRectF(origin, QSizeF(magnifierSide, magnifierSide));
-    layout.magnifiedScreen = QRectF(centre - magnification * x, centre - magnification * y, magnification * width,
-                                    magnification * height);
+    layout.magnifiedScreen =
+        QRectF(centre - magnification * x, centre - magnification * y, magnification * width, magnification * height);
     layout.magnifierHorizontal = QRectF(0, centre, magnifierSide, 1);
     layout.magnifierVertical = QRectF(centre, 0, 1, magnifierSide);
     // One display pixel at this magnification, but never smaller than 4 points.

@@ -49,8 +49,8 @@ struct OverlayLayout {
 
   // readoutTextSize is the drawn readout's size in points (rounded up here);
   // hasMagnifiedPicture says whether a picture of the display is there to enlarge.
-  static OverlayLayout compute(const OverlayState& state, const QSizeF& size, double scale,
-                               bool hasMagnifiedPicture, const QSizeF& readoutTextSize);
+  static OverlayLayout compute(const OverlayState& state, const QSizeF& size, double scale, bool hasMagnifiedPicture,
+                               const QSizeF& readoutTextSize);
 };
 
 }  // namespace Vorell

@@ -14,9 +14,9 @@ bool sameOptionalRect(const std::optional<QRectF>& first, const std::optional<QR
 }  // namespace
 
 bool operator==(const OverlayState& first, const OverlayState& second) {
-  const bool samePointer = first.pointer.has_value() == second.pointer.has_value() &&
-                           (!first.pointer || (first.pointer->x() == second.pointer->x() &&
-                                               first.pointer->y() == second.pointer->y()));
+  const bool samePointer =
+      first.pointer.has_value() == second.pointer.has_value() &&
+      (!first.pointer || (first.pointer->x() == second.pointer->x() && first.pointer->y() == second.pointer->y()));
   return sameOptionalRect(first.selection, second.selection) &&
          sameOptionalRect(first.hoveredWindow, second.hoveredWindow) && samePointer &&
          first.readout == second.readout && first.showsMagnifier == second.showsMagnifier;

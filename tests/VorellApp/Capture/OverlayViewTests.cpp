@@ -1,5 +1,4 @@
 #include "Capture/OverlayView.h"
-
 #include "CaseName.h"
 #include "GeometryPrinting.h"
 
@@ -32,7 +31,9 @@ const WindowSnapshot editor{11, QRectF(1540, 100, 300, 200), 0, 500, 1};
 const WindowSnapshot ownPanel{12, QRectF(1840, 300, 200, 200), 0, ownPID, 1};
 const WindowSnapshot overTheEdge{13, QRectF(2140, 400, 400, 150), 0, 501, 1};
 
-void send(QWidget& view, QEvent& event) { QCoreApplication::sendEvent(&view, &event); }
+void send(QWidget& view, QEvent& event) {
+  QCoreApplication::sendEvent(&view, &event);
+}
 
 void mouse(QWidget& view, QEvent::Type type, QPointF at, Qt::MouseButtons held,
            Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -41,7 +42,9 @@ void mouse(QWidget& view, QEvent::Type type, QPointF at, Qt::MouseButtons held,
   send(view, event);
 }
 
-void move(QWidget& view, QPointF at) { mouse(view, QEvent::MouseMove, at, Qt::NoButton); }
+void move(QWidget& view, QPointF at) {
+  mouse(view, QEvent::MouseMove, at, Qt::NoButton);
+}
 void drag(QWidget& view, QPointF from, QPointF to) {
   mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
   mouse(view, QEvent::MouseMove, to, Qt::LeftButton);
@@ -58,7 +61,12 @@ void key(QWidget& view, Qt::Key which, const QString& text) {
 struct ViewUnderTest {
   std::vector<std::optional<CaptureTarget>> answers;
   int toggles = 0;
-  OverlayView view{display, {editor, ownPanel, overTheEdge}, ownPID, nullptr, true, false,
+  OverlayView view{display,
+                   {editor, ownPanel, overTheEdge},
+                   ownPID,
+                   nullptr,
+                   true,
+                   false,
                    [this](std::optional<CaptureTarget> answer) { answers.push_back(answer); }};
 
   ViewUnderTest() {
@@ -105,22 +113,40 @@ TEST_P(OverlayViewGestureTest, AnswersWhatThePressAndReleaseChose) {
 INSTANTIATE_TEST_SUITE_P(
     Table, OverlayViewGestureTest,
     ::testing::Values(
-        GestureCase{"dragGivesPixelAlignedRegion", {10.3, 10.3}, {20.6, 120.6}, QString::fromUtf8("20 \xC3\x97 220"),
+        GestureCase{"dragGivesPixelAlignedRegion",
+                    {10.3, 10.3},
+                    {20.6, 120.6},
+                    QString::fromUtf8("20 \xC3\x97 220"),
                     CaptureTarget::region(7, QRectF(10.5, 10.5, 10, 110))},
-        GestureCase{"backwardDragGivesTheSameRegion", {20.6, 120.6}, {10.3, 10.3}, QString::fromUtf8("20 \xC3\x97 220"),
+        GestureCase{"backwardDragGivesTheSameRegion",
+                    {20.6, 120.6},
+                    {10.3, 10.3},
+                    QString::fromUtf8("20 \xC3\x97 220"),
                     CaptureTarget::region(7, QRectF(10.5, 10.5, 10, 110))},
-        GestureCase{"dragPastTheEdgeIsCutThere", {700, 500}, {900, 700}, QString::fromUtf8("200 \xC3\x97 200"),
+        GestureCase{"dragPastTheEdgeIsCutThere",
+                    {700, 500},
+                    {900, 700},
+                    QString::fromUtf8("200 \xC3\x97 200"),
                     CaptureTarget::region(7, QRectF(700, 500, 100, 100))},
-        GestureCase{"clickGivesTheWindowUnderIt", {150, 150}, {150, 150}, std::nullopt,
+        GestureCase{"clickGivesTheWindowUnderIt",
+                    {150, 150},
+                    {150, 150},
+                    std::nullopt,
                     CaptureTarget::window(11, QRectF(1540, 100, 300, 200))},
-        GestureCase{"releaseTwoAndAHalfAwayIsAClick", {150, 150}, {152.5, 150}, std::nullopt,
+        GestureCase{"releaseTwoAndAHalfAwayIsAClick",
+                    {150, 150},
+                    {152.5, 150},
+                    std::nullopt,
                     CaptureTarget::window(11, QRectF(1540, 100, 300, 200))},
-        GestureCase{"windowCutByTheDisplayIsAnsweredWhole", {750, 450}, {750, 450}, std::nullopt,
+        GestureCase{"windowCutByTheDisplayIsAnsweredWhole",
+                    {750, 450},
+                    {750, 450},
+                    std::nullopt,
                     CaptureTarget::window(13, QRectF(2140, 400, 400, 150))},
         GestureCase{"clickOnTheDesktopChoosesNothing", {50, 500}, {50, 500}, std::nullopt, std::nullopt},
         GestureCase{"clickOnOwnWindowChoosesNothing", {450, 350}, {450, 350}, std::nullopt, std::nullopt},
-        GestureCase{"thinDragChoosesNothing", {100, 400}, {110, 401.5}, QString::fromUtf8("20 \xC3\x97 3"),
-                    std::nullopt}),
+        GestureCase{
+            "thinDragChoosesNothing", {100, 400}, {110, 401.5}, QString::fromUtf8("20 \xC3\x97 3"), std::nullopt}),
     VorellTest::CaseName());
 
 struct KeyCase {

@@ -1,18 +1,16 @@
-#include "Capture/SelectionOverlay.h"
-
 #include "Capture/OverlayView.h"
+#include "Capture/SelectionOverlay.h"
 #include "CaseName.h"
 #include "Keys/HotkeyCenter.h"
 #include "Settings/SettingsStore.h"
 #include "TemporaryFolder.h"
-
-#include <Defaults/Defaults.h>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <Defaults/Defaults.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,19 +138,24 @@ TEST_P(SelectionOverlayWayOutTest, AnswersOnceClosesAndReleasesTheKeys) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SelectionOverlayWayOutTest,
     ::testing::Values(
-        WayOutCase{"escapeHotKeyGivesNothing", [](SelectionOverlayTest& subject) { subject.press(Identifier::overlayCancel); },
-                   std::nullopt},
+        WayOutCase{"escapeHotKeyGivesNothing",
+                   [](SelectionOverlayTest& subject) { subject.press(Identifier::overlayCancel); }, std::nullopt},
         WayOutCase{"wholeScreenKeyTakesTheDisplayUnderThePointer",
-                   [](SelectionOverlayTest& subject) { subject.press(Identifier::overlayWholeScreen); }, CaptureTarget::display(2)},
+                   [](SelectionOverlayTest& subject) { subject.press(Identifier::overlayWholeScreen); },
+                   CaptureTarget::display(2)},
         WayOutCase{"viewKeyFTakesItsOwnDisplay",
-                   [](SelectionOverlayTest& subject) { sendKey(subject.view(0), Qt::Key_F, "f"); }, CaptureTarget::display(1)},
+                   [](SelectionOverlayTest& subject) { sendKey(subject.view(0), Qt::Key_F, "f"); },
+                   CaptureTarget::display(1)},
         WayOutCase{"viewKeyEscapeGivesNothing",
-                   [](SelectionOverlayTest& subject) { sendKey(subject.view(1), Qt::Key_Escape, "\x1b"); }, std::nullopt},
+                   [](SelectionOverlayTest& subject) { sendKey(subject.view(1), Qt::Key_Escape, "\x1b"); },
+                   std::nullopt},
         WayOutCase{"dragOnTheFirstDisplayAnswersItsRegion",
-                   [](SelectionOverlayTest& subject) { sendDrag(subject.view(0), {10, 10}, {110.3, 60}); },
+                   [](SelectionOverlayTest& subject) {
+                     sendDrag(subject.view(0), {10, 10}, {110.3, 60});
+                   },
                    CaptureTarget::region(1, QRectF(10, 10, 100.5, 50))},
-        WayOutCase{"ownerEndsWithNothing", [](SelectionOverlayTest& subject) { subject.overlay->endSelection(std::nullopt); },
-                   std::nullopt}),
+        WayOutCase{"ownerEndsWithNothing",
+                   [](SelectionOverlayTest& subject) { subject.overlay->endSelection(std::nullopt); }, std::nullopt}),
     VorellTest::CaseName());
 
 TEST_F(SelectionOverlayTest, WholeScreenKeyDoesNothingWithThePointerOffEveryDisplay) {
