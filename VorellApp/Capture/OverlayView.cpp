@@ -2,6 +2,7 @@
 
 #include "Capture/ElementLocator.h"
 #include "Capture/Geometry.h"
+#include "Capture/OverlayKeys.h"
 #include "Capture/OverlayReadout.h"
 #include "Capture/SelectionMath.h"
 #include "Capture/WindowHitTester.h"
@@ -23,9 +24,6 @@ namespace Vorell {
 
 namespace {
 
-constexpr std::uint32_t keyF = 3;
-constexpr std::uint32_t keyM = 46;
-constexpr std::uint32_t keyEscape = 53;
 constexpr double minimumDragSide = 2;
 
 // The guides take the pointer's place, so the pointer itself is a blank picture.
@@ -47,11 +45,11 @@ std::optional<std::uint32_t> keyPosition(const QKeyEvent& event) {
   }
   switch (event.key()) {
     case Qt::Key_Escape:
-      return keyEscape;
+      return OverlayKeys::cancel;
     case Qt::Key_F:
-      return keyF;
+      return OverlayKeys::wholeScreen;
     case Qt::Key_M:
-      return keyM;
+      return OverlayKeys::toggleMagnifier;
     default:
       return std::nullopt;
   }
@@ -270,11 +268,11 @@ void OverlayView::mouseReleaseEvent(QMouseEvent* event) {
 
 void OverlayView::keyPressEvent(QKeyEvent* event) {
   const auto key = keyPosition(*event);
-  if (key == keyF) {
+  if (key == OverlayKeys::wholeScreen) {
     finish(CaptureTarget::display(display_.id));
-  } else if (key == keyEscape) {
+  } else if (key == OverlayKeys::cancel) {
     finish(std::nullopt);
-  } else if (key == keyM && toggleMagnifier_) {
+  } else if (key == OverlayKeys::toggleMagnifier && toggleMagnifier_) {
     toggleMagnifier_();
   } else {
     beep();

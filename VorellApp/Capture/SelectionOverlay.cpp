@@ -1,6 +1,7 @@
 #include "Capture/SelectionOverlay.h"
 
 #include "Capture/ElementLocator.h"
+#include "Capture/OverlayKeys.h"
 #include "Capture/OverlayView.h"
 #include "Capture/OverlayWindow.h"
 #include "Capture/ScreenLayout.h"
@@ -27,9 +28,6 @@ namespace Vorell {
 
 namespace {
 
-constexpr std::uint32_t keyF = 3;
-constexpr std::uint32_t keyM = 46;
-constexpr std::uint32_t keyEscape = 53;
 constexpr int fadeInMilliseconds = 120;
 
 VorellPlatform::ScreenGrabber& sharedGrabber() {
@@ -200,12 +198,12 @@ void SelectionOverlay::registerKeys() {
   };
   // A key another application holds stays unregistered; the view handles it while
   // its window has the keyboard.
-  hotkeys_.registerHotkey(keyEscape, {}, HotkeyCenter::Identifier::overlayCancel, [this, alive] {
+  hotkeys_.registerHotkey(OverlayKeys::cancel, {}, HotkeyCenter::Identifier::overlayCancel, [this, alive] {
     if (alive.lock() && *alive.lock()) endSelection(std::nullopt);
   });
-  hotkeys_.registerHotkey(keyF, {}, HotkeyCenter::Identifier::overlayWholeScreen,
+  hotkeys_.registerHotkey(OverlayKeys::wholeScreen, {}, HotkeyCenter::Identifier::overlayWholeScreen,
                           guarded(&SelectionOverlay::chooseDisplayUnderPointer));
-  hotkeys_.registerHotkey(keyM, {}, HotkeyCenter::Identifier::overlayToggleMagnifier,
+  hotkeys_.registerHotkey(OverlayKeys::toggleMagnifier, {}, HotkeyCenter::Identifier::overlayToggleMagnifier,
                           guarded(&SelectionOverlay::toggleMagnifier));
 }
 

@@ -1,3 +1,4 @@
+#include "Capture/ElementLocator.h"
 #include "Capture/OverlayView.h"
 #include "CaseName.h"
 #include "GeometryPrinting.h"
@@ -243,6 +244,68 @@ TEST(OverlayViewTest, TheSameReadoutIsDrawnOnce) {
 
   EXPECT_EQ(subject.view.picture().readoutDrawings(), drawn + 1);
   EXPECT_EQ(subject.view.picture().readoutString(), QStringLiteral("22, 20"));
+}
+
+// A locator that keeps every request until the test answers it.
+class HeldLocator final : public ElementLocator {
+public:
+  struct Request {
+    std::int32_t process;
+    QPointF point;
+    Completion completion;
+  };
+  std::vector<Request> requests;
+  void locate(std::int32_t process, const QPointF& point, Completion completion) override {
+    requests.push_back({process, point, std::move(completion)});
+  }
+};
+
+TEST(OverlayViewLookupTest, MovesDuringALookupCollapseIntoOneMoreLookup) {
+  HeldLocator locator;
+  std::vector<std::optional<CaptureTarget>> answers;
+  OverlayView view(display, {editor}, ownPID, &locator, false, false,
+                   [&](std::optional<CaptureTarget> answer) { answers.push_back(answer); });
+  move(view, {150, 150});
+  move(view, {160, 150});
+  move(view, {170, 150});
+  const std::size_t whileRunning = locator.requests.size();
+  const bool wanted = view.lookupWanted();
+
+  locator.requests.front().completion({});
+
+  EXPECT_EQ(whileRunning, 1u);
+  EXPECT_TRUE(wanted);
+  ASSERT_EQ(locator.requests.size(), 2u);
+  EXPECT_EQ(locator.requests.front().process, 500);
+  EXPECT_EQ(locator.requests.front().point, QPointF(1590, 150));
+  EXPECT_EQ(locator.requests.back().point, QPointF(1610, 150));
+  EXPECT_FALSE(view.lookupWanted());
+  EXPECT_TRUE(view.lookupInFlight());
+  ASSERT_TRUE(view.hover().has_value());
+  EXPECT_EQ(view.hover()->window.id, 11u);
+}
+
+TEST(OverlayViewLookupTest, ALookupThatComesBackAfterThePointerLeftTheWindowIsIgnored) {
+  HeldLocator locator;
+  OverlayView view(display, {editor}, ownPID, &locator, false, false, [](std::optional<CaptureTarget>) {});
+  move(view, {150, 150});
+  move(view, {50, 500});
+
+  locator.requests.front().completion({ElementCandidate{QRectF(1540, 100, 300, 200), QStringLiteral("AXWindow")}});
+
+  EXPECT_FALSE(view.hover().has_value());
+  EXPECT_FALSE(view.lookupInFlight());
+}
+
+TEST(OverlayViewLookupTest, CtrlHeldPicksWholeWindowsWithoutAskingForParts) {
+  HeldLocator locator;
+  OverlayView view(display, {editor}, ownPID, &locator, false, false, [](std::optional<CaptureTarget>) {});
+
+  mouse(view, QEvent::MouseMove, {150, 150}, Qt::NoButton, Qt::ControlModifier);
+
+  EXPECT_TRUE(locator.requests.empty());
+  ASSERT_TRUE(view.hover().has_value());
+  EXPECT_FALSE(view.hover()->part.has_value());
 }
 
 }  // namespace
