@@ -1,6 +1,7 @@
 #include "Capture/SelectionOverlay.h"
 
 #include "Capture/ElementLocator.h"
+#include "Capture/Geometry.h"
 #include "Capture/OverlayKeys.h"
 #include "Capture/OverlayView.h"
 #include "Capture/OverlayWindow.h"
@@ -133,7 +134,7 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
     view->setPointerEntered([this, alive, window] {
       if (alive.lock() && *alive.lock()) focusKeyboardOn(window);
     });
-    if (pointer && display.frame.contains(*pointer)) {
+    if (pointer && Geometry::contains(display.frame, *pointer)) {
       view->setPointer(*pointer - display.frame.topLeft());
       if (underPointer == nullptr) underPointer = window;
     }

@@ -35,6 +35,9 @@ std::unique_ptr<InputGrab> InputGrab::take(quint64 window) {
   if (connection == nullptr) return nullptr;
   const auto target = static_cast<xcb_window_t>(window);
   std::unique_ptr<InputGrab> grab(new InputGrab);
+  auto* focus = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+  if (focus != nullptr) grab->previousFocus_ = focus->focus;
+  std::free(focus);
 
   // Owner events: a move over another of our overlay windows is reported to that
   // window, so each display's view keeps following the pointer.
@@ -56,6 +59,17 @@ InputGrab::~InputGrab() {
   if (connection == nullptr) return;
   if (pointer_) xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
   if (keyboard_) xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+  // None and PointerRoot (0 and 1) name no window; a window closed meanwhile is left alone.
+  constexpr xcb_window_t pointerRoot = 1;
+  const auto previous = static_cast<xcb_window_t>(previousFocus_);
+  if (previous > pointerRoot) {
+    auto* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, previous), nullptr);
+    if (attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+      xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, previous, XCB_CURRENT_TIME);
+    }
+    std::free(attributes);
+  }
   xcb_flush(connection);
 }
 

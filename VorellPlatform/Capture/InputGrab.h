@@ -9,7 +9,8 @@ namespace VorellPlatform {
 // Holds the pointer and the keyboard for the application's own windows while a
 // choice is made on the screen, so that no other window sees a press or a key.
 // Events over the application's windows still reach them as usual; every other
-// event goes to the grabbing window. Released when destroyed.
+// event goes to the grabbing window. Released when destroyed, and the keyboard focus
+// goes back to the window that had it before, when that window still exists.
 class InputGrab {
 public:
   // window is an X window of this application. Each half may fail on its own (another
@@ -30,6 +31,7 @@ private:
 
   bool pointer_ = false;
   bool keyboard_ = false;
+  quint64 previousFocus_ = 0;
 };
 
 }  // namespace VorellPlatform

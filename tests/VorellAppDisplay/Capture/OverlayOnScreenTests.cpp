@@ -83,7 +83,9 @@ TEST(OverlayOnScreenTest, DimsTheScreenOutlinesTheWindowAndAnswersADragWithTheIn
   StripedWindow striped;
   striped.show();
   ASSERT_TRUE(pointer({"mousemove", "500", "400"}));
+  striped.activateWindow();
   serveEvents(600);
+  const bool stripedActiveBefore = striped.isActiveWindow();
   VorellPlatform::ScreenGrabber grabber(VorellPlatform::X11Display::shared());
   const QRect screen(0, 0, 1920, 1080);
   const auto before = grabber.grabRoot(screen, VorellPlatform::ScreenGrabber::Method::plainImage);
@@ -122,6 +124,9 @@ TEST(OverlayOnScreenTest, DimsTheScreenOutlinesTheWindowAndAnswersADragWithTheIn
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers.front(), CaptureTarget::region(displayID, QRectF(500, 400, 400, 300)));
   EXPECT_FALSE(overlay.isOpen());
+  // The keys go back where they were.
+  EXPECT_TRUE(stripedActiveBefore);
+  EXPECT_TRUE(striped.isActiveWindow());
 }
 
 }  // namespace
