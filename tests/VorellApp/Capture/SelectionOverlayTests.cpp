@@ -70,6 +70,12 @@ public:
     sources.grabsInput = false;
     overlay = std::make_unique<SelectionOverlay>(hotkeys, settings, std::move(sources));
   }
+  // Closed windows go on the next turn of the loop; without one they would outlive the
+  // test and their going would disturb the next test's windows.
+  void TearDown() override {
+    overlay.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 
   void begin(std::optional<std::map<std::uint32_t, QImage>> frozen = std::nullopt) {
     overlay->beginSelection(std::move(frozen), std::nullopt,
