@@ -1,0 +1,165 @@
+#include "Capture/OverlayAppearance.h"
+
+#include "Interface/InterfaceColors.h"
+#include "Phrases/InterfaceFont.h"
+#include "Phrases/PhraseChooser.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace Vorell {
+
+namespace {
+
+QColor black(double alpha) {
+  return QColor::fromRgbF(0, 0, 0, static_cast<float>(alpha));
+}
+
+const QColor& highlight() {
+  static const QColor colour = captureOutlineColor().current();
+  return colour;
+}
+
+QColor highlight(double alpha) {
+  QColor colour = highlight();
+  colour.setAlphaF(static_cast<float>(alpha));
+  return colour;
+}
+
+// A border of the given width drawn inside the rectangle, as a layer's border is.
+void strokeInside(QPainter& painter, const QRectF& rect, double width, const QColor& colour, double radius = 0) {
+  painter.save();
+  painter.setPen(QPen(colour, width));
+  painter.setBrush(Qt::NoBrush);
+  const QRectF inner = rect.adjusted(width / 2, width / 2, -width / 2, -width / 2);
+  if (radius > 0) {
+    painter.drawRoundedRect(inner, radius - width / 2, radius - width / 2);
+  } else {
+    painter.drawRect(inner);
+  }
+  painter.restore();
+}
+
+}  // namespace
+
+OverlayAppearance::OverlayAppearance(const QSizeF& size, double scale) : size_(size), scale_(scale) {
+  apply(OverlayState{});
+}
+
+void OverlayAppearance::apply(const OverlayState& state) {
+  state_ = state;
+  if (state.readout && state.readout != readoutString_) drawReadout(*state.readout);
+  layout_ = OverlayLayout::compute(state, size_, scale_, hasMagnifiedPicture(), readoutTextSize_);
+}
+
+void OverlayAppearance::showFrozen(const QImage& picture) {
+  frozen_ = picture;
+  magnified_ = picture;
+  apply(state_);
+}
+
+void OverlayAppearance::showMagnified(const QImage& picture) {
+  magnified_ = picture;
+  apply(state_);
+}
+
+void OverlayAppearance::setSize(const QSizeF& size) {
+  size_ = size;
+  apply(state_);
+}
+
+void OverlayAppearance::drawReadout(const QString& text) {
+  const QFont& font = interfaceFont(true, currentInterfaceLanguage(), 13, 0.3);
+  const QSizeF measured = QFontMetricsF(font).size(Qt::TextSingleLine, text);
+  const QSizeF rounded(std::ceil(measured.width()), std::ceil(measured.height()));
+  QImage picture(QSize(static_cast<int>(std::ceil(rounded.width() * scale_)),
+                       static_cast<int>(std::ceil(rounded.height() * scale_))),
+                 QImage::Format_ARGB32_Premultiplied);
+  // A picture that cannot be made leaves the last one in place.
+  readoutString_ = text;
+  if (picture.isNull()) return;
+  picture.setDevicePixelRatio(scale_);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(QRectF(QPointF(0, 0), rounded), Qt::AlignLeft | Qt::AlignTop, text);
+  painter.end();
+  readoutPicture_ = picture;
+  readoutTextSize_ = rounded;
+  ++readoutDrawings_;
+}
+
+void OverlayAppearance::paint(QPainter& painter) const {
+  const QRectF whole(QPointF(0, 0), size_);
+  if (showsFrozen()) {
+    painter.drawImage(whole, frozen_);
+  } else {
+    // Not fully clear, so the window keeps receiving the pointer everywhere.
+    painter.fillRect(whole, black(0.02));
+  }
+
+  for (const auto& band : layout_.dimming) {
+    if (!band.isEmpty()) painter.fillRect(band, black(0.5));
+  }
+  if (layout_.outline == OverlayLayout::Outline::selection) {
+    strokeInside(painter, layout_.outlineFrame, 1, Qt::white);
+  } else if (layout_.outline == OverlayLayout::Outline::hoveredWindow) {
+    strokeInside(painter, layout_.outlineFrame, 3, highlight());
+  }
+
+  if (layout_.showsGuides) {
+    painter.fillRect(layout_.horizontalCasing, black(0.4));
+    painter.fillRect(layout_.verticalCasing, black(0.4));
+    painter.fillRect(layout_.horizontalGuide, highlight());
+    painter.fillRect(layout_.verticalGuide, highlight());
+  }
+
+  if (layout_.showsMagnifier) paintMagnifier(painter);
+
+  if (layout_.showsReadout) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(black(0.85));
+    painter.drawRoundedRect(layout_.readoutBox, 5, 5);
+    painter.drawImage(layout_.readoutText.translated(layout_.readoutBox.topLeft()), readoutPicture_);
+    painter.restore();
+  }
+}
+
+void OverlayAppearance::paintMagnifier(QPainter& painter) const {
+  const QRectF frame = layout_.magnifier;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath rounded;
+  rounded.addRoundedRect(frame, 8, 8);
+  painter.setClipPath(rounded);
+  painter.fillRect(frame, Qt::black);
+
+  // Only the part of the enlarged display inside the magnifier is drawn, without
+  // smoothing, so each display pixel stays a sharp square.
+  const QRectF enlarged = layout_.magnifiedScreen.translated(frame.topLeft());
+  const QRectF visible = enlarged.intersected(frame);
+  if (!visible.isEmpty() && enlarged.width() > 0 && enlarged.height() > 0) {
+    const double pixelsAcross = magnified_.width() / enlarged.width();
+    const double pixelsDown = magnified_.height() / enlarged.height();
+    const QRectF source((visible.left() - enlarged.left()) * pixelsAcross,
+                        (visible.top() - enlarged.top()) * pixelsDown, visible.width() * pixelsAcross,
+                        visible.height() * pixelsDown);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(visible, magnified_, source);
+  }
+  painter.fillRect(layout_.magnifierHorizontal.translated(frame.topLeft()), highlight(0.55));
+  painter.fillRect(layout_.magnifierVertical.translated(frame.topLeft()), highlight(0.55));
+  strokeInside(painter, layout_.magnifierTarget.translated(frame.topLeft()), 1, highlight());
+  painter.setClipping(false);
+  strokeInside(painter, frame, 1.5, Qt::white, 8);
+  painter.restore();
+}
+
+}  // namespace Vorell

@@ -1,0 +1,282 @@
+#include "Capture/OverlayView.h"
+
+#include "Capture/ElementLocator.h"
+#include "Capture/Geometry.h"
+#include "Capture/OverlayKeys.h"
+#include "Capture/OverlayReadout.h"
+#include "Capture/SelectionMath.h"
+#include "Capture/WindowHitTester.h"
+#include "Keys/KeyCombo.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+#include <Keys/KeyPositions.h>
+
+namespace Vorell {
+
+namespace {
+
+constexpr double minimumDragSide = 2;
+
+// The guides take the pointer's place, so the pointer itself is a blank picture.
+const QCursor& invisibleCursor() {
+  static const QCursor cursor = [] {
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    return QCursor(blank, 0, 0);
+  }();
+  return cursor;
+}
+
+// The key's position in the stored numbering: from the X key code where the server
+// gave one (so F is the same key on every layout), else from the key Qt names.
+std::optional<std::uint32_t> keyPosition(const QKeyEvent& event) {
+  if (event.nativeScanCode() != 0 && event.nativeScanCode() <= 255 &&
+      QGuiApplication::platformName() == QStringLiteral("xcb")) {
+    return VorellPlatform::KeyPositions::keyCodeForX11(static_cast<std::uint8_t>(event.nativeScanCode()));
+  }
+  switch (event.key()) {
+    case Qt::Key_Escape:
+      return OverlayKeys::cancel;
+    case Qt::Key_F:
+      return OverlayKeys::wholeScreen;
+    case Qt::Key_M:
+      return OverlayKeys::toggleMagnifier;
+    default:
+      return std::nullopt;
+  }
+}
+
+bool commandHeld(Qt::KeyboardModifiers modifiers) {
+  return keyComboModifiers(modifiers).contains(KeyCombo::Modifiers::command);
+}
+
+}  // namespace
+
+OverlayView::OverlayView(const Display& display, std::vector<WindowSnapshot> windows, std::int32_t ownPID,
+                         ElementLocator* locator, bool showsMagnifier, bool offersMenus, Finish onFinish,
+                         QWidget* parent)
+    : QWidget(parent),
+      display_(display),
+      windows_(std::move(windows)),
+      ownPID_(ownPID),
+      onFinish_(std::move(onFinish)),
+      picture_(display.frame.size(), display.scale),
+      locator_(locator),
+      offersMenus_(offersMenus),
+      showsMagnifier_(showsMagnifier) {
+  setObjectName(QStringLiteral("overlayView"));
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  setCursor(invisibleCursor());
+  resize(display.frame.size().toSize());
+}
+
+void OverlayView::setShowsMagnifier(bool shows) {
+  showsMagnifier_ = shows;
+  render();
+}
+
+bool OverlayView::inside(const QPointF& location) const {
+  return Geometry::contains(QRectF(QPointF(0, 0), picture_.size()), location);
+}
+
+void OverlayView::takePointer(const QPointF& location, Qt::KeyboardModifiers modifiers) {
+  pointer_ = inside(location) ? std::optional<QPointF>(location) : std::nullopt;
+  wholeWindowOnly_ = commandHeld(modifiers);
+}
+
+std::optional<WindowSnapshot> OverlayView::windowUnderPointer() const {
+  if (!pointer_) return std::nullopt;
+  return windowUnderPoint(windows_, ownPID_, offersMenus_, display_.frame.topLeft() + *pointer_);
+}
+
+std::optional<QRectF> OverlayView::snappedInView(const QRectF& global) const {
+  const QRectF local = display_.localRect(global);
+  const QRectF snapped =
+      snappedSelection(local.topLeft(), local.bottomRight(), QRectF(QPointF(0, 0), picture_.size()), display_.scale);
+  if (snapped.width() <= 0 || snapped.height() <= 0) return std::nullopt;
+  return snapped;
+}
+
+void OverlayView::updateHover() {
+  if (dragStart_ || !pointer_) {
+    hover_.reset();
+    return;
+  }
+  const auto found = windowUnderPointer();
+  if (!found) {
+    hover_.reset();
+    return;
+  }
+  if (!hover_ || hover_->window.id != found->id || wholeWindowOnly_ || locator_ == nullptr) {
+    hover_ = Hover{*found, std::nullopt};
+    if (wholeWindowOnly_ || locator_ == nullptr) return;
+  }
+  // The same window keeps its part until the lookup answers.
+  requestPartLookup();
+}
+
+void OverlayView::requestPartLookup() {
+  if (locator_ == nullptr) return;
+  if (lookupInFlight_) {
+    lookupWanted_ = true;
+    return;
+  }
+  if (!pointer_) return;
+  const auto window = windowUnderPointer();
+  if (!window || window->layer != 0) return;  // menus have no parts
+  lookupInFlight_ = true;
+  QPointer<OverlayView> self(this);
+  const WindowSnapshot requested = *window;
+  locator_->locate(requested.ownerPID, display_.frame.topLeft() + *pointer_,
+                   [self, requested](std::vector<ElementCandidate> candidates) {
+                     if (self) self->lookupFinished(requested, candidates);
+                   });
+}
+
+void OverlayView::lookupFinished(const WindowSnapshot& requested, const std::vector<ElementCandidate>&) {
+  lookupInFlight_ = false;
+  if (!dragStart_ && !wholeWindowOnly_ && pointer_) {
+    const auto current = windowUnderPointer();
+    if (current && current->id == requested.id) {
+      // Choosing a part among the elements comes with reading them from the
+      // accessibility bus; until then the whole window is offered.
+      hover_ = Hover{requested, std::nullopt};
+      render();
+    }
+  }
+  if (lookupWanted_) {
+    lookupWanted_ = false;
+    requestPartLookup();
+  }
+}
+
+void OverlayView::render() {
+  OverlayState state;
+  state.pointer = pointer_;
+  state.showsMagnifier = showsMagnifier_;
+  if (pointer_) state.readout = OverlayReadout::pointerPosition(*pointer_, display_.scale);
+
+  const QRectF bounds(QPointF(0, 0), picture_.size());
+  if (dragStart_) {
+    if (dragCurrent_ && !SelectionMath::isClick(*dragStart_, *dragCurrent_)) {
+      const QRectF selection = snappedSelection(*dragStart_, *dragCurrent_, bounds, display_.scale);
+      state.selection = selection;
+      state.readout = OverlayReadout::selectionSize(display_.pixelSize(selection));
+    }
+  } else if (hover_) {
+    state.hoveredWindow = snappedInView(hover_->part.value_or(hover_->window.frame));
+  }
+  picture_.apply(state);
+  update();
+}
+
+void OverlayView::finish(std::optional<CaptureTarget> answer) {
+  if (onFinish_) onFinish_(std::move(answer));
+}
+
+void OverlayView::beep() {
+  ++beeps_;
+  QApplication::beep();
+}
+
+void OverlayView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  picture_.paint(painter);
+}
+
+void OverlayView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  picture_.setSize(QSizeF(size()));
+  render();
+}
+
+void OverlayView::enterEvent(QEnterEvent* event) {
+  takePointer(event->position(), event->modifiers());
+  setCursor(invisibleCursor());
+  if (pointerEntered_) pointerEntered_();
+  updateHover();
+  render();
+}
+
+void OverlayView::leaveEvent(QEvent*) {
+  pointer_.reset();
+  hover_.reset();
+  render();
+}
+
+void OverlayView::mouseMoveEvent(QMouseEvent* event) {
+  takePointer(event->position(), event->modifiers());
+  if (dragStart_) {
+    dragCurrent_ = event->position();
+  } else {
+    if (pointer_) setCursor(invisibleCursor());
+    updateHover();
+  }
+  render();
+}
+
+void OverlayView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  takePointer(event->position(), event->modifiers());
+  dragStart_ = event->position();
+  dragCurrent_ = event->position();
+  render();
+}
+
+void OverlayView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !dragStart_) return;
+  const QPointF start = *dragStart_;
+  const QPointF release = event->position();
+  takePointer(release, event->modifiers());
+  dragStart_.reset();
+  dragCurrent_.reset();
+
+  if (SelectionMath::isClick(start, release)) {
+    updateHover();
+    if (hover_ && !hover_->part) {
+      finish(CaptureTarget::window(hover_->window.id, hover_->window.frame));
+      return;
+    }
+    if (hover_ && hover_->part) {
+      if (const auto part = snappedInView(*hover_->part)) {
+        finish(CaptureTarget::region(display_.id, *part));
+        return;
+      }
+    }
+  } else {
+    const QRectF selection = snappedSelection(start, release, QRectF(QPointF(0, 0), picture_.size()), display_.scale);
+    if (selection.width() >= minimumDragSide && selection.height() >= minimumDragSide) {
+      finish(CaptureTarget::region(display_.id, selection));
+      return;
+    }
+  }
+  // Nothing was chosen: the selection goes on.
+  updateHover();
+  render();
+}
+
+void OverlayView::keyPressEvent(QKeyEvent* event) {
+  const auto key = keyPosition(*event);
+  if (key == OverlayKeys::wholeScreen) {
+    finish(CaptureTarget::display(display_.id));
+  } else if (key == OverlayKeys::cancel) {
+    finish(std::nullopt);
+  } else if (key == OverlayKeys::toggleMagnifier && toggleMagnifier_) {
+    toggleMagnifier_();
+  } else {
+    beep();
+  }
+}
+
+}  // namespace Vorell

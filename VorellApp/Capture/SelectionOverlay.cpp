@@ -1,0 +1,258 @@
+#include "Capture/SelectionOverlay.h"
+
+#include "Capture/ElementLocator.h"
+#include "Capture/Geometry.h"
+#include "Capture/OverlayKeys.h"
+#include "Capture/OverlayView.h"
+#include "Capture/OverlayWindow.h"
+#include "Capture/ScreenLayout.h"
+#include "Interface/OwnPanels.h"
+#include "Keys/HotkeyCenter.h"
+#include "Log/Log.h"
+#include "Permissions/Permission.h"
+#include "Settings/SettingsStore.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPropertyAnimation>
+#include <QWindow>
+
+#include <Capture/CurrentDisplays.h>
+#include <Capture/CurrentWindowSnapshots.h>
+#include <Capture/InputGrab.h>
+#include <Capture/ScreenGrabber.h>
+#include <Capture/X11Display.h>
+
+#include <variant>
+
+namespace Vorell {
+
+namespace {
+
+constexpr int fadeInMilliseconds = 120;
+
+VorellPlatform::ScreenGrabber& sharedGrabber() {
+  static VorellPlatform::ScreenGrabber grabber(VorellPlatform::X11Display::shared());
+  return grabber;
+}
+
+}  // namespace
+
+SelectionOverlay::Sources SelectionOverlay::Sources::live() {
+  Sources sources;
+  sources.displays = [] { return VorellPlatform::currentDisplays(); };
+  sources.windowSnapshots = [] { return VorellPlatform::currentWindowSnapshots(); };
+  sources.pointer = [] { return VorellPlatform::pointerLocation(); };
+  sources.pictureOf = [](const Display& display) -> std::optional<QImage> {
+    std::set<std::uint32_t> panels;
+    for (const auto number : ownPanelWindowNumbers()) panels.insert(static_cast<std::uint32_t>(number));
+    auto result =
+        sharedGrabber().take(CaptureTarget::display(display.id), VorellPlatform::currentDisplays(), true, panels, {});
+    if (const auto* picture = std::get_if<Screenshot>(&result)) return picture->image;
+    return std::nullopt;
+  };
+  sources.compositingManagerRuns = [] { return sharedGrabber().compositingManagerRuns(); };
+  return sources;
+}
+
+SelectionOverlay::SelectionOverlay(HotkeyCenter& hotkeys, SettingsStore& settings, Sources sources)
+    : hotkeys_(hotkeys),
+      settings_(settings),
+      sources_(std::move(sources)),
+      locator_(ElementLocator::findingNothing()),
+      alive_(std::make_shared<bool>(true)) {}
+
+SelectionOverlay::~SelectionOverlay() {
+  *alive_ = false;
+  if (isOpen()) {
+    hotkeys_.unregister(HotkeyCenter::Identifier::overlayCancel);
+    hotkeys_.unregister(HotkeyCenter::Identifier::overlayWholeScreen);
+    hotkeys_.unregister(HotkeyCenter::Identifier::overlayToggleMagnifier);
+  }
+  for (const auto& window : windows_) delete window.data();
+}
+
+std::vector<QWidget*> SelectionOverlay::windows() const {
+  std::vector<QWidget*> result;
+  for (const auto& window : windows_) {
+    if (window) result.push_back(window.data());
+  }
+  return result;
+}
+
+QWidget* SelectionOverlay::keyWindow() const {
+  return keyWindow_.data();
+}
+
+bool SelectionOverlay::holdsInput() const {
+  return grab_ && grab_->holdsPointer() && grab_->holdsKeyboard();
+}
+
+void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QImage>> frozenPictures,
+                                      std::optional<std::vector<WindowSnapshot>> windows, Completion completion) {
+  if (isOpen()) return;
+  completion_ = std::move(completion);
+  previousActiveWindow_ = QApplication::activeWindow();
+
+  // Read before any overlay window exists, so none of them is in the list.
+  const std::vector<WindowSnapshot> snapshots = windows ? std::move(*windows) : sources_.windowSnapshots();
+  displays_ = sources_.displays();
+  const std::int32_t leftOut =
+      settings_.capturesOwnWindows() ? -1 : static_cast<std::int32_t>(QCoreApplication::applicationPid());
+  ElementLocator* locator =
+      settings_.detectsWindowParts() && permissionState(Permission::accessibility) == Permission::State::allowed
+          ? locator_.get()
+          : nullptr;
+  const bool showsMagnifier = settings_.showsMagnifier();
+  const bool offersMenus = frozenPictures.has_value();
+
+  // Every display is pictured before the first overlay window shows, so no picture
+  // holds an overlay. Translucent windows need a compositing manager; without one
+  // the picture is what lies under the dimming.
+  const bool translucent = sources_.compositingManagerRuns();
+  std::map<std::uint32_t, QImage> pictures;
+  if (frozenPictures) {
+    pictures = std::move(*frozenPictures);
+  } else {
+    for (const auto& display : displays_) {
+      if (auto picture = sources_.pictureOf(display)) pictures.emplace(display.id, std::move(*picture));
+    }
+  }
+
+  const auto pointer = sources_.pointer();
+  std::weak_ptr<bool> alive = alive_;
+  OverlayWindow* underPointer = nullptr;
+  for (const auto& display : displays_) {
+    auto finish = [this, alive](std::optional<CaptureTarget> answer) {
+      if (alive.lock() && *alive.lock()) endSelection(std::move(answer));
+    };
+    auto* view = new OverlayView(display, snapshots, leftOut, locator, showsMagnifier, offersMenus, finish);
+    view->setToggleMagnifier([this, alive] {
+      if (alive.lock() && *alive.lock()) toggleMagnifier();
+    });
+    auto* window = new OverlayWindow(display.frame, view, translucent);
+    view->setPointerEntered([this, alive, window] {
+      if (alive.lock() && *alive.lock()) focusKeyboardOn(window);
+    });
+    if (pointer && Geometry::contains(display.frame, *pointer)) {
+      view->setPointer(*pointer - display.frame.topLeft());
+      if (underPointer == nullptr) underPointer = window;
+    }
+    view->updateHover();
+    view->render();
+
+    if (const auto found = pictures.find(display.id); found != pictures.end()) {
+      if (frozenPictures || !translucent) {
+        view->picture().showFrozen(found->second);
+      } else {
+        view->picture().showMagnified(found->second);
+      }
+      view->render();
+    }
+
+    window->setWindowOpacity(0);
+    window->show();
+    registerOwnPanel(window->windowHandle());
+    views_.push_back(view);
+    windows_.emplace_back(window);
+  }
+  if (windows_.empty()) {
+    // No display to choose on: the answer is nothing, at once.
+    log("overlay: no display to choose on");
+    auto receiver = std::move(completion_);
+    completion_ = nullptr;
+    if (receiver) receiver(std::nullopt);
+    return;
+  }
+
+  for (const auto& window : windows_) {
+    auto* fade = new QPropertyAnimation(window.data(), "windowOpacity", window.data());
+    fade->setDuration(fadeInMilliseconds);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+  }
+  registerKeys();
+
+  OverlayWindow* key = underPointer != nullptr ? underPointer : windows_.front().data();
+  if (sources_.grabsInput) grab_ = VorellPlatform::InputGrab::take(key->winId());
+  if (grab_ && !grab_->holdsPointer()) log("overlay: another application holds the pointer");
+  if (grab_ && !grab_->holdsKeyboard()) log("overlay: another application holds the keyboard");
+  focusKeyboardOn(key);
+}
+
+void SelectionOverlay::focusKeyboardOn(OverlayWindow* window) {
+  if (window == nullptr || keyWindow_ == window) return;
+  keyWindow_ = window;
+  window->raise();
+  window->activateWindow();
+  window->view()->setFocus(Qt::OtherFocusReason);
+  if (grab_) grab_->moveKeyboardTo(window->winId());
+}
+
+void SelectionOverlay::registerKeys() {
+  std::weak_ptr<bool> alive = alive_;
+  auto guarded = [this, alive](void (SelectionOverlay::*action)()) {
+    return [this, alive, action] {
+      if (alive.lock() && *alive.lock()) (this->*action)();
+    };
+  };
+  // A key another application holds stays unregistered; the view handles it while
+  // its window has the keyboard.
+  hotkeys_.registerHotkey(OverlayKeys::cancel, {}, HotkeyCenter::Identifier::overlayCancel, [this, alive] {
+    if (alive.lock() && *alive.lock()) endSelection(std::nullopt);
+  });
+  hotkeys_.registerHotkey(OverlayKeys::wholeScreen, {}, HotkeyCenter::Identifier::overlayWholeScreen,
+                          guarded(&SelectionOverlay::chooseDisplayUnderPointer));
+  hotkeys_.registerHotkey(OverlayKeys::toggleMagnifier, {}, HotkeyCenter::Identifier::overlayToggleMagnifier,
+                          guarded(&SelectionOverlay::toggleMagnifier));
+}
+
+void SelectionOverlay::chooseDisplayUnderPointer() {
+  const auto pointer = sources_.pointer();
+  if (!pointer) return;
+  if (const auto display = ScreenLayout::displayAt(*pointer, displays_)) {
+    endSelection(CaptureTarget::display(display->id));
+  }
+}
+
+void SelectionOverlay::toggleMagnifier() {
+  const bool shows = !settings_.showsMagnifier();
+  settings_.setShowsMagnifier(shows);
+  for (auto* view : views_) view->setShowsMagnifier(shows);
+}
+
+void SelectionOverlay::endSelection(std::optional<CaptureTarget> answer) {
+  if (!isOpen()) return;
+  hotkeys_.unregister(HotkeyCenter::Identifier::overlayCancel);
+  hotkeys_.unregister(HotkeyCenter::Identifier::overlayWholeScreen);
+  hotkeys_.unregister(HotkeyCenter::Identifier::overlayToggleMagnifier);
+
+  grab_.reset();
+  // The windows go on the next turn of the loop: the answer may come from inside one
+  // of their views' event handlers.
+  for (const auto& window : windows_) {
+    if (window) {
+      window->hide();
+      window->deleteLater();
+    }
+  }
+  windows_.clear();
+  views_.clear();
+  keyWindow_.clear();
+
+  if (previousActiveWindow_) previousActiveWindow_->activateWindow();
+  previousActiveWindow_.clear();
+
+  auto receiver = std::move(completion_);
+  completion_ = nullptr;
+  if (receiver) receiver(std::move(answer));
+}
+
+bool SelectionOverlay::ensureScreenRecordingPermission() {
+  if (permissionState(Permission::screenRecording) == Permission::State::allowed) return true;
+  askPermission(Permission::screenRecording);
+  return false;
+}
+
+}  // namespace Vorell

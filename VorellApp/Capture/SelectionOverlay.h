@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Capture/CaptureTarget.h"
+#include "Capture/Display.h"
+#include "Capture/WindowSnapshot.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace VorellPlatform {
+class InputGrab;
+}
+
+namespace Vorell {
+
+class ElementLocator;
+class HotkeyCenter;
+class OverlayView;
+class OverlayWindow;
+class SettingsStore;
+
+// How the user says what to capture or record: a dimmed window over every display on
+// which an area is dragged, a window clicked, F pressed for the display under the
+// pointer or Esc for nothing. The answer goes to the completion exactly once.
+class SelectionOverlay {
+public:
+  using Completion = std::function<void(std::optional<CaptureTarget>)>;
+
+  // What the overlay reads of the system; tests give their own.
+  struct Sources {
+    std::function<std::vector<Display>()> displays;
+    std::function<std::vector<WindowSnapshot>()> windowSnapshots;
+    std::function<std::optional<QPointF>()> pointer;
+    // A picture of one whole display, taken before any overlay window shows.
+    std::function<std::optional<QImage>(const Display&)> pictureOf;
+    std::function<bool()> compositingManagerRuns;
+    // Holds pointer and keyboard for the key overlay window while open.
+    bool grabsInput = true;
+
+    static Sources live();
+  };
+
+  SelectionOverlay(HotkeyCenter& hotkeys, SettingsStore& settings, Sources sources = Sources::live());
+  ~SelectionOverlay();
+  SelectionOverlay(const SelectionOverlay&) = delete;
+  SelectionOverlay& operator=(const SelectionOverlay&) = delete;
+
+  // frozenPictures and windows are given for a delayed capture (the screen as it was
+  // when it froze); otherwise both are read now. Ignored while a selection is open.
+  void beginSelection(std::optional<std::map<std::uint32_t, QImage>> frozenPictures,
+                      std::optional<std::vector<WindowSnapshot>> windows, Completion completion);
+  // Closes the open selection and hands the answer over; nothing when none is open.
+  void endSelection(std::optional<CaptureTarget> answer);
+
+  // True when the application may read the screen; otherwise asks, tells the user
+  // the way and answers false.
+  static bool ensureScreenRecordingPermission();
+
+  bool isOpen() const { return !windows_.empty(); }
+  const std::vector<OverlayView*>& views() const { return views_; }
+  std::vector<QWidget*> windows() const;
+  // The window that takes the keys: the one under the pointer, else the first.
+  QWidget* keyWindow() const;
+  bool holdsInput() const;
+
+  // What the overlay's three keys do.
+  void chooseDisplayUnderPointer();
+  void toggleMagnifier();
+
+private:
+  void registerKeys();
+  void focusKeyboardOn(OverlayWindow* window);
+
+  HotkeyCenter& hotkeys_;
+  SettingsStore& settings_;
+  Sources sources_;
+  std::unique_ptr<ElementLocator> locator_;
+  std::vector<QPointer<OverlayWindow>> windows_;
+  std::vector<OverlayView*> views_;
+  std::vector<Display> displays_;
+  Completion completion_;
+  QPointer<QWidget> previousActiveWindow_;
+  QPointer<OverlayWindow> keyWindow_;
+  std::unique_ptr<VorellPlatform::InputGrab> grab_;
+  std::shared_ptr<bool> alive_;
+};
+
+}  // namespace Vorell
