@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Marks/Annotation.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace Vorell {
+
+class GlassButton;
+
+// The pair of glass buttons beside the hiding tool that picks blur or block.
+// It reports a press and leaves marking the choice to its owner.
+class HidingChoice : public QObject {
+  Q_OBJECT
+
+public:
+  struct Look {
+    QString label;
+    QString explanation;
+    std::string symbol;
+  };
+  static Look look(Annotation::Hiding hiding);
+
+  explicit HidingChoice(QObject* parent = nullptr);
+  ~HidingChoice() override;
+
+  // Owned by whoever places it; the choice deletes it only when never placed.
+  QWidget* view() const { return view_; }
+  const std::vector<GlassButton*>& buttons() const { return buttons_; }
+
+  std::function<void(Annotation::Hiding)> onChoose;
+
+  // With `enabled` false no button looks chosen.
+  void markChosen(Annotation::Hiding hiding, bool enabled);
+
+private:
+  void pressed(std::size_t index);
+
+  QWidget* view_;
+  std::vector<GlassButton*> buttons_;
+};
+
+}  // namespace Vorell

@@ -1,0 +1,55 @@
+#include "Interface/SymbolButton.h"
+
+#include "Interface/InterfaceColors.h"
+#include "Phrases/InterfaceFont.h"
+#include "Phrases/PhraseChooser.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Vorell {
+
+namespace {
+constexpr double mediumWeight = 0.23;
+}
+
+SymbolButton::SymbolButton(const std::string& symbol, const std::optional<QString>& words,
+                           const std::optional<NamedColor>& color, const QString& tip, double size, [[maybe_unused]] double weight,
+                           std::function<void()> handler, QWidget* parent)
+    : QToolButton(parent), handler_(std::move(handler)) {
+  setObjectName(QStringLiteral("symbolButton"));
+  setAutoRaise(true);
+  setFocusPolicy(Qt::NoFocus);
+  const double ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+  // The icon theme's symbols take the weight from the theme; own art is drawn at stroke weight 1.
+  image_ = symbolImage(symbol, std::round(1.3 * size), 1.0, size, std::max(ratio, 2.0));
+  if (image_) {
+    const QColor tint = color ? color->current() : primaryTextColor().current();
+    QImage shown = tintedSymbol(*image_, tint);
+    shown.setDevicePixelRatio(shown.width() / image_->side);
+    setIcon(QIcon(QPixmap::fromImage(shown)));
+    const int side = static_cast<int>(std::round(image_->side));
+    setIconSize(QSize(side, side));
+  }
+  setAccessibleDescription(tip);
+  if (words) {
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setText(QStringLiteral(" ") + *words);
+    setFont(interfaceFont(false, currentInterfaceLanguage(), size, mediumWeight));
+    if (color) {
+      QPalette palette = this->palette();
+      palette.setColor(QPalette::ButtonText, color->current());
+      setPalette(palette);
+    }
+  } else {
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+  }
+  setToolTip(tip);
+  connect(this, &QToolButton::clicked, this, [this] {
+    if (handler_) handler_();
+  });
+}
+
+}  // namespace Vorell

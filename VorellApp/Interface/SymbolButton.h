@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Interface/NamedColor.h"
+#include "Interface/SymbolImage.h"
+
+#include <QToolButton>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace Vorell {
+
+// A borderless symbol, optionally with words beside it, that calls a closure when pressed.
+class SymbolButton : public QToolButton {
+  Q_OBJECT
+
+public:
+  SymbolButton(const std::string& symbol, const std::optional<QString>& words, const std::optional<NamedColor>& color,
+               const QString& tip, double size, double weight, std::function<void()> handler,
+               QWidget* parent = nullptr);
+
+  const std::optional<SymbolImage>& image() const { return image_; }
+
+private:
+  std::function<void()> handler_;
+  std::optional<SymbolImage> image_;
+};
+
+}  // namespace Vorell

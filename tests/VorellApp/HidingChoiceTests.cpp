@@ -1,0 +1,88 @@
+#include "CaseName.h"
+#include "Interface/GlassButton.h"
+#include "Interface/GlassPiece.h"
+#include "Interface/HidingChoice.h"
+#include "Interface/InterfaceColors.h"
+#include "Phrases/PhraseChooser.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+using namespace Vorell;
+
+namespace {
+
+struct MarkCase {
+  const char* name;
+  Annotation::Hiding hiding;
+  bool enabled;
+  std::optional<std::size_t> chosenIndex;
+};
+
+class HidingChoiceMarkTest : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(HidingChoiceMarkTest, TintsOnlyTheChosenEnabledButton) {
+  HidingChoice choice;
+  choice.markChosen(GetParam().hiding, GetParam().enabled);
+  ASSERT_EQ(choice.buttons().size(), 2u);
+  for (std::size_t index = 0; index < 2; ++index) {
+    GlassButton* button = choice.buttons()[index];
+    const bool chosen = GetParam().chosenIndex == index;
+    EXPECT_EQ(button->isEnabled(), GetParam().enabled);
+    EXPECT_EQ(button->tint().has_value(), chosen) << index;
+    EXPECT_EQ(button->contentTintColor(),
+              (chosen ? onColorForeground() : paletteCyan()).current()) << index;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HidingChoiceMarkTest,
+    ::testing::Values(MarkCase{"blurChosen", Annotation::Hiding::blur, true, 0},
+                      MarkCase{"blockChosen", Annotation::Hiding::block, true, 1},
+                      MarkCase{"blockDisabled", Annotation::Hiding::block, false, std::nullopt}),
+    VorellTest::CaseName());
+
+TEST(HidingChoiceTest, StartsWithBlurChosenInTheOrderOfTheKinds) {
+  InterfaceLanguageOverride english(InterfaceLanguage::english);
+  HidingChoice choice;
+  ASSERT_EQ(choice.buttons().size(), 2u);
+  EXPECT_EQ(choice.buttons()[0]->title(), QStringLiteral("Blur"));
+  EXPECT_EQ(choice.buttons()[1]->title(), QStringLiteral("Block"));
+  EXPECT_EQ(choice.buttons()[0]->symbolShown(), std::optional<std::string>("vorell.tool.blur"));
+  EXPECT_TRUE(choice.buttons()[0]->tint());
+  EXPECT_FALSE(choice.buttons()[1]->tint());
+  EXPECT_EQ(choice.buttons()[1]->toolTip(),
+            QStringLiteral("Solid color, the color in use: nothing under it can be read"));
+}
+
+TEST(HidingChoiceTest, PressReportsTheKindAndLeavesTheLookToTheOwner) {
+  HidingChoice choice;
+  choice.view()->show();
+  std::vector<Annotation::Hiding> chosen;
+  QTest::mouseClick(choice.buttons()[1], Qt::LeftButton);  // no closure: nothing happens
+  choice.onChoose = [&](Annotation::Hiding hiding) { chosen.push_back(hiding); };
+  QTest::mouseClick(choice.buttons()[1], Qt::LeftButton);
+  EXPECT_EQ(chosen, std::vector<Annotation::Hiding>{Annotation::Hiding::block});
+  EXPECT_TRUE(choice.buttons()[0]->tint());
+  EXPECT_FALSE(choice.buttons()[1]->tint());
+
+  choice.markChosen(Annotation::Hiding::block, false);
+  QTest::mouseClick(choice.buttons()[0], Qt::LeftButton);
+  EXPECT_EQ(chosen.size(), 1u);
+}
+
+TEST(HidingChoiceTest, NextMarkShowsLabelsInTheNewLanguage) {
+  std::optional<InterfaceLanguageOverride> language(std::in_place, InterfaceLanguage::english);
+  HidingChoice choice;
+  language.reset();
+  InterfaceLanguageOverride chinese(InterfaceLanguage::traditionalChinese);
+  choice.markChosen(Annotation::Hiding::blur, true);
+  EXPECT_EQ(choice.buttons()[0]->title(), QString::fromUtf8("模糊"));
+  EXPECT_EQ(choice.buttons()[0]->toolTip(), QStringLiteral("Coarse blocks of the picture: its outline still shows"));
+}
+
+}  // namespace
