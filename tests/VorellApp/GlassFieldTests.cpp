@@ -1,9 +1,9 @@
 #include "CaseName.h"
+#include "KitTestSupport.h"
 #include "Interface/GlassField.h"
 #include "Interface/GlassPiece.h"
 
 #include <QKeyEvent>
-#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -44,12 +44,13 @@ TEST_P(GlassFieldTest, ReportsTypingAndReturnAndConsumesReturn) {
 
   glassField->setText(QStringLiteral("#12"));
   EXPECT_EQ(changes, 0);
-  QTest::keyClicks(glassField->field(), QStringLiteral("AB"));
+  VorellTest::pressKey(glassField->field(), Qt::Key_A, QStringLiteral("A"));
+  VorellTest::pressKey(glassField->field(), Qt::Key_B, QStringLiteral("B"));
   EXPECT_EQ(glassField->field()->text(), QStringLiteral("#12AB"));
   EXPECT_EQ(changes, GetParam().withChange ? 2 : 0);
 
-  QTest::keyClick(glassField->field(), Qt::Key_Return);
-  QTest::keyClick(glassField->field(), Qt::Key_Enter);
+  VorellTest::pressKey(glassField->field(), Qt::Key_Return, QStringLiteral("\r"));
+  VorellTest::pressKey(glassField->field(), Qt::Key_Enter, QStringLiteral("\r"));
   EXPECT_EQ(commits, GetParam().withCommit ? 2 : 0);
   EXPECT_EQ(window.keys, 0);
   EXPECT_EQ(glassField->field()->text(), QStringLiteral("#12AB"));

@@ -1,11 +1,11 @@
 #include "CaseName.h"
+#include "KitTestSupport.h"
 #include "Interface/GlassButton.h"
 #include "Interface/GlassPiece.h"
 #include "Interface/HidingChoice.h"
 #include "Interface/InterfaceColors.h"
 #include "Phrases/PhraseChooser.h"
 
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -63,15 +63,15 @@ TEST(HidingChoiceTest, PressReportsTheKindAndLeavesTheLookToTheOwner) {
   HidingChoice choice;
   choice.view()->show();
   std::vector<Annotation::Hiding> chosen;
-  QTest::mouseClick(choice.buttons()[1], Qt::LeftButton);  // no closure: nothing happens
+  VorellTest::clickOn(choice.buttons()[1]);  // no closure: nothing happens
   choice.onChoose = [&](Annotation::Hiding hiding) { chosen.push_back(hiding); };
-  QTest::mouseClick(choice.buttons()[1], Qt::LeftButton);
+  VorellTest::clickOn(choice.buttons()[1]);
   EXPECT_EQ(chosen, std::vector<Annotation::Hiding>{Annotation::Hiding::block});
   EXPECT_TRUE(choice.buttons()[0]->tint());
   EXPECT_FALSE(choice.buttons()[1]->tint());
 
   choice.markChosen(Annotation::Hiding::block, false);
-  QTest::mouseClick(choice.buttons()[0], Qt::LeftButton);
+  VorellTest::clickOn(choice.buttons()[0]);
   EXPECT_EQ(chosen.size(), 1u);
 }
 

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QThread>
 #include <QWidget>
 
@@ -26,6 +28,24 @@ inline QImage renderedAlone(QWidget* widget) {
   picture.fill(Qt::transparent);
   widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
   return picture;
+}
+
+// A left click at the widget's centre, as the window system delivers it.
+inline void clickOn(QWidget* widget) {
+  const QPointF centre = QRectF(widget->rect()).center();
+  const QPointF global = widget->mapToGlobal(centre);
+  QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &release);
+}
+
+// One key pressed and released on the widget; unaccepted presses go on to its parents.
+inline void pressKey(QWidget* widget, int key, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(widget, &release);
 }
 
 }  // namespace VorellTest

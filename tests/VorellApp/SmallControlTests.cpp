@@ -9,7 +9,6 @@
 
 #include <QAbstractItemView>
 #include <QLabel>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -98,7 +97,7 @@ TEST(SymbolButtonTest, PressingCallsTheHandler) {
   int presses = 0;
   SymbolButton button("vorell.back", std::nullopt, std::nullopt, QStringLiteral("Back"), 13, 0.3, [&] { ++presses; });
   button.resize(button.sizeHint());
-  QTest::mouseClick(&button, Qt::LeftButton);
+  VorellTest::clickOn(&button);
   EXPECT_EQ(presses, 1);
   EXPECT_EQ(button.toolTip(), QStringLiteral("Back"));
   EXPECT_EQ(button.toolButtonStyle(), Qt::ToolButtonIconOnly);
@@ -110,7 +109,7 @@ TEST(SymbolButtonTest, WordsStandBesideTheSymbolAfterASpace) {
   SymbolButton button("vorell.back", QStringLiteral("Back"), accentColor(), QStringLiteral("Go back"), 12, 0.3, {});
   EXPECT_EQ(button.text(), QStringLiteral(" Back"));
   EXPECT_EQ(button.toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-  QTest::mouseClick(&button, Qt::LeftButton);  // no handler: nothing happens
+  VorellTest::clickOn(&button);  // no handler: nothing happens
 }
 
 struct ChoiceCase {
@@ -143,7 +142,7 @@ TEST(ChoiceMenuTest, ChoosingFromThePopupReportsTheIndex) {
   ChoiceMenu menu({"PNG", "JPEG", "HEIF"}, 0, [&](int index) { reported.push_back(index); });
   menu.show();
   menu.setFocus();
-  QTest::keyClick(&menu, Qt::Key_Down);
+  VorellTest::pressKey(&menu, Qt::Key_Down);
   EXPECT_EQ(reported, std::vector<int>{1});
 }
 
