@@ -50,8 +50,9 @@ TEST(HidingChoiceTest, StartsWithBlurChosenInTheOrderOfTheKinds) {
   InterfaceLanguageOverride english(InterfaceLanguage::english);
   HidingChoice choice;
   ASSERT_EQ(choice.buttons().size(), 2u);
-  EXPECT_EQ(choice.buttons()[0]->title(), QStringLiteral("Blur"));
-  EXPECT_EQ(choice.buttons()[1]->title(), QStringLiteral("Block"));
+  // The glass button sets its words apart from the symbol with a space.
+  EXPECT_EQ(choice.buttons()[0]->title(), QStringLiteral(" Blur"));
+  EXPECT_EQ(choice.buttons()[1]->title(), QStringLiteral(" Block"));
   EXPECT_EQ(choice.buttons()[0]->symbolShown(), std::optional<std::string>("vorell.tool.blur"));
   EXPECT_TRUE(choice.buttons()[0]->tint());
   EXPECT_FALSE(choice.buttons()[1]->tint());
@@ -81,7 +82,7 @@ TEST(HidingChoiceTest, NextMarkShowsLabelsInTheNewLanguage) {
   language.reset();
   InterfaceLanguageOverride chinese(InterfaceLanguage::traditionalChinese);
   choice.markChosen(Annotation::Hiding::blur, true);
-  EXPECT_EQ(choice.buttons()[0]->title(), QString::fromUtf8("模糊"));
+  EXPECT_EQ(choice.buttons()[0]->title(), QString::fromUtf8(" 模糊"));
   EXPECT_EQ(choice.buttons()[0]->toolTip(), QStringLiteral("Coarse blocks of the picture: its outline still shows"));
 }
 
