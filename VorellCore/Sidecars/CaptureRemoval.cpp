@@ -5,7 +5,9 @@
 #include "Sidecars/SidecarFile.h"
 #include "Sidecars/SidecarStem.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QString>
 
 #include <sys/stat.h>
@@ -63,6 +65,10 @@ std::variant<std::vector<std::filesystem::path>, Failure> filesToTrash(const std
 }
 
 std::optional<std::string> moveToTrash(const std::filesystem::path& url) {
+  // Without the user's data folder Qt's move to the Trash puts the file in a "files" folder
+  // under the working folder; make it first, as a file manager would.
+  QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (data.isEmpty() || !QDir().mkpath(data)) return "no data folder for the Trash";
   QFile file(QFile::decodeName(url.c_str()));
   if (file.moveToTrash()) return std::nullopt;
   return file.errorString().toStdString();
