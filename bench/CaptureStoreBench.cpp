@@ -122,7 +122,8 @@ void registerEncodings() {
   for (const auto& [width, height] : sizes) {
     for (const auto& encoding : encodings) {
       if (encoding.settings.writer == Writer::spng && !Vorell::PNGEncoder::hasSpng()) continue;
-      std::string name = "encodeScreenshot/" + std::to_string(width) + "x" + std::to_string(height) + "/" + encoding.name;
+      std::string name =
+          "encodeScreenshot/" + std::to_string(width) + "x" + std::to_string(height) + "/" + encoding.name;
       benchmark::RegisterBenchmark(name.c_str(), encodeScreenshot, width, height, encoding.settings)
           ->Unit(benchmark::kMillisecond)
           ->MinTime(0.5)

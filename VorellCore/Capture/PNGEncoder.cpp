@@ -144,13 +144,13 @@ void filterStrip(const QImage& picture, bool alpha, int first, int last, int fil
   if (first > 0) packRow(picture, first - 1, alpha, above.data());
   for (int y = first; y < last; ++y) {
     packRow(picture, y, alpha, row.data());
-    auto* out = reinterpret_cast<unsigned char*>(strip.filtered.data()) +
-                static_cast<std::size_t>(y - first) * (length + 1);
+    auto* out =
+        reinterpret_cast<unsigned char*>(strip.filtered.data()) + static_cast<std::size_t>(y - first) * (length + 1);
     filterRow(row.data(), y > 0 ? above.data() : nullptr, length, pixelBytes, filterChoice, out, scratch);
     std::swap(row, above);
   }
-  strip.adler = adler32_z(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(strip.filtered.data()),
-                          strip.filtered.size());
+  strip.adler =
+      adler32_z(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(strip.filtered.data()), strip.filtered.size());
 }
 
 // Deflates one strip; all but the last end on a byte boundary (a sync flush), so the strips
@@ -188,7 +188,8 @@ std::optional<std::string> encodeInStrips(const QImage& source, const Settings& 
   int strips = std::clamp(height / 64, 1, workers * 2);
   std::vector<Strip> parts(static_cast<std::size_t>(strips));
   std::vector<int> bounds(static_cast<std::size_t>(strips) + 1);
-  for (int index = 0; index <= strips; ++index) bounds[static_cast<std::size_t>(index)] = static_cast<int>(static_cast<long>(height) * index / strips);
+  for (int index = 0; index <= strips; ++index)
+    bounds[static_cast<std::size_t>(index)] = static_cast<int>(static_cast<long>(height) * index / strips);
 
   // Every strip is filtered before any is deflated: each deflation starts from the end of
   // the strip before it.

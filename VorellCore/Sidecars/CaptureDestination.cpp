@@ -32,7 +32,8 @@ std::optional<Refusal> refusal(const std::filesystem::path& destination, const s
 
   for (const auto& sidecar : CaptureSidecars::sidecarURLs(destination, kind)) {
     struct ::stat status {};
-    if (access.lstat(sidecar.c_str(), &status) == 0 || !SidecarFile::meansAbsent(errno)) return Refusal::keepsOtherEdits();
+    if (access.lstat(sidecar.c_str(), &status) == 0 || !SidecarFile::meansAbsent(errno))
+      return Refusal::keepsOtherEdits();
   }
   auto shared = CaptureSidecars::hasSidecars(destination, kind, std::nullopt, access);
   if (auto* failure = std::get_if<CaptureSidecars::ScanFailure>(&shared)) return refusalOf(*failure);

@@ -43,8 +43,8 @@ std::variant<std::vector<std::filesystem::path>, CaptureSidecars::ScanFailure> r
 }
 
 std::variant<std::vector<std::filesystem::path>, Failure> filesToTrash(const std::filesystem::path& media,
-                                                                      const ExistenceCheck& exists,
-                                                                      const TrashAction& action) {
+                                                                       const ExistenceCheck& exists,
+                                                                       const TrashAction& action) {
   auto listed = removableFiles(media, std::nullopt, exists);
   if (auto* failure = std::get_if<CaptureSidecars::ScanFailure>(&listed)) {
     return Failure{Failure::Case::scan, *failure, {}};

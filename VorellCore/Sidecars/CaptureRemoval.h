@@ -37,8 +37,8 @@ std::variant<std::vector<std::filesystem::path>, CaptureSidecars::ScanFailure> r
 // Moves those files, media first; gives what was moved. A sidecar that cannot be moved is
 // logged as an error and left out.
 std::variant<std::vector<std::filesystem::path>, Failure> filesToTrash(const std::filesystem::path& media,
-                                                                      const ExistenceCheck& exists,
-                                                                      const TrashAction& action);
+                                                                       const ExistenceCheck& exists,
+                                                                       const TrashAction& action);
 
 // The freedesktop Trash of the user's data folder.
 std::optional<std::string> moveToTrash(const std::filesystem::path& url);

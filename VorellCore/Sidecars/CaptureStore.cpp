@@ -5,10 +5,10 @@
 #include "Sidecars/SidecarStem.h"
 
 #include <QIODevice>
-#include <QStandardPaths>
-#include <QUuid>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <QStandardPaths>
+#include <QUuid>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -226,8 +226,8 @@ CaptureStore::Result<bool> CaptureStore::isNameTaken(const std::filesystem::path
 }
 
 CaptureStore::Result<std::filesystem::path> CaptureStore::newCaptureURL(const std::string& base,
-                                                                         const std::string& extension,
-                                                                         bool createFolder) const {
+                                                                        const std::string& extension,
+                                                                        bool createFolder) const {
   if (createFolder) {
     if (auto failure = this->createFolder()) return *failure;
   } else {
@@ -237,7 +237,8 @@ CaptureStore::Result<std::filesystem::path> CaptureStore::newCaptureURL(const st
   }
   bool video = kindOf("capture." + extension) == CaptureItem::Kind::video;
   auto named = CaptureNaming::uniqueURL<Failure>(
-      folder, base, extension, [video](const std::filesystem::path& candidate) { return isNameTaken(candidate, video); });
+      folder, base, extension,
+      [video](const std::filesystem::path& candidate) { return isNameTaken(candidate, video); });
   auto* failure = std::get_if<Failure>(&named);
   if (failure == nullptr || failure->kind != Failure::Case::scan) return named;
 

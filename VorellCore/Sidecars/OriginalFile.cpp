@@ -122,8 +122,7 @@ std::vector<std::string> sidecarSuffixes() {
   return suffixes;
 }
 
-Difference difference(const std::filesystem::path& media, std::optional<CaptureItem::Kind> kind,
-                      bool isOpenWithEdits) {
+Difference difference(const std::filesystem::path& media, std::optional<CaptureItem::Kind> kind, bool isOpenWithEdits) {
   bool video = kind ? *kind == CaptureItem::Kind::video : CaptureStore::kindOf(media) == CaptureItem::Kind::video;
   if (video) return videoDifference(media, isOpenWithEdits);
   return pictureDifference(media, isOpenWithEdits);

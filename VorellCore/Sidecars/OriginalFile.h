@@ -18,8 +18,7 @@ enum class Difference { none, edited, unknownToThisVersion };
 
 // The capture's sidecars read once each; `kind` none means by its name, a picture unless
 // the name says video.
-Difference difference(const std::filesystem::path& media, std::optional<CaptureItem::Kind> kind,
-                      bool isOpenWithEdits);
+Difference difference(const std::filesystem::path& media, std::optional<CaptureItem::Kind> kind, bool isOpenWithEdits);
 
 // Whether the folder may hold a capture with edits beside it: false only when it surely
 // holds none (or there is no folder).

@@ -1,5 +1,4 @@
 #include "Capture/PNGEncoder.h"
-
 #include "CaseName.h"
 
 #include <QImage>
@@ -27,7 +26,8 @@ QImage pictureOf(const PictureCase& shape) {
       seed = seed * 1664525u + 1013904223u;
       int noise = static_cast<int>(seed >> 24);
       int alpha = shape.alpha ? (x * 7 + y) % 256 : 255;
-      picture.setPixel(x, y, x < shape.width / 3 ? qRgba(200, 10, 10, alpha) : qRgba(noise, (x * 3) % 256, y % 256, alpha));
+      picture.setPixel(x, y,
+                       x < shape.width / 3 ? qRgba(200, 10, 10, alpha) : qRgba(noise, (x * 3) % 256, y % 256, alpha));
     }
   }
   return picture;
@@ -43,7 +43,8 @@ TEST_P(PNGRoundTrip, EveryWriterGivesBackTheSamePixels) {
     ASSERT_TRUE(bytes.has_value());
 
     QImage decoded;
-    ASSERT_TRUE(decoded.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()), "png"));
+    ASSERT_TRUE(
+        decoded.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()), "png"));
 
     QImage::Format format = GetParam().alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
     EXPECT_EQ(decoded.convertToFormat(format), picture.convertToFormat(format))
@@ -53,7 +54,8 @@ TEST_P(PNGRoundTrip, EveryWriterGivesBackTheSamePixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PNGRoundTrip,
-                         ::testing::Values(PictureCase{"onePixel", 1, 1, false}, PictureCase{"oddWidth", 333, 70, false},
+                         ::testing::Values(PictureCase{"onePixel", 1, 1, false},
+                                           PictureCase{"oddWidth", 333, 70, false},
                                            PictureCase{"manyStrips", 97, 2100, false},
                                            PictureCase{"translucent", 120, 300, true},
                                            PictureCase{"oneRowPerStripBoundary", 64, 129, true}),

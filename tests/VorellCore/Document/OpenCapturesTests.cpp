@@ -1,5 +1,4 @@
 #include "Document/OpenCaptures.h"
-
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
-#include "Sidecars/CaptureDestination.h"
-
 #include "CaseName.h"
+#include "Sidecars/CaptureDestination.h"
 #include "SimulatedFolder.h"
 #include "TemporaryFolder.h"
 
@@ -32,7 +31,8 @@ TEST_P(SaveDestination, RefusesNamesThatWouldShareOrInheritEdits) {
   std::filesystem::create_directory(folder / "Other");
   for (const auto& name : GetParam().present) writeFile(folder / name, "x");
 
-  auto refusal = CaptureDestination::refusal(folder / GetParam().destination, folder / GetParam().original, GetParam().kind);
+  auto refusal =
+      CaptureDestination::refusal(folder / GetParam().destination, folder / GetParam().original, GetParam().kind);
 
   EXPECT_EQ(refusal, GetParam().expected);
 }
@@ -41,25 +41,53 @@ INSTANTIATE_TEST_SUITE_P(
     Destinations, SaveDestination,
     ::testing::Values(
         DestinationCase{"theCaptureItself", {"X.png"}, "X.png", "X.png", Kind::image, Refusal::sharesOriginalEdits()},
-        DestinationCase{"sameStemOtherExtension", {"X.png"}, "X.jpg", "X.png", Kind::image,
-                        Refusal::sharesOriginalEdits()},
-        DestinationCase{"marksSidecarThere", {"X.png", "Other/Y.vorell.json"}, "Other/Y.png", "X.png", Kind::image,
+        DestinationCase{
+            "sameStemOtherExtension", {"X.png"}, "X.jpg", "X.png", Kind::image, Refusal::sharesOriginalEdits()},
+        DestinationCase{"marksSidecarThere",
+                        {"X.png", "Other/Y.vorell.json"},
+                        "Other/Y.png",
+                        "X.png",
+                        Kind::image,
                         Refusal::keepsOtherEdits()},
-        DestinationCase{"earlierSidecarThere", {"X.png", "Other/Y.orbek.json"}, "Other/Y.png", "X.png", Kind::image,
+        DestinationCase{"earlierSidecarThere",
+                        {"X.png", "Other/Y.orbek.json"},
+                        "Other/Y.png",
+                        "X.png",
+                        Kind::image,
                         Refusal::keepsOtherEdits()},
-        DestinationCase{"unrelatedFileThere", {"X.png", "Other/notes.txt"}, "Other/Y.png", "X.png", Kind::image,
+        DestinationCase{
+            "unrelatedFileThere", {"X.png", "Other/notes.txt"}, "Other/Y.png", "X.png", Kind::image, std::nullopt},
+        DestinationCase{"besideAnotherPictureOfTheStem",
+                        {"X.png", "Other/Y.jpg"},
+                        "Other/Y.png",
+                        "X.png",
+                        Kind::image,
+                        Refusal::keepsOtherEdits()},
+        DestinationCase{"videoIgnoresPictureSidecar",
+                        {"X.mp4", "Other/Y.vorell.json"},
+                        "Other/Y.mp4",
+                        "X.mp4",
+                        Kind::video,
                         std::nullopt},
-        DestinationCase{"besideAnotherPictureOfTheStem", {"X.png", "Other/Y.jpg"}, "Other/Y.png", "X.png", Kind::image,
+        DestinationCase{"videoSidecarThere",
+                        {"X.mp4", "Other/Y.vorell-video.json"},
+                        "Other/Y.mp4",
+                        "X.mp4",
+                        Kind::video,
                         Refusal::keepsOtherEdits()},
-        DestinationCase{"videoIgnoresPictureSidecar", {"X.mp4", "Other/Y.vorell.json"}, "Other/Y.mp4", "X.mp4",
-                        Kind::video, std::nullopt},
-        DestinationCase{"videoSidecarThere", {"X.mp4", "Other/Y.vorell-video.json"}, "Other/Y.mp4", "X.mp4",
-                        Kind::video, Refusal::keepsOtherEdits()},
-        DestinationCase{"videoBesidePicture", {"X.mp4", "Other/Y.png"}, "Other/Y.mp4", "X.mp4", Kind::video,
-                        std::nullopt},
-        DestinationCase{"videoBesideVideo", {"X.mp4", "Other/Y.mov"}, "Other/Y.mp4", "X.mp4", Kind::video,
+        DestinationCase{
+            "videoBesidePicture", {"X.mp4", "Other/Y.png"}, "Other/Y.mp4", "X.mp4", Kind::video, std::nullopt},
+        DestinationCase{"videoBesideVideo",
+                        {"X.mp4", "Other/Y.mov"},
+                        "Other/Y.mp4",
+                        "X.mp4",
+                        Kind::video,
                         Refusal::keepsOtherEdits()},
-        DestinationCase{"nameNotText", {"X.png"}, "Other/Y\xFF.png", "X.png", Kind::image,
+        DestinationCase{"nameNotText",
+                        {"X.png"},
+                        "Other/Y\xFF.png",
+                        "X.png",
+                        Kind::image,
                         Refusal::nameCannotBeCompared("Y\xEF\xBF\xBD.png")}),
     VorellTest::CaseName());
 

@@ -1,7 +1,6 @@
-#include "Sidecars/CaptureRemoval.h"
-
 #include "CaseName.h"
 #include "Log/Log.h"
+#include "Sidecars/CaptureRemoval.h"
 #include "Sidecars/SidecarFile.h"
 #include "SmallPicture.h"
 #include "TemporaryFolder.h"
@@ -54,15 +53,18 @@ TEST_P(FilesThatGo, TheMediaFirstThenOnlyItsOwnSidecars) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, FilesThatGo,
-    ::testing::Values(
-        RemovalCase{"currentAndEarlierSidecars", {"X.png", "X.orbek.json", "X.vorell.json"}, "X.png",
-                    {"X.png", "X.vorell.json", "X.orbek.json"}},
-        RemovalCase{"sharedWithAnotherPicture", {"X.png", "X.jpg", "X.vorell.json"}, "X.png", {"X.png"}},
-        RemovalCase{"videoTakesOnlyCuts", {"X.mp4", "X.vorell.json", "X.vorell-video.json"}, "X.mp4",
-                    {"X.mp4", "X.vorell-video.json"}},
-        RemovalCase{"aFolder", {"X.png/", "X.vorell.json"}, "X.png", {"X.png"}},
-        RemovalCase{"neitherKind", {"X.txt", "X.vorell.json"}, "X.txt", {"X.txt"}},
-        RemovalCase{"noSidecars", {"X.png"}, "X.png", {"X.png"}}),
+    ::testing::Values(RemovalCase{"currentAndEarlierSidecars",
+                                  {"X.png", "X.orbek.json", "X.vorell.json"},
+                                  "X.png",
+                                  {"X.png", "X.vorell.json", "X.orbek.json"}},
+                      RemovalCase{"sharedWithAnotherPicture", {"X.png", "X.jpg", "X.vorell.json"}, "X.png", {"X.png"}},
+                      RemovalCase{"videoTakesOnlyCuts",
+                                  {"X.mp4", "X.vorell.json", "X.vorell-video.json"},
+                                  "X.mp4",
+                                  {"X.mp4", "X.vorell-video.json"}},
+                      RemovalCase{"aFolder", {"X.png/", "X.vorell.json"}, "X.png", {"X.png"}},
+                      RemovalCase{"neitherKind", {"X.txt", "X.vorell.json"}, "X.txt", {"X.txt"}},
+                      RemovalCase{"noSidecars", {"X.png"}, "X.png", {"X.png"}}),
     VorellTest::CaseName());
 
 TEST(FilesThatGo, AFolderRemovedMeanwhileDropsTheScanError) {
@@ -76,7 +78,8 @@ TEST(FilesThatGo, AFolderRemovedMeanwhileDropsTheScanError) {
   });
 
   ASSERT_TRUE(std::holds_alternative<std::vector<std::filesystem::path>>(files));
-  EXPECT_EQ(namesOf(std::get<std::vector<std::filesystem::path>>(files)), (std::vector<std::string>{"X.png", "X.orbek.json"}));
+  EXPECT_EQ(namesOf(std::get<std::vector<std::filesystem::path>>(files)),
+            (std::vector<std::string>{"X.png", "X.orbek.json"}));
   EXPECT_FALSE(asked.empty());
 }
 
@@ -109,7 +112,8 @@ TEST(FilesToTrash, ASidecarThatCannotMoveIsLoggedAndLeftOut) {
   });
 
   ASSERT_TRUE(std::holds_alternative<std::vector<std::filesystem::path>>(result));
-  EXPECT_EQ(namesOf(std::get<std::vector<std::filesystem::path>>(result)), (std::vector<std::string>{"X.png", "X.orbek.json"}));
+  EXPECT_EQ(namesOf(std::get<std::vector<std::filesystem::path>>(result)),
+            (std::vector<std::string>{"X.png", "X.orbek.json"}));
   EXPECT_EQ(tried, (std::vector<std::string>{"X.png", "X.vorell.json", "X.orbek.json"}));
   auto lines = recentLogLines();
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
@@ -146,7 +150,8 @@ TEST_F(PrivateTrash, ACaptureGoesToTheTrashWithItsEdits) {
   auto result = CaptureRemoval::trashCapture(folder_ / "Captures" / "X.png");
 
   ASSERT_TRUE(std::holds_alternative<std::vector<std::filesystem::path>>(result));
-  EXPECT_EQ(namesOf(std::get<std::vector<std::filesystem::path>>(result)), (std::vector<std::string>{"X.png", "X.vorell.json"}));
+  EXPECT_EQ(namesOf(std::get<std::vector<std::filesystem::path>>(result)),
+            (std::vector<std::string>{"X.png", "X.vorell.json"}));
   EXPECT_FALSE(std::filesystem::exists(folder_ / "Captures" / "X.png"));
   EXPECT_FALSE(std::filesystem::exists(folder_ / "Captures" / "X.vorell.json"));
   EXPECT_TRUE(std::filesystem::exists(folder_ / "Captures" / "Y.png"));

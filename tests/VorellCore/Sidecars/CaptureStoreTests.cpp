@@ -1,8 +1,9 @@
-#include "Sidecars/CaptureStore.h"
-
 #include "CaseName.h"
 #include "Sidecars/CaptureNaming.h"
+#include "Sidecars/CaptureStore.h"
 #include "TemporaryFolder.h"
+
+#include <QUuid>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,8 +14,8 @@
 #include <ctime>
 
 using namespace Vorell;
-using VorellTest::TemporaryFolder;
 using VorellTest::readFile;
+using VorellTest::TemporaryFolder;
 using VorellTest::writeFile;
 
 namespace {
@@ -111,19 +112,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NamingCase{"emptyFolder", {}, {}, "png", "2025-03-07 09.05.02.png"},
         NamingCase{"second", {"2025-03-07 09.05.02.png"}, {}, "png", "2025-03-07 09.05.02 (2).png"},
-        NamingCase{"third", {"2025-03-07 09.05.02.png", "2025-03-07 09.05.02 (2).png"}, {}, "png",
+        NamingCase{"third",
+                   {"2025-03-07 09.05.02.png", "2025-03-07 09.05.02 (2).png"},
+                   {},
+                   "png",
                    "2025-03-07 09.05.02 (3).png"},
-        NamingCase{"leftoverMarksSidecar", {"2025-03-07 09.05.02.vorell.json"}, {}, "png",
-                   "2025-03-07 09.05.02 (2).png"},
-        NamingCase{"leftoverEarlierSidecar", {"2025-03-07 09.05.02.orbek.json"}, {}, "png",
-                   "2025-03-07 09.05.02 (2).png"},
-        NamingCase{"cutsSidecarLeavesPictureName", {"2025-03-07 09.05.02.vorell-video.json"}, {}, "png",
+        NamingCase{
+            "leftoverMarksSidecar", {"2025-03-07 09.05.02.vorell.json"}, {}, "png", "2025-03-07 09.05.02 (2).png"},
+        NamingCase{
+            "leftoverEarlierSidecar", {"2025-03-07 09.05.02.orbek.json"}, {}, "png", "2025-03-07 09.05.02 (2).png"},
+        NamingCase{"cutsSidecarLeavesPictureName",
+                   {"2025-03-07 09.05.02.vorell-video.json"},
+                   {},
+                   "png",
                    "2025-03-07 09.05.02.png"},
-        NamingCase{"marksSidecarLeavesVideoName", {"2025-03-07 09.05.02.vorell.json"}, {}, "mp4",
-                   "2025-03-07 09.05.02.mp4"},
+        NamingCase{
+            "marksSidecarLeavesVideoName", {"2025-03-07 09.05.02.vorell.json"}, {}, "mp4", "2025-03-07 09.05.02.mp4"},
         NamingCase{"pictureOfSameStem", {"2025-03-07 09.05.02.jpg"}, {}, "png", "2025-03-07 09.05.02 (2).png"},
-        NamingCase{"danglingLink", {}, {{"2025-03-07 09.05.02.png", "/nowhere/at/all"}}, "png",
-                   "2025-03-07 09.05.02 (2).png"},
+        NamingCase{
+            "danglingLink", {}, {{"2025-03-07 09.05.02.png", "/nowhere/at/all"}}, "png", "2025-03-07 09.05.02 (2).png"},
         NamingCase{"unrelatedFiles", {"2025-03-07 09.05.03.png", "notes.txt"}, {}, "png", "2025-03-07 09.05.02.png"}),
     VorellTest::CaseName());
 
@@ -134,6 +141,23 @@ TEST(NewCaptureFolder, AFileInPlaceOfTheFolderIsNotAFolder) {
   EXPECT_EQ(nameOf(CaptureStore(folder / "file").newCaptureURL("a", "mp4", false)), "failure 0/20");
   EXPECT_EQ(nameOf(CaptureStore(folder / "missing").newCaptureURL("a", "mp4", false)), "failure 0/2");
   EXPECT_EQ(nameOf(CaptureStore(folder / "file" / "below").newCaptureURL("a", "png", true)), "failure 2/20");
+}
+
+TEST(NewCaptureFolder, ANameTheFolderCannotCompareFallsBackToARandomOne) {
+  TemporaryFolder folder;
+  CaptureStore store(folder.path());
+  const std::string base = "capture \xFF";
+
+  auto url = store.newCaptureURL(base, "png", false);
+
+  ASSERT_TRUE(std::holds_alternative<std::filesystem::path>(url)) << nameOf(url);
+  std::string name = std::get<std::filesystem::path>(url).filename().string();
+  ASSERT_EQ(name.size(), base.size() + 1 + 36 + 4);
+  EXPECT_EQ(name.substr(0, base.size() + 1), base + " ");
+  std::string uuid = name.substr(base.size() + 1, 36);
+  EXPECT_EQ(QUuid::fromString(QString::fromLatin1(uuid.c_str())).toString(QUuid::WithoutBraces).toUpper().toStdString(),
+            uuid);
+  EXPECT_EQ(name.substr(name.size() - 4), ".png");
 }
 
 TEST(PublishCapture, ANameThatAppearsJustBeforePublishingIsNeverReplaced) {
@@ -160,7 +184,9 @@ TEST(PublishCapture, AFailedChoiceRemovesTheFinishedFile) {
   TemporaryFolder folder;
   writeFile(folder / ".finished", "new capture");
 
-  auto url = CaptureStore::publish(folder / ".finished", [] { return CaptureStore::Result<std::filesystem::path>(CaptureStore::Failure::posix(EACCES)); });
+  auto url = CaptureStore::publish(folder / ".finished", [] {
+    return CaptureStore::Result<std::filesystem::path>(CaptureStore::Failure::posix(EACCES));
+  });
 
   EXPECT_EQ(nameOf(url), "failure 0/13");
   EXPECT_FALSE(std::filesystem::exists(folder / ".finished"));
@@ -208,8 +234,9 @@ TEST(CaptureListing, PicturesAndVideosNewestFirstWithoutHiddenOrOtherFiles) {
   std::vector<std::pair<std::string, CaptureItem::Kind>> listed;
   for (const auto& item : all) listed.emplace_back(item.url.filename().string(), item.kind);
   using Kind = CaptureItem::Kind;
-  EXPECT_EQ(listed, (std::vector<std::pair<std::string, Kind>>{
-                        {"b.Mov", Kind::video}, {"e.jpg", Kind::image}, {"A.PNG", Kind::image}, {"f.png", Kind::image}}));
+  EXPECT_EQ(listed,
+            (std::vector<std::pair<std::string, Kind>>{
+                {"b.Mov", Kind::video}, {"e.jpg", Kind::image}, {"A.PNG", Kind::image}, {"f.png", Kind::image}}));
   ASSERT_EQ(newest.size(), 1u);
   EXPECT_EQ(newest.front(), all.front());
   EXPECT_GT(all.front().modified, all.back().modified);
