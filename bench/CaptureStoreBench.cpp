@@ -1,5 +1,4 @@
 #include "Capture/PNGEncoder.h"
-#include "Sidecars/CaptureStore.h"
 
 #include <QColor>
 #include <QFont>
@@ -9,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -134,41 +132,4 @@ void registerEncodings() {
 
 const bool registered = (registerEncodings(), true);
 
-// A captures folder of 10,000 pictures, each with its marks sidecar.
-class CapturesFolder {
-public:
-  static constexpr int captures = 10'000;
-
-  CapturesFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vorell-bench-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-    for (int index = 0; index < captures; ++index) {
-      char name[64];
-      std::snprintf(name, sizeof name, "2025-%02d-%02d %02d.%02d.%02d", 1 + index / 2000, 1 + index / 100 % 20,
-                    index / 60 % 24, index % 60, index % 59);
-      std::string stem = std::string(name) + " (" + std::to_string(index) + ")";
-      std::ofstream(path / (stem + ".png")) << "png";
-      std::ofstream(path / (stem + ".vorell.json")) << "{}";
-    }
-  }
-  ~CapturesFolder() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-
-  fs::path path;
-};
-
-void newCaptureName(benchmark::State& state) {
-  static CapturesFolder folder;
-  Vorell::CaptureStore store(folder.path);
-  for (auto _ : state) {
-    auto url = store.newCaptureURL("2026-12-16 04.00.00", "png", false);
-    benchmark::DoNotOptimize(url);
-  }
-  state.counters["entries"] = 2.0 * CapturesFolder::captures;
-}
-
 }  // namespace
-
-BENCHMARK(newCaptureName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
