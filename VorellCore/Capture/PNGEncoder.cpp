@@ -129,53 +129,69 @@ void filterRow(const unsigned char* row, const unsigned char* above, std::size_t
 }
 
 struct Strip {
-  std::string filtered;
   std::string deflated;
   uLong adler = 1;
+  std::size_t filteredSize = 0;
   bool failed = false;
 };
 
-// Packs and filters rows [first, last) and sums them for the stream's check value.
-void filterStrip(const QImage& picture, bool alpha, int first, int last, int filterChoice, Strip& strip) {
+// Packs and filters rows [from, to) in order and hands each filtered row (filter byte first)
+// to `take`; only two rows are held at a time, so no large buffer is touched.
+template <typename Take>
+void filterRows(const QImage& picture, bool alpha, int from, int to, int filterChoice, Take&& take) {
   int pixelBytes = alpha ? 4 : 3;
   std::size_t length = static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(pixelBytes);
-  std::vector<unsigned char> row(length), above(length), scratch;
-  strip.filtered.resize(static_cast<std::size_t>(last - first) * (length + 1));
-  if (first > 0) packRow(picture, first - 1, alpha, above.data());
-  for (int y = first; y < last; ++y) {
+  std::vector<unsigned char> row(length), above(length), filtered(length + 1), scratch;
+  if (from > 0) packRow(picture, from - 1, alpha, above.data());
+  for (int y = from; y < to; ++y) {
     packRow(picture, y, alpha, row.data());
-    auto* out =
-        reinterpret_cast<unsigned char*>(strip.filtered.data()) + static_cast<std::size_t>(y - first) * (length + 1);
-    filterRow(row.data(), y > 0 ? above.data() : nullptr, length, pixelBytes, filterChoice, out, scratch);
+    filterRow(row.data(), y > 0 ? above.data() : nullptr, length, pixelBytes, filterChoice, filtered.data(), scratch);
+    take(y, filtered.data(), length + 1);
     std::swap(row, above);
   }
-  strip.adler =
-      adler32_z(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(strip.filtered.data()), strip.filtered.size());
 }
 
-// Deflates one strip; all but the last end on a byte boundary (a sync flush), so the strips
-// join into one stream. Each starts from the previous strip's last 32 KiB, so little is lost
-// to the split.
-void deflateStrip(bool final, const Settings& settings, Strip& strip, const Strip* previous) {
+// Filters and deflates rows [first, last). All but the last strip end on a byte boundary (a
+// sync flush), so the strips join into one stream; each starts from the last 32 KiB of
+// filtered rows before it, filtered again here, so little is lost to the split.
+void encodeStrip(const QImage& picture, bool alpha, int first, int last, bool final, const Settings& settings,
+                 Strip& strip) {
   z_stream stream{};
   if (deflateInit2(&stream, settings.compressionLevel, Z_DEFLATED, -15, 8, settings.strategy) != Z_OK) {
     strip.failed = true;
     return;
   }
-  if (previous && !previous->filtered.empty()) {
-    std::size_t size = std::min<std::size_t>(previous->filtered.size(), 32768);
-    deflateSetDictionary(&stream,
-                         reinterpret_cast<const Bytef*>(previous->filtered.data() + previous->filtered.size() - size),
+  std::size_t rowBytes = static_cast<std::size_t>(picture.width()) * (alpha ? 4u : 3u) + 1;
+  if (first > 0) {
+    int rowsBack = std::min(first, static_cast<int>((32768 + rowBytes - 1) / rowBytes));
+    std::string dictionary;
+    filterRows(picture, alpha, first - rowsBack, first, settings.filterChoice,
+               [&](int, const unsigned char* bytes, std::size_t size) {
+                 dictionary.append(reinterpret_cast<const char*>(bytes), size);
+               });
+    std::size_t size = std::min<std::size_t>(dictionary.size(), 32768);
+    deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data() + dictionary.size() - size),
                          static_cast<uInt>(size));
   }
-  strip.deflated.resize(deflateBound(&stream, strip.filtered.size()) + 16);
-  stream.next_in = reinterpret_cast<Bytef*>(strip.filtered.data());
-  stream.avail_in = static_cast<uInt>(strip.filtered.size());
-  stream.next_out = reinterpret_cast<Bytef*>(strip.deflated.data());
-  stream.avail_out = static_cast<uInt>(strip.deflated.size());
-  int status = deflate(&stream, final ? Z_FINISH : Z_SYNC_FLUSH);
+  strip.adler = adler32(0, nullptr, 0);
+  std::vector<unsigned char> chunk(256 * 1024);
+  int status = Z_OK;
+  filterRows(picture, alpha, first, last, settings.filterChoice,
+             [&](int y, const unsigned char* bytes, std::size_t size) {
+               strip.adler = adler32_z(strip.adler, bytes, size);
+               strip.filteredSize += size;
+               stream.next_in = const_cast<Bytef*>(bytes);
+               stream.avail_in = static_cast<uInt>(size);
+               int flush = y + 1 < last ? Z_NO_FLUSH : (final ? Z_FINISH : Z_SYNC_FLUSH);
+               do {
+                 stream.next_out = chunk.data();
+                 stream.avail_out = static_cast<uInt>(chunk.size());
+                 status = deflate(&stream, flush);
+                 if (status == Z_STREAM_ERROR) break;
+                 strip.deflated.append(reinterpret_cast<const char*>(chunk.data()), chunk.size() - stream.avail_out);
+               } while (stream.avail_out == 0);
+             });
   if (status != (final ? Z_STREAM_END : Z_OK) || stream.avail_in != 0) strip.failed = true;
-  strip.deflated.resize(stream.total_out);
   deflateEnd(&stream);
 }
 
@@ -191,21 +207,13 @@ std::optional<std::string> encodeInStrips(const QImage& source, const Settings& 
   for (int index = 0; index <= strips; ++index)
     bounds[static_cast<std::size_t>(index)] = static_cast<int>(static_cast<long>(height) * index / strips);
 
-  // Every strip is filtered before any is deflated: each deflation starts from the end of
-  // the strip before it.
-  auto runAll = [strips](const std::function<void(std::size_t)>& work) {
-    std::vector<std::future<void>> running;
-    for (int index = 0; index < strips; ++index) {
-      running.push_back(std::async(std::launch::async, work, static_cast<std::size_t>(index)));
-    }
-    for (auto& done : running) done.get();
-  };
-  runAll([&](std::size_t index) {
-    filterStrip(picture, alpha, bounds[index], bounds[index + 1], settings.filterChoice, parts[index]);
-  });
-  runAll([&](std::size_t index) {
-    deflateStrip(index + 1 == parts.size(), settings, parts[index], index > 0 ? &parts[index - 1] : nullptr);
-  });
+  std::vector<std::future<void>> running;
+  for (std::size_t index = 0; index < parts.size(); ++index) {
+    running.push_back(std::async(std::launch::async, [&, index] {
+      encodeStrip(picture, alpha, bounds[index], bounds[index + 1], index + 1 == parts.size(), settings, parts[index]);
+    }));
+  }
+  for (auto& done : running) done.get();
   for (const auto& strip : parts) {
     if (strip.failed) return std::nullopt;
   }
@@ -215,7 +223,7 @@ std::optional<std::string> encodeInStrips(const QImage& source, const Settings& 
   uLong adler = adler32(0, nullptr, 0);
   for (const auto& strip : parts) {
     idat += strip.deflated;
-    adler = adler32_combine(adler, strip.adler, static_cast<z_off_t>(strip.filtered.size()));
+    adler = adler32_combine(adler, strip.adler, static_cast<z_off_t>(strip.filteredSize));
   }
   appendBigEndian(idat, static_cast<std::uint32_t>(adler));
 
