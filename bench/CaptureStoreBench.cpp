@@ -113,7 +113,7 @@ void registerEncodings() {
       {"spngLevel2SubUp", {Writer::spng, 2, 0x30, 1}},
       {"spngLevel1Rle", {Writer::spng, 1, 0x30, 3}},
       {"stripsLevel1Rle", {Writer::strips, 1, 0x38, 3}},
-      {"stripsLevel2", {Writer::strips, 2, 0x38, 1}},
+      {"stripsLevel3", {Writer::strips, 3, 0x38, 1}},
       {"stripsLevel6", {Writer::strips, 6, 0x38, 1}},
   };
   const std::pair<int, int> sizes[] = {{1920, 1080}, {3840, 2160}};

@@ -253,7 +253,7 @@ Settings qtDefault() {
 }
 
 Settings chosen() {
-  return {Writer::strips, 3, 0x08 | 0x10 | 0x20, 1};
+  return {Writer::strips, 2, 0x08 | 0x10 | 0x20, 1};
 }
 
 std::optional<std::string> encode(const QImage& picture, const Settings& settings) {
