@@ -1,4 +1,5 @@
 #include "Sidecars/CaptureSidecars.h"
+#include "Sidecars/CaptureStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,7 +77,18 @@ double fastest(const std::vector<double>& times) {
   return *std::min_element(times.begin(), times.end());
 }
 
+// The whole naming of a new capture: its own names, its sidecar names and the folder scan.
+void newCaptureName(benchmark::State& state) {
+  Vorell::CaptureStore store(folder().path);
+  for (auto _ : state) {
+    auto url = store.newCaptureURL("2026-12-16 04.00.00", "png", false);
+    benchmark::DoNotOptimize(url);
+  }
+  state.counters["entries"] = 2.0 * CapturesFolder::captures;
+}
+
 BENCHMARK(listCapturesFolder)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastest);
+BENCHMARK(newCaptureName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastest);
 BENCHMARK(assessNewCaptureName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastest);
 BENCHMARK_CAPTURE(hasSidecarsOf, newCaptureName, "2026-12-16 04.00.00.png")
     ->Unit(benchmark::kMillisecond)

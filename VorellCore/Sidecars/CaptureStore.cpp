@@ -1,18 +1,25 @@
 #include "Sidecars/CaptureStore.h"
 
+#include "Sidecars/CaptureNaming.h"
 #include "Sidecars/SidecarFile.h"
 #include "Sidecars/SidecarStem.h"
 
 #include <QIODevice>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <QStandardPaths>
+#include <QUuid>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 
 namespace Vorell {
 
@@ -28,6 +35,11 @@ std::string lowercaseExtension(const std::filesystem::path& url) {
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
   return extension;
+}
+
+// A listing of a path where nothing is: no error, just no captures.
+bool meansAbsentFolder(int errorNumber) {
+  return errorNumber == ENOENT || errorNumber == ENOTDIR;
 }
 
 bool contains(const std::vector<std::string>& list, const std::string& value) {
@@ -146,6 +158,194 @@ CaptureStore::ImageType CaptureStore::imageTypeOfDescriptor(int descriptor, std:
   QByteArray format = QImageReader::imageFormat(&device);
   if (format.isEmpty()) return {ImageType::Case::none, {}};
   return {ImageType::Case::type, mimeTypeOfFormat(format)};
+}
+
+namespace {
+
+std::filesystem::path picturesFolder() {
+  QStringList places = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
+  if (!places.isEmpty()) return std::filesystem::path(places.first().toStdString());
+  return std::filesystem::path(QStandardPaths::writableLocation(QStandardPaths::HomeLocation).toStdString()) /
+         "Pictures";
+}
+
+// lstat of each name in turn: true at the first that exists (a dangling link too).
+CaptureStore::Result<bool> anyPresent(const std::vector<std::filesystem::path>& urls) {
+  for (const auto& url : urls) {
+    struct ::stat status {};
+    if (::lstat(url.c_str(), &status) == 0) return true;
+    if (!SidecarFile::meansAbsent(errno)) return CaptureStore::Failure::posix(errno);
+  }
+  return false;
+}
+
+std::vector<std::filesystem::path> mediaAndSidecars(const std::filesystem::path& url, CaptureItem::Kind kind) {
+  std::vector<std::filesystem::path> urls{url};
+  auto sidecars = CaptureSidecars::sidecarURLs(url, kind);
+  urls.insert(urls.end(), sidecars.begin(), sidecars.end());
+  return urls;
+}
+
+CaptureStore::Failure writeFailure(int errorNumber, std::string detail) {
+  return {CaptureStore::Failure::Case::write, errorNumber, {}, std::move(detail)};
+}
+
+// Renames without replacing; where the file system cannot, a hard link does the same.
+int renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+}  // namespace
+
+std::filesystem::path CaptureStore::defaultFolder() {
+  return picturesFolder() / "Vorell";
+}
+
+std::filesystem::path CaptureStore::earlierDefaultFolder() {
+  return picturesFolder() / "Orbek";
+}
+
+std::optional<CaptureStore::Failure> CaptureStore::createFolder() const {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error) return std::nullopt;
+  return Failure{Failure::Case::folderNotCreatable, error.value(), {}, error.message()};
+}
+
+CaptureStore::Result<bool> CaptureStore::isNameTaken(const std::filesystem::path& url, bool isVideo) {
+  CaptureItem::Kind kind = isVideo ? CaptureItem::Kind::video : CaptureItem::Kind::image;
+  auto present = anyPresent(mediaAndSidecars(url, kind));
+  if (std::holds_alternative<Failure>(present) || std::get<bool>(present)) return present;
+  auto shared = CaptureSidecars::hasSidecars(url, kind);
+  if (auto* failure = std::get_if<CaptureSidecars::ScanFailure>(&shared)) return Failure::scanFailure(*failure);
+  return std::get<bool>(shared);
+}
+
+CaptureStore::Result<std::filesystem::path> CaptureStore::newCaptureURL(const std::string& base,
+                                                                        const std::string& extension,
+                                                                        bool createFolder) const {
+  if (createFolder) {
+    if (auto failure = this->createFolder()) return *failure;
+  } else {
+    struct ::stat status {};
+    if (::stat(folder.c_str(), &status) != 0) return Failure::posix(errno);
+    if (!S_ISDIR(status.st_mode)) return Failure::posix(ENOTDIR);
+  }
+  bool video = kindOf("capture." + extension) == CaptureItem::Kind::video;
+  auto named = CaptureNaming::uniqueURL<Failure>(
+      folder, base, extension,
+      [video](const std::filesystem::path& candidate) { return isNameTaken(candidate, video); });
+  auto* failure = std::get_if<Failure>(&named);
+  if (failure == nullptr || failure->kind != Failure::Case::scan) return named;
+
+  // The folder cannot tell which names its captures share; a random name that is absent
+  // under all of its sidecar names cannot be shared with anything.
+  CaptureItem::Kind kind = video ? CaptureItem::Kind::video : CaptureItem::Kind::image;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string random = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    std::filesystem::path candidate = folder / (base + " " + random + "." + extension);
+    auto present = anyPresent(mediaAndSidecars(candidate, kind));
+    if (auto* error = std::get_if<Failure>(&present)) return *error;
+    if (!std::get<bool>(present)) return candidate;
+  }
+  return *failure;
+}
+
+CaptureStore::Result<std::filesystem::path> CaptureStore::newCaptureURLNow(std::chrono::system_clock::time_point date,
+                                                                           const std::string& extension) const {
+  return newCaptureURL(CaptureNaming::timestampName(date, QTimeZone::systemTimeZone()), extension, true);
+}
+
+CaptureStore::Result<std::filesystem::path> CaptureStore::publish(
+    const std::filesystem::path& finished, const std::function<Result<std::filesystem::path>()>& chooseURL) {
+  for (;;) {
+    auto chosen = chooseURL();
+    if (std::holds_alternative<Failure>(chosen)) {
+      ::unlink(finished.c_str());
+      return chosen;
+    }
+    const auto& url = std::get<std::filesystem::path>(chosen);
+    int error = renameWithoutReplacing(finished, url);
+    if (error == 0) return url;
+    // Something took the name after it was chosen; the next choice sees it.
+    if (error == EEXIST) continue;
+    ::unlink(finished.c_str());
+    return writeFailure(error, std::strerror(error));
+  }
+}
+
+CaptureStore::Result<std::filesystem::path> CaptureStore::savePNG(std::string_view data,
+                                                                  std::chrono::system_clock::time_point date) const {
+  if (auto failure = createFolder()) return *failure;
+  // Hidden, so that the listing never shows it while it is being written.
+  std::string pattern = (folder / ".vorell-capture-XXXXXX").string();
+  int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (descriptor < 0) return writeFailure(errno, std::strerror(errno));
+  std::filesystem::path temporary = pattern;
+  std::size_t written = 0;
+  while (written < data.size()) {
+    ssize_t count = ::write(descriptor, data.data() + written, data.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      int error = errno;
+      ::close(descriptor);
+      ::unlink(temporary.c_str());
+      return writeFailure(error, std::strerror(error));
+    }
+    written += static_cast<std::size_t>(count);
+  }
+  // The usual mode of a new file, not mkstemp's private one.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(descriptor, 0666 & ~mask);
+  if (::close(descriptor) != 0) {
+    int error = errno;
+    ::unlink(temporary.c_str());
+    return writeFailure(error, std::strerror(error));
+  }
+  return publish(temporary, [this, date] { return newCaptureURLNow(date, "png"); });
+}
+
+CaptureStore::Result<std::vector<CaptureItem>> CaptureStore::items(std::size_t limit) const {
+  struct ::stat folderStatus {};
+  if (::stat(folder.c_str(), &folderStatus) != 0 && meansAbsentFolder(errno)) return std::vector<CaptureItem>{};
+  std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
+  if (!directory) return Failure::posix(errno);
+  int descriptor = ::dirfd(directory.get());
+  std::vector<CaptureItem> found;
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = ::readdir(directory.get());
+    if (entry == nullptr) {
+      if (errno != 0) return Failure::posix(errno);
+      break;
+    }
+    if (entry->d_name[0] == '.') continue;
+    std::string extension = lowercaseExtension(entry->d_name);
+    CaptureItem item;
+    if (contains(imageExtensions(), extension)) {
+      item.kind = CaptureItem::Kind::image;
+    } else if (contains(videoExtensions(), extension)) {
+      item.kind = CaptureItem::Kind::video;
+    } else {
+      continue;
+    }
+    item.url = folder / entry->d_name;
+    struct ::stat status {};
+    if (::fstatat(descriptor, entry->d_name, &status, 0) == 0) {
+      item.modified = CaptureItem::Date(std::chrono::duration_cast<CaptureItem::Date::duration>(
+          std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+    }
+    found.push_back(std::move(item));
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const CaptureItem& a, const CaptureItem& b) { return a.modified > b.modified; });
+  if (found.size() > limit) found.resize(limit);
+  return found;
 }
 
 }  // namespace Vorell

@@ -1,21 +1,84 @@
 #pragma once
 
 #include "Sidecars/CaptureItem.h"
+#include "Sidecars/CaptureSidecars.h"
 #include "Sidecars/SidecarFile.h"
 
+#include <QTimeZone>
+
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 namespace Vorell {
 
-// The captures folder. For now it answers which kind of capture a file is, by its name, by
-// the type its extension declares, or by its contents.
+// The captures folder: where it is, how new captures are named and written so that they
+// never land on another file or on edits left behind, how it is listed, and which kind of
+// capture a file is.
 class CaptureStore {
 public:
+  // Why an operation stopped.
+  struct Failure {
+    enum class Case {
+      // A system call failed with `errorNumber`.
+      posix,
+      // The folder scan could not compare names, and no random name was free.
+      scan,
+      // The folder could not be made; `detail` says why.
+      folderNotCreatable,
+      // The capture could not be written; `errorNumber` and `detail` say why.
+      write,
+    };
+    Case kind = Case::posix;
+    int errorNumber = 0;
+    CaptureSidecars::ScanFailure scan;
+    std::string detail;
+
+    static Failure posix(int errorNumber) { return {Case::posix, errorNumber, {}, {}}; }
+    static Failure scanFailure(CaptureSidecars::ScanFailure failure) { return {Case::scan, 0, std::move(failure), {}}; }
+    bool operator==(const Failure&) const = default;
+  };
+  template <typename Value>
+  using Result = std::variant<Value, Failure>;
+
+  explicit CaptureStore(std::filesystem::path captures) : folder(std::move(captures)) {}
+
+  std::filesystem::path folder;
+
+  // The user's Pictures folder followed by "Vorell", and the same under the earlier name.
+  static std::filesystem::path defaultFolder();
+  static std::filesystem::path earlierDefaultFolder();
+
+  // Makes the folder and every missing folder above it; an existing folder is no failure.
+  std::optional<Failure> createFolder() const;
+
+  // A free URL in the folder for a new capture; nothing is created there.
+  Result<std::filesystem::path> newCaptureURL(const std::string& base, const std::string& extension,
+                                              bool createFolder) const;
+  Result<std::filesystem::path> newCaptureURLNow(std::chrono::system_clock::time_point date,
+                                                 const std::string& extension) const;
+  // Writes PNG data under a new name for the date; no partial file is ever seen under it.
+  Result<std::filesystem::path> savePNG(std::string_view data, std::chrono::system_clock::time_point date) const;
+
+  // Moves a finished file, written beside its destination, to the name the chooser gives.
+  // A file that appears under that name meanwhile is never replaced: the chooser is asked
+  // again, and it sees the name taken. The finished file is removed on failure.
+  static Result<std::filesystem::path> publish(const std::filesystem::path& finished,
+                                               const std::function<Result<std::filesystem::path>()>& chooseURL);
+
+  // Whether a new capture of the kind may not take the URL's name.
+  static Result<bool> isNameTaken(const std::filesystem::path& url, bool isVideo);
+
+  // The newest captures, newest first; a missing folder lists nothing.
+  Result<std::vector<CaptureItem>> items(std::size_t limit) const;
+
   static const std::vector<std::string>& imageExtensions();
   static const std::vector<std::string>& videoExtensions();
   // The image types (MIME type names) the image decoder can read, gathered once.

@@ -1,0 +1,141 @@
+#include "Sidecars/OriginalFile.h"
+
+#include "Sidecars/CaptureStore.h"
+#include "Sidecars/SidecarFile.h"
+#include "Sidecars/SidecarStem.h"
+#include "Video/VideoEditStore.h"
+
+#if __has_include("Marks/AnnotationStorageFiles.h")
+#include "Marks/AnnotationStorageFiles.h"
+#define VORELL_READS_MARKS 1
+#endif
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string_view>
+
+namespace Vorell::OriginalFile {
+
+namespace {
+
+Difference videoDifference(const std::filesystem::path& media, bool isOpenWithEdits) {
+  std::vector<std::filesystem::path> urls{VideoEditStore::sidecarURL(media)};
+  auto earlier = VideoEditStore::earlierSidecarURLs(media);
+  urls.insert(urls.end(), earlier.begin(), earlier.end());
+  auto snapshot = SidecarFile::snapshot(urls, VideoEditStore::largestSidecar);
+  auto reading = VideoEditStore::readingOf(snapshot.urls, snapshot.readings, snapshot.largest);
+  switch (reading.kind()) {
+    case VideoEditStore::Reading::Case::read:
+    case VideoEditStore::Reading::Case::readOnly:
+      return !reading.edit().isOriginal() || isOpenWithEdits ? Difference::edited : Difference::none;
+    case VideoEditStore::Reading::Case::noFile:
+      return isOpenWithEdits ? Difference::edited : Difference::none;
+    case VideoEditStore::Reading::Case::differsUnderTwoNames:
+    case VideoEditStore::Reading::Case::beyondThisVersion:
+    case VideoEditStore::Reading::Case::unreadable:
+      break;
+  }
+  return Difference::unknownToThisVersion;
+}
+
+Difference pictureDifference([[maybe_unused]] const std::filesystem::path& media, bool isOpenWithEdits) {
+#ifdef VORELL_READS_MARKS
+  auto reading = AnnotationStorage::reading(media);
+  if (auto* read = std::get_if<AnnotationStorage::Read>(&reading)) {
+    return !read->edit.isEmpty() || isOpenWithEdits ? Difference::edited : Difference::none;
+  }
+  if (auto* readOnly = std::get_if<AnnotationStorage::ReadOnly>(&reading)) {
+    return !readOnly->edit.isEmpty() || isOpenWithEdits ? Difference::edited : Difference::none;
+  }
+  if (std::holds_alternative<AnnotationStorage::NoFile>(reading)) {
+    return isOpenWithEdits ? Difference::edited : Difference::none;
+  }
+  return Difference::unknownToThisVersion;
+#else
+  // Until pictures' marks can be read from disk here, every picture may carry edits.
+  (void)isOpenWithEdits;
+  return Difference::unknownToThisVersion;
+#endif
+}
+
+bool endsWith(std::string_view name, std::string_view suffix) {
+  return name.size() >= suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
+}
+
+// Walks a folder and everything below it without following links; `count` is the number of
+// entries seen so far. True as soon as the answer is surely true.
+struct Walk {
+  std::vector<std::string> suffixes;
+  long count = 0;
+  bool failed = false;
+
+  bool found(int folder) {
+    std::unique_ptr<DIR, int (*)(DIR*)> directory(::fdopendir(folder), ::closedir);
+    if (!directory) {
+      ::close(folder);
+      failed = true;
+      return false;
+    }
+    for (;;) {
+      errno = 0;
+      struct dirent* entry = ::readdir(directory.get());
+      if (entry == nullptr) {
+        if (errno != 0) failed = true;
+        return false;
+      }
+      std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      if (++count > mostEntriesWalked) return true;
+      for (const auto& suffix : suffixes) {
+        if (endsWith(name, suffix)) return true;
+      }
+      bool folderEntry = entry->d_type == DT_DIR;
+      if (entry->d_type == DT_UNKNOWN) {
+        struct ::stat status {};
+        folderEntry = ::fstatat(::dirfd(directory.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      S_ISDIR(status.st_mode);
+      }
+      if (!folderEntry) continue;
+      int inner = ::openat(::dirfd(directory.get()), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (inner < 0) {
+        failed = true;
+        continue;
+      }
+      if (found(inner)) return true;
+    }
+  }
+};
+
+}  // namespace
+
+std::vector<std::string> sidecarSuffixes() {
+  std::vector<std::string> suffixes;
+  for (const auto& word : SidecarStem::productWords()) {
+    suffixes.push_back("." + word + ".json");
+    suffixes.push_back("." + word + "-video.json");
+  }
+  return suffixes;
+}
+
+Difference difference(const std::filesystem::path& media, std::optional<CaptureItem::Kind> kind, bool isOpenWithEdits) {
+  bool video = kind ? *kind == CaptureItem::Kind::video : CaptureStore::kindOf(media) == CaptureItem::Kind::video;
+  if (video) return videoDifference(media, isOpenWithEdits);
+  return pictureDifference(media, isOpenWithEdits);
+}
+
+bool folderHasEdits(const std::filesystem::path& folder) {
+  struct ::stat status {};
+  if (::stat(folder.c_str(), &status) != 0) return !SidecarFile::meansAbsent(errno);
+  if (!S_ISDIR(status.st_mode)) return true;
+  int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return true;
+  Walk walk{sidecarSuffixes()};
+  return walk.found(descriptor) || walk.failed;
+}
+
+}  // namespace Vorell::OriginalFile

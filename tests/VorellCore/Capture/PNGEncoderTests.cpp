@@ -1,0 +1,68 @@
+#include "Capture/PNGEncoder.h"
+#include "CaseName.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace Vorell;
+using PNGEncoder::Writer;
+
+namespace {
+
+struct PictureCase {
+  const char* name;
+  int width;
+  int height;
+  bool alpha;
+};
+
+// Colours that exercise every row filter: flat runs, steps, and noise.
+QImage pictureOf(const PictureCase& shape) {
+  QImage picture(shape.width, shape.height, shape.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  std::uint32_t seed = 7;
+  for (int y = 0; y < shape.height; ++y) {
+    for (int x = 0; x < shape.width; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      int noise = static_cast<int>(seed >> 24);
+      int alpha = shape.alpha ? (x * 7 + y) % 256 : 255;
+      picture.setPixel(x, y,
+                       x < shape.width / 3 ? qRgba(200, 10, 10, alpha) : qRgba(noise, (x * 3) % 256, y % 256, alpha));
+    }
+  }
+  return picture;
+}
+
+class PNGRoundTrip : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(PNGRoundTrip, EveryWriterGivesBackTheSamePixels) {
+  QImage picture = pictureOf(GetParam());
+  for (auto settings : {PNGEncoder::chosen(), PNGEncoder::qtDefault(), PNGEncoder::Settings{Writer::strips, 6, 0x08, 3},
+                        PNGEncoder::Settings{Writer::spng, 2, 0x30, 1}}) {
+    auto bytes = PNGEncoder::encode(picture, settings);
+    ASSERT_TRUE(bytes.has_value());
+
+    QImage decoded;
+    ASSERT_TRUE(
+        decoded.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()), "png"));
+
+    QImage::Format format = GetParam().alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    EXPECT_EQ(decoded.convertToFormat(format), picture.convertToFormat(format))
+        << "writer " << static_cast<int>(settings.writer) << " level " << settings.compressionLevel;
+    EXPECT_EQ(decoded.hasAlphaChannel(), GetParam().alpha);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PNGRoundTrip,
+                         ::testing::Values(PictureCase{"onePixel", 1, 1, false},
+                                           PictureCase{"oddWidth", 333, 70, false},
+                                           PictureCase{"manyStrips", 97, 2100, false},
+                                           PictureCase{"translucent", 120, 300, true},
+                                           PictureCase{"oneRowPerStripBoundary", 64, 129, true}),
+                         VorellTest::CaseName());
+
+TEST(PNGEncoding, AnEmptyPictureHasNoBytes) {
+  EXPECT_FALSE(PNGEncoder::encode(QImage()).has_value());
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+#include "CaseName.h"
+#include "Sidecars/CaptureNaming.h"
+#include "Sidecars/CaptureStore.h"
+#include "TemporaryFolder.h"
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
+using namespace Vorell;
+using VorellTest::readFile;
+using VorellTest::TemporaryFolder;
+using VorellTest::writeFile;
+
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+// 2025-03-07 01:05:02 universal time.
+Clock::time_point recordingStart() {
+  return Clock::time_point(std::chrono::seconds(1741309502));
+}
+
+std::string nameOf(const CaptureStore::Result<std::filesystem::path>& result) {
+  if (auto* url = std::get_if<std::filesystem::path>(&result)) return url->filename().string();
+  const auto& failure = std::get<CaptureStore::Failure>(result);
+  return "failure " + std::to_string(static_cast<int>(failure.kind)) + "/" + std::to_string(failure.errorNumber);
+}
+
+struct ZoneCase {
+  const char* name;
+  const char* zone;
+  std::string expected;
+};
+
+class TimestampName : public ::testing::TestWithParam<ZoneCase> {};
+
+TEST_P(TimestampName, FollowsTheGivenZone) {
+  QTimeZone zone(GetParam().zone);
+
+  std::string name = CaptureNaming::timestampName(recordingStart(), zone);
+
+  EXPECT_EQ(name, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, TimestampName,
+                         ::testing::Values(ZoneCase{"universal", "UTC", "2025-03-07 01.05.02"},
+                                           ZoneCase{"eightHoursAhead", "Asia/Shanghai", "2025-03-07 09.05.02"},
+                                           ZoneCase{"dayBefore", "America/New_York", "2025-03-06 20.05.02"},
+                                           ZoneCase{"halfHour", "Asia/Kolkata", "2025-03-07 06.35.02"}),
+                         VorellTest::CaseName());
+
+// The current zone is read when the name is made, so a change of TZ shows at once.
+class CurrentZone : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* zone = std::getenv("TZ");
+    if (zone) saved_ = zone;
+  }
+  void TearDown() override {
+    if (saved_) {
+      ::setenv("TZ", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+  std::optional<std::string> saved_;
+};
+
+TEST_F(CurrentZone, NewCapturesAreNamedInLocalTime) {
+  TemporaryFolder folder;
+  CaptureStore store(folder / "Captures");
+  ::setenv("TZ", "Asia/Shanghai", 1);
+  ::tzset();
+
+  auto url = store.newCaptureURLNow(recordingStart(), "mp4");
+
+  EXPECT_EQ(nameOf(url), "2025-03-07 09.05.02.mp4");
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "Captures"));
+}
+
+struct NamingCase {
+  const char* name;
+  std::vector<std::string> present;
+  std::vector<std::pair<std::string, std::string>> links;  // name, target
+  std::string extension;
+  std::string expected;
+};
+
+class NewCaptureName : public ::testing::TestWithParam<NamingCase> {};
+
+TEST_P(NewCaptureName, NeverLandsOnAFileOrOnEditsLeftBehind) {
+  TemporaryFolder folder;
+  for (const auto& name : GetParam().present) writeFile(folder / name, "x");
+  for (const auto& [name, target] : GetParam().links) ASSERT_EQ(::symlink(target.c_str(), (folder / name).c_str()), 0);
+  CaptureStore store(folder.path());
+
+  auto url = store.newCaptureURL("2025-03-07 09.05.02", GetParam().extension, false);
+
+  EXPECT_EQ(nameOf(url), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, NewCaptureName,
+    ::testing::Values(
+        NamingCase{"emptyFolder", {}, {}, "png", "2025-03-07 09.05.02.png"},
+        NamingCase{"second", {"2025-03-07 09.05.02.png"}, {}, "png", "2025-03-07 09.05.02 (2).png"},
+        NamingCase{"third",
+                   {"2025-03-07 09.05.02.png", "2025-03-07 09.05.02 (2).png"},
+                   {},
+                   "png",
+                   "2025-03-07 09.05.02 (3).png"},
+        NamingCase{
+            "leftoverMarksSidecar", {"2025-03-07 09.05.02.vorell.json"}, {}, "png", "2025-03-07 09.05.02 (2).png"},
+        NamingCase{
+            "leftoverEarlierSidecar", {"2025-03-07 09.05.02.orbek.json"}, {}, "png", "2025-03-07 09.05.02 (2).png"},
+        NamingCase{"cutsSidecarLeavesPictureName",
+                   {"2025-03-07 09.05.02.vorell-video.json"},
+                   {},
+                   "png",
+                   "2025-03-07 09.05.02.png"},
+        NamingCase{
+            "marksSidecarLeavesVideoName", {"2025-03-07 09.05.02.vorell.json"}, {}, "mp4", "2025-03-07 09.05.02.mp4"},
+        NamingCase{"pictureOfSameStem", {"2025-03-07 09.05.02.jpg"}, {}, "png", "2025-03-07 09.05.02 (2).png"},
+        NamingCase{
+            "danglingLink", {}, {{"2025-03-07 09.05.02.png", "/nowhere/at/all"}}, "png", "2025-03-07 09.05.02 (2).png"},
+        NamingCase{"unrelatedFiles", {"2025-03-07 09.05.03.png", "notes.txt"}, {}, "png", "2025-03-07 09.05.02.png"}),
+    VorellTest::CaseName());
+
+TEST(NewCaptureFolder, AFileInPlaceOfTheFolderIsNotAFolder) {
+  TemporaryFolder folder;
+  writeFile(folder / "file", "x");
+
+  EXPECT_EQ(nameOf(CaptureStore(folder / "file").newCaptureURL("a", "mp4", false)), "failure 0/20");
+  EXPECT_EQ(nameOf(CaptureStore(folder / "missing").newCaptureURL("a", "mp4", false)), "failure 0/2");
+  EXPECT_EQ(nameOf(CaptureStore(folder / "file" / "below").newCaptureURL("a", "png", true)), "failure 2/20");
+}
+
+TEST(NewCaptureFolder, ANameTheFolderCannotCompareFallsBackToARandomOne) {
+  TemporaryFolder folder;
+  CaptureStore store(folder.path());
+  const std::string base = "capture \xFF";
+
+  auto url = store.newCaptureURL(base, "png", false);
+
+  ASSERT_TRUE(std::holds_alternative<std::filesystem::path>(url)) << nameOf(url);
+  std::string name = std::get<std::filesystem::path>(url).filename().string();
+  ASSERT_EQ(name.size(), base.size() + 1 + 36 + 4);
+  EXPECT_EQ(name.substr(0, base.size() + 1), base + " ");
+  std::string uuid = name.substr(base.size() + 1, 36);
+  EXPECT_EQ(QUuid::fromString(QString::fromLatin1(uuid.c_str())).toString(QUuid::WithoutBraces).toUpper().toStdString(),
+            uuid);
+  EXPECT_EQ(name.substr(name.size() - 4), ".png");
+}
+
+TEST(PublishCapture, ANameThatAppearsJustBeforePublishingIsNeverReplaced) {
+  TemporaryFolder folder;
+  CaptureStore store(folder.path());
+  writeFile(folder / ".finished", "new capture");
+  int choices = 0;
+
+  auto url = CaptureStore::publish(folder / ".finished", [&]() {
+    auto chosen = store.newCaptureURL("2025-03-07 09.05.02", "png", false);
+    // Another program writes under the name between choosing it and publishing.
+    if (choices++ == 0) writeFile(std::get<std::filesystem::path>(chosen), "someone else's");
+    return chosen;
+  });
+
+  EXPECT_EQ(nameOf(url), "2025-03-07 09.05.02 (2).png");
+  EXPECT_EQ(choices, 2);
+  EXPECT_EQ(readFile(folder / "2025-03-07 09.05.02.png"), "someone else's");
+  EXPECT_EQ(readFile(folder / "2025-03-07 09.05.02 (2).png"), "new capture");
+  EXPECT_FALSE(std::filesystem::exists(folder / ".finished"));
+}
+
+TEST(PublishCapture, AFailedChoiceRemovesTheFinishedFile) {
+  TemporaryFolder folder;
+  writeFile(folder / ".finished", "new capture");
+
+  auto url = CaptureStore::publish(folder / ".finished", [] {
+    return CaptureStore::Result<std::filesystem::path>(CaptureStore::Failure::posix(EACCES));
+  });
+
+  EXPECT_EQ(nameOf(url), "failure 0/13");
+  EXPECT_FALSE(std::filesystem::exists(folder / ".finished"));
+}
+
+TEST(SavePNG, WritesTheDataUnderTheNextFreeNameAndLeavesNothingElse) {
+  TemporaryFolder folder;
+  CaptureStore store(folder / "Captures");
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+
+  auto first = store.savePNG("first", recordingStart());
+  auto second = store.savePNG("second", recordingStart());
+
+  EXPECT_EQ(nameOf(first), "2025-03-07 01.05.02.png");
+  EXPECT_EQ(nameOf(second), "2025-03-07 01.05.02 (2).png");
+  EXPECT_EQ(readFile(folder / "Captures" / "2025-03-07 01.05.02 (2).png"), "second");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "Captures")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"2025-03-07 01.05.02 (2).png", "2025-03-07 01.05.02.png"}));
+  ::unsetenv("TZ");
+  ::tzset();
+}
+
+void setModified(const std::filesystem::path& file, std::int64_t seconds) {
+  std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(seconds));
+}
+
+TEST(CaptureListing, PicturesAndVideosNewestFirstWithoutHiddenOrOtherFiles) {
+  TemporaryFolder folder;
+  for (const char* name : {"A.PNG", "b.Mov", "c.txt", ".d.png", "e.jpg"}) writeFile(folder / name, "x");
+  std::filesystem::create_directory(folder / "f.png");
+  setModified(folder / "A.PNG", -30);
+  setModified(folder / "b.Mov", -10);
+  setModified(folder / "e.jpg", -20);
+  setModified(folder / "f.png", -40);
+  CaptureStore store(folder.path());
+
+  auto all = std::get<std::vector<CaptureItem>>(store.items(std::numeric_limits<std::size_t>::max()));
+  auto newest = std::get<std::vector<CaptureItem>>(store.items(1));
+
+  std::vector<std::pair<std::string, CaptureItem::Kind>> listed;
+  for (const auto& item : all) listed.emplace_back(item.url.filename().string(), item.kind);
+  using Kind = CaptureItem::Kind;
+  EXPECT_EQ(listed,
+            (std::vector<std::pair<std::string, Kind>>{
+                {"b.Mov", Kind::video}, {"e.jpg", Kind::image}, {"A.PNG", Kind::image}, {"f.png", Kind::image}}));
+  ASSERT_EQ(newest.size(), 1u);
+  EXPECT_EQ(newest.front(), all.front());
+  EXPECT_GT(all.front().modified, all.back().modified);
+}
+
+TEST(CaptureListing, AMissingFolderListsNothing) {
+  TemporaryFolder folder;
+
+  auto items = CaptureStore(folder / "missing").items(10);
+
+  EXPECT_EQ(items, (CaptureStore::Result<std::vector<CaptureItem>>(std::vector<CaptureItem>{})));
+}
+
+TEST(CaptureListing, AFileInPlaceOfTheFolderCannotBeListed) {
+  TemporaryFolder folder;
+  writeFile(folder / "file", "x");
+
+  auto items = CaptureStore(folder / "file").items(10);
+
+  ASSERT_TRUE(std::holds_alternative<CaptureStore::Failure>(items));
+  EXPECT_EQ(std::get<CaptureStore::Failure>(items).errorNumber, ENOTDIR);
+}
+
+TEST(CaptureFolder, TheDefaultIsThePicturesFolderOfTheUsersDirectories) {
+  TemporaryFolder folder;
+  writeFile(folder / "user-dirs.dirs", "XDG_PICTURES_DIR=\"" + (folder / "Bilder").string() + "\"\n");
+  std::filesystem::create_directory(folder / "Bilder");
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  std::string restore = saved ? saved : "";
+  ::setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+
+  auto current = CaptureStore::defaultFolder();
+  auto earlier = CaptureStore::earlierDefaultFolder();
+
+  if (saved) {
+    ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+  EXPECT_EQ(current, folder / "Bilder" / "Vorell");
+  EXPECT_EQ(earlier, folder / "Bilder" / "Orbek");
+}
+
+}  // namespace
