@@ -5,10 +5,7 @@
 #include "Sidecars/SidecarStem.h"
 #include "Video/VideoEditStore.h"
 
-#if __has_include("Marks/AnnotationStorageFiles.h")
 #include "Marks/AnnotationStorageFiles.h"
-#define VORELL_READS_MARKS 1
-#endif
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -43,8 +40,7 @@ Difference videoDifference(const std::filesystem::path& media, bool isOpenWithEd
   return Difference::unknownToThisVersion;
 }
 
-Difference pictureDifference([[maybe_unused]] const std::filesystem::path& media, bool isOpenWithEdits) {
-#ifdef VORELL_READS_MARKS
+Difference pictureDifference(const std::filesystem::path& media, bool isOpenWithEdits) {
   auto reading = AnnotationStorage::reading(media);
   if (auto* read = std::get_if<AnnotationStorage::Read>(&reading)) {
     return !read->edit.isEmpty() || isOpenWithEdits ? Difference::edited : Difference::none;
@@ -56,11 +52,6 @@ Difference pictureDifference([[maybe_unused]] const std::filesystem::path& media
     return isOpenWithEdits ? Difference::edited : Difference::none;
   }
   return Difference::unknownToThisVersion;
-#else
-  // Until pictures' marks can be read from disk here, every picture may carry edits.
-  (void)isOpenWithEdits;
-  return Difference::unknownToThisVersion;
-#endif
 }
 
 bool endsWith(std::string_view name, std::string_view suffix) {

@@ -83,7 +83,6 @@ INSTANTIATE_TEST_SUITE_P(
                                      Difference::edited}),
     VorellTest::CaseName());
 
-#if __has_include("Marks/AnnotationStorageFiles.h")
 const std::string arrowDocument =
     R"({"version":1,"annotations":[{"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","shape":{"arrow":{"from":[1,2],"to":[3,4]}},)"
     R"("style":{"color":{"red":1,"green":0,"blue":0,"alpha":1},"lineWidth":4,"fontSize":20}}]})";
@@ -146,7 +145,6 @@ INSTANTIATE_TEST_SUITE_P(
                        false,
                        Difference::none}),
     VorellTest::CaseName());
-#endif
 
 struct FolderCase {
   const char* name;
