@@ -92,13 +92,20 @@ void GlassButton::configure(const std::string& symbol, const std::optional<std::
   setImage(std::move(image));
 }
 
+void GlassButton::setInPopover(bool inPopover) {
+  inPopover_ = inPopover;
+  update();
+}
+
 QColor GlassButton::contentTintColor() const {
   if (symbolColor_) return symbolColor_->current();
-  return (dimmed_ ? secondaryTextColor() : primaryTextColor()).current();
+  const NamedColor& text = dimmed_ ? secondaryTextColor() : primaryTextColor();
+  return (inPopover_ ? popoverTextColor(text) : text).current();
 }
 
 QColor GlassButton::titleColor() const {
-  return (symbolColor_ ? *symbolColor_ : primaryTextColor()).current();
+  if (symbolColor_) return symbolColor_->current();
+  return (inPopover_ ? popoverPrimaryTextColor() : primaryTextColor()).current();
 }
 
 const QFont& GlassButton::titleFont() const {

@@ -42,6 +42,9 @@ public:
   void setStandsOutWhenEnabled(bool standsOut) { standsOutWhenEnabled_ = standsOut; }
   // The view the hover tip is placed next to (the whole captioned button when there is one).
   void setTipAnchor(QWidget* anchor);
+  // Inside a popover the shared text colours give way to the popover's own.
+  bool isInPopover() const { return inPopover_; }
+  void setInPopover(bool inPopover);
 
   // Sets the whole face; called again whenever the face changes.
   virtual void configure(const std::string& symbol, const std::optional<std::string>& fallbackSymbol,
@@ -94,6 +97,7 @@ private:
   std::optional<NamedColor> symbolColor_;
   bool dimmed_ = false;
   bool movingToolTip_ = false;
+  bool inPopover_ = false;
 };
 
 // Converts the tool tips of a whole view tree to hover tips, children first.

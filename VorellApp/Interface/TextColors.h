@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Interface/NamedColor.h"
+
+class QWidget;
+
+namespace Vorell {
+
+// Gives a view's text a named colour and remembers which shared colour it was,
+// so that a popover can later swap the shared text colours for its own. Labels,
+// text fields, text views and buttons take it as their text colour.
+void setTextColor(QWidget* view, const NamedColor& color);
+// The named colour last given, or none.
+const NamedColor* textColorOf(const QWidget* view);
+
+// The same for a text field's placeholder.
+void setPlaceholderColor(QWidget* view, const NamedColor& color);
+const NamedColor* placeholderColorOf(const QWidget* view);
+
+}  // namespace Vorell
