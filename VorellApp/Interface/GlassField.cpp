@@ -1,13 +1,13 @@
 #include "Interface/GlassField.h"
 
 #include "Interface/Glass.h"
-#include "Interface/GlassFill.h"
+#include "Interface/GlassBuilders.h"
 #include "Interface/GlassPiece.h"
 #include "Interface/InterfaceColors.h"
+#include "Interface/TextColors.h"
 #include "Phrases/InterfaceFont.h"
 #include "Phrases/PhraseChooser.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 
 #include <cmath>
@@ -20,7 +20,7 @@ constexpr int stripSpacing = 6;
 }  // namespace
 
 GlassField::GlassField(const QString& placeholder, double width, QWidget* parent)
-    : QWidget(parent), field_(new QLineEdit), strip_(new GlassPiece(false, stripHeight / 2.0, this)) {
+    : QWidget(parent), field_(new QLineEdit), strip_(nullptr) {
   setObjectName(QStringLiteral("glassField"));
   field_->setObjectName(QStringLiteral("glassFieldText"));
   field_->setFrame(false);
@@ -29,9 +29,9 @@ GlassField::GlassField(const QString& placeholder, double width, QWidget* parent
   field_->setFont(interfaceFont(true, currentInterfaceLanguage(), 13, mediumWeight));
   QPalette palette = field_->palette();
   palette.setColor(QPalette::Base, Qt::transparent);
-  palette.setColor(QPalette::Text, primaryTextColor().current());
-  palette.setColor(QPalette::PlaceholderText, faintTextColor().current());
   field_->setPalette(palette);
+  setTextColor(field_, primaryTextColor());
+  setPlaceholderColor(field_, faintTextColor());
   field_->setPlaceholderText(placeholder);
   field_->setAccessibleName(placeholder);
   field_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -40,13 +40,7 @@ GlassField::GlassField(const QString& placeholder, double width, QWidget* parent
   });
   field_->installEventFilter(this);
 
-  auto* fill = new GlassFill(glassFillColor());
-  auto* row = new QHBoxLayout(fill);
-  row->setContentsMargins(sideInset, 0, sideInset, 0);
-  row->setSpacing(stripSpacing);
-  row->addWidget(field_);
-  strip_->setContentView(fill);
-  strip_->setFixedHeight(stripHeight);
+  strip_ = makeGlassStrip({field_}, stripSpacing, sideInset);
   pinToEdges(strip_, this, 0);
   setFixedSize(static_cast<int>(std::round(width)), stripHeight);
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLabel>
+
+namespace Vorell {
+
+// A one-line label that cuts its text with an ellipsis at the tail when it is
+// narrower than the text, instead of clipping it.
+class ElidedLabel : public QLabel {
+  Q_OBJECT
+
+public:
+  explicit ElidedLabel(QWidget* parent = nullptr);
+
+  // The text as drawn at the present width.
+  QString shownText() const;
+
+  QSize minimumSizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace Vorell
