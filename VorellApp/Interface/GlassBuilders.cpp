@@ -12,7 +12,6 @@
 #include "Phrases/InterfaceFont.h"
 #include "Phrases/PhraseChooser.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -81,11 +80,14 @@ QWidget* makeGlassBar(QWidget* row, bool dragsWindow, int top, int leading, int 
 
   QWidget* container = dragsWindow ? new TitleBand : new QWidget;
   container->setObjectName(QStringLiteral("glassBar"));
-  auto* grid = new QGridLayout(container);
-  grid->setSpacing(0);
-  // Leading and trailing follow the layout direction.
-  grid->setContentsMargins(leading, top, trailing, bottom);
-  grid->addWidget(row, 0, 0);
+  // A row's spacings mirror with the layout direction, so leading and trailing
+  // stay at their ends in a right-to-left language; margins would not.
+  auto* line = new QHBoxLayout(container);
+  line->setSpacing(0);
+  line->setContentsMargins(0, top, 0, bottom);
+  line->addSpacing(leading);
+  line->addWidget(row, 1);
+  line->addSpacing(trailing);
 
   if (!usesSystemGlass()) return container;
   auto* together = new GlassTogether;

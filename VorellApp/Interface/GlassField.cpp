@@ -9,6 +9,9 @@
 #include "Phrases/PhraseChooser.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <cmath>
 
@@ -17,10 +20,37 @@ namespace Vorell {
 namespace {
 constexpr double mediumWeight = 0.23;
 constexpr int stripSpacing = 6;
+
+// While it is not being edited, a text longer than the field shows its start
+// cut with an ellipsis at the tail; while editing it scrolls within its line.
+class TailCutLineEdit : public QLineEdit {
+protected:
+  void paintEvent(QPaintEvent* event) override {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect inside = style()->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                             .marginsRemoved(textMargins())
+                             .adjusted(horizontalMargin, 0, -horizontalMargin, 0);
+    if (hasFocus() || text().isEmpty() || fontMetrics().horizontalAdvance(text()) <= inside.width()) {
+      QLineEdit::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(inside, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter),
+                     fontMetrics().elidedText(text(), Qt::ElideRight, inside.width()));
+  }
+
+private:
+  // The gap a line edit keeps between its frame and its text.
+  static constexpr int horizontalMargin = 2;
+};
+
 }  // namespace
 
 GlassField::GlassField(const QString& placeholder, double width, QWidget* parent)
-    : QWidget(parent), field_(new QLineEdit), strip_(nullptr) {
+    : QWidget(parent), field_(new TailCutLineEdit), strip_(nullptr) {
   setObjectName(QStringLiteral("glassField"));
   field_->setObjectName(QStringLiteral("glassFieldText"));
   field_->setFrame(false);

@@ -43,7 +43,7 @@ HidingChoice::HidingChoice(QObject* parent) : QObject(parent), view_(new QWidget
 }
 
 HidingChoice::~HidingChoice() {
-  if (view_ && !view_->parent()) delete view_;
+  if (view_ && !view_->parent()) delete view_.data();
 }
 
 void HidingChoice::markChosen(Annotation::Hiding hiding, bool enabled) {

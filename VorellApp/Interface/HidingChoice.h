@@ -3,6 +3,7 @@
 #include "Marks/Annotation.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -32,7 +33,7 @@ public:
   ~HidingChoice() override;
 
   // Owned by whoever places it; the choice deletes it only when never placed.
-  QWidget* view() const { return view_; }
+  QWidget* view() const { return view_.data(); }
   const std::vector<GlassButton*>& buttons() const { return buttons_; }
 
   std::function<void(Annotation::Hiding)> onChoose;
@@ -43,7 +44,8 @@ public:
 private:
   void pressed(std::size_t index);
 
-  QWidget* view_;
+  // Its placer may free it first.
+  QPointer<QWidget> view_;
   std::vector<GlassButton*> buttons_;
 };
 

@@ -6,6 +6,7 @@
 #include "Phrases/InterfaceFont.h"
 #include "Phrases/PhraseChooser.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -65,7 +66,11 @@ QWidget* explanationLabel(const QString& text) {
   label->setTextInteractionFlags(Qt::NoTextInteraction);
   label->setTextFormat(Qt::PlainText);
   label->setFont(interfaceFont(false, currentInterfaceLanguage(), explanationSize, regularWeight));
-  label->setMaximumWidth(explanationWidth);
+  // As wide as the text needs, up to 260: a short explanation stays on one
+  // line, a long one wraps at 260.
+  const QRect needed = QFontMetrics(label->font())
+                           .boundingRect(QRect(0, 0, explanationWidth, QWIDGETSIZE_MAX), Qt::TextWordWrap, text);
+  label->setFixedWidth(std::min(explanationWidth, needed.width() + 1));
   setTextColor(label, primaryTextColor());
   pinToEdges(label, holder, explanationInset);
   return holder;

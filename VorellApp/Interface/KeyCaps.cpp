@@ -42,6 +42,8 @@ KeyCaps::KeyCaps(const QString& text, QWidget* parent) : QWidget(parent), names_
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(capSpacing);
   for (const QString& name : std::as_const(names_)) row->addWidget(makeCap(name));
+  // Caps keep their size in a crowded row rather than cut their names.
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QStringList KeyCaps::keyNames(const QString& text) {
@@ -95,6 +97,7 @@ QWidget* KeyCaps::makeCap(const QString& name) {
   layout->addWidget(label, 0, Qt::AlignVCenter);
   face->setFixedHeight(capHeight);
   face->setMinimumWidth(capHeight);
+  face->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return face;
 }
 

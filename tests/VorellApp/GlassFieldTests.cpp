@@ -4,6 +4,7 @@
 #include "Interface/GlassPiece.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,34 @@ TEST(GlassFieldLayoutTest, IsItsWidthOnAThirtyTwoPointStrip) {
   const QPoint fieldLeft = glassField.field()->mapTo(&glassField, QPoint(0, 0));
   EXPECT_EQ(fieldLeft.x(), 12);
   EXPECT_EQ(fieldLeft.x() + glassField.field()->width(), 140 - 12);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GlassFieldLayoutTest, ALongTextShowsItsStartCutAtTheTailWhenNotEdited) {
+  GlassField longField(QStringLiteral("Colour code"), 100);
+  GlassField cutField(QStringLiteral("Colour code"), 100);
+  const QString longText = QStringLiteral("#E53935 followed by a long tail of words");
+  longField.setText(longText);
+  longField.show();
+  const QLineEdit* line = longField.field();
+  const QString cut = line->fontMetrics().elidedText(longText, Qt::ElideRight, line->width() - 4);
+  ASSERT_TRUE(cut.endsWith(QChar(0x2026)));
+  cutField.setText(cut);
+  cutField.show();
+
+  const QImage drawnLong = VorellTest::renderedAlone(longField.field());
+  const QImage drawnCut = VorellTest::renderedAlone(cutField.field());
+
+  EXPECT_EQ(longField.field()->text(), longText);
+  EXPECT_EQ(drawnLong, drawnCut);
+  int inked = 0;
+  for (int y = 0; y < drawnLong.height(); ++y) {
+    for (int x = 0; x < drawnLong.width(); ++x) inked += qAlpha(drawnLong.pixel(x, y)) > 0 ? 1 : 0;
+  }
+  EXPECT_GT(inked, 20);
 }
 
 }  // namespace

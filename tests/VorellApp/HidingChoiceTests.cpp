@@ -6,9 +6,12 @@
 #include "Interface/InterfaceColors.h"
 #include "Phrases/PhraseChooser.h"
 
+#include <QHBoxLayout>
+
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -84,6 +87,22 @@ TEST(HidingChoiceTest, NextMarkShowsLabelsInTheNewLanguage) {
   choice.markChosen(Annotation::Hiding::blur, true);
   EXPECT_EQ(choice.buttons()[0]->title(), QString::fromUtf8(" 模糊"));
   EXPECT_EQ(choice.buttons()[0]->toolTip(), QStringLiteral("Coarse blocks of the picture: its outline still shows"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HidingChoiceTest, AViewFreedByItsPlacerIsNotFreedAgain) {
+  auto choice = std::make_unique<HidingChoice>();
+  auto window = std::make_unique<QWidget>();
+  auto* row = new QHBoxLayout(window.get());
+  row->addWidget(choice->view());
+
+  window.reset();
+
+  EXPECT_EQ(choice->view(), nullptr);
+  choice.reset();
 }
 
 }  // namespace

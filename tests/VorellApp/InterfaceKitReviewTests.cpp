@@ -1,14 +1,25 @@
 #include "Interface/Appearance.h"
+#include "Interface/CaptionedButton.h"
+#include "Interface/ChoiceMenu.h"
 #include "Interface/Glass.h"
+#include "Interface/GlassBuilders.h"
 #include "Interface/GlassButton.h"
+#include "Interface/GlassField.h"
 #include "Interface/GlassFill.h"
 #include "Interface/GlassPanel.h"
 #include "Interface/GlassPiece.h"
+#include "Interface/HidingChoice.h"
 #include "Interface/HoverTip.h"
+#include "Interface/IconBadge.h"
+#include "Interface/InfoButton.h"
 #include "Interface/InterfaceColors.h"
+#include "Interface/KeyCaps.h"
 #include "Interface/Notices.h"
+#include "Interface/Popover.h"
 #include "Interface/SheetFill.h"
 #include "Interface/SoftBackdrop.h"
+#include "Interface/SymbolButton.h"
+#include "Interface/TextColors.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -163,6 +174,141 @@ QImage reviewPicture(bool dark) {
   return picture;
 }
 
+// The small controls, the field, the hiding choice and the builders, laid out
+// as windows use them.
+std::unique_ptr<QWidget> controlsSheet(HidingChoice& hiding) {
+  auto sheet = std::make_unique<QWidget>();
+  sheet->setAttribute(Qt::WA_TranslucentBackground);
+  auto* column = new QVBoxLayout(sheet.get());
+  column->setContentsMargins(40, 30, 40, 30);
+  column->setSpacing(22);
+
+  // A launcher-like bar of captioned buttons, all as wide as the widest caption.
+  const QStringList captions{QStringLiteral("Capture"), QStringLiteral("Delayed"), QStringLiteral("Grab Text"),
+                             QStringLiteral("Capture and Mark Up")};
+  const QStringList keys{QStringLiteral("Ctrl+Shift+1"), QString(), QStringLiteral("Ctrl+Shift+T"),
+                         QStringLiteral("Ctrl+Shift+M")};
+  for (bool floats : {false, true}) {
+    const double width = widestCaptionWidth(captions, floats);
+    auto* rowView = new QWidget;
+    auto* row = new QHBoxLayout(rowView);
+    row->setSpacing(6);
+    for (int index = 0; index < captions.size(); ++index) {
+      auto* captioned = new CaptionedButton(
+          makeButton(captions[index], index == 0 ? "vorell.capture" : "vorell.open.out", std::nullopt,
+                     index == 0 ? std::optional<NamedColor>(accentColor()) : std::nullopt),
+          floats, width);
+      captioned->setCaption(captions[index], index == 1 ? std::optional<QString>(QString()) : keys[index]);
+      row->addWidget(captioned, 0, Qt::AlignTop);
+    }
+    row->addWidget(makeBarDivider(), 0, Qt::AlignVCenter);
+    auto* plain = new CaptionedButton(makeButton("Library", "vorell.info", std::nullopt, std::nullopt), floats, width);
+    plain->setCaption(QStringLiteral("Library"), std::nullopt);
+    row->addWidget(plain, 0, Qt::AlignTop);
+    row->addStretch();
+    column->addWidget(makeGlassBar(rowView, false, 10, 12, 10, 12));
+  }
+
+  // A strip of small controls: key caps, badges, a symbol button, a choice menu.
+  auto* smallRow = new QHBoxLayout;
+  smallRow->setSpacing(14);
+  smallRow->addWidget(new KeyCaps(QStringLiteral("Ctrl+Alt+Shift+Super+A")));
+  smallRow->addWidget(new KeyCaps(QStringLiteral("Ctrl+Page Down")));
+  smallRow->addWidget(new IconBadge("vorell.capture", paletteBlue(), 26));
+  smallRow->addWidget(new IconBadge("vorell.check.circle", successColor(), 26));
+  smallRow->addWidget(new IconBadge("vorell.warning", warningColor(), 52));
+  smallRow->addWidget(new SymbolButton("vorell.open.out", QStringLiteral("Open folder"), accentColor(),
+                                       QStringLiteral("Open folder"), 13, 0, [] {}));
+  smallRow->addWidget(new ChoiceMenu({QStringLiteral("Open the editor"), QStringLiteral("Mark up in place")}, 0,
+                                     [](int) {}));
+  smallRow->addStretch();
+  column->addLayout(smallRow);
+
+  // Fields, empty and filled, and the hiding choice on a strip.
+  auto* empty = new GlassField(QStringLiteral("#RRGGBB"), 130);
+  auto* filled = new GlassField(QStringLiteral("#RRGGBB"), 130);
+  filled->setText(QStringLiteral("#E53935 and a long tail of text"));
+  auto* fieldRow = new QHBoxLayout;
+  fieldRow->setSpacing(14);
+  fieldRow->addWidget(empty);
+  fieldRow->addWidget(filled);
+  hiding.markChosen(Annotation::Hiding::block, true);
+  fieldRow->addWidget(hiding.view());
+  auto* stripLabel = new QLabel(QStringLiteral("On a strip"));
+  setTextColor(stripLabel, primaryTextColor());
+  fieldRow->addWidget(makeGlassStrip({stripLabel, new KeyCaps(QStringLiteral("Ctrl+1"))}, 6, 12));
+  fieldRow->addStretch();
+  column->addLayout(fieldRow);
+
+  // Two settings cards side by side, one with an explanation.
+  auto* cards = new QHBoxLayout;
+  cards->setSpacing(20);
+  auto* folderLine = new QLabel(QStringLiteral("~/Pictures/Vorell"));
+  setTextColor(folderLine, primaryTextColor());
+  auto* soundLine = new QLabel(QStringLiteral("Play a sound after each capture"));
+  setTextColor(soundLine, primaryTextColor());
+  auto* first = makeSettingsSection(QStringLiteral("Captures"), {folderLine, soundLine},
+                                    QStringLiteral("Pictures and videos are saved in this folder."));
+  first->setFixedWidth(360);
+  auto* afterLine = new ChoiceMenu({QStringLiteral("Open the editor"), QStringLiteral("Do nothing")}, 0, [](int) {});
+  auto* second = makeSettingsSection(QStringLiteral("After capturing"), {afterLine}, std::nullopt);
+  second->setFixedWidth(300);
+  cards->addWidget(first, 0, Qt::AlignTop);
+  cards->addWidget(second, 0, Qt::AlignTop);
+  cards->addStretch();
+  column->addLayout(cards);
+  sheet->adjustSize();
+  return sheet;
+}
+
+QImage controlsPicture(bool dark) {
+  setDesktopAppearance(DesktopAppearance{dark, false});
+  const QSize size(1100, 760);
+  QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+
+  SoftBackdrop backdrop;
+  backdrop.resize(size);
+  paintWidget(painter, &backdrop, QPoint(0, 0));
+
+  HidingChoice hiding;
+  auto controls = controlsSheet(hiding);
+  controls->show();
+  paintWidget(painter, controls.get(), QPoint(0, 0));
+
+  // An explanation popover as its info button opens it, and one with a field and
+  // texts in the three shared colours.
+  if (auto* info = controls->findChild<InfoButton*>()) {
+    info->showExplanation();
+    if (Popover* popover = info->popover()) {
+      // Where it opened on the screen, drawn at the same place over the sheet.
+      paintWidget(painter, popover, popover->pos() - controls->mapToGlobal(QPoint(0, 0)));
+      popover->close();
+    }
+  }
+  auto* content = new QWidget;
+  auto* contentColumn = new QVBoxLayout(content);
+  contentColumn->setContentsMargins(14, 12, 14, 14);
+  for (const auto& [words, color] : std::vector<std::pair<QString, const NamedColor*>>{
+           {QStringLiteral("Used lately"), &secondaryTextColor()},
+           {QStringLiteral("Primary text in a popover"), &primaryTextColor()},
+           {QStringLiteral("Faint text in a popover"), &faintTextColor()}}) {
+    auto* label = new QLabel(words);
+    setTextColor(label, *color);
+    contentColumn->addWidget(label);
+  }
+  contentColumn->addWidget(new GlassField(QStringLiteral("#RRGGBB"), 150));
+  auto* anchor = controls->findChild<GlassField*>();
+  if (Popover* popover = showPopover(content, anchor, PopoverEdge::maxY)) {
+    paintWidget(painter, popover, QPoint(760, 560));
+    popover->close();
+  }
+  controls->hide();
+  painter.end();
+  return picture;
+}
+
 TEST(InterfaceKitReviewTest, WritesPicturesOfTheLookForReviewByEye) {
   setTranslucentWindowsOverride(true);
   const QDir folder = reviewFolder();
@@ -174,6 +320,12 @@ TEST(InterfaceKitReviewTest, WritesPicturesOfTheLookForReviewByEye) {
     ASSERT_TRUE(picture.save(folder.filePath(name))) << folder.filePath(name).toStdString();
     // Not blank: the backdrop's gradient spans more than one colour.
     EXPECT_NE(picture.pixel(5, 5), picture.pixel(1095, 895));
+
+    const QImage controls = controlsPicture(dark);
+    const QString controlsName =
+        dark ? QStringLiteral("interface-controls-dark.png") : QStringLiteral("interface-controls-light.png");
+    ASSERT_TRUE(controls.save(folder.filePath(controlsName))) << folder.filePath(controlsName).toStdString();
+    EXPECT_NE(controls.pixel(5, 5), controls.pixel(1095, 755));
   }
   setDesktopAppearance(DesktopAppearance{});
   setTranslucentWindowsOverride(std::nullopt);

@@ -278,8 +278,13 @@ TEST_P(InfoButtonTest, PressShowsTheExplanationBelowInAPopover) {
   EXPECT_EQ(label->font(), interfaceFont(false, currentInterfaceLanguage(), 12.5, 0));
   EXPECT_EQ(textColorOf(label), &popoverPrimaryTextColor());
   EXPECT_LE(label->width(), 260);
+  const int lineHeight = label->fontMetrics().height();
   if (GetParam().wraps) {
-    EXPECT_GT(label->height(), 2 * label->fontMetrics().height());
+    EXPECT_GT(label->height(), 2 * lineHeight);
+    EXPECT_GT(label->width(), 200);
+  } else {
+    EXPECT_LT(label->height(), 2 * lineHeight);
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(GetParam().text));
   }
   const QRect inPopover(label->mapTo(popover.data(), QPoint(0, 0)), label->size());
   EXPECT_EQ(inPopover.left(), 16);

@@ -8,6 +8,7 @@
 #include "KitTestSupport.h"
 
 #include <QAbstractItemView>
+#include <QHBoxLayout>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,21 @@ TEST(KeyCapsTest, ShowsTheLinuxNamesOfAStoredCombination) {
   for (auto* cap : caps.findChildren<QWidget*>(QStringLiteral("keyCap"))) {
     EXPECT_EQ(cap->height(), 22);
     EXPECT_GE(cap->width(), 22);
+  }
+}
+
+TEST(KeyCapsTest, CapsInACrowdedRowKeepTheirWholeNames) {
+  QWidget window;
+  auto* row = new QHBoxLayout(&window);
+  auto* caps = new KeyCaps(QStringLiteral("Ctrl+Alt+Page Down"));
+  row->addWidget(caps);
+  row->addWidget(new QLabel(QStringLiteral("A neighbour that wants a great deal of the row's room")));
+  window.resize(120, 40);
+  window.show();
+
+  for (auto* label : caps->findChildren<QLabel*>(QStringLiteral("keyCapName"))) {
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+    EXPECT_EQ(label->parentWidget()->width(), label->width() + 12) << label->text().toStdString();
   }
 }
 
