@@ -111,7 +111,12 @@ QWidget* makeSettingsSection(const QString& title, const std::vector<QWidget*>& 
   column->setContentsMargins(16, 14, 16, 14);
   column->setSpacing(12);
   // Every row fills the card between the side insets.
-  for (QWidget* row : rows) column->addWidget(row);
+  for (QWidget* row : rows) {
+    QSizePolicy policy = row->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Preferred);
+    row->setSizePolicy(policy);
+    column->addWidget(row);
+  }
   GlassPiece* card = glassCard(stack);
   card->setObjectName(QStringLiteral("settingsCard"));
 

@@ -32,7 +32,6 @@ InfoButton::InfoButton(const QString& explanation, QWidget* parent)
   setCursor(Qt::ArrowCursor);
   const double ratio = qApp ? qApp->devicePixelRatio() : 1.0;
   image_ = symbolImage("vorell.info", ownArtSide, 1.0, symbolPointSize, std::max(ratio, 2.0));
-  setAccessibleName(QStringLiteral("info"));
   setAccessibleDescription(explanation);
   setToolTip(explanation);
   connect(this, &QAbstractButton::clicked, this, &InfoButton::showExplanation);

@@ -134,6 +134,8 @@ TEST_P(SettingsSectionTest, HeadsACardOfFullWidthRows) {
   for (int index = 0; index < row.rows; ++index) {
     auto* line = new QLabel(QStringLiteral("Row %1").arg(index));
     line->setFixedHeight(24);
+    // A row that would keep its own width fills the card all the same.
+    if (index == 0) line->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     rows.push_back(line);
   }
 

@@ -113,16 +113,22 @@ std::unique_ptr<QWidget> buttonSheet() {
   return sheet;
 }
 
-QImage reviewPicture(bool dark) {
+// A picture of the size holding the soft backdrop in the light or dark look,
+// which stays in force for what is drawn over it.
+QImage backdropPicture(bool dark, const QSize& size) {
   setDesktopAppearance(DesktopAppearance{dark, false});
-  const QSize size(1100, 900);
   QImage picture(size, QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::transparent);
   QPainter painter(&picture);
-
   SoftBackdrop backdrop;
   backdrop.resize(size);
   paintWidget(painter, &backdrop, QPoint(0, 0));
+  return picture;
+}
+
+QImage reviewPicture(bool dark) {
+  QImage picture = backdropPicture(dark, QSize(1100, 900));
+  QPainter painter(&picture);
 
   auto buttons = buttonSheet();
   buttons->show();
@@ -262,15 +268,8 @@ std::unique_ptr<QWidget> controlsSheet(HidingChoice& hiding) {
 }
 
 QImage controlsPicture(bool dark) {
-  setDesktopAppearance(DesktopAppearance{dark, false});
-  const QSize size(1100, 760);
-  QImage picture(size, QImage::Format_ARGB32_Premultiplied);
-  picture.fill(Qt::transparent);
+  QImage picture = backdropPicture(dark, QSize(1100, 760));
   QPainter painter(&picture);
-
-  SoftBackdrop backdrop;
-  backdrop.resize(size);
-  paintWidget(painter, &backdrop, QPoint(0, 0));
 
   HidingChoice hiding;
   auto controls = controlsSheet(hiding);
