@@ -1,5 +1,6 @@
 #include "Capture/OverlayView.h"
 #include "Capture/SelectionOverlay.h"
+#include "../DisplayTestSupport.h"
 #include "Keys/HotkeyCenter.h"
 #include "Settings/SettingsStore.h"
 #include "TemporaryFolder.h"
@@ -24,18 +25,10 @@ using namespace Vorell;
 
 namespace {
 
-// Lets the server and the window manager catch up while events are served.
-void serveEvents(int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < milliseconds) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(5);
-  }
-}
+using VorellTest::serveEvents;
 
 bool pointer(const QStringList& arguments) {
-  return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+  return VorellTest::xdotool(arguments);
 }
 
 // A plain window with stripes, so dimming and the clear hole are easy to see.

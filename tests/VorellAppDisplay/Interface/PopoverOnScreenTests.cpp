@@ -1,3 +1,4 @@
+#include "../DisplayTestSupport.h"
 #include "Interface/InfoButton.h"
 #include "Interface/Popover.h"
 
@@ -7,8 +8,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QProcess>
-#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
@@ -20,15 +19,8 @@ using namespace Vorell;
 
 namespace {
 
-void serveEvents(int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < milliseconds) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QThread::msleep(5);
-  }
-}
+using VorellTest::serveEvents;
+using VorellTest::xdotool;
 
 // Serves events until the condition holds or two seconds have passed.
 bool waitFor(const std::function<bool()>& condition) {
@@ -36,10 +28,6 @@ bool waitFor(const std::function<bool()>& condition) {
   timer.start();
   while (!condition() && timer.elapsed() < 2000) serveEvents(20);
   return condition();
-}
-
-bool xdotool(const QStringList& arguments) {
-  return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
 }
 
 bool clickAt(const QPoint& global) {
