@@ -19,6 +19,11 @@ std::function<void(const std::string&, const std::string&)>& noticePresenter() {
   return presenter;
 }
 
+std::optional<Permission::State>& stateOverride(Permission permission) {
+  static std::array<std::optional<Permission::State>, Permission::allCases().size()> overrides;
+  return overrides[static_cast<std::size_t>(Permission::Value(permission))];
+}
+
 const char* permissionName(Permission permission) {
   switch (permission) {
   case Permission::screenRecording:
@@ -33,7 +38,15 @@ const char* permissionName(Permission permission) {
 
 }  // namespace
 
+PermissionStateOverride::PermissionStateOverride(Permission permission, Permission::State state)
+    : permission_(permission), previous_(stateOverride(permission)) {
+  stateOverride(permission) = state;
+}
+
+PermissionStateOverride::~PermissionStateOverride() { stateOverride(permission_) = previous_; }
+
 Permission::State permissionState(Permission permission) {
+  if (const auto& forced = stateOverride(permission)) return *forced;
   switch (permission) {
   case Permission::screenRecording:
     // Any X client may read the screen; other sessions offer us no way to.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace Vorell {
@@ -25,6 +26,20 @@ private:
 // and record from the sound server; accessibility depends on the session's switch
 // for assistive technologies.
 Permission::State permissionState(Permission permission);
+
+// While it lives, permissionState answers the given state for that permission whatever the
+// session says, so that every state can be shown and pressed. Main thread only; nests.
+class PermissionStateOverride {
+public:
+  PermissionStateOverride(Permission permission, Permission::State state);
+  ~PermissionStateOverride();
+  PermissionStateOverride(const PermissionStateOverride&) = delete;
+  PermissionStateOverride& operator=(const PermissionStateOverride&) = delete;
+
+private:
+  Permission permission_;
+  std::optional<Permission::State> previous_;
+};
 
 // System settings have no page for these permissions here: says so in the log and
 // opens nothing.

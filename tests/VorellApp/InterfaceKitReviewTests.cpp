@@ -20,9 +20,9 @@
 #include "Interface/SoftBackdrop.h"
 #include "Interface/SymbolButton.h"
 #include "Interface/TextColors.h"
+#include "KitTestSupport.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -36,15 +36,6 @@
 using namespace Vorell;
 
 namespace {
-
-// Where the pictures for review by eye go: VORELL_REVIEW_DIR, else a folder
-// beside the test program.
-QDir reviewFolder() {
-  QString path = qEnvironmentVariable("VORELL_REVIEW_DIR");
-  if (path.isEmpty()) path = QCoreApplication::applicationDirPath() + QStringLiteral("/interface-kit-review");
-  QDir().mkpath(path);
-  return QDir(path);
-}
 
 // Paints a widget tree, its own background left out, onto the painter.
 void paintWidget(QPainter& painter, QWidget* widget, const QPoint& at) {
@@ -310,7 +301,7 @@ QImage controlsPicture(bool dark) {
 
 TEST(InterfaceKitReviewTest, WritesPicturesOfTheLookForReviewByEye) {
   setTranslucentWindowsOverride(true);
-  const QDir folder = reviewFolder();
+  const QDir folder = VorellTest::reviewFolder(QStringLiteral("interface-kit-review"));
 
   for (bool dark : {false, true}) {
     const QImage picture = reviewPicture(dark);

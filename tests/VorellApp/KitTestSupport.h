@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
@@ -10,6 +11,15 @@
 #include <QWidget>
 
 namespace VorellTest {
+
+// Where pictures for review by eye go: VORELL_REVIEW_DIR, else the named folder beside
+// the test program.
+inline QDir reviewFolder(const QString& name) {
+  QString path = qEnvironmentVariable("VORELL_REVIEW_DIR");
+  if (path.isEmpty()) path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+  QDir().mkpath(path);
+  return QDir(path);
+}
 
 // Lets timers and posted events run for a while, deferred deletions included.
 inline void runEventsFor(int milliseconds) {

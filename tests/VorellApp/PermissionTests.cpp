@@ -1,6 +1,6 @@
 #include "Permissions/Permission.h"
 
-#include "Log/Log.h"
+#include "LogWatch.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -24,19 +24,9 @@ void processEventsFor(int milliseconds) {
 class PermissionTest : public ::testing::Test {
 protected:
   std::vector<std::string> notices;
-  std::size_t linesBefore = recentLogLines().size();
+  VorellTest::LogWatch logWatch;
 
-  // What was logged since the last call, without the time.
-  std::vector<std::string> newLogLines() {
-    auto lines = recentLogLines();
-    std::vector<std::string> added;
-    for (auto line = lines.begin() + static_cast<std::ptrdiff_t>(std::min(linesBefore, lines.size()));
-         line != lines.end(); ++line) {
-      added.push_back(line->substr(8));
-    }
-    linesBefore = lines.size();
-    return added;
-  }
+  std::vector<std::string> newLogLines() { return logWatch.newLines(); }
 
   void SetUp() override {
     setPermissionNoticePresenter([this](const std::string&, const std::string& english) { notices.push_back(english); });
@@ -48,6 +38,20 @@ protected:
 TEST_F(PermissionTest, ReadsTheSessionsState) {
   EXPECT_EQ(permissionState(Permission::screenRecording), Permission::State::refused);
   EXPECT_EQ(permissionState(Permission::microphone), Permission::State::allowed);
+}
+
+TEST_F(PermissionTest, AnOverrideAnswersForItsPermissionUntilItEnds) {
+  {
+    PermissionStateOverride outer(Permission::screenRecording, Permission::State::allowed);
+    {
+      PermissionStateOverride inner(Permission::screenRecording, Permission::State::notAsked);
+      EXPECT_EQ(permissionState(Permission::screenRecording), Permission::State::notAsked);
+      EXPECT_EQ(permissionState(Permission::microphone), Permission::State::allowed);
+    }
+    EXPECT_EQ(permissionState(Permission::screenRecording), Permission::State::allowed);
+  }
+
+  EXPECT_EQ(permissionState(Permission::screenRecording), Permission::State::refused);
 }
 
 TEST_F(PermissionTest, SettingsLinksOpenNothingAndSaySo) {

@@ -1,0 +1,136 @@
+#include "Permissions/PermissionRows.h"
+
+#include "Interface/InterfaceColors.h"
+#include "Interface/SymbolButton.h"
+#include "Interface/SymbolImage.h"
+#include "Phrases/InterfaceFont.h"
+#include "Phrases/PhraseChooser.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace Vorell {
+
+namespace {
+
+constexpr double regularWeight = 0;
+constexpr double mediumWeight = 0.23;
+constexpr double textSize = 12;
+
+QString permissionRawName(Permission permission) {
+  switch (permission) {
+  case Permission::screenRecording:
+    return QStringLiteral("screenRecording");
+  case Permission::accessibility:
+    return QStringLiteral("accessibility");
+  case Permission::microphone:
+    return QStringLiteral("microphone");
+  }
+  return {};
+}
+
+QString permissionStateRawName(Permission::State state) {
+  switch (state) {
+  case Permission::State::allowed:
+    return QStringLiteral("allowed");
+  case Permission::State::refused:
+    return QStringLiteral("refused");
+  case Permission::State::notAsked:
+    return QStringLiteral("notAsked");
+  }
+  return {};
+}
+
+QString partName(Permission permission, const char* part) {
+  return QStringLiteral("permission.") + permissionRawName(permission) + QLatin1Char('.') + QLatin1String(part);
+}
+
+QHBoxLayout* rowLayout(QWidget* holder, int spacing) {
+  auto* row = new QHBoxLayout(holder);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(spacing);
+  return row;
+}
+
+QLabel* stateLabel(const QString& text, const NamedColor& color, double weight) {
+  auto* label = new QLabel(text);
+  label->setFont(interfaceFont(false, currentInterfaceLanguage(), textSize, weight));
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color.current());
+  label->setPalette(palette);
+  return label;
+}
+
+// The check mark: own art at 17 points, else the icon theme's symbol of that name at 13.
+QLabel* allowedSymbol() {
+  auto* label = new QLabel;
+  const double ratio = std::max(qApp ? qApp->devicePixelRatio() : 1.0, 2.0);
+  if (auto image = symbolImage("vorell.check.circle", 17, 1.0, 13, ratio)) {
+    QImage shown = tintedSymbol(*image, successColor().current());
+    shown.setDevicePixelRatio(shown.width() / image->side);
+    label->setPixmap(QPixmap::fromImage(shown));
+  }
+  return label;
+}
+
+SymbolButton* openButton(Permission permission) {
+  const QString tip = phrase(u"在系統設定查看或更改", u"See or change it in System Settings", currentInterfaceLanguage());
+  return new SymbolButton("vorell.open.out", std::nullopt, accentColor(), tip, 14, mediumWeight,
+                          [permission] { openPrivacySettings(permission); });
+}
+
+SymbolButton* askButton(Permission permission) {
+  const InterfaceLanguage language = currentInterfaceLanguage();
+  return new SymbolButton("vorell.open.out", phrase(u"到系統設定開啟", u"Allow in System Settings", language),
+                          warningColor(),
+                          phrase(u"開啟系統設定的「隱私權與安全性」", u"Opens Privacy & Security in System Settings", language),
+                          textSize, mediumWeight, [permission] { askPermission(permission); });
+}
+
+}  // namespace
+
+QWidget* makePermissionRows(Permission permission, QWidget* parent) {
+  const Permission::State state = permissionState(permission);
+  const InterfaceLanguage language = currentInterfaceLanguage();
+
+  auto* part = new QWidget(parent);
+  part->setObjectName(QStringLiteral("permission.") + permissionRawName(permission));
+  part->setProperty("state", permissionStateRawName(state));
+
+  if (state == Permission::State::refused) {
+    // The button is the whole part.
+    SymbolButton* ask = askButton(permission);
+    ask->setObjectName(partName(permission, "ask"));
+    rowLayout(part, 0)->addWidget(ask);
+    return part;
+  }
+
+  QHBoxLayout* row = rowLayout(part, 10);
+  if (state == Permission::State::allowed) {
+    auto* allowed = new QWidget;
+    QHBoxLayout* mark = rowLayout(allowed, 4);
+    QLabel* symbol = allowedSymbol();
+    symbol->setObjectName(partName(permission, "symbol"));
+    mark->addWidget(symbol);
+    QLabel* label = stateLabel(phrase(u"已允許", u"Allowed", language), successColor(), mediumWeight);
+    label->setObjectName(partName(permission, "label"));
+    mark->addWidget(label);
+    row->addWidget(allowed);
+  } else {
+    QLabel* label =
+        stateLabel(phrase(u"用到時再詢問", u"Asked when first needed", language), secondaryTextColor(), regularWeight);
+    label->setObjectName(partName(permission, "label"));
+    row->addWidget(label);
+  }
+  SymbolButton* open = openButton(permission);
+  open->setObjectName(partName(permission, "open"));
+  row->addWidget(open);
+  return part;
+}
+
+}  // namespace Vorell
