@@ -19,8 +19,8 @@ public:
     std::size_t kept = seen_.size();
     for (std::size_t dropped = 0; dropped <= seen_.size(); ++dropped) {
       kept = seen_.size() - dropped;
-      if (kept <= now.size() && std::equal(seen_.begin() + static_cast<std::ptrdiff_t>(dropped), seen_.end(),
-                                           now.begin())) {
+      if (kept <= now.size() &&
+          std::equal(seen_.begin() + static_cast<std::ptrdiff_t>(dropped), seen_.end(), now.begin())) {
         break;
       }
     }
