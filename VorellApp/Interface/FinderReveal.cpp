@@ -1,0 +1,98 @@
+#include "Interface/FinderReveal.h"
+
+#include "Interface/Notices.h"
+#include "Interface/Screens.h"
+#include "Log/UrlKind.h"
+#include "Sidecars/OriginalsNotes.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QPointer>
+#include <QWidget>
+
+#include <filesystem>
+#include <system_error>
+
+namespace Vorell {
+
+namespace {
+
+using VorellPlatform::FileManager::Outcome;
+
+constexpr double noteSeconds = 6;
+constexpr double failureSeconds = 4;
+
+std::filesystem::path localPath(const QUrl& url) { return QFile::encodeName(url.toLocalFile()).toStdString(); }
+
+// Next to the window that asked, while it is still there; else at the bottom of the screen.
+MessagePlace placeFor(const QPointer<QWidget>& window) {
+  if (!window || !window->isVisible()) return MessagePlace::bottom();
+  const PlacementScreens space = currentPlacementScreens();
+  return MessagePlace::by(space.toPlacement(QRectF(window->frameGeometry())));
+}
+
+void showFailure() { showNotice(folderNotOpenedText(), NoticeKind::failure, MessagePlace::bottom(), failureSeconds); }
+
+void reveal(const QUrl& capture, QPointer<QWidget> window, ShownInFileManager shown) {
+  const std::filesystem::path file = localPath(capture);
+  VorellPlatform::FileManager::showItems({file}, [file, window, shown](Outcome outcome) {
+    // Without any way to show it the user would otherwise wait for a window that never comes.
+    if (outcome == Outcome::nothing) {
+      showFailure();
+    } else if (auto note = finderOriginalsNote(file)) {
+      showNotice(*note, NoticeKind::info, placeFor(window), noteSeconds);
+    }
+    if (shown) shown(outcome);
+  });
+}
+
+}  // namespace
+
+bool isPlainFolder(const QUrl& url) {
+  if (!url.isLocalFile()) return false;
+  std::error_code error;
+  const auto resolved = std::filesystem::canonical(localPath(url), error);
+  if (error) return false;
+  return std::filesystem::is_directory(resolved, error);
+}
+
+void openFolderInFinder(const QUrl& folder, QWidget* window, ShownInFileManager shown) {
+  const std::filesystem::path path = folder.isLocalFile() ? localPath(folder) : std::filesystem::path();
+  if (path.is_absolute()) {
+    // A failure here shows as a folder that is not there.
+    std::error_code ignored;
+    std::filesystem::create_directories(path, ignored);
+  }
+  if (!path.is_absolute() || !isPlainFolder(folder)) {
+    showFailure();
+    if (shown) shown(Outcome::nothing);
+    return;
+  }
+  VorellPlatform::FileManager::showFolders(
+      {path}, [path, window = QPointer<QWidget>(window), shown](Outcome outcome) {
+        if (outcome == Outcome::nothing) {
+          showFailure();
+        } else if (auto note = finderFolderNote(path)) {
+          showNotice(*note, NoticeKind::info, placeFor(window), noteSeconds);
+        }
+        if (shown) shown(outcome);
+      });
+}
+
+void revealCapturesInFinder(const QUrl& capture, QWidget* window, ShownInFileManager shown) {
+  reveal(capture, window, std::move(shown));
+}
+
+void openLink(const QUrl& url, ShownInFileManager shown) {
+  switch (urlKind(url)) {
+    case UrlKind::notAFile:
+      // A link the desktop cannot open is not reported.
+      QDesktopServices::openUrl(url);
+      if (shown) shown(Outcome::defaultHandler);
+      return;
+    case UrlKind::directory: openFolderInFinder(url, nullptr, std::move(shown)); return;
+    case UrlKind::file: reveal(url, nullptr, std::move(shown)); return;
+  }
+}
+
+}  // namespace Vorell

@@ -1,0 +1,236 @@
+#include "Interface/FinderReveal.h"
+
+#include "CaseName.h"
+#include "Document/OpenCaptures.h"
+#include "Interface/Notices.h"
+#include "KitTestSupport.h"
+#include "Log/Log.h"
+#include "Phrases/PhraseChooser.h"
+#include "TemporaryFolder.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+using namespace Vorell;
+using VorellPlatform::FileManager::Outcome;
+using VorellTest::TemporaryFolder;
+using VorellTest::writeFile;
+
+namespace {
+
+const std::string arrowDocument =
+    R"({"version":1,"annotations":[{"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","shape":{"arrow":{"from":[1,2],"to":[3,4]}},)"
+    R"("style":{"color":{"red":1,"green":0,"blue":0,"alpha":1},"lineWidth":4,"fontSize":20}}]})";
+
+// Stands in for the desktop's default handler of a scheme.
+class DefaultHandler : public QObject {
+  Q_OBJECT
+
+public:
+  std::vector<QUrl> opened;
+
+public slots:
+  void open(const QUrl& url) { opened.push_back(url); }
+};
+
+QUrl urlOf(const std::filesystem::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
+
+// No file manager answers on the bus name these tests use: nobody owns it.
+class FinderRevealTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    static int made = 0;
+    VorellPlatform::FileManager::setServiceName(
+        QStringLiteral("org.vorell.Test.NoFileManager.p%1n%2").arg(QCoreApplication::applicationPid()).arg(++made));
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &handler, "open");
+    // A marker notice, so that a test sees whether another one followed.
+    NoticeCenter::shared().showNotice(marker, NoticeKind::info, MessagePlace::top(), 1);
+  }
+
+  void TearDown() override {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    VorellPlatform::FileManager::setServiceName(QStringLiteral("org.freedesktop.FileManager1"));
+  }
+
+  // A desktop whose default handler opens nothing: the handler named has no such method.
+  void withoutDefaultHandler() { QDesktopServices::setUrlHandler(QStringLiteral("file"), &handler, "missing"); }
+
+  static Outcome waitFor(std::optional<Outcome>& outcome) {
+    for (int turn = 0; turn < 3000 && !outcome; ++turn) VorellTest::runEventsFor(5);
+    EXPECT_TRUE(outcome.has_value()) << "the desktop never answered";
+    return outcome.value_or(Outcome::nothing);
+  }
+
+  static const std::optional<QString>& lastText() { return NoticeCenter::shared().lastNoticeText(); }
+  static MessagePlace::Case lastPlace() { return NoticeCenter::shared().lastNoticePlace()->placeCase(); }
+
+  InterfaceLanguageOverride english{InterfaceLanguage::english};
+  const QString marker = QStringLiteral("marker before the request");
+  DefaultHandler handler;
+  TemporaryFolder temporary;
+};
+
+TEST_F(FinderRevealTest, AMissingFolderIsCreatedAndOpenedWithoutANote) {
+  const auto folder = temporary / "Pictures" / "Vorell";
+  std::optional<Outcome> outcome;
+
+  openFolderInFinder(urlOf(folder), nullptr, [&](Outcome result) { outcome = result; });
+
+  EXPECT_EQ(waitFor(outcome), Outcome::defaultHandler);
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  ASSERT_EQ(handler.opened.size(), 1u);
+  EXPECT_EQ(handler.opened[0], urlOf(folder));
+  EXPECT_EQ(lastText(), marker);
+}
+
+TEST_F(FinderRevealTest, AFolderWithEditsGetsItsNoteNextToTheWindowThatAsked) {
+  writeFile(temporary / "a.png", "media");
+  writeFile(temporary / "a.vorell.json", arrowDocument);
+  QWidget window;
+  window.resize(300, 200);
+  window.show();
+  std::optional<Outcome> outcome;
+
+  openFolderInFinder(urlOf(temporary.path()), &window, [&](Outcome result) { outcome = result; });
+
+  EXPECT_EQ(waitFor(outcome), Outcome::defaultHandler);
+  ASSERT_TRUE(lastText().has_value());
+  EXPECT_TRUE(lastText()->startsWith(QStringLiteral("In the file manager are the original files."))) << lastText()->toStdString();
+  EXPECT_EQ(lastPlace(), MessagePlace::Case::by);
+}
+
+TEST_F(FinderRevealTest, AFolderWithAnOpenEditedCaptureGetsItsNoteAtTheBottom) {
+  writeFile(temporary / "a.png", "media");
+  auto place = OpenCaptures::shared().add([this] {
+    return std::vector<OpenCapture>{{temporary / "a.png", CaptureItem::Kind::image, true}};
+  });
+  std::optional<Outcome> outcome;
+
+  openFolderInFinder(urlOf(temporary.path()), nullptr, [&](Outcome result) { outcome = result; });
+
+  waitFor(outcome);
+  ASSERT_TRUE(lastText().has_value());
+  EXPECT_TRUE(lastText()->startsWith(QStringLiteral("In the file manager are"))) << lastText()->toStdString();
+  EXPECT_EQ(lastPlace(), MessagePlace::Case::bottom);
+}
+
+struct FailureCase {
+  const char* name;
+  bool isFile;
+  bool hasDefaultHandler;
+};
+
+class FolderFailureTest : public FinderRevealTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FolderFailureTest, SaysTheFolderCouldNotBeOpened) {
+  const auto folder = GetParam().isFile ? temporary / "a.png" : temporary / "Captures";
+  if (GetParam().isFile) writeFile(folder, "media");
+  if (!GetParam().hasDefaultHandler) withoutDefaultHandler();
+  std::optional<Outcome> outcome;
+
+  openFolderInFinder(urlOf(folder), nullptr, [&](Outcome result) { outcome = result; });
+
+  EXPECT_EQ(waitFor(outcome), Outcome::nothing);
+  EXPECT_EQ(lastText(), QStringLiteral("The folder could not be opened in the file manager"));
+  EXPECT_EQ(lastPlace(), MessagePlace::Case::bottom);
+  // Failures are written to the log as errors.
+  ASSERT_FALSE(recentLogLines().empty());
+  EXPECT_NE(recentLogLines().back().find(" ! The folder could not be opened"), std::string::npos)
+      << recentLogLines().back();
+  EXPECT_TRUE(handler.opened.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, FolderFailureTest,
+                         ::testing::Values(FailureCase{"aFileIsNoFolder", true, true},
+                                           FailureCase{"neitherFileManagerNorDefaultHandler", false, false}),
+                         VorellTest::CaseName{});
+
+TEST_F(FinderRevealTest, RevealingWithoutAFileManagerOpensTheCapturesFolderAndNotesEveryTime) {
+  writeFile(temporary / "a.png", "media");
+  writeFile(temporary / "a.vorell.json", arrowDocument);
+  std::vector<std::optional<QString>> notes;
+
+  for (int time = 0; time < 2; ++time) {
+    NoticeCenter::shared().showNotice(marker, NoticeKind::info, MessagePlace::top(), 1);
+    std::optional<Outcome> outcome;
+    revealCapturesInFinder(urlOf(temporary / "a.png"), nullptr, [&](Outcome result) { outcome = result; });
+    EXPECT_EQ(waitFor(outcome), Outcome::defaultHandler);
+    notes.push_back(lastText());
+  }
+
+  ASSERT_EQ(handler.opened.size(), 2u);
+  EXPECT_EQ(handler.opened[0], urlOf(temporary.path()));
+  ASSERT_TRUE(notes[0].has_value());
+  EXPECT_TRUE(notes[0]->startsWith(QStringLiteral("In the file manager is the original picture, without the edits")))
+      << notes[0]->toStdString();
+  EXPECT_EQ(notes[1], notes[0]);
+}
+
+TEST_F(FinderRevealTest, RevealingAnUneditedCaptureShowsNoNote) {
+  writeFile(temporary / "a.png", "media");
+  std::optional<Outcome> outcome;
+
+  revealCapturesInFinder(urlOf(temporary / "a.png"), nullptr, [&](Outcome result) { outcome = result; });
+
+  EXPECT_EQ(waitFor(outcome), Outcome::defaultHandler);
+  EXPECT_EQ(lastText(), marker);
+}
+
+TEST_F(FinderRevealTest, RevealingWithNothingToShowItSaysSo) {
+  writeFile(temporary / "a.png", "media");
+  withoutDefaultHandler();
+  std::optional<Outcome> outcome;
+
+  revealCapturesInFinder(urlOf(temporary / "a.png"), nullptr, [&](Outcome result) { outcome = result; });
+
+  EXPECT_EQ(waitFor(outcome), Outcome::nothing);
+  EXPECT_EQ(lastText(), QStringLiteral("The folder could not be opened in the file manager"));
+}
+
+TEST_F(FinderRevealTest, LinksOpenByWhatTheyName) {
+  DefaultHandler browser;
+  QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+  std::filesystem::create_directories(temporary / "Logs");
+  writeFile(temporary / "Logs" / "vorell.log", "lines");
+  std::vector<Outcome> outcomes;
+  auto record = [&outcomes](Outcome result) { outcomes.push_back(result); };
+
+  openLink(QUrl(QStringLiteral("https://example.org/help")), record);
+  openLink(urlOf(temporary / "Logs"), record);
+  openLink(urlOf(temporary / "Logs" / "vorell.log"), record);
+  for (int turn = 0; turn < 3000 && outcomes.size() < 3; ++turn) VorellTest::runEventsFor(5);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+
+  EXPECT_EQ(browser.opened, std::vector<QUrl>{QUrl(QStringLiteral("https://example.org/help"))});
+  // The folder opens as itself; the file's folder opens in its place.
+  EXPECT_EQ(handler.opened, (std::vector<QUrl>{urlOf(temporary / "Logs"), urlOf(temporary / "Logs")}));
+  EXPECT_EQ(outcomes.size(), 3u);
+  EXPECT_EQ(lastText(), marker);
+}
+
+TEST(PlainFolderTest, IsADirectoryOnceLinksAreResolved) {
+  TemporaryFolder temporary;
+  std::filesystem::create_directories(temporary / "real");
+  writeFile(temporary / "file.png", "media");
+  std::filesystem::create_directory_symlink(temporary / "real", temporary / "link");
+  std::filesystem::create_symlink(temporary / "missing", temporary / "dangling");
+
+  EXPECT_TRUE(isPlainFolder(urlOf(temporary / "real")));
+  EXPECT_TRUE(isPlainFolder(urlOf(temporary / "link")));
+  EXPECT_FALSE(isPlainFolder(urlOf(temporary / "file.png")));
+  EXPECT_FALSE(isPlainFolder(urlOf(temporary / "dangling")));
+  EXPECT_FALSE(isPlainFolder(urlOf(temporary / "missing")));
+  EXPECT_FALSE(isPlainFolder(QUrl(QStringLiteral("https://example.org/"))));
+}
+
+}  // namespace
+
+#include "FinderRevealTests.moc"
