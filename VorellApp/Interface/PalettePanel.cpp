@@ -5,6 +5,7 @@
 #include "Interface/GlassField.h"
 #include "Interface/InterfaceColors.h"
 #include "Interface/SystemBeep.h"
+#include "Interface/TextColors.h"
 #include "Marks/ColorPalette.h"
 #include "Phrases/InterfaceFont.h"
 #include "Phrases/PhraseChooser.h"
@@ -89,9 +90,7 @@ QLabel* PalettePanel::sectionTitle(const QString& title) {
   auto* label = new QLabel(title);
   label->setObjectName(QStringLiteral("paletteSectionTitle"));
   label->setFont(interfaceFont(false, currentInterfaceLanguage(), 11, semiboldWeight));
-  QPalette colors = label->palette();
-  colors.setColor(QPalette::WindowText, secondaryTextColor().current());
-  label->setPalette(colors);
+  setTextColor(label, secondaryTextColor());
   return label;
 }
 

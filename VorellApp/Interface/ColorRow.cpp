@@ -1,0 +1,85 @@
+#include "Interface/ColorRow.h"
+
+#include "Interface/ColorSwatch.h"
+#include "Interface/GlassBuilders.h"
+#include "Interface/GlassPiece.h"
+#include "Interface/PalettePanel.h"
+#include "Interface/PaletteSwatch.h"
+#include "Interface/Popover.h"
+#include "Marks/ColorPalette.h"
+#include "Phrases/PhraseChooser.h"
+#include "Settings/SettingsStore.h"
+
+namespace Vorell {
+
+ColorRow::ColorRow(SettingsStore& settings, bool typing, QObject* parent)
+    : QObject(parent), more_(nullptr), settings_(settings), typing_(typing) {
+  setObjectName(QStringLiteral("colorRow"));
+  std::vector<QWidget*> views;
+  for (const RGBAColor& color : ColorPalette::presets) {
+    auto* swatch = new ColorSwatch(color, swatchSide);
+    connect(swatch, &QAbstractButton::clicked, this, [this, swatch] { swatchPressed(swatch); });
+    swatches_.push_back(swatch);
+    views.push_back(swatch);
+  }
+  more_ = new PaletteSwatch(firstRecentColor(), swatchSide);
+  more_->setToolTip(phrase(QStringLiteral("更多顏色：調色盤、最近用過的顏色和色碼"),
+                           QStringLiteral("More colors: the palette, the ones used lately, and a color by its code"),
+                           currentInterfaceLanguage()));
+  connect(more_, &QAbstractButton::clicked, this, &ColorRow::openPalette);
+  views.push_back(more_);
+  view_ = makeGlassStrip(views, swatchSpacing, sideInset);
+  view_->setObjectName(QStringLiteral("colorRowStrip"));
+}
+
+ColorRow::~ColorRow() {
+  if (popover_) popover_->close();
+  // Until an owner places the strip, the row owns it.
+  if (view_ && !view_->parent()) delete view_;
+}
+
+RGBAColor ColorRow::firstRecentColor() const {
+  const auto recent = settings_.recentColors();
+  return recent.empty() ? MarkColor::white : recent.front();
+}
+
+void ColorRow::choose(const RGBAColor& color, bool enabled) {
+  bool isPreset = false;
+  for (ColorSwatch* swatch : swatches_) {
+    const bool chosen = swatch->color() == color;
+    isPreset = isPreset || chosen;
+    swatch->setChosen(chosen);
+    swatch->setEnabled(enabled);
+  }
+  if (isPreset) {
+    more_->setColor(firstRecentColor());
+    more_->setChosen(false);
+  } else {
+    more_->setColor(color);
+    more_->setChosen(true);
+  }
+  more_->setEnabled(enabled);
+}
+
+void ColorRow::swatchPressed(const ColorSwatch* swatch) {
+  if (onChoose) onChoose(swatch->color());
+}
+
+void ColorRow::openPalette() {
+  const auto recent = settings_.recentColors();
+  std::optional<RGBAColor> custom;
+  if (more_->isChosen()) custom = more_->color();
+  auto* panel = new PalettePanel(recent, custom, typing_, [row = QPointer<ColorRow>(this)](const RGBAColor& color) {
+    if (row) row->paletteChose(color);
+  });
+  popover_ = showPopover(panel, more_, PopoverEdge::maxY);
+  if (popover_ && onPaletteShown) onPaletteShown(popover_->window());
+}
+
+void ColorRow::paletteChose(const RGBAColor& color) {
+  settings_.setRecentColors(ColorPalette::remember(color, settings_.recentColors()));
+  if (popover_) popover_->close();
+  if (onChoose) onChoose(color);
+}
+
+}  // namespace Vorell
