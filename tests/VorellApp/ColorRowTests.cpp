@@ -2,16 +2,23 @@
 
 #include "CaseName.h"
 #include "Defaults/Defaults.h"
+#include "Interface/Appearance.h"
 #include "Interface/ColorSwatch.h"
+#include "Interface/Glass.h"
+#include "Interface/GlassField.h"
 #include "Interface/PalettePanel.h"
 #include "Interface/PaletteSwatch.h"
 #include "Interface/Popover.h"
+#include "Interface/SoftBackdrop.h"
 #include "KitTestSupport.h"
 #include "Marks/ColorPalette.h"
 #include "Phrases/PhraseChooser.h"
 #include "Settings/SettingsStore.h"
 #include "TemporaryFolder.h"
 
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -183,6 +190,67 @@ TEST_F(ColorRowFixture, ThePaletteOpensWithTheCustomColourAndClosesOnAPick) {
   EXPECT_EQ(reported, std::vector<RGBAColor>{code("#1E88E5")});
   EXPECT_EQ(settings.recentColors(), codes({"#1E88E5", "#111111"}));
   EXPECT_EQ(colorRow.popover(), nullptr);
+}
+
+// The row enabled with a custom colour, enabled with a preset, disabled, and its palette
+// popover open with colours used lately and a typed code, on the soft backdrop.
+QImage colorRowPicture(SettingsStore& settings, bool dark) {
+  setDesktopAppearance(DesktopAppearance{dark, false});
+  settings.setRecentColors(codes({"#FF6A00", "#1E88E5", "#8E24AA"}));
+  const QSize size(560, 420);
+  QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  SoftBackdrop backdrop;
+  backdrop.resize(size);
+  backdrop.render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawChildren);
+
+  QWidget window;
+  window.setAttribute(Qt::WA_TranslucentBackground);
+  auto* column = new QVBoxLayout(&window);
+  column->setContentsMargins(30, 30, 30, 30);
+  column->setSpacing(16);
+  ColorRow custom(settings, true);
+  ColorRow preset(settings, true);
+  ColorRow disabled(settings, false);
+  custom.choose(code("#FF6A00"), true);
+  preset.choose(MarkColor::blue, true);
+  disabled.choose(MarkColor::blue, false);
+  for (ColorRow* row : {&custom, &preset, &disabled}) column->addWidget(row->view(), 0, Qt::AlignLeft);
+  column->addStretch();
+  window.resize(260, 200);
+  window.show();
+  window.render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawChildren);
+
+  custom.openPalette();
+  Popover* popover = custom.popover();
+  EXPECT_NE(popover, nullptr);
+  if (popover) {
+    auto* panel = qobject_cast<PalettePanel*>(popover->contentView());
+    QLineEdit* field = panel->codeField()->field();
+    for (QChar character : QStringLiteral("#f0a")) VorellTest::pressKey(field, Qt::Key_unknown, QString(character));
+    popover->render(&painter, QPoint(260, 20), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    popover->close();
+  }
+  painter.end();
+  return picture;
+}
+
+TEST_F(ColorRowFixture, WritesPicturesOfTheRowAndItsPaletteForReviewByEye) {
+  InterfaceLanguageOverride english(InterfaceLanguage::english);
+  setTranslucentWindowsOverride(true);
+  const QDir review = VorellTest::reviewFolder(QStringLiteral("interface-kit-review"));
+
+  for (bool dark : {false, true}) {
+    const QImage picture = colorRowPicture(settings, dark);
+    const QString name = dark ? QStringLiteral("color-row-dark.png") : QStringLiteral("color-row-light.png");
+
+    ASSERT_TRUE(picture.save(review.filePath(name))) << review.filePath(name).toStdString();
+    // Not blank: the backdrop's gradient spans more than one colour.
+    EXPECT_NE(picture.pixel(5, 5), picture.pixel(555, 415));
+  }
+  setDesktopAppearance(DesktopAppearance{});
+  setTranslucentWindowsOverride(std::nullopt);
 }
 
 }  // namespace
