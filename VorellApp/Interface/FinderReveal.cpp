@@ -85,11 +85,12 @@ void revealCapturesInFinder(const QUrl& capture, QWidget* window, ShownInFileMan
 
 void openLink(const QUrl& url, ShownInFileManager shown) {
   switch (urlKind(url)) {
-    case UrlKind::notAFile:
+    case UrlKind::notAFile: {
       // A link the desktop cannot open is not reported.
-      QDesktopServices::openUrl(url);
-      if (shown) shown(Outcome::defaultHandler);
+      const bool opened = QDesktopServices::openUrl(url);
+      if (shown) shown(opened ? Outcome::defaultHandler : Outcome::nothing);
       return;
+    }
     case UrlKind::directory: openFolderInFinder(url, nullptr, std::move(shown)); return;
     case UrlKind::file: reveal(url, nullptr, std::move(shown)); return;
   }

@@ -7,6 +7,7 @@
 #include "Log/Log.h"
 #include "Phrases/PhraseChooser.h"
 #include "TemporaryFolder.h"
+#include "UrlOpenings.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -26,20 +27,8 @@ using VorellTest::writeFile;
 
 namespace {
 
-const std::string arrowDocument =
-    R"({"version":1,"annotations":[{"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","shape":{"arrow":{"from":[1,2],"to":[3,4]}},)"
-    R"("style":{"color":{"red":1,"green":0,"blue":0,"alpha":1},"lineWidth":4,"fontSize":20}}]})";
-
-// Stands in for the desktop's default handler of a scheme.
-class DefaultHandler : public QObject {
-  Q_OBJECT
-
-public:
-  std::vector<QUrl> opened;
-
-public slots:
-  void open(const QUrl& url) { opened.push_back(url); }
-};
+// A picture's marks that crop it: edits that its file does not show.
+const std::string cropDocument = R"({"annotations":[],"crop":[[1,2],[3.5,4]],"version":1})";
 
 QUrl urlOf(const std::filesystem::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
 
@@ -74,7 +63,7 @@ protected:
 
   InterfaceLanguageOverride english{InterfaceLanguage::english};
   const QString marker = QStringLiteral("marker before the request");
-  DefaultHandler handler;
+  VorellTest::UrlOpenings handler;
   TemporaryFolder temporary;
 };
 
@@ -93,7 +82,7 @@ TEST_F(FinderRevealTest, AMissingFolderIsCreatedAndOpenedWithoutANote) {
 
 TEST_F(FinderRevealTest, AFolderWithEditsGetsItsNoteNextToTheWindowThatAsked) {
   writeFile(temporary / "a.png", "media");
-  writeFile(temporary / "a.vorell.json", arrowDocument);
+  writeFile(temporary / "a.vorell.json", cropDocument);
   QWidget window;
   window.resize(300, 200);
   window.show();
@@ -155,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, FolderFailureTest,
 
 TEST_F(FinderRevealTest, RevealingWithoutAFileManagerOpensTheCapturesFolderAndNotesEveryTime) {
   writeFile(temporary / "a.png", "media");
-  writeFile(temporary / "a.vorell.json", arrowDocument);
+  writeFile(temporary / "a.vorell.json", cropDocument);
   std::vector<std::optional<QString>> notes;
 
   for (int time = 0; time < 2; ++time) {
@@ -196,7 +185,7 @@ TEST_F(FinderRevealTest, RevealingWithNothingToShowItSaysSo) {
 }
 
 TEST_F(FinderRevealTest, LinksOpenByWhatTheyName) {
-  DefaultHandler browser;
+  VorellTest::UrlOpenings browser;
   QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
   std::filesystem::create_directories(temporary / "Logs");
   writeFile(temporary / "Logs" / "vorell.log", "lines");
@@ -233,4 +222,3 @@ TEST(PlainFolderTest, IsADirectoryOnceLinksAreResolved) {
 
 }  // namespace
 
-#include "FinderRevealTests.moc"

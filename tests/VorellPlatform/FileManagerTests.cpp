@@ -2,6 +2,7 @@
 
 #include "CaseName.h"
 #include "TemporaryFolder.h"
+#include "UrlOpenings.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -84,17 +85,6 @@ private:
   }
 };
 
-// Stands in for the desktop's default handler of file URLs.
-class DefaultHandler : public QObject {
-  Q_OBJECT
-
-public:
-  std::vector<QUrl> opened;
-
-public slots:
-  void open(const QUrl& url) { opened.push_back(url); }
-};
-
 enum class Service { answers, refuses, nobody };
 
 struct ShowCase {
@@ -145,7 +135,7 @@ protected:
 
   QString busName;
   FakeFileManager fake;
-  DefaultHandler handler;
+  VorellTest::UrlOpenings handler;
   std::optional<QDBusConnection> connection;
 };
 
