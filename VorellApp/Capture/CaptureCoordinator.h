@@ -1,0 +1,150 @@
+#pragma once
+
+#include "Capture/CaptureTarget.h"
+#include "Capture/Display.h"
+#include "Capture/Screenshot.h"
+#include "Interface/NoticeKind.h"
+#include "Placement/MessagePlacement.h"
+#include "Settings/SettingsChoices.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <QTimeZone>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace VorellPlatform {
+class Pasteboard;
+}
+
+namespace Vorell {
+
+class CaptureStore;
+class HotkeyCenter;
+class SelectionOverlay;
+class SettingsStore;
+
+// Runs still captures from the command to the written picture: refuses while a quit
+// or another capture is under way, opens the selection, takes the picture, writes it
+// into the captures folder, puts it on the clipboard when asked and follows it up.
+// Main thread only; the owner keeps exactly one.
+class CaptureCoordinator {
+public:
+  using FileURL = std::filesystem::path;
+  using Answer = std::function<void(std::optional<CaptureTarget>)>;
+
+  // What the next picture written should lead to, fixed when its capture starts.
+  struct ImageIntent {
+    AfterCapture after = AfterCapture::editor;
+    bool autoCopy = true;
+    bool forcedMarkup = false;
+    bool operator==(const ImageIntent&) const = default;
+  };
+
+  // One written picture and what remains to be done with it.
+  struct PendingDelivery {
+    FileURL url;
+    ImageIntent intent;
+    // Where the picture was on screen (bottom-left origin, points); only for a
+    // capture that goes to a quick mark-up sheet.
+    std::optional<QRectF> place;
+    // The clipboard's change count right after the picture was put on it.
+    std::optional<std::int64_t> copiedAt;
+  };
+
+  // What one picture is taken of, with the own windows as the main thread saw them.
+  struct PictureRequest {
+    CaptureTarget target;
+    std::vector<Display> displays;
+    bool ownWindowsIn = false;
+    std::set<std::uint32_t> ownPanels;
+    std::set<std::uint32_t> ownWindows;
+  };
+  using PictureTaken = std::function<void(Screenshot::Result)>;
+
+  // What the coordinator reads of and does to the system; tests give their own.
+  struct Sources {
+    // Opens the selection; the answer comes later, once, on the main thread.
+    std::function<void(Answer)> beginSelection;
+    // True when the screen may be read; otherwise asks for it, says so and answers false.
+    std::function<bool()> ensureScreenRecordingPermission;
+    std::function<std::vector<Display>()> displays;
+    // Takes the picture and hands the result back on the main thread.
+    std::function<void(PictureRequest, PictureTaken)> takePicture;
+    std::function<void(double seconds, std::function<void()>)> runAfterDelay;
+    std::function<std::chrono::system_clock::time_point()> now;
+    std::function<QTimeZone()> timeZone;
+    std::function<void(const QString& text, NoticeKind kind, const MessagePlace& place, double seconds)> showNotice;
+    std::shared_ptr<VorellPlatform::Pasteboard> pasteboard;
+    // The selection overlay behind beginSelection, when it is the real one.
+    std::shared_ptr<SelectionOverlay> overlay;
+
+    // The live system: a selection overlay of its own over the owner's hot-key centre.
+    static Sources live(HotkeyCenter& hotkeys, SettingsStore& settings);
+  };
+
+  CaptureCoordinator(SettingsStore& settings, CaptureStore& store, Sources sources);
+  // The coordinator of the running application. The store is the application's one
+  // captures folder; both outlive the coordinator.
+  static std::unique_ptr<CaptureCoordinator> live(SettingsStore& settings, CaptureStore& store,
+                                                  HotkeyCenter& hotkeys);
+  ~CaptureCoordinator();
+  CaptureCoordinator(const CaptureCoordinator&) = delete;
+  CaptureCoordinator& operator=(const CaptureCoordinator&) = delete;
+
+  // Starts an image capture; forcedMarkup for the mark-up command. Returns at once.
+  void captureImage(bool forcedMarkup);
+
+  bool isBusy() const { return isBusy_; }
+  // True from the moment a quit begins until it is cancelled. While quitting no capture
+  // starts, and pictures already on their way are written but not followed up.
+  bool quitting() const { return quitting_; }
+  void beginQuitting() { quitting_ = true; }
+  // The quit was cancelled: the waiting follow-ups run in the order written, with the
+  // opener in place of onImageSaved.
+  void resumeAfterQuitCancelled(const std::function<void(const FileURL&)>& opener);
+
+  // Null when the selection comes from elsewhere (tests).
+  SelectionOverlay* overlay() const { return sources_.overlay.get(); }
+  const std::optional<ImageIntent>& imageIntent() const { return imageIntent_; }
+  const std::vector<PendingDelivery>& pendingDeliveries() const { return pendingDeliveries_; }
+
+  // Writes a taken picture and starts its follow-up; reports every failure itself.
+  void deliverCapture(const QImage& picture, const CaptureTarget& target, const std::vector<Display>& displays,
+                      double scale);
+
+  // Told the new value each time isBusy changes.
+  std::function<void(bool)> onBusyChanged;
+  // Opens a written picture in the editor; unset until the editor exists.
+  std::function<void(const FileURL&)> onImageSaved;
+  // Told once for every picture file written.
+  std::function<void()> onCaptureMade;
+
+private:
+  void setBusy(bool busy);
+  void selectionAnswered(std::optional<CaptureTarget> target, const std::vector<Display>& displays);
+  void takePicture(const CaptureTarget& target, const std::vector<Display>& displays);
+  void pictureTaken(Screenshot::Result result, const CaptureTarget& target, const std::vector<Display>& displays);
+  void followUpCapture(const PendingDelivery& delivery, const std::function<void(const FileURL&)>& opener);
+  void notice(std::string_view traditionalChinese, std::string_view english, NoticeKind kind, double seconds);
+  void captureFailed(const std::string& description);
+
+  SettingsStore& settings_;
+  CaptureStore& store_;
+  Sources sources_;
+  bool isBusy_ = false;
+  bool quitting_ = false;
+  std::optional<ImageIntent> imageIntent_;
+  std::vector<PendingDelivery> pendingDeliveries_;
+  std::shared_ptr<bool> alive_;
+};
+
+}  // namespace Vorell

@@ -1,0 +1,56 @@
+#include "Clipboard/SystemPasteboard.h"
+
+#include "Capture/Screenshot.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <variant>
+
+namespace VorellPlatform {
+
+SystemPasteboard::SystemPasteboard(QClipboard* clipboard)
+    : clipboard_(clipboard != nullptr ? clipboard : QGuiApplication::clipboard()) {
+  if (!clipboard_) return;
+  // Qt tells of our own writes at once, inside setMimeData, and of other clients'
+  // when they take the selection from us or change it while another owns it.
+  QObject::connect(clipboard_.data(), &QClipboard::dataChanged, &context_, [this] {
+    if (!writing_) ++changeCount_;
+  });
+}
+
+SystemPasteboard::~SystemPasteboard() = default;
+
+std::unique_ptr<QMimeData> SystemPasteboard::imageData(const QImage& picture, double scale) {
+  auto png = Vorell::Screenshot::pngData(picture, scale);
+  const auto* bytes = std::get_if<QByteArray>(&png);
+  if (bytes == nullptr) return nullptr;
+  QImage sized = picture;
+  sized.setDevicePixelRatio(scale);
+  const QImage stamped = QImage::fromData(*bytes, "png");
+  sized.setDotsPerMeterX(stamped.dotsPerMeterX());
+  sized.setDotsPerMeterY(stamped.dotsPerMeterY());
+
+  auto data = std::make_unique<QMimeData>();
+  data->setData(QStringLiteral("image/png"), *bytes);
+  data->setImageData(sized);
+  return data;
+}
+
+bool SystemPasteboard::writeImage(const QImage& picture, double scale) {
+  if (!clipboard_) return false;
+  // Everything is made before the clipboard is touched: a picture that cannot be
+  // encoded leaves the user's clipboard as it was.
+  auto data = imageData(picture, scale);
+  if (!data) return false;
+  const QMimeData* offered = data.get();
+  writing_ = true;
+  clipboard_->setMimeData(data.release(), QClipboard::Clipboard);
+  writing_ = false;
+  ++changeCount_;
+  // When the server refuses us the selection, the earlier owner keeps it (and with it
+  // the user's content), and the clipboard does not hand back what we offered.
+  return clipboard_->mimeData(QClipboard::Clipboard) == offered;
+}
+
+}  // namespace VorellPlatform

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Clipboard/Pasteboard.h"
+
+#include <QMimeData>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class QClipboard;
+
+namespace VorellPlatform {
+
+// The desktop's clipboard. It has no change count of its own, so one is kept here:
+// it moves on each of our writes and whenever another client takes the clipboard.
+class SystemPasteboard final : public Pasteboard {
+public:
+  // The clipboard of the running application when none is given.
+  explicit SystemPasteboard(QClipboard* clipboard = nullptr);
+  ~SystemPasteboard() override;
+  SystemPasteboard(const SystemPasteboard&) = delete;
+  SystemPasteboard& operator=(const SystemPasteboard&) = delete;
+
+  std::int64_t changeCount() const override { return changeCount_; }
+  bool writeImage(const QImage& picture, double scale) override;
+
+  // The clipboard content for a picture: its PNG bytes, stamped with its size in
+  // points, and the picture itself for every other image type. None when the picture
+  // cannot be made into a PNG.
+  static std::unique_ptr<QMimeData> imageData(const QImage& picture, double scale);
+
+private:
+  QPointer<QClipboard> clipboard_;
+  QObject context_;
+  std::int64_t changeCount_ = 0;
+  bool writing_ = false;
+};
+
+}  // namespace VorellPlatform
