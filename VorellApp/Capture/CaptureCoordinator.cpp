@@ -1,14 +1,78 @@
 #include "Capture/CaptureCoordinator.h"
 
 #include "Capture/SelectionOverlay.h"
+#include "Interface/Notices.h"
+#include "Interface/OwnPanels.h"
+#include "Log/Log.h"
+#include "Phrases/PhraseChooser.h"
 #include "Settings/SettingsStore.h"
+#include "Shell/SettingMirrors.h"
+#include "Sidecars/CaptureNaming.h"
 #include "Sidecars/CaptureStore.h"
+#include "Timing/RunAfterDelay.h"
+
+#include <QGuiApplication>
+#include <QThreadPool>
+#include <QWindow>
+
+#include <Capture/CurrentDisplays.h>
+#include <Capture/ScreenGrabber.h>
+#include <Capture/X11Display.h>
+#include <Clipboard/SystemPasteboard.h>
+
+#include <string>
+#include <utility>
+#include <variant>
 
 namespace Vorell {
+
+namespace {
+
+// The overlay's windows are gone by then, and the windows below have repainted.
+constexpr double settleSeconds = 0.15;
+constexpr double failureSeconds = 4;
+
+// The application's visible top-level windows other than its registered panels.
+std::set<std::uint32_t> ownOrdinaryWindows() {
+  std::set<std::uint32_t> windows;
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (window->handle() == nullptr || !window->isVisible() || isOwnPanel(window)) continue;
+    windows.insert(static_cast<std::uint32_t>(window->winId()));
+  }
+  return windows;
+}
+
+}  // namespace
 
 CaptureCoordinator::Sources CaptureCoordinator::Sources::live(HotkeyCenter& hotkeys, SettingsStore& settings) {
   Sources sources;
   sources.overlay = std::make_shared<SelectionOverlay>(hotkeys, settings);
+  std::weak_ptr<SelectionOverlay> overlay = sources.overlay;
+  sources.beginSelection = [overlay](Answer answer) {
+    if (auto open = overlay.lock()) open->beginSelection(std::nullopt, std::nullopt, std::move(answer));
+  };
+  sources.ensureScreenRecordingPermission = [] { return SelectionOverlay::ensureScreenRecordingPermission(); };
+  sources.displays = [] { return VorellPlatform::currentDisplays(); };
+
+  // The grabber speaks to the X server over a connection of its own and touches no
+  // Qt object, so the picture is taken on a pool thread while the main loop goes on.
+  auto grabber = std::make_shared<VorellPlatform::ScreenGrabber>(VorellPlatform::X11Display::open());
+  sources.takePicture = [grabber](PictureRequest request, PictureTaken done) {
+    QThreadPool::globalInstance()->start([grabber, request = std::move(request), done = std::move(done)] {
+      auto result = grabber->take(request.target, request.displays, request.ownWindowsIn, request.ownPanels,
+                                  request.ownWindows);
+      Vorell::runAfterDelay(0, [done, result = std::move(result)]() mutable { done(std::move(result)); });
+    });
+  };
+  sources.runAfterDelay = [](double seconds, std::function<void()> closure) {
+    Vorell::runAfterDelay(seconds, std::move(closure));
+  };
+  sources.now = [] { return std::chrono::system_clock::now(); };
+  sources.timeZone = [] { return QTimeZone::systemTimeZone(); };
+  sources.showNotice = [](const QString& text, NoticeKind kind, const MessagePlace& place, double seconds) {
+    Vorell::showNotice(text, kind, place, seconds);
+  };
+  sources.pasteboard = std::make_shared<VorellPlatform::SystemPasteboard>();
   return sources;
 }
 
@@ -24,13 +88,132 @@ CaptureCoordinator::~CaptureCoordinator() {
   *alive_ = false;
 }
 
-void CaptureCoordinator::captureImage(bool) {}
+void CaptureCoordinator::captureImage(bool forcedMarkup) {
+  if (quitting_ || isBusy_) return;
+  if (!sources_.ensureScreenRecordingPermission()) return;
+  imageIntent_ = ImageIntent{settings_.afterCapture(), settings_.autoCopyToClipboard(), forcedMarkup};
+  setBusy(true);
 
-void CaptureCoordinator::resumeAfterQuitCancelled(const std::function<void(const FileURL&)>&) {
-  quitting_ = false;
+  // One list of displays serves the whole capture, from the selection to the place.
+  std::vector<Display> displays = sources_.displays();
+  std::weak_ptr<bool> alive = alive_;
+  sources_.beginSelection([this, alive, displays](std::optional<CaptureTarget> target) {
+    const auto living = alive.lock();
+    if (!living || !*living) return;
+    selectionAnswered(std::move(target), displays);
+  });
 }
 
-void CaptureCoordinator::deliverCapture(const QImage&, const CaptureTarget&, const std::vector<Display>&, double) {}
+void CaptureCoordinator::selectionAnswered(std::optional<CaptureTarget> target,
+                                           const std::vector<Display>& displays) {
+  if (!target) {
+    // The intent stays; the next capture replaces it.
+    setBusy(false);
+    return;
+  }
+  std::weak_ptr<bool> alive = alive_;
+  sources_.runAfterDelay(settleSeconds, [this, alive, target = *target, displays] {
+    const auto living = alive.lock();
+    if (!living || !*living) return;
+    takePicture(target, displays);
+  });
+}
+
+void CaptureCoordinator::takePicture(const CaptureTarget& target, const std::vector<Display>& displays) {
+  PictureRequest request{target, displays, capturesOwnWindowsFlag.load(), {}, ownOrdinaryWindows()};
+  for (const auto number : ownPanelWindowNumbers()) request.ownPanels.insert(static_cast<std::uint32_t>(number));
+  std::weak_ptr<bool> alive = alive_;
+  sources_.takePicture(std::move(request), [this, alive, target, displays](Screenshot::Result result) {
+    const auto living = alive.lock();
+    if (!living || !*living) return;
+    pictureTaken(std::move(result), target, displays);
+  });
+}
+
+void CaptureCoordinator::pictureTaken(Screenshot::Result result, const CaptureTarget& target,
+                                      const std::vector<Display>& displays) {
+  if (const auto* picture = std::get_if<Screenshot>(&result)) {
+    deliverCapture(picture->image, target, displays, picture->scale);
+  } else {
+    captureFailed(std::get<CaptureFailure>(result).description(currentInterfaceLanguage()));
+  }
+  // No quick mark-up sheet can hold the capture open in this build.
+  setBusy(false);
+}
+
+void CaptureCoordinator::deliverCapture(const QImage& picture, [[maybe_unused]] const CaptureTarget& target,
+                                        [[maybe_unused]] const std::vector<Display>& displays, double scale) {
+  const ImageIntent intent =
+      imageIntent_.value_or(ImageIntent{settings_.afterCapture(), settings_.autoCopyToClipboard(), false});
+  imageIntent_.reset();
+
+  auto encoded = Screenshot::pngData(picture, scale);
+  if (const auto* error = std::get_if<CaptureError>(&encoded)) {
+    captureFailed(message(*error));
+    return;
+  }
+  const QByteArray& png = std::get<QByteArray>(encoded);
+  const std::string base = CaptureNaming::timestampName(sources_.now(), sources_.timeZone());
+  auto saved = store_.savePNG(std::string_view(png.constData(), static_cast<std::size_t>(png.size())), base);
+  if (const auto* failure = std::get_if<CaptureStore::Failure>(&saved)) {
+    captureFailed(failure->description());
+    return;
+  }
+  const FileURL url = std::get<FileURL>(saved);
+  log("capture: written as " + url.filename().string());
+
+  // There is no quick mark-up sheet to place (markupPlace gives where it would go), so
+  // a mark-up capture takes the plain follow-up, as one whose target cannot be placed:
+  // the clipboard when asked, then the notice or the editor.
+  PendingDelivery delivery{url, intent, std::nullopt, std::nullopt};
+  if (intent.autoCopy && sources_.pasteboard) {
+    if (sources_.pasteboard->writeImage(picture, scale)) delivery.copiedAt = sources_.pasteboard->changeCount();
+  }
+
+  if (onCaptureMade) onCaptureMade();
+  if (quitting_) {
+    pendingDeliveries_.push_back(std::move(delivery));
+    return;
+  }
+  followUpCapture(delivery, nullptr);
+}
+
+void CaptureCoordinator::followUpCapture(const PendingDelivery& delivery,
+                                         const std::function<void(const FileURL&)>& opener) {
+  const bool toEditor = delivery.intent.after == AfterCapture::editor;
+  const auto open = [&] {
+    if (opener) {
+      opener(delivery.url);
+    } else if (onImageSaved) {
+      onImageSaved(delivery.url);
+    }
+  };
+  const bool stillOnClipboard =
+      delivery.copiedAt && sources_.pasteboard && *delivery.copiedAt == sources_.pasteboard->changeCount();
+  if (stillOnClipboard) {
+    if (toEditor) {
+      notice("已複製到剪貼簿", "Copied to the clipboard", NoticeKind::success, 1.6);
+      open();
+    } else {
+      notice("已擷取並複製到剪貼簿", "Captured and copied to the clipboard", NoticeKind::success, 2.2);
+    }
+    return;
+  }
+  if (toEditor) {
+    open();
+    return;
+  }
+  const std::string name = delivery.url.filename().string();
+  notice("已擷取，存於 " + name, "Captured as " + name, NoticeKind::success, 2.2);
+}
+
+void CaptureCoordinator::resumeAfterQuitCancelled(const std::function<void(const FileURL&)>& opener) {
+  quitting_ = false;
+  std::vector<PendingDelivery> deliveries = std::exchange(pendingDeliveries_, {});
+  // The plain follow-up cannot fail; a mark-up sheet that cannot be made will report
+  // here, each with its own notice.
+  for (const auto& delivery : deliveries) followUpCapture(delivery, opener);
+}
 
 void CaptureCoordinator::setBusy(bool busy) {
   if (isBusy_ == busy) return;
@@ -38,11 +221,14 @@ void CaptureCoordinator::setBusy(bool busy) {
   if (onBusyChanged) onBusyChanged(busy);
 }
 
-void CaptureCoordinator::selectionAnswered(std::optional<CaptureTarget>, const std::vector<Display>&) {}
-void CaptureCoordinator::takePicture(const CaptureTarget&, const std::vector<Display>&) {}
-void CaptureCoordinator::pictureTaken(Screenshot::Result, const CaptureTarget&, const std::vector<Display>&) {}
-void CaptureCoordinator::followUpCapture(const PendingDelivery&, const std::function<void(const FileURL&)>&) {}
-void CaptureCoordinator::notice(std::string_view, std::string_view, NoticeKind, double) {}
-void CaptureCoordinator::captureFailed(const std::string&) {}
+void CaptureCoordinator::notice(std::string_view traditionalChinese, std::string_view english, NoticeKind kind,
+                                double seconds) {
+  const std::string text = phrase(traditionalChinese, english, currentInterfaceLanguage());
+  sources_.showNotice(QString::fromStdString(text), kind, MessagePlace::bottom(), seconds);
+}
+
+void CaptureCoordinator::captureFailed(const std::string& description) {
+  notice("擷取失敗：" + description, "Capture failed: " + description, NoticeKind::failure, failureSeconds);
+}
 
 }  // namespace Vorell

@@ -201,6 +201,23 @@ int renameWithoutReplacing(const std::filesystem::path& from, const std::filesys
 
 }  // namespace
 
+std::string CaptureStore::Failure::description() const {
+  switch (kind) {
+    case Case::posix:
+      return std::strerror(errorNumber);
+    case Case::scan:
+      if (scan.kind == CaptureSidecars::ScanFailure::Case::nameCannotBeCompared) {
+        return "The name \u201c" + scan.file + "\u201d cannot be compared safely in the captures folder";
+      }
+      return "The captures folder cannot be examined now";
+    case Case::folderNotCreatable:
+      return "The captures folder could not be made: " + detail;
+    case Case::write:
+      return detail.empty() ? std::string(std::strerror(errorNumber)) : detail;
+  }
+  return {};
+}
+
 std::filesystem::path CaptureStore::defaultFolder() {
   return picturesFolder() / "Vorell";
 }
@@ -280,6 +297,11 @@ CaptureStore::Result<std::filesystem::path> CaptureStore::publish(
 
 CaptureStore::Result<std::filesystem::path> CaptureStore::savePNG(std::string_view data,
                                                                   std::chrono::system_clock::time_point date) const {
+  return savePNG(data, CaptureNaming::timestampName(date, QTimeZone::systemTimeZone()));
+}
+
+CaptureStore::Result<std::filesystem::path> CaptureStore::savePNG(std::string_view data,
+                                                                  const std::string& baseName) const {
   if (auto failure = createFolder()) return *failure;
   // Hidden, so that the listing never shows it while it is being written.
   std::string pattern = (folder / ".vorell-capture-XXXXXX").string();
@@ -307,7 +329,7 @@ CaptureStore::Result<std::filesystem::path> CaptureStore::savePNG(std::string_vi
     ::unlink(temporary.c_str());
     return writeFailure(error, std::strerror(error));
   }
-  return publish(temporary, [this, date] { return newCaptureURLNow(date, "png"); });
+  return publish(temporary, [this, &baseName] { return newCaptureURL(baseName, "png", true); });
 }
 
 CaptureStore::Result<std::vector<CaptureItem>> CaptureStore::items(std::size_t limit) const {

@@ -44,6 +44,8 @@ public:
     static Failure posix(int errorNumber) { return {Case::posix, errorNumber, {}, {}}; }
     static Failure scanFailure(CaptureSidecars::ScanFailure failure) { return {Case::scan, 0, std::move(failure), {}}; }
     bool operator==(const Failure&) const = default;
+    // What went wrong, for the user: the system's words where the system failed.
+    std::string description() const;
   };
   template <typename Value>
   using Result = std::variant<Value, Failure>;
@@ -66,6 +68,8 @@ public:
                                                  const std::string& extension) const;
   // Writes PNG data under a new name for the date; no partial file is ever seen under it.
   Result<std::filesystem::path> savePNG(std::string_view data, std::chrono::system_clock::time_point date) const;
+  // The same under a base name of the caller's (a timestamp name in the caller's time zone).
+  Result<std::filesystem::path> savePNG(std::string_view data, const std::string& baseName) const;
 
   // Moves a finished file, written beside its destination, to the name the chooser gives.
   // A file that appears under that name meanwhile is never replaced: the chooser is asked
