@@ -1,0 +1,587 @@
+#include "Capture/CaptureCoordinator.h"
+#include "CaseName.h"
+#include "Phrases/PhraseChooser.h"
+#include "Settings/SettingsStore.h"
+#include "Sidecars/CaptureStore.h"
+#include "TemporaryFolder.h"
+
+#include <QImage>
+#include <QTimeZone>
+
+#include <Clipboard/Pasteboard.h>
+#include <Defaults/Defaults.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+using namespace Vorell;
+using FileURL = CaptureCoordinator::FileURL;
+
+namespace {
+
+// A clipboard that keeps what it was given and can be taken by another client.
+class FakePasteboard final : public VorellPlatform::Pasteboard {
+public:
+  std::int64_t changeCount() const override { return count; }
+  bool writeImage(const QImage& picture, double scale) override {
+    ++writes;
+    if (refuses) return false;
+    held = picture;
+    heldScale = scale;
+    heldText.clear();
+    ++count;
+    return true;
+  }
+  void otherClientWrites(const QString& text) {
+    held = QImage();
+    heldText = text;
+    ++count;
+  }
+
+  std::int64_t count = 40;
+  int writes = 0;
+  bool refuses = false;
+  QImage held;
+  double heldScale = 0;
+  QString heldText = QStringLiteral("what the user copied");
+};
+
+struct Notice {
+  QString text;
+  NoticeKind kind;
+  MessagePlace place;
+  double seconds;
+};
+
+const Display primary{1, QRectF(0, 0, 800, 600), 1};
+const Display retina{2, QRectF(800, 0, 640, 400), 2};
+
+// 2025-03-07 01:05:02 UTC, which is 09.05.02 in a zone eight hours ahead.
+std::chrono::system_clock::time_point captureMoment() {
+  using namespace std::chrono;
+  return sys_days{year{2025} / March / 7} + hours{1} + minutes{5} + seconds{2};
+}
+const std::string firstName = "2025-03-07 09.05.02.png";
+
+// Four coloured quarters, so that a picture turned, cut or scaled shows it.
+QImage quarters(int width, int height) {
+  QImage picture(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool right = x >= width / 2, bottom = y >= height / 2;
+      picture.setPixel(x, y, right ? (bottom ? 0xffffffff : 0xff00ff00) : (bottom ? 0xff0000ff : 0xffff0000));
+    }
+  }
+  return picture;
+}
+
+class CaptureCoordinatorTest : public ::testing::Test {
+public:
+  InterfaceLanguageOverride english{InterfaceLanguage::english};
+  VorellTest::TemporaryFolder folder;
+  SettingsStore settings{std::make_shared<VorellPlatform::Defaults>(folder.path(), "settings")};
+  CaptureStore store{folder / "captures"};
+  std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+
+  bool permitted = true;
+  int selectionsBegun = 0;
+  CaptureCoordinator::Answer answer;
+  std::vector<double> delays;
+  std::vector<std::function<void()>> delayed;
+  std::vector<CaptureCoordinator::PictureRequest> requests;
+  CaptureCoordinator::PictureTaken pictureDone;
+  // What the next picture taking gives; none keeps it waiting in pictureDone.
+  std::optional<Screenshot::Result> nextPicture = Screenshot{quarters(40, 30), 1};
+  std::vector<Notice> notices;
+  std::vector<bool> busyChanges;
+  int capturesMade = 0;
+  std::vector<FileURL> opened;
+
+  std::unique_ptr<CaptureCoordinator> coordinator;
+
+  void SetUp() override {
+    CaptureCoordinator::Sources sources;
+    sources.beginSelection = [this](CaptureCoordinator::Answer receiver) {
+      ++selectionsBegun;
+      answer = std::move(receiver);
+    };
+    sources.ensureScreenRecordingPermission = [this] { return permitted; };
+    sources.displays = [] { return std::vector<Display>{primary, retina}; };
+    sources.takePicture = [this](CaptureCoordinator::PictureRequest request, CaptureCoordinator::PictureTaken done) {
+      requests.push_back(std::move(request));
+      if (nextPicture) {
+        done(*nextPicture);
+      } else {
+        pictureDone = std::move(done);
+      }
+    };
+    sources.runAfterDelay = [this](double seconds, std::function<void()> closure) {
+      delays.push_back(seconds);
+      delayed.push_back(std::move(closure));
+    };
+    sources.now = [] { return captureMoment(); };
+    sources.timeZone = [] { return QTimeZone(8 * 3600); };
+    sources.showNotice = [this](const QString& text, NoticeKind kind, const MessagePlace& place, double seconds) {
+      notices.push_back(Notice{text, kind, place, seconds});
+    };
+    sources.pasteboard = pasteboard;
+    coordinator = std::make_unique<CaptureCoordinator>(settings, store, std::move(sources));
+    coordinator->onBusyChanged = [this](bool busy) { busyChanges.push_back(busy); };
+    coordinator->onCaptureMade = [this] { ++capturesMade; };
+  }
+
+  void openInEditor() {
+    coordinator->onImageSaved = [this](const FileURL& url) { opened.push_back(url); };
+  }
+
+  void choose(std::optional<CaptureTarget> target) {
+    ASSERT_TRUE(answer);
+    auto receiver = std::exchange(answer, nullptr);
+    receiver(std::move(target));
+  }
+  void runDelayed() {
+    auto closures = std::exchange(delayed, {});
+    for (auto& closure : closures) closure();
+  }
+  // A whole capture of an area of the first display.
+  void captureArea(bool forcedMarkup = false) {
+    coordinator->captureImage(forcedMarkup);
+    choose(CaptureTarget::region(primary.id, QRectF(10, 20, 40, 30)));
+    runDelayed();
+  }
+  std::vector<std::filesystem::path> filesWritten() const {
+    std::vector<std::filesystem::path> files;
+    if (!std::filesystem::exists(store.folder)) return files;
+    for (const auto& entry : std::filesystem::directory_iterator(store.folder)) files.push_back(entry.path());
+    return files;
+  }
+};
+
+// ---------------------------------------------------------------------------------
+// What follows a written picture: the after-capture choice, the copy setting and
+// whether the clipboard still holds the picture when the follow-up comes.
+
+struct FollowUpCase {
+  const char* name;
+  AfterCapture after;
+  bool autoCopy;
+  bool forcedMarkup;
+  // Another client takes the clipboard while the follow-up waits for a cancelled quit.
+  bool clipboardChangedSince;
+  std::optional<std::string> notice;
+  double seconds;
+  bool opensEditor;
+};
+
+const FollowUpCase followUpCases[] = {
+    {"NothingCopied", AfterCapture::nothing, true, false, false, "Captured and copied to the clipboard", 2.2, false},
+    {"NothingCopiedThenChanged", AfterCapture::nothing, true, false, true, "Captured as " + firstName, 2.2, false},
+    {"NothingNotCopied", AfterCapture::nothing, false, false, false, "Captured as " + firstName, 2.2, false},
+    {"NothingNotCopiedThenChanged", AfterCapture::nothing, false, false, true, "Captured as " + firstName, 2.2,
+     false},
+    {"EditorCopied", AfterCapture::editor, true, false, false, "Copied to the clipboard", 1.6, true},
+    {"EditorCopiedThenChanged", AfterCapture::editor, true, false, true, std::nullopt, 0, true},
+    {"EditorNotCopied", AfterCapture::editor, false, false, false, std::nullopt, 0, true},
+    {"EditorNotCopiedThenChanged", AfterCapture::editor, false, false, true, std::nullopt, 0, true},
+    // No mark-up sheet can be placed: the plain follow-up of the setting.
+    {"MarkUpCopied", AfterCapture::markUp, true, false, false, "Captured and copied to the clipboard", 2.2, false},
+    {"MarkUpNotCopied", AfterCapture::markUp, false, false, false, "Captured as " + firstName, 2.2, false},
+    {"MarkUpCommandEditorCopied", AfterCapture::editor, true, true, false, "Copied to the clipboard", 1.6, true},
+    {"MarkUpCommandNothingCopiedThenChanged", AfterCapture::nothing, true, true, true, "Captured as " + firstName,
+     2.2, false},
+};
+
+void PrintTo(const FollowUpCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class FollowUpTable : public CaptureCoordinatorTest, public ::testing::WithParamInterface<FollowUpCase> {};
+
+TEST_P(FollowUpTable, GivesTheNoticeAndOpensTheEditorAsTheIntentSays) {
+  const auto& row = GetParam();
+  settings.setAfterCapture(row.after);
+  settings.setAutoCopyToClipboard(row.autoCopy);
+  openInEditor();
+  std::vector<FileURL> openedByOpener;
+
+  if (row.clipboardChangedSince) {
+    // The quit begins while the picture is on its way.
+    coordinator->captureImage(row.forcedMarkup);
+    choose(CaptureTarget::region(primary.id, QRectF(10, 20, 40, 30)));
+    coordinator->beginQuitting();
+    runDelayed();
+    ASSERT_TRUE(notices.empty());
+    pasteboard->otherClientWrites(QStringLiteral("later"));
+    coordinator->resumeAfterQuitCancelled([&](const FileURL& url) { openedByOpener.push_back(url); });
+  } else {
+    captureArea(row.forcedMarkup);
+  }
+
+  const auto files = filesWritten();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(pasteboard->writes, row.autoCopy ? 1 : 0);
+  if (row.notice) {
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text.toStdString(), *row.notice);
+    EXPECT_EQ(notices[0].kind, NoticeKind::success);
+    EXPECT_EQ(notices[0].place, MessagePlace::bottom());
+    EXPECT_DOUBLE_EQ(notices[0].seconds, row.seconds);
+  } else {
+    EXPECT_TRUE(notices.empty()) << notices[0].text.toStdString();
+  }
+  // After a cancelled quit the opener takes the editor's place.
+  const auto& openedNow = row.clipboardChangedSince ? openedByOpener : opened;
+  const auto& notOpened = row.clipboardChangedSince ? opened : openedByOpener;
+  EXPECT_EQ(openedNow, row.opensEditor ? std::vector<FileURL>{files[0]} : std::vector<FileURL>{});
+  EXPECT_TRUE(notOpened.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CaptureCoordinator, FollowUpTable, ::testing::ValuesIn(followUpCases), VorellTest::CaseName{});
+
+TEST_F(CaptureCoordinatorTest, NoticesAreInTheInterfaceLanguage) {
+  settings.setAfterCapture(AfterCapture::nothing);
+  settings.setAutoCopyToClipboard(false);
+  InterfaceLanguageOverride chinese(InterfaceLanguage::traditionalChinese);
+
+  captureArea();
+
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text.toStdString(), "已擷取，存於 " + firstName);
+}
+
+TEST_F(CaptureCoordinatorTest, EditorFollowUpWithoutAnOpenerDoesNothingMore) {
+  settings.setAfterCapture(AfterCapture::editor);
+  settings.setAutoCopyToClipboard(false);
+
+  captureArea();
+
+  EXPECT_EQ(filesWritten().size(), 1u);
+  EXPECT_TRUE(notices.empty());
+  EXPECT_EQ(capturesMade, 1);
+}
+
+TEST_F(CaptureCoordinatorTest, RefusedClipboardNamesTheFileAndKeepsWhatTheUserCopied) {
+  settings.setAfterCapture(AfterCapture::nothing);
+  pasteboard->refuses = true;
+
+  captureArea();
+
+  EXPECT_EQ(pasteboard->writes, 1);
+  EXPECT_EQ(pasteboard->heldText, QStringLiteral("what the user copied"));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text.toStdString(), "Captured as " + firstName);
+}
+
+TEST_F(CaptureCoordinatorTest, ClipboardGetsThePictureWithItsScale) {
+  settings.setAfterCapture(AfterCapture::nothing);
+  const QImage picture = quarters(64, 48);
+  nextPicture = Screenshot{picture, 2};
+
+  coordinator->captureImage(false);
+  choose(CaptureTarget::region(retina.id, QRectF(0, 0, 32, 24)));
+  runDelayed();
+
+  EXPECT_EQ(pasteboard->held, picture);
+  EXPECT_DOUBLE_EQ(pasteboard->heldScale, 2);
+}
+
+// ---------------------------------------------------------------------------------
+// The written file.
+
+TEST_F(CaptureCoordinatorTest, WritesAPNGNamedByTheMomentWithThePicturesPixels) {
+  const QImage picture = quarters(64, 48);
+  nextPicture = Screenshot{picture, 2};
+
+  coordinator->captureImage(false);
+  choose(CaptureTarget::region(retina.id, QRectF(0, 0, 32, 24)));
+  runDelayed();
+
+  const auto files = filesWritten();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].filename().string(), firstName);
+  const std::string bytes = VorellTest::readFile(files[0]);
+  ASSERT_GE(bytes.size(), 8u);
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  QImage read;
+  ASSERT_TRUE(read.loadFromData(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), "png"));
+  EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), picture);
+  // Stamped at 144 dots per inch: 32 by 24 points.
+  EXPECT_NEAR(read.dotsPerMeterX(), 144 / 0.0254, 1);
+}
+
+TEST_F(CaptureCoordinatorTest, ASecondPictureOfTheSameSecondIsNumbered) {
+  settings.setAfterCapture(AfterCapture::nothing);
+  settings.setAutoCopyToClipboard(false);
+
+  captureArea();
+  captureArea();
+
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[1].text.toStdString(), "Captured as 2025-03-07 09.05.02 (2).png");
+  EXPECT_EQ(filesWritten().size(), 2u);
+}
+
+TEST_F(CaptureCoordinatorTest, ThePictureIsTakenOnlyAfterTheSettlingWait) {
+  coordinator->captureImage(false);
+  choose(CaptureTarget::region(primary.id, QRectF(10, 20, 40, 30)));
+
+  ASSERT_EQ(delays, std::vector<double>{0.15});
+  EXPECT_TRUE(requests.empty());
+  EXPECT_TRUE(coordinator->isBusy());
+
+  runDelayed();
+
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target, CaptureTarget::region(primary.id, QRectF(10, 20, 40, 30)));
+  EXPECT_EQ(requests[0].displays, (std::vector<Display>{primary, retina}));
+  EXPECT_FALSE(coordinator->isBusy());
+}
+
+// ---------------------------------------------------------------------------------
+// The busy state and the refusals.
+
+struct BusyCase {
+  const char* name;
+  std::function<void(CaptureCoordinatorTest&)> act;
+  std::vector<bool> busyChanges;
+  int selectionsBegun;
+  std::size_t filesWritten;
+  bool busyAfter;
+};
+
+const BusyCase busyCases[] = {
+    {"SelectionCancelled",
+     [](CaptureCoordinatorTest& test) {
+       test.coordinator->captureImage(false);
+       test.choose(std::nullopt);
+     },
+     {true, false}, 1, 0, false},
+    {"CaptureDone", [](CaptureCoordinatorTest& test) { test.captureArea(); }, {true, false}, 1, 1, false},
+    {"RefusedWhileSelecting",
+     [](CaptureCoordinatorTest& test) {
+       test.coordinator->captureImage(false);
+       test.coordinator->captureImage(true);
+     },
+     {true}, 1, 0, true},
+    {"RefusedWhileThePictureIsTaken",
+     [](CaptureCoordinatorTest& test) {
+       test.nextPicture.reset();
+       test.coordinator->captureImage(false);
+       test.choose(CaptureTarget::display(primary.id));
+       test.runDelayed();
+       test.coordinator->captureImage(false);
+     },
+     {true}, 1, 0, true},
+    {"RefusedWhileQuitting",
+     [](CaptureCoordinatorTest& test) {
+       test.coordinator->beginQuitting();
+       test.coordinator->captureImage(false);
+     },
+     {}, 0, 0, false},
+    {"RefusedWithoutPermission",
+     [](CaptureCoordinatorTest& test) {
+       test.permitted = false;
+       test.coordinator->captureImage(false);
+     },
+     {}, 0, 0, false},
+};
+
+void PrintTo(const BusyCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class BusyTable : public CaptureCoordinatorTest, public ::testing::WithParamInterface<BusyCase> {};
+
+TEST_P(BusyTable, TellsEachChangeAndRefusesSilently) {
+  const auto& row = GetParam();
+
+  row.act(*this);
+
+  EXPECT_EQ(busyChanges, row.busyChanges);
+  EXPECT_EQ(selectionsBegun, row.selectionsBegun);
+  EXPECT_EQ(filesWritten().size(), row.filesWritten);
+  EXPECT_EQ(coordinator->isBusy(), row.busyAfter);
+  if (row.filesWritten == 0) {
+    EXPECT_TRUE(notices.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CaptureCoordinator, BusyTable, ::testing::ValuesIn(busyCases), VorellTest::CaseName{});
+
+TEST_F(CaptureCoordinatorTest, IntentIsFixedWhenTheCaptureStartsAndKeptWhenCancelled) {
+  settings.setAfterCapture(AfterCapture::nothing);
+  settings.setAutoCopyToClipboard(false);
+  coordinator->captureImage(true);
+  settings.setAfterCapture(AfterCapture::editor);
+  settings.setAutoCopyToClipboard(true);
+
+  choose(std::nullopt);
+
+  const CaptureCoordinator::ImageIntent expected{AfterCapture::nothing, false, true};
+  EXPECT_EQ(coordinator->imageIntent(), expected);
+}
+
+TEST_F(CaptureCoordinatorTest, IntentOfTheStartDecidesTheFollowUp) {
+  settings.setAfterCapture(AfterCapture::nothing);
+  settings.setAutoCopyToClipboard(false);
+  nextPicture.reset();
+  coordinator->captureImage(false);
+  choose(CaptureTarget::display(primary.id));
+  runDelayed();
+  settings.setAutoCopyToClipboard(true);
+
+  pictureDone(Screenshot{quarters(8, 8), 1});
+
+  EXPECT_EQ(pasteboard->writes, 0);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text.toStdString(), "Captured as " + firstName);
+  EXPECT_FALSE(coordinator->imageIntent());
+}
+
+TEST_F(CaptureCoordinatorTest, OwnWindowsChoiceAndPanelsGoWithThePictureRequest) {
+  captureArea();
+
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_FALSE(requests[0].ownWindowsIn);
+  EXPECT_TRUE(requests[0].ownPanels.empty());
+}
+
+TEST_F(CaptureCoordinatorTest, AnswerAfterTheCoordinatorIsGoneIsDropped) {
+  coordinator->captureImage(false);
+  auto receiver = std::exchange(answer, nullptr);
+  coordinator.reset();
+
+  receiver(CaptureTarget::display(primary.id));
+  runDelayed();
+
+  EXPECT_TRUE(requests.empty());
+  EXPECT_TRUE(filesWritten().empty());
+}
+
+// ---------------------------------------------------------------------------------
+// Quitting.
+
+TEST_F(CaptureCoordinatorTest, PictureTakenWhileQuittingIsWrittenAndItsFollowUpWaits) {
+  settings.setAfterCapture(AfterCapture::nothing);
+  nextPicture.reset();
+  coordinator->captureImage(false);
+  choose(CaptureTarget::display(primary.id));
+  runDelayed();
+
+  coordinator->beginQuitting();
+  pictureDone(Screenshot{quarters(8, 8), 1});
+
+  EXPECT_EQ(filesWritten().size(), 1u);
+  EXPECT_EQ(capturesMade, 1);
+  EXPECT_EQ(pasteboard->writes, 1);
+  EXPECT_TRUE(notices.empty());
+  EXPECT_EQ(coordinator->pendingDeliveries().size(), 1u);
+  EXPECT_EQ(busyChanges, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(coordinator->quitting());
+
+  coordinator->resumeAfterQuitCancelled({});
+
+  EXPECT_FALSE(coordinator->quitting());
+  EXPECT_TRUE(coordinator->pendingDeliveries().empty());
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text.toStdString(), "Captured and copied to the clipboard");
+}
+
+TEST_F(CaptureCoordinatorTest, CancelledQuitFollowsTheWaitingPicturesUpInOrderWithTheOpener) {
+  settings.setAfterCapture(AfterCapture::editor);
+  settings.setAutoCopyToClipboard(false);
+  openInEditor();
+  nextPicture.reset();
+  coordinator->captureImage(false);
+  choose(CaptureTarget::display(primary.id));
+  runDelayed();
+  coordinator->beginQuitting();
+  pictureDone(Screenshot{quarters(8, 8), 1});
+  coordinator->deliverCapture(quarters(10, 10), CaptureTarget::display(primary.id), {primary}, 1);
+  ASSERT_EQ(coordinator->pendingDeliveries().size(), 2u);
+
+  std::vector<FileURL> openedByOpener;
+  coordinator->resumeAfterQuitCancelled([&](const FileURL& url) { openedByOpener.push_back(url); });
+
+  const std::vector<FileURL> expected{store.folder / firstName, store.folder / "2025-03-07 09.05.02 (2).png"};
+  EXPECT_EQ(openedByOpener, expected);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(capturesMade, 2);
+
+  coordinator->captureImage(false);
+
+  EXPECT_EQ(selectionsBegun, 2);
+}
+
+// ---------------------------------------------------------------------------------
+// Failures: one notice, nothing on the clipboard, no callback.
+
+struct FailureCase {
+  const char* name;
+  std::function<void(CaptureCoordinatorTest&)> arrange;
+  std::string noticeStart;
+};
+
+const FailureCase failureCases[] = {
+    {"DisplayNotFound",
+     [](CaptureCoordinatorTest& test) { test.nextPicture = CaptureFailure::of(CaptureError::displayNotFound); },
+     "Capture failed: The screen to capture was not found"},
+    {"WindowClosed",
+     [](CaptureCoordinatorTest& test) { test.nextPicture = CaptureFailure::of(CaptureError::windowNotFound); },
+     "Capture failed: The window to capture was not found; it may have been closed"},
+    {"SystemRefusal",
+     [](CaptureCoordinatorTest& test) { test.nextPicture = CaptureFailure::system("The X server went away"); },
+     "Capture failed: The X server went away"},
+    {"EncodingFailed", [](CaptureCoordinatorTest& test) { test.nextPicture = Screenshot{QImage(), 1}; },
+     "Capture failed: The picture could not be made into a PNG"},
+    {"FolderCannotBeMade",
+     [](CaptureCoordinatorTest& test) {
+       VorellTest::writeFile(test.folder / "plain file", "not a folder");
+       test.store.folder = test.folder / "plain file" / "captures";
+     },
+     "Capture failed: The captures folder could not be made: "},
+};
+
+void PrintTo(const FailureCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class FailureTable : public CaptureCoordinatorTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureTable, ShowsOneFailureNoticeAndTouchesNothingElse) {
+  const auto& row = GetParam();
+  settings.setAfterCapture(AfterCapture::editor);
+  openInEditor();
+  row.arrange(*this);
+
+  captureArea();
+
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text.toStdString().substr(0, row.noticeStart.size()), row.noticeStart)
+      << notices[0].text.toStdString();
+  EXPECT_EQ(notices[0].kind, NoticeKind::failure);
+  EXPECT_EQ(notices[0].place, MessagePlace::bottom());
+  EXPECT_DOUBLE_EQ(notices[0].seconds, 4);
+  EXPECT_EQ(pasteboard->writes, 0);
+  EXPECT_EQ(pasteboard->count, 40);
+  EXPECT_EQ(capturesMade, 0);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(filesWritten().empty());
+  EXPECT_EQ(busyChanges, (std::vector<bool>{true, false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(CaptureCoordinator, FailureTable, ::testing::ValuesIn(failureCases), VorellTest::CaseName{});
+
+TEST_F(CaptureCoordinatorTest, FailureNoticeIsInTheInterfaceLanguage) {
+  nextPicture = CaptureFailure::of(CaptureError::displayNotFound);
+  InterfaceLanguageOverride chinese(InterfaceLanguage::traditionalChinese);
+
+  captureArea();
+
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text.toStdString(), "擷取失敗：找不到要擷取的螢幕");
+}
+
+}  // namespace

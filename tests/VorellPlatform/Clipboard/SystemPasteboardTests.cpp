@@ -1,0 +1,169 @@
+#include "Capture/X11Display.h"
+#include "Clipboard/SystemPasteboard.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+using VorellPlatform::SystemPasteboard;
+using VorellPlatform::X11Display;
+
+namespace {
+
+QImage quarters(int width, int height) {
+  QImage picture(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool right = x >= width / 2, bottom = y >= height / 2;
+      picture.setPixel(x, y, right ? (bottom ? 0xffffffff : 0xff00ff00) : (bottom ? 0xff0000ff : 0xffff0000));
+    }
+  }
+  return picture;
+}
+
+// Lets Qt read the server's events until the condition holds; false after five seconds.
+bool eventually(const std::function<bool()>& condition) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > 5000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+bool onX() {
+  return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// Another X client that takes the clipboard with a window of its own.
+class OtherClient {
+public:
+  OtherClient() : display_(X11Display::open()) {
+    if (!display_) return;
+    auto* connection = display_->connection();
+    window_ = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window_, display_->root(), 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+  }
+  ~OtherClient() {
+    if (display_) xcb_destroy_window(display_->connection(), window_);
+    if (display_) xcb_flush(display_->connection());
+  }
+  void takeClipboard() {
+    xcb_set_selection_owner(display_->connection(), window_, display_->atom("CLIPBOARD"), XCB_CURRENT_TIME);
+    display_->sync();
+  }
+  bool ownsClipboard() const {
+    auto* connection = display_->connection();
+    auto* reply =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, display_->atom("CLIPBOARD")),
+                                      nullptr);
+    const bool owns = reply != nullptr && reply->owner == window_;
+    std::free(reply);
+    return owns;
+  }
+  explicit operator bool() const { return display_ != nullptr; }
+
+private:
+  std::shared_ptr<X11Display> display_;
+  std::uint32_t window_ = 0;
+};
+
+TEST(SystemPasteboard, ImageDataIsThePNGAndThePictureSizedInPoints) {
+  const QImage picture = quarters(64, 48);
+
+  const auto data = SystemPasteboard::imageData(picture, 2);
+
+  ASSERT_NE(data, nullptr);
+  QImage png;
+  ASSERT_TRUE(png.loadFromData(data->data(QStringLiteral("image/png")), "png"));
+  EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), picture);
+  EXPECT_NEAR(png.dotsPerMeterX(), 144 / 0.0254, 1);
+  ASSERT_TRUE(data->hasImage());
+  const QImage image = qvariant_cast<QImage>(data->imageData());
+  EXPECT_EQ(image.deviceIndependentSize(), QSizeF(32, 24));
+}
+
+TEST(SystemPasteboard, NoImageDataForAPictureThatCannotBeEncoded) {
+  EXPECT_EQ(SystemPasteboard::imageData(QImage(), 1), nullptr);
+  EXPECT_EQ(SystemPasteboard::imageData(quarters(4, 4), 0), nullptr);
+}
+
+TEST(SystemPasteboard, OwnWriteMovesTheCountOnceAndHoldsThePicture) {
+  SystemPasteboard pasteboard;
+  const auto before = pasteboard.changeCount();
+  const QImage picture = quarters(40, 30);
+
+  ASSERT_TRUE(pasteboard.writeImage(picture, 1));
+
+  EXPECT_EQ(pasteboard.changeCount(), before + 1);
+  const QMimeData* held = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(held, nullptr);
+  EXPECT_TRUE(held->hasFormat(QStringLiteral("image/png")));
+  EXPECT_EQ(qvariant_cast<QImage>(held->imageData()).convertToFormat(QImage::Format_RGB32), picture);
+}
+
+TEST(SystemPasteboard, ChangeByAnotherWriterMovesTheCount) {
+  SystemPasteboard pasteboard;
+  ASSERT_TRUE(pasteboard.writeImage(quarters(8, 8), 1));
+  const auto written = pasteboard.changeCount();
+
+  QGuiApplication::clipboard()->setText(QStringLiteral("later"));
+
+  EXPECT_GT(pasteboard.changeCount(), written);
+}
+
+TEST(SystemPasteboard, RefusedWriteKeepsWhatTheClipboardHeld) {
+  SystemPasteboard pasteboard;
+  QGuiApplication::clipboard()->setText(QStringLiteral("what the user copied"));
+  const auto before = pasteboard.changeCount();
+
+  EXPECT_FALSE(pasteboard.writeImage(QImage(), 1));
+
+  EXPECT_EQ(pasteboard.changeCount(), before);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("what the user copied"));
+}
+
+TEST(SystemPasteboard, AnotherClientTakingTheClipboardMovesTheCount) {
+  if (!onX()) GTEST_SKIP() << "no X display";
+  OtherClient other;
+  ASSERT_TRUE(other);
+  SystemPasteboard pasteboard;
+  ASSERT_TRUE(pasteboard.writeImage(quarters(8, 8), 1));
+  const auto written = pasteboard.changeCount();
+
+  other.takeClipboard();
+
+  EXPECT_TRUE(eventually([&] { return pasteboard.changeCount() > written; }));
+  EXPECT_TRUE(other.ownsClipboard());
+}
+
+TEST(SystemPasteboard, RefusedWriteLeavesTheClipboardWithItsOwner) {
+  if (!onX()) GTEST_SKIP() << "no X display";
+  OtherClient other;
+  ASSERT_TRUE(other);
+  SystemPasteboard pasteboard;
+  ASSERT_TRUE(pasteboard.writeImage(quarters(8, 8), 1));
+  const auto written = pasteboard.changeCount();
+  other.takeClipboard();
+  ASSERT_TRUE(eventually([&] { return pasteboard.changeCount() > written; }));
+  const auto before = pasteboard.changeCount();
+
+  EXPECT_FALSE(pasteboard.writeImage(QImage(), 1));
+  QCoreApplication::processEvents();
+
+  EXPECT_TRUE(other.ownsClipboard());
+  EXPECT_EQ(pasteboard.changeCount(), before);
+}
+
+}  // namespace
