@@ -1,0 +1,118 @@
+#include "Capture/CaptureCoordinator.h"
+#include "Capture/SelectionOverlay.h"
+#include "Keys/HotkeyCenter.h"
+#include "Settings/SettingsStore.h"
+#include "TemporaryFolder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QThread>
+#include <QWidget>
+
+#include <Capture/CurrentDisplays.h>
+#include <Defaults/Defaults.h>
+#include <gtest/gtest.h>
+
+#include <variant>
+
+using namespace Vorell;
+
+namespace {
+
+bool eventually(const std::function<bool()>& condition) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > 10000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+void serveEvents(int milliseconds) {
+  eventually([&, started = std::chrono::steady_clock::now()] {
+    return std::chrono::steady_clock::now() - started > std::chrono::milliseconds(milliseconds);
+  });
+}
+
+class SolidWindow : public QWidget {
+public:
+  SolidWindow() {
+    setObjectName(QStringLiteral("solidTestWindow"));
+    setGeometry(200, 150, 300, 200);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(220, 30, 40)); }
+};
+
+int pixelsOf(const QImage& picture, QRgb colour) {
+  int count = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) count += (picture.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
+  }
+  return count;
+}
+
+class LiveCaptureTest : public ::testing::Test {
+public:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "no X display";
+    window.show();
+    serveEvents(400);
+    displays = VorellPlatform::currentDisplays();
+    ASSERT_FALSE(displays.empty());
+  }
+
+  // Takes the picture through the live sources and waits for it on this thread.
+  Screenshot::Result take(bool ownWindowsIn, std::set<std::uint32_t> ownWindows) {
+    auto sources = CaptureCoordinator::Sources::live(hotkeys, settings);
+    const QPoint inside = window.mapToGlobal(QPoint(20, 20));
+    CaptureCoordinator::PictureRequest request{
+        CaptureTarget::region(displays.front().id, QRectF(inside.x(), inside.y(), 100, 80)), displays, ownWindowsIn,
+        {}, std::move(ownWindows)};
+    std::optional<Screenshot::Result> result;
+    sources.takePicture(std::move(request), [&](Screenshot::Result taken) {
+      answeredOn = QThread::currentThread();
+      result = std::move(taken);
+    });
+    EXPECT_TRUE(eventually([&] { return result.has_value(); }));
+    return result.value_or(CaptureFailure::system("no answer"));
+  }
+
+  VorellTest::TemporaryFolder folder;
+  SettingsStore settings{std::make_shared<VorellPlatform::Defaults>(folder.path(), "settings")};
+  HotkeyCenter hotkeys;
+  SolidWindow window;
+  std::vector<Vorell::Display> displays;
+  QThread* answeredOn = nullptr;
+};
+
+TEST_F(LiveCaptureTest, PictureComesBackOnTheMainThreadWithTheScreensPixels) {
+  const auto result = take(true, {});
+
+  EXPECT_EQ(answeredOn, QCoreApplication::instance()->thread());
+  ASSERT_TRUE(std::holds_alternative<Screenshot>(result));
+  const auto& picture = std::get<Screenshot>(result);
+  const double scale = displays.front().scale;
+  EXPECT_EQ(picture.image.size(), QSize(qRound(100 * scale), qRound(80 * scale)));
+  EXPECT_EQ(pixelsOf(picture.image, qRgb(220, 30, 40)), picture.image.width() * picture.image.height());
+}
+
+TEST_F(LiveCaptureTest, OwnWindowsKeptOutAreNotInThePictureAndComeBack) {
+  const auto result = take(false, {static_cast<std::uint32_t>(window.winId())});
+
+  ASSERT_TRUE(std::holds_alternative<Screenshot>(result));
+  EXPECT_EQ(pixelsOf(std::get<Screenshot>(result).image, qRgb(220, 30, 40)), 0);
+  // Shown again at once: the next picture has it.
+  serveEvents(300);
+  const auto again = take(true, {});
+  ASSERT_TRUE(std::holds_alternative<Screenshot>(again));
+  const QImage& picture = std::get<Screenshot>(again).image;
+  EXPECT_EQ(pixelsOf(picture, qRgb(220, 30, 40)), picture.width() * picture.height());
+}
+
+}  // namespace
