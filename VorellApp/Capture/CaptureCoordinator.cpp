@@ -59,8 +59,8 @@ CaptureCoordinator::Sources CaptureCoordinator::Sources::live(HotkeyCenter& hotk
   auto grabber = std::make_shared<VorellPlatform::ScreenGrabber>(VorellPlatform::X11Display::open());
   sources.takePicture = [grabber](PictureRequest request, PictureTaken done) {
     QThreadPool::globalInstance()->start([grabber, request = std::move(request), done = std::move(done)] {
-      auto result = grabber->take(request.target, request.displays, request.ownWindowsIn, request.ownPanels,
-                                  request.ownWindows);
+      auto result =
+          grabber->take(request.target, request.displays, request.ownWindowsIn, request.ownPanels, request.ownWindows);
       Vorell::runAfterDelay(0, [done, result = std::move(result)]() mutable { done(std::move(result)); });
     });
   };
@@ -104,8 +104,7 @@ void CaptureCoordinator::captureImage(bool forcedMarkup) {
   });
 }
 
-void CaptureCoordinator::selectionAnswered(std::optional<CaptureTarget> target,
-                                           const std::vector<Display>& displays) {
+void CaptureCoordinator::selectionAnswered(std::optional<CaptureTarget> target, const std::vector<Display>& displays) {
   if (!target) {
     // The intent stays; the next capture replaces it.
     setBusy(false);

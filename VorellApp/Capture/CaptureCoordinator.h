@@ -94,8 +94,7 @@ public:
   CaptureCoordinator(SettingsStore& settings, CaptureStore& store, Sources sources);
   // The coordinator of the running application. The store is the application's one
   // captures folder; both outlive the coordinator.
-  static std::unique_ptr<CaptureCoordinator> live(SettingsStore& settings, CaptureStore& store,
-                                                  HotkeyCenter& hotkeys);
+  static std::unique_ptr<CaptureCoordinator> live(SettingsStore& settings, CaptureStore& store, HotkeyCenter& hotkeys);
   ~CaptureCoordinator();
   CaptureCoordinator(const CaptureCoordinator&) = delete;
   CaptureCoordinator& operator=(const CaptureCoordinator&) = delete;

@@ -1,5 +1,6 @@
 #include "Capture/CaptureCoordinator.h"
 #include "CaseName.h"
+#include "Log/Log.h"
 #include "Phrases/PhraseChooser.h"
 #include "Settings/SettingsStore.h"
 #include "Sidecars/CaptureStore.h"
@@ -12,6 +13,7 @@
 #include <Defaults/Defaults.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -179,8 +181,7 @@ const FollowUpCase followUpCases[] = {
     {"NothingCopied", AfterCapture::nothing, true, false, false, "Captured and copied to the clipboard", 2.2, false},
     {"NothingCopiedThenChanged", AfterCapture::nothing, true, false, true, "Captured as " + firstName, 2.2, false},
     {"NothingNotCopied", AfterCapture::nothing, false, false, false, "Captured as " + firstName, 2.2, false},
-    {"NothingNotCopiedThenChanged", AfterCapture::nothing, false, false, true, "Captured as " + firstName, 2.2,
-     false},
+    {"NothingNotCopiedThenChanged", AfterCapture::nothing, false, false, true, "Captured as " + firstName, 2.2, false},
     {"EditorCopied", AfterCapture::editor, true, false, false, "Copied to the clipboard", 1.6, true},
     {"EditorCopiedThenChanged", AfterCapture::editor, true, false, true, std::nullopt, 0, true},
     {"EditorNotCopied", AfterCapture::editor, false, false, false, std::nullopt, 0, true},
@@ -189,8 +190,8 @@ const FollowUpCase followUpCases[] = {
     {"MarkUpCopied", AfterCapture::markUp, true, false, false, "Captured and copied to the clipboard", 2.2, false},
     {"MarkUpNotCopied", AfterCapture::markUp, false, false, false, "Captured as " + firstName, 2.2, false},
     {"MarkUpCommandEditorCopied", AfterCapture::editor, true, true, false, "Copied to the clipboard", 1.6, true},
-    {"MarkUpCommandNothingCopiedThenChanged", AfterCapture::nothing, true, true, true, "Captured as " + firstName,
-     2.2, false},
+    {"MarkUpCommandNothingCopiedThenChanged", AfterCapture::nothing, true, true, true, "Captured as " + firstName, 2.2,
+     false},
 };
 
 void PrintTo(const FollowUpCase& row, std::ostream* out) {
@@ -309,6 +310,11 @@ TEST_F(CaptureCoordinatorTest, WritesAPNGNamedByTheMomentWithThePicturesPixels) 
   EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), picture);
   // Stamped at 144 dots per inch: 32 by 24 points.
   EXPECT_NEAR(read.dotsPerMeterX(), 144 / 0.0254, 1);
+  const auto lines = recentLogLines();
+  const std::string written = "capture: written as " + firstName;
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.size() >= written.size() && line.compare(line.size() - written.size(), written.size(), written) == 0;
+  }));
 }
 
 TEST_F(CaptureCoordinatorTest, ASecondPictureOfTheSameSecondIsNumbered) {
@@ -357,14 +363,20 @@ const BusyCase busyCases[] = {
        test.coordinator->captureImage(false);
        test.choose(std::nullopt);
      },
-     {true, false}, 1, 0, false},
+     {true, false},
+     1,
+     0,
+     false},
     {"CaptureDone", [](CaptureCoordinatorTest& test) { test.captureArea(); }, {true, false}, 1, 1, false},
     {"RefusedWhileSelecting",
      [](CaptureCoordinatorTest& test) {
        test.coordinator->captureImage(false);
        test.coordinator->captureImage(true);
      },
-     {true}, 1, 0, true},
+     {true},
+     1,
+     0,
+     true},
     {"RefusedWhileThePictureIsTaken",
      [](CaptureCoordinatorTest& test) {
        test.nextPicture.reset();
@@ -373,19 +385,28 @@ const BusyCase busyCases[] = {
        test.runDelayed();
        test.coordinator->captureImage(false);
      },
-     {true}, 1, 0, true},
+     {true},
+     1,
+     0,
+     true},
     {"RefusedWhileQuitting",
      [](CaptureCoordinatorTest& test) {
        test.coordinator->beginQuitting();
        test.coordinator->captureImage(false);
      },
-     {}, 0, 0, false},
+     {},
+     0,
+     0,
+     false},
     {"RefusedWithoutPermission",
      [](CaptureCoordinatorTest& test) {
        test.permitted = false;
        test.coordinator->captureImage(false);
      },
-     {}, 0, 0, false},
+     {},
+     0,
+     0,
+     false},
 };
 
 void PrintTo(const BusyCase& row, std::ostream* out) {
@@ -534,7 +555,10 @@ const FailureCase failureCases[] = {
     {"SystemRefusal",
      [](CaptureCoordinatorTest& test) { test.nextPicture = CaptureFailure::system("The X server went away"); },
      "Capture failed: The X server went away"},
-    {"EncodingFailed", [](CaptureCoordinatorTest& test) { test.nextPicture = Screenshot{QImage(), 1}; },
+    {"EncodingFailed",
+     [](CaptureCoordinatorTest& test) {
+       test.nextPicture = Screenshot{QImage(), 1};
+     },
      "Capture failed: The picture could not be made into a PNG"},
     {"FolderCannotBeMade",
      [](CaptureCoordinatorTest& test) {

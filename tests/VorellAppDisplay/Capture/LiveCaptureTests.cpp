@@ -1,13 +1,20 @@
 #include "Capture/CaptureCoordinator.h"
 #include "Capture/SelectionOverlay.h"
+#include "Interface/Notices.h"
 #include "Keys/HotkeyCenter.h"
+#include "Phrases/PhraseChooser.h"
 #include "Settings/SettingsStore.h"
+#include "Shell/SettingMirrors.h"
+#include "Sidecars/CaptureStore.h"
 #include "TemporaryFolder.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPainter>
+#include <QProcess>
 #include <QThread>
 #include <QWidget>
 
@@ -72,8 +79,11 @@ public:
     auto sources = CaptureCoordinator::Sources::live(hotkeys, settings);
     const QPoint inside = window.mapToGlobal(QPoint(20, 20));
     CaptureCoordinator::PictureRequest request{
-        CaptureTarget::region(displays.front().id, QRectF(inside.x(), inside.y(), 100, 80)), displays, ownWindowsIn,
-        {}, std::move(ownWindows)};
+        CaptureTarget::region(displays.front().id, QRectF(inside.x(), inside.y(), 100, 80)),
+        displays,
+        ownWindowsIn,
+        {},
+        std::move(ownWindows)};
     std::optional<Screenshot::Result> result;
     sources.takePicture(std::move(request), [&](Screenshot::Result taken) {
       answeredOn = QThread::currentThread();
@@ -113,6 +123,57 @@ TEST_F(LiveCaptureTest, OwnWindowsKeptOutAreNotInThePictureAndComeBack) {
   ASSERT_TRUE(std::holds_alternative<Screenshot>(again));
   const QImage& picture = std::get<Screenshot>(again).image;
   EXPECT_EQ(pixelsOf(picture, qRgb(220, 30, 40)), picture.width() * picture.height());
+}
+
+bool pointer(const QStringList& arguments) {
+  return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+// The whole road on the real screen: the selection dragged with the pointer, the
+// picture without the overlay in it, the file and the clipboard.
+TEST_F(LiveCaptureTest, DraggedAreaBecomesAFileAndTheClipboardsPicture) {
+  InterfaceLanguageOverride english(InterfaceLanguage::english);
+  capturesOwnWindowsFlag.store(true);
+  settings.setAfterCapture(AfterCapture::nothing);
+  settings.setAutoCopyToClipboard(true);
+  CaptureStore store(folder / "captures");
+  auto coordinator = CaptureCoordinator::live(settings, store, hotkeys);
+  std::vector<bool> busy;
+  coordinator->onBusyChanged = [&](bool value) { busy.push_back(value); };
+  const QPoint from = window.mapToGlobal(QPoint(30, 30));
+  ASSERT_TRUE(pointer({"mousemove", QString::number(from.x()), QString::number(from.y())}));
+  serveEvents(200);
+
+  coordinator->captureImage(false);
+  serveEvents(500);
+  ASSERT_TRUE(pointer({"mousedown", "1"}));
+  ASSERT_TRUE(pointer({"mousemove", QString::number(from.x() + 120), QString::number(from.y() + 90)}));
+  serveEvents(200);
+  ASSERT_TRUE(pointer({"mouseup", "1"}));
+  const bool finished = eventually([&] { return busy.size() == 2; });
+  capturesOwnWindowsFlag.store(false);
+
+  ASSERT_TRUE(finished);
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(store.folder)) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  QImage written(QString::fromStdString(files[0].string()));
+  const double scale = displays.front().scale;
+  EXPECT_EQ(written.size(), QSize(qRound(120 * scale), qRound(90 * scale)));
+  EXPECT_EQ(pixelsOf(written, qRgb(220, 30, 40)), written.width() * written.height());
+  const QMimeData* held = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(qvariant_cast<QImage>(held->imageData()).convertToFormat(QImage::Format_RGB32),
+            written.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(NoticeCenter::shared().lastNoticeText(), QStringLiteral("Captured and copied to the clipboard"));
+
+  // Another client reads the same picture as PNG; we answer it while it waits.
+  QProcess reader;
+  reader.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"});
+  ASSERT_TRUE(eventually([&] { return reader.state() == QProcess::NotRunning; }));
+  QImage read;
+  ASSERT_TRUE(read.loadFromData(reader.readAllStandardOutput(), "png"));
+  EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), written.convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace

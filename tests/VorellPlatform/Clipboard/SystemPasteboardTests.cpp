@@ -65,9 +65,8 @@ public:
   }
   bool ownsClipboard() const {
     auto* connection = display_->connection();
-    auto* reply =
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, display_->atom("CLIPBOARD")),
-                                      nullptr);
+    auto* reply = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, display_->atom("CLIPBOARD")), nullptr);
     const bool owns = reply != nullptr && reply->owner == window_;
     std::free(reply);
     return owns;
