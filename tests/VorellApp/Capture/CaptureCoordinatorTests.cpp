@@ -2,6 +2,7 @@
 #include "CaseName.h"
 #include "Log/Log.h"
 #include "Phrases/PhraseChooser.h"
+#include "QuarterPicture.h"
 #include "Settings/SettingsStore.h"
 #include "Sidecars/CaptureStore.h"
 #include "TemporaryFolder.h"
@@ -20,6 +21,7 @@
 
 using namespace Vorell;
 using FileURL = CaptureCoordinator::FileURL;
+using VorellTest::quarterPicture;
 
 namespace {
 
@@ -67,18 +69,6 @@ std::chrono::system_clock::time_point captureMoment() {
 }
 const std::string firstName = "2025-03-07 09.05.02.png";
 
-// Four coloured quarters, so that a picture turned, cut or scaled shows it.
-QImage quarters(int width, int height) {
-  QImage picture(width, height, QImage::Format_RGB32);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const bool right = x >= width / 2, bottom = y >= height / 2;
-      picture.setPixel(x, y, right ? (bottom ? 0xffffffff : 0xff00ff00) : (bottom ? 0xff0000ff : 0xffff0000));
-    }
-  }
-  return picture;
-}
-
 class CaptureCoordinatorTest : public ::testing::Test {
 public:
   InterfaceLanguageOverride english{InterfaceLanguage::english};
@@ -95,7 +85,7 @@ public:
   std::vector<CaptureCoordinator::PictureRequest> requests;
   CaptureCoordinator::PictureTaken pictureDone;
   // What the next picture taking gives; none keeps it waiting in pictureDone.
-  std::optional<Screenshot::Result> nextPicture = Screenshot{quarters(40, 30), 1};
+  std::optional<Screenshot::Result> nextPicture = Screenshot{quarterPicture(40, 30), 1};
   std::vector<Notice> notices;
   std::vector<bool> busyChanges;
   int capturesMade = 0;
@@ -153,6 +143,15 @@ public:
     choose(CaptureTarget::region(primary.id, QRectF(10, 20, 40, 30)));
     runDelayed();
   }
+  // A capture whose picture arrives after a quit has begun.
+  void quitWhileThePictureIsTaken(bool forcedMarkup = false) {
+    nextPicture.reset();
+    coordinator->captureImage(forcedMarkup);
+    choose(CaptureTarget::region(primary.id, QRectF(10, 20, 40, 30)));
+    runDelayed();
+    coordinator->beginQuitting();
+    pictureDone(Screenshot{quarterPicture(40, 30), 1});
+  }
   std::vector<std::filesystem::path> filesWritten() const {
     std::vector<std::filesystem::path> files;
     if (!std::filesystem::exists(store.folder)) return files;
@@ -208,11 +207,7 @@ TEST_P(FollowUpTable, GivesTheNoticeAndOpensTheEditorAsTheIntentSays) {
   std::vector<FileURL> openedByOpener;
 
   if (row.clipboardChangedSince) {
-    // The quit begins while the picture is on its way.
-    coordinator->captureImage(row.forcedMarkup);
-    choose(CaptureTarget::region(primary.id, QRectF(10, 20, 40, 30)));
-    coordinator->beginQuitting();
-    runDelayed();
+    quitWhileThePictureIsTaken(row.forcedMarkup);
     ASSERT_TRUE(notices.empty());
     pasteboard->otherClientWrites(QStringLiteral("later"));
     coordinator->resumeAfterQuitCancelled([&](const FileURL& url) { openedByOpener.push_back(url); });
@@ -277,7 +272,7 @@ TEST_F(CaptureCoordinatorTest, RefusedClipboardNamesTheFileAndKeepsWhatTheUserCo
 
 TEST_F(CaptureCoordinatorTest, ClipboardGetsThePictureWithItsScale) {
   settings.setAfterCapture(AfterCapture::nothing);
-  const QImage picture = quarters(64, 48);
+  const QImage picture = quarterPicture(64, 48);
   nextPicture = Screenshot{picture, 2};
 
   coordinator->captureImage(false);
@@ -292,7 +287,7 @@ TEST_F(CaptureCoordinatorTest, ClipboardGetsThePictureWithItsScale) {
 // The written file.
 
 TEST_F(CaptureCoordinatorTest, WritesAPNGNamedByTheMomentWithThePicturesPixels) {
-  const QImage picture = quarters(64, 48);
+  const QImage picture = quarterPicture(64, 48);
   nextPicture = Screenshot{picture, 2};
 
   coordinator->captureImage(false);
@@ -453,7 +448,7 @@ TEST_F(CaptureCoordinatorTest, IntentOfTheStartDecidesTheFollowUp) {
   runDelayed();
   settings.setAutoCopyToClipboard(true);
 
-  pictureDone(Screenshot{quarters(8, 8), 1});
+  pictureDone(Screenshot{quarterPicture(8, 8), 1});
 
   EXPECT_EQ(pasteboard->writes, 0);
   ASSERT_EQ(notices.size(), 1u);
@@ -486,13 +481,8 @@ TEST_F(CaptureCoordinatorTest, AnswerAfterTheCoordinatorIsGoneIsDropped) {
 
 TEST_F(CaptureCoordinatorTest, PictureTakenWhileQuittingIsWrittenAndItsFollowUpWaits) {
   settings.setAfterCapture(AfterCapture::nothing);
-  nextPicture.reset();
-  coordinator->captureImage(false);
-  choose(CaptureTarget::display(primary.id));
-  runDelayed();
 
-  coordinator->beginQuitting();
-  pictureDone(Screenshot{quarters(8, 8), 1});
+  quitWhileThePictureIsTaken();
 
   EXPECT_EQ(filesWritten().size(), 1u);
   EXPECT_EQ(capturesMade, 1);
@@ -514,13 +504,8 @@ TEST_F(CaptureCoordinatorTest, CancelledQuitFollowsTheWaitingPicturesUpInOrderWi
   settings.setAfterCapture(AfterCapture::editor);
   settings.setAutoCopyToClipboard(false);
   openInEditor();
-  nextPicture.reset();
-  coordinator->captureImage(false);
-  choose(CaptureTarget::display(primary.id));
-  runDelayed();
-  coordinator->beginQuitting();
-  pictureDone(Screenshot{quarters(8, 8), 1});
-  coordinator->deliverCapture(quarters(10, 10), CaptureTarget::display(primary.id), {primary}, 1);
+  quitWhileThePictureIsTaken();
+  coordinator->deliverCapture(quarterPicture(10, 10), CaptureTarget::display(primary.id), {primary}, 1);
   ASSERT_EQ(coordinator->pendingDeliveries().size(), 2u);
 
   std::vector<FileURL> openedByOpener;

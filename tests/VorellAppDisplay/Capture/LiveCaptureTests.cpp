@@ -1,5 +1,6 @@
 #include "Capture/CaptureCoordinator.h"
 #include "Capture/SelectionOverlay.h"
+#include "Eventually.h"
 #include "Interface/Notices.h"
 #include "Keys/HotkeyCenter.h"
 #include "Phrases/PhraseChooser.h"
@@ -10,7 +11,6 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
@@ -25,19 +25,9 @@
 #include <variant>
 
 using namespace Vorell;
+using VorellTest::eventually;
 
 namespace {
-
-bool eventually(const std::function<bool()>& condition) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > 10000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(5);
-  }
-  return true;
-}
 
 void serveEvents(int milliseconds) {
   eventually([&, started = std::chrono::steady_clock::now()] {

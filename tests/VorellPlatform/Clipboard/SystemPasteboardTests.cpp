@@ -1,9 +1,10 @@
 #include "Capture/X11Display.h"
 #include "Clipboard/SystemPasteboard.h"
+#include "Eventually.h"
+#include "QuarterPicture.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -16,30 +17,10 @@
 
 using VorellPlatform::SystemPasteboard;
 using VorellPlatform::X11Display;
+using VorellTest::eventually;
+using VorellTest::quarterPicture;
 
 namespace {
-
-QImage quarters(int width, int height) {
-  QImage picture(width, height, QImage::Format_RGB32);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const bool right = x >= width / 2, bottom = y >= height / 2;
-      picture.setPixel(x, y, right ? (bottom ? 0xffffffff : 0xff00ff00) : (bottom ? 0xff0000ff : 0xffff0000));
-    }
-  }
-  return picture;
-}
-
-// Lets Qt read the server's events until the condition holds; false after five seconds.
-bool eventually(const std::function<bool()>& condition) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > 5000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 bool onX() {
   return QGuiApplication::platformName() == QLatin1String("xcb");
@@ -79,7 +60,7 @@ private:
 };
 
 TEST(SystemPasteboard, ImageDataIsThePNGAndThePictureSizedInPoints) {
-  const QImage picture = quarters(64, 48);
+  const QImage picture = quarterPicture(64, 48);
 
   const auto data = SystemPasteboard::imageData(picture, 2);
 
@@ -95,13 +76,13 @@ TEST(SystemPasteboard, ImageDataIsThePNGAndThePictureSizedInPoints) {
 
 TEST(SystemPasteboard, NoImageDataForAPictureThatCannotBeEncoded) {
   EXPECT_EQ(SystemPasteboard::imageData(QImage(), 1), nullptr);
-  EXPECT_EQ(SystemPasteboard::imageData(quarters(4, 4), 0), nullptr);
+  EXPECT_EQ(SystemPasteboard::imageData(quarterPicture(4, 4), 0), nullptr);
 }
 
 TEST(SystemPasteboard, OwnWriteMovesTheCountOnceAndHoldsThePicture) {
   SystemPasteboard pasteboard;
   const auto before = pasteboard.changeCount();
-  const QImage picture = quarters(40, 30);
+  const QImage picture = quarterPicture(40, 30);
 
   ASSERT_TRUE(pasteboard.writeImage(picture, 1));
 
@@ -114,7 +95,7 @@ TEST(SystemPasteboard, OwnWriteMovesTheCountOnceAndHoldsThePicture) {
 
 TEST(SystemPasteboard, ChangeByAnotherWriterMovesTheCount) {
   SystemPasteboard pasteboard;
-  ASSERT_TRUE(pasteboard.writeImage(quarters(8, 8), 1));
+  ASSERT_TRUE(pasteboard.writeImage(quarterPicture(8, 8), 1));
   const auto written = pasteboard.changeCount();
 
   QGuiApplication::clipboard()->setText(QStringLiteral("later"));
@@ -133,28 +114,28 @@ TEST(SystemPasteboard, RefusedWriteKeepsWhatTheClipboardHeld) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("what the user copied"));
 }
 
-TEST(SystemPasteboard, AnotherClientTakingTheClipboardMovesTheCount) {
-  if (!onX()) GTEST_SKIP() << "no X display";
+// Our picture on the clipboard, then another client that takes the clipboard.
+class OtherClientTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!onX()) GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(pasteboard.writeImage(quarterPicture(8, 8), 1));
+    written = pasteboard.changeCount();
+    other.takeClipboard();
+  }
+
   OtherClient other;
-  ASSERT_TRUE(other);
   SystemPasteboard pasteboard;
-  ASSERT_TRUE(pasteboard.writeImage(quarters(8, 8), 1));
-  const auto written = pasteboard.changeCount();
+  std::int64_t written = 0;
+};
 
-  other.takeClipboard();
-
+TEST_F(OtherClientTest, TakingTheClipboardMovesTheCount) {
   EXPECT_TRUE(eventually([&] { return pasteboard.changeCount() > written; }));
   EXPECT_TRUE(other.ownsClipboard());
 }
 
-TEST(SystemPasteboard, RefusedWriteLeavesTheClipboardWithItsOwner) {
-  if (!onX()) GTEST_SKIP() << "no X display";
-  OtherClient other;
-  ASSERT_TRUE(other);
-  SystemPasteboard pasteboard;
-  ASSERT_TRUE(pasteboard.writeImage(quarters(8, 8), 1));
-  const auto written = pasteboard.changeCount();
-  other.takeClipboard();
+TEST_F(OtherClientTest, RefusedWriteLeavesTheClipboardWithItsOwner) {
   ASSERT_TRUE(eventually([&] { return pasteboard.changeCount() > written; }));
   const auto before = pasteboard.changeCount();
 
