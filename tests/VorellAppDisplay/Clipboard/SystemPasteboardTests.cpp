@@ -20,6 +20,8 @@ using VorellPlatform::X11Display;
 using VorellTest::eventually;
 using VorellTest::quarterPicture;
 
+// The clipboard is one for the whole X server: these run alone, like the other tests
+// of this program, so that no other test takes it meanwhile.
 namespace {
 
 bool onX() {
@@ -58,26 +60,6 @@ private:
   std::shared_ptr<X11Display> display_;
   std::uint32_t window_ = 0;
 };
-
-TEST(SystemPasteboard, ImageDataIsThePNGAndThePictureSizedInPoints) {
-  const QImage picture = quarterPicture(64, 48);
-
-  const auto data = SystemPasteboard::imageData(picture, 2);
-
-  ASSERT_NE(data, nullptr);
-  QImage png;
-  ASSERT_TRUE(png.loadFromData(data->data(QStringLiteral("image/png")), "png"));
-  EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), picture);
-  EXPECT_NEAR(png.dotsPerMeterX(), 144 / 0.0254, 1);
-  ASSERT_TRUE(data->hasImage());
-  const QImage image = qvariant_cast<QImage>(data->imageData());
-  EXPECT_EQ(image.deviceIndependentSize(), QSizeF(32, 24));
-}
-
-TEST(SystemPasteboard, NoImageDataForAPictureThatCannotBeEncoded) {
-  EXPECT_EQ(SystemPasteboard::imageData(QImage(), 1), nullptr);
-  EXPECT_EQ(SystemPasteboard::imageData(quarterPicture(4, 4), 0), nullptr);
-}
 
 TEST(SystemPasteboard, OwnWriteMovesTheCountOnceAndHoldsThePicture) {
   SystemPasteboard pasteboard;

@@ -1,0 +1,33 @@
+#include "Clipboard/SystemPasteboard.h"
+#include "QuarterPicture.h"
+
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+using VorellPlatform::SystemPasteboard;
+using VorellTest::quarterPicture;
+
+namespace {
+
+TEST(SystemPasteboard, ImageDataIsThePNGAndThePictureSizedInPoints) {
+  const QImage picture = quarterPicture(64, 48);
+
+  const auto data = SystemPasteboard::imageData(picture, 2);
+
+  ASSERT_NE(data, nullptr);
+  QImage png;
+  ASSERT_TRUE(png.loadFromData(data->data(QStringLiteral("image/png")), "png"));
+  EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), picture);
+  EXPECT_NEAR(png.dotsPerMeterX(), 144 / 0.0254, 1);
+  ASSERT_TRUE(data->hasImage());
+  const QImage image = qvariant_cast<QImage>(data->imageData());
+  EXPECT_EQ(image.deviceIndependentSize(), QSizeF(32, 24));
+}
+
+TEST(SystemPasteboard, NoImageDataForAPictureThatCannotBeEncoded) {
+  EXPECT_EQ(SystemPasteboard::imageData(QImage(), 1), nullptr);
+  EXPECT_EQ(SystemPasteboard::imageData(quarterPicture(4, 4), 0), nullptr);
+}
+
+}  // namespace
