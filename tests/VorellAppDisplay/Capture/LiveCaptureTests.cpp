@@ -1,3 +1,4 @@
+#include "../DisplayTestSupport.h"
 #include "Capture/CaptureCoordinator.h"
 #include "Capture/SelectionOverlay.h"
 #include "Eventually.h"
@@ -26,14 +27,10 @@
 
 using namespace Vorell;
 using VorellTest::eventually;
+using VorellTest::serveEvents;
+using VorellTest::xdotool;
 
 namespace {
-
-void serveEvents(int milliseconds) {
-  eventually([&, started = std::chrono::steady_clock::now()] {
-    return std::chrono::steady_clock::now() - started > std::chrono::milliseconds(milliseconds);
-  });
-}
 
 class SolidWindow : public QWidget {
 public:
@@ -115,10 +112,6 @@ TEST_F(LiveCaptureTest, OwnWindowsKeptOutAreNotInThePictureAndComeBack) {
   EXPECT_EQ(pixelsOf(picture, qRgb(220, 30, 40)), picture.width() * picture.height());
 }
 
-bool pointer(const QStringList& arguments) {
-  return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
-
 // The whole road on the real screen: the selection dragged with the pointer, the
 // picture without the overlay in it, the file and the clipboard.
 TEST_F(LiveCaptureTest, DraggedAreaBecomesAFileAndTheClipboardsPicture) {
@@ -131,15 +124,15 @@ TEST_F(LiveCaptureTest, DraggedAreaBecomesAFileAndTheClipboardsPicture) {
   std::vector<bool> busy;
   coordinator->onBusyChanged = [&](bool value) { busy.push_back(value); };
   const QPoint from = window.mapToGlobal(QPoint(30, 30));
-  ASSERT_TRUE(pointer({"mousemove", QString::number(from.x()), QString::number(from.y())}));
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(from.x()), QString::number(from.y())}));
   serveEvents(200);
 
   coordinator->captureImage(false);
   serveEvents(500);
-  ASSERT_TRUE(pointer({"mousedown", "1"}));
-  ASSERT_TRUE(pointer({"mousemove", QString::number(from.x() + 120), QString::number(from.y() + 90)}));
+  ASSERT_TRUE(xdotool({"mousedown", "1"}));
+  ASSERT_TRUE(xdotool({"mousemove", QString::number(from.x() + 120), QString::number(from.y() + 90)}));
   serveEvents(200);
-  ASSERT_TRUE(pointer({"mouseup", "1"}));
+  ASSERT_TRUE(xdotool({"mouseup", "1"}));
   const bool finished = eventually([&] { return busy.size() == 2; });
   capturesOwnWindowsFlag.store(false);
 
