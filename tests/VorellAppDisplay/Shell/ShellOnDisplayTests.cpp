@@ -1,0 +1,223 @@
+#include "DelegateTestSupport.h"
+#include "Interface/Notices.h"
+#include "Phrases/PhraseChooser.h"
+#include "Shell/AppDelegate.h"
+#include "Shell/OwnWindowOrder.h"
+#include "Shell/WindowsAside.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
+#include <QWidget>
+
+#include <Capture/CurrentWindowSnapshots.h>
+#include <Display/WindowActivation.h>
+#include <Keys/KeyPositions.h>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace Vorell;
+using Identifier = HotkeyCenter::Identifier;
+using Modifiers = KeyCombo::Modifiers;
+
+namespace {
+
+constexpr std::array<std::uint16_t, 4> lockVariants{0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
+                                                    XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+// Physical modifier keys on an evdev keyboard.
+constexpr xcb_keycode_t leftCtrl = 37, leftAlt = 64, leftShift = 50, leftSuper = 133;
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition() && clock.elapsed() < milliseconds) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+  return condition();
+}
+
+xcb_keycode_t keycodeOf(const KeyCombo& combo) {
+  return *VorellPlatform::KeyPositions::x11Keycode(combo.keyCode);
+}
+std::uint16_t maskOf(const KeyCombo& combo) {
+  return VorellPlatform::KeyPositions::x11Modifiers(combo.modifiers);
+}
+
+// Another X client: holds combinations for itself and types as a user would.
+class OtherClient {
+public:
+  OtherClient() : connection_(xcb_connect(nullptr, nullptr)) {
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+  }
+  ~OtherClient() { xcb_disconnect(connection_); }
+  OtherClient(const OtherClient&) = delete;
+  OtherClient& operator=(const OtherClient&) = delete;
+
+  bool hold(const KeyCombo& combo) {
+    auto cookie = xcb_grab_key_checked(connection_, 0, root_, maskOf(combo), keycodeOf(combo), XCB_GRAB_MODE_ASYNC,
+                                       XCB_GRAB_MODE_ASYNC);
+    xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
+    std::free(error);
+    return error == nullptr;
+  }
+  // Whether every lock variant of the combination is free now; takes none of them.
+  bool canTake(const KeyCombo& combo) {
+    bool all = true;
+    for (auto lock : lockVariants) {
+      auto cookie = xcb_grab_key_checked(connection_, 0, root_, maskOf(combo) | lock, keycodeOf(combo),
+                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+      xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
+      if (error == nullptr) {
+        xcb_ungrab_key(connection_, keycodeOf(combo), root_, maskOf(combo) | lock);
+      } else {
+        all = false;
+      }
+      std::free(error);
+    }
+    xcb_flush(connection_);
+    return all;
+  }
+  void type(const KeyCombo& combo) {
+    std::vector<xcb_keycode_t> held;
+    if (combo.modifiers.contains(Modifiers::command)) held.push_back(leftCtrl);
+    if (combo.modifiers.contains(Modifiers::option)) held.push_back(leftAlt);
+    if (combo.modifiers.contains(Modifiers::shift)) held.push_back(leftShift);
+    if (combo.modifiers.contains(Modifiers::control)) held.push_back(leftSuper);
+    for (auto key : held) fake(XCB_KEY_PRESS, key);
+    fake(XCB_KEY_PRESS, keycodeOf(combo));
+    fake(XCB_KEY_RELEASE, keycodeOf(combo));
+    for (auto key = held.rbegin(); key != held.rend(); ++key) fake(XCB_KEY_RELEASE, *key);
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+  }
+
+private:
+  void fake(std::uint8_t type, xcb_keycode_t keycode) {
+    xcb_test_fake_input(connection_, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  }
+
+  xcb_connection_t* connection_;
+  xcb_window_t root_;
+};
+
+// The application's delegate over the session's own keys.
+class OnDisplayDelegate {
+public:
+  OnDisplayDelegate() {
+    auto made = std::make_unique<VorellTest::FakeParts>();
+    parts = made.get();
+    delegate = std::make_unique<AppDelegate>(settings, std::move(made));
+  }
+
+  VorellTest::TemporaryFolder folder;
+  SettingsStore settings{std::make_shared<VorellPlatform::Defaults>(folder.path(), "app.vorell.Vorell")};
+  VorellTest::FakeParts* parts = nullptr;
+  std::unique_ptr<AppDelegate> delegate;
+};
+
+class ShellOnDisplayTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X display";
+  }
+};
+
+TEST_F(ShellOnDisplayTest, ACombinationAnotherClientHoldsIsReportedTakenAndTheOthersWork) {
+  OnDisplayDelegate app;
+  InterfaceLanguageOverride english(InterfaceLanguage::english);
+  const KeyCombo capture = app.settings.shortcut(ShortcutAction::imageCapture);
+  OtherClient other;
+  ASSERT_TRUE(other.hold(capture));
+
+  app.delegate->registerGlobalShortcuts();
+  other.type(app.settings.shortcut(ShortcutAction::captureAndMarkUp));
+  waitFor([&] { return !app.parts->calls.empty(); });
+
+  EXPECT_EQ(NoticeCenter::shared().lastNoticeText()->toStdString(),
+            "The shortcut " + capture.displayText() + " is taken by another application; change it in Settings");
+  EXPECT_FALSE(app.delegate->hotkeys().isRegistered(Identifier::imageCapture));
+  for (auto identifier : {Identifier::captureAndMarkUp, Identifier::delayedCapture, Identifier::grabText,
+                          Identifier::videoCapture, Identifier::toggleLauncher}) {
+    EXPECT_TRUE(app.delegate->hotkeys().isRegistered(identifier)) << static_cast<int>(identifier);
+  }
+  EXPECT_EQ(app.parts->calls, std::vector<std::string>{"captureAndMarkUp"});
+}
+
+TEST_F(ShellOnDisplayTest, AChangedShortcutGivesTheOldCombinationBack) {
+  OnDisplayDelegate app;
+  const KeyCombo old = app.settings.shortcut(ShortcutAction::imageCapture);
+  const KeyCombo changed{40, {Modifiers::command, Modifiers::option, Modifiers::shift}};
+  app.delegate->registerGlobalShortcuts();
+  OtherClient other;
+  ASSERT_FALSE(other.canTake(old));
+
+  app.delegate->suspendGlobalShortcuts();
+  const bool freeWhileSuspended = other.canTake(old);
+  app.settings.setShortcut(changed, ShortcutAction::imageCapture);
+  app.delegate->applyShortcutChange();
+  other.type(old);
+  other.type(changed);
+  waitFor([&] { return !app.parts->calls.empty(); });
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+
+  EXPECT_TRUE(freeWhileSuspended);
+  EXPECT_TRUE(other.canTake(old));
+  EXPECT_FALSE(other.canTake(changed));
+  EXPECT_EQ(app.parts->calls, std::vector<std::string>{"capture"});
+}
+
+// Our windows in the window manager's stacking, front to back.
+std::vector<QWidget*> stackedOf(const std::vector<QWidget*>& ours) {
+  std::vector<QWidget*> result;
+  for (const auto& snapshot : VorellPlatform::currentWindowSnapshots()) {
+    for (QWidget* window : ours) {
+      if (window->internalWinId() == snapshot.id) result.push_back(window);
+    }
+  }
+  return result;
+}
+
+TEST_F(ShellOnDisplayTest, WindowsAsideComeBackInTheirStackingOrder) {
+  std::array<QWidget, 3> windows;
+  std::vector<QWidget*> ours;
+  for (std::size_t index = 0; index < windows.size(); ++index) {
+    windows[index].setObjectName(QStringLiteral("asideTestWindow%1").arg(index));
+    windows[index].setWindowTitle(windows[index].objectName());
+    windows[index].setGeometry(200 + static_cast<int>(index) * 60, 200, 400, 300);
+    windows[index].show();
+    ours.push_back(&windows[index]);
+  }
+  ASSERT_TRUE(waitFor([&] { return stackedOf(ours).size() == 3; }));
+  // Front to back: the middle one, the first, the last; not the order of showing.
+  for (QWidget* window : {&windows[2], &windows[0], &windows[1]}) {
+    // The window manager raises a window it activates, whoever is in front.
+    VorellPlatform::requestWindowActivation(window->windowHandle());
+    waitFor([&] { return stackedOf(ours).front() == window; });
+  }
+  const std::vector<QWidget*> stacking{&windows[1], &windows[0], &windows[2]};
+  ASSERT_EQ(stackedOf(ours), stacking);
+  std::vector<QWidget*> ordered;
+  for (QWidget* window : ownWindowsFrontToBack()) {
+    if (std::find(ours.begin(), ours.end(), window) != ours.end()) ordered.push_back(window);
+  }
+  WindowsAside aside;
+
+  aside.putAside(ordered);
+  const bool goneFromScreen = waitFor([&] { return stackedOf(ours).empty(); });
+  aside.bringBack();
+  waitFor([&] { return stackedOf(ours) == stacking; });
+
+  EXPECT_EQ(ordered, stacking);
+  EXPECT_TRUE(goneFromScreen);
+  EXPECT_EQ(stackedOf(ours), stacking);
+}
+
+}  // namespace
