@@ -50,7 +50,7 @@ AppDelegate::AppDelegate(SettingsStore& settings, std::unique_ptr<CommandParts> 
                          std::unique_ptr<VorellPlatform::GlobalKeys> keys)
     : settings_(settings),
       hotkeys_(keys ? std::move(keys) : VorellPlatform::GlobalKeys::forSession()),
-      parts_(parts ? std::move(parts) : std::make_unique<AppParts>()) {}
+      parts_(parts ? std::move(parts) : std::make_unique<AppParts>(*this)) {}
 
 AppDelegate::~AppDelegate() = default;
 

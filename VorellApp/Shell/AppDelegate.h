@@ -57,6 +57,7 @@ public:
   // The application's own global shortcuts; the coordinators register theirs in the same centre.
   HotkeyCenter& hotkeys() { return hotkeys_; }
   WindowsAside& aside() { return aside_; }
+  CommandParts& parts() { return *parts_; }
   // Made on first use.
   FullScreenWatch& fullScreenWatch();
 

@@ -1,7 +1,10 @@
+#include "Capture/CaptureCoordinator.h"
+#include "Capture/SelectionOverlay.h"
 #include "DelegateTestSupport.h"
 #include "Interface/Notices.h"
 #include "Phrases/PhraseChooser.h"
 #include "Shell/AppDelegate.h"
+#include "Shell/AppParts.h"
 #include "Shell/OwnWindowOrder.h"
 #include "Shell/WindowsAside.h"
 
@@ -218,6 +221,41 @@ TEST_F(ShellOnDisplayTest, WindowsAsideComeBackInTheirStackingOrder) {
   EXPECT_EQ(ordered, stacking);
   EXPECT_TRUE(goneFromScreen);
   EXPECT_EQ(stackedOf(ours), stacking);
+}
+
+// The capture command reaches one coordinator whose busy state the delegate follows:
+// the own windows leave the screen while the selection is open and come back after.
+TEST_F(ShellOnDisplayTest, ACaptureSetsTheOwnWindowsAsideUntilItEnds) {
+  VorellTest::TemporaryFolder folder;
+  SettingsStore settings(std::make_shared<VorellPlatform::Defaults>(folder.path(), "app.vorell.Vorell"));
+  settings.setCapturesOwnWindows(false);
+  settings.setDetectsWindowParts(false);
+  settings.setCapturesFolder(folder.path() / "captures");
+  AppDelegate delegate(settings);
+  auto& parts = dynamic_cast<AppParts&>(delegate.parts());
+  QWidget window;
+  window.setObjectName(QStringLiteral("captureAsideTestWindow"));
+  window.setGeometry(300, 300, 400, 300);
+  window.show();
+  ASSERT_TRUE(waitFor([&] { return stackedOf({&window}).size() == 1; }));
+
+  delegate.perform(Command::capture);
+  const bool busy = delegate.parts().commandState().captureBusy;
+  const bool overlayOpen = parts.coordinator().overlay() && parts.coordinator().overlay()->isOpen();
+  const bool visibleDuringCapture = window.isVisible();
+  CaptureCoordinator* first = &parts.coordinator();
+  delegate.perform(Command::capture);
+  const bool sameCoordinator = first == &parts.coordinator();
+  parts.coordinator().overlay()->endSelection(std::nullopt);
+  waitFor([&] { return !delegate.parts().commandState().captureBusy; });
+
+  EXPECT_TRUE(busy);
+  EXPECT_TRUE(overlayOpen);
+  EXPECT_FALSE(visibleDuringCapture);
+  EXPECT_TRUE(sameCoordinator);
+  EXPECT_FALSE(delegate.parts().commandState().captureBusy);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(waitFor([&] { return stackedOf({&window}).size() == 1; }));
 }
 
 }  // namespace
