@@ -1,5 +1,6 @@
 #include "CaseName.h"
 #include "Display/DesktopSwitchWatch.h"
+#include "X11TestClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -8,45 +9,12 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 
 using namespace VorellPlatform;
 
 namespace {
-
-// Another client writing the root window's properties, as a window manager does.
-class WindowManagerStandIn {
-public:
-  WindowManagerStandIn() : connection_(xcb_connect(nullptr, nullptr)) {
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-  }
-  ~WindowManagerStandIn() { xcb_disconnect(connection_); }
-  WindowManagerStandIn(const WindowManagerStandIn&) = delete;
-  WindowManagerStandIn& operator=(const WindowManagerStandIn&) = delete;
-
-  // Appends nothing to the property, of its own type: it keeps its value, and the
-  // change is announced all the same.
-  void touch(const char* property, xcb_atom_t type) {
-    const xcb_atom_t atom = atomNamed(property);
-    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, root_, atom, type, 32, 0, nullptr);
-    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-  }
-
-private:
-  xcb_atom_t atomNamed(const char* name) {
-    auto* reply = xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-  }
-
-  xcb_connection_t* connection_;
-  xcb_window_t root_;
-};
 
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 3000) {
   QElapsedTimer clock;
@@ -71,9 +39,9 @@ protected:
 TEST_P(DesktopSwitchWatchTest, HearsTheRootAnnounceASwitch) {
   int switches = 0;
   DesktopSwitchWatch watch([&switches] { ++switches; });
-  WindowManagerStandIn manager;
+  VorellTest::X11TestClient manager;
 
-  manager.touch(GetParam().name, GetParam().type);
+  manager.touchRootProperty(GetParam().name, GetParam().type);
 
   EXPECT_TRUE(watch.isWatching());
   EXPECT_TRUE(waitFor([&] { return switches > 0; }));
@@ -92,10 +60,10 @@ TEST(DesktopSwitchWatchEndTest, AWatchThatIsGoneHearsNothing) {
   auto watch = std::make_unique<DesktopSwitchWatch>([&switches] { ++switches; });
   int stillWatching = 0;
   DesktopSwitchWatch witness([&stillWatching] { ++stillWatching; });
-  WindowManagerStandIn manager;
+  VorellTest::X11TestClient manager;
 
   watch.reset();
-  manager.touch("_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+  manager.touchRootProperty("_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
   waitFor([&] { return stillWatching > 0; });
 
   EXPECT_GT(stillWatching, 0);

@@ -7,6 +7,7 @@
 #include "Shell/AppParts.h"
 #include "Shell/OwnWindowOrder.h"
 #include "Shell/WindowsAside.h"
+#include "X11TestClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,11 +19,8 @@
 #include <Display/WindowActivation.h>
 #include <Keys/KeyPositions.h>
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,11 +30,6 @@ using Identifier = HotkeyCenter::Identifier;
 using Modifiers = KeyCombo::Modifiers;
 
 namespace {
-
-constexpr std::array<std::uint16_t, 4> lockVariants{0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
-                                                    XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
-// Physical modifier keys on an evdev keyboard.
-constexpr xcb_keycode_t leftCtrl = 37, leftAlt = 64, leftShift = 50, leftSuper = 133;
 
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
   QElapsedTimer clock;
@@ -55,60 +48,20 @@ std::uint16_t maskOf(const KeyCombo& combo) {
   return VorellPlatform::KeyPositions::x11Modifiers(combo.modifiers);
 }
 
-// Another X client: holds combinations for itself and types as a user would.
-class OtherClient {
+// Another X client that holds and types whole combinations.
+class OtherClient : public VorellTest::X11TestClient {
 public:
-  OtherClient() : connection_(xcb_connect(nullptr, nullptr)) {
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-  }
-  ~OtherClient() { xcb_disconnect(connection_); }
-  OtherClient(const OtherClient&) = delete;
-  OtherClient& operator=(const OtherClient&) = delete;
-
-  bool hold(const KeyCombo& combo) {
-    auto cookie = xcb_grab_key_checked(connection_, 0, root_, maskOf(combo), keycodeOf(combo), XCB_GRAB_MODE_ASYNC,
-                                       XCB_GRAB_MODE_ASYNC);
-    xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
-    std::free(error);
-    return error == nullptr;
-  }
-  // Whether every lock variant of the combination is free now; takes none of them.
-  bool canTake(const KeyCombo& combo) {
-    bool all = true;
-    for (auto lock : lockVariants) {
-      auto cookie = xcb_grab_key_checked(connection_, 0, root_, maskOf(combo) | lock, keycodeOf(combo),
-                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-      xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
-      if (error == nullptr) {
-        xcb_ungrab_key(connection_, keycodeOf(combo), root_, maskOf(combo) | lock);
-      } else {
-        all = false;
-      }
-      std::free(error);
-    }
-    xcb_flush(connection_);
-    return all;
-  }
+  bool hold(const KeyCombo& combo) { return grab(keycodeOf(combo), maskOf(combo)); }
+  bool canTake(const KeyCombo& combo) { return canGrabEveryVariant(keycodeOf(combo), maskOf(combo)); }
   void type(const KeyCombo& combo) {
+    using namespace VorellTest::X11Keys;
     std::vector<xcb_keycode_t> held;
     if (combo.modifiers.contains(Modifiers::command)) held.push_back(leftCtrl);
     if (combo.modifiers.contains(Modifiers::option)) held.push_back(leftAlt);
     if (combo.modifiers.contains(Modifiers::shift)) held.push_back(leftShift);
     if (combo.modifiers.contains(Modifiers::control)) held.push_back(leftSuper);
-    for (auto key : held) fake(XCB_KEY_PRESS, key);
-    fake(XCB_KEY_PRESS, keycodeOf(combo));
-    fake(XCB_KEY_RELEASE, keycodeOf(combo));
-    for (auto key = held.rbegin(); key != held.rend(); ++key) fake(XCB_KEY_RELEASE, *key);
-    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    X11TestClient::type(held, keycodeOf(combo));
   }
-
-private:
-  void fake(std::uint8_t type, xcb_keycode_t keycode) {
-    xcb_test_fake_input(connection_, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-  }
-
-  xcb_connection_t* connection_;
-  xcb_window_t root_;
 };
 
 // The application's delegate over the session's own keys.
