@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 
 namespace Vorell {
 
@@ -51,6 +52,9 @@ public:
   void unregisterAllHotkeys();
 
   bool isRegistered(Identifier identifier) const;
+  // Empty when this session lets the application hold global keys at all; otherwise why
+  // not, and every registration is refused for that reason rather than a clash.
+  std::string unavailableReason() const { return keys_->unavailableReason(); }
 
   // What a press of the id does: runs its closure, when there is one.
   void handleHotkeyPress(std::uint32_t id);

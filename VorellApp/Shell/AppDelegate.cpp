@@ -1,21 +1,56 @@
 #include "Shell/AppDelegate.h"
 
 #include "Commands/CommandFacts.h"
+#include "Interface/Notices.h"
 #include "Log/Log.h"
+#include "Permissions/Permission.h"
+#include "Phrases/PhraseChooser.h"
 #include "Shell/AppParts.h"
 #include "Shell/ComeForward.h"
+#include "Shell/FullScreenWatch.h"
+#include "Shell/OwnWindowOrder.h"
 #include "Shell/SettingMirrors.h"
 #include "Shell/StartupLine.h"
+#include "Shell/TakenShortcutsNotice.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSysInfo>
 
+#include <Keys/GlobalKeys.h>
 #include <Sound/CaptureSound.h>
 
 namespace Vorell {
 
-AppDelegate::AppDelegate(SettingsStore& settings, std::unique_ptr<CommandParts> parts)
-    : settings_(settings), parts_(parts ? std::move(parts) : std::make_unique<AppParts>()) {}
+const std::array<AppDelegate::GlobalShortcut, 6>& AppDelegate::globalShortcuts() {
+  using Identifier = HotkeyCenter::Identifier;
+  static const std::array<GlobalShortcut, 6> table{{
+      {ShortcutAction::imageCapture, Identifier::imageCapture,
+       [](AppDelegate& delegate) { delegate.runImageCapture(false); }},
+      {ShortcutAction::captureAndMarkUp, Identifier::captureAndMarkUp,
+       [](AppDelegate& delegate) { delegate.runImageCapture(true); }},
+      {ShortcutAction::delayedCapture, Identifier::delayedCapture,
+       [](AppDelegate& delegate) { delegate.runCaptureCommand(CaptureOperation::captureAfterDelay); }},
+      {ShortcutAction::grabText, Identifier::grabText,
+       [](AppDelegate& delegate) { delegate.runCaptureCommand(CaptureOperation::grabText); }},
+      {ShortcutAction::videoCapture, Identifier::videoCapture,
+       [](AppDelegate& delegate) { delegate.toggleRecording(); }},
+      {ShortcutAction::toggleLauncher, Identifier::toggleLauncher,
+       [](AppDelegate& delegate) { delegate.toggleLauncher(); }},
+  }};
+  return table;
+}
+
+AppDelegate::AccessibilityTrust AppDelegate::AccessibilityTrust::live() {
+  return {[] { return permissionState(Permission::accessibility) == Permission::State::allowed; },
+          [] { askPermission(Permission::accessibility); }};
+}
+
+AppDelegate::AppDelegate(SettingsStore& settings, std::unique_ptr<CommandParts> parts,
+                         std::unique_ptr<VorellPlatform::GlobalKeys> keys)
+    : settings_(settings),
+      hotkeys_(keys ? std::move(keys) : VorellPlatform::GlobalKeys::forSession()),
+      parts_(parts ? std::move(parts) : std::make_unique<AppParts>(*this)) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -28,6 +63,16 @@ void AppDelegate::finishLaunching() {
   capturesOwnWindowsFlag.store(settings_.capturesOwnWindows());
   VorellPlatform::playsSoundsFlag.store(settings_.playsSounds());
   setLogsDetailsFlag(settings_.logsDetails());
+
+  registerGlobalShortcuts();
+}
+
+FullScreenWatch& AppDelegate::fullScreenWatch() {
+  if (!fullScreenWatch_) {
+    // The watch follows the bar's screen; with no bar there is no screen to watch.
+    fullScreenWatch_ = std::make_unique<FullScreenWatch>([]() -> QScreen* { return nullptr; });
+  }
+  return *fullScreenWatch_;
 }
 
 void AppDelegate::perform(Command command) {
@@ -111,6 +156,67 @@ void AppDelegate::showSettingsAt() {
 
 void AppDelegate::showLibrary() {
   parts_->showLibrary();
+}
+
+void AppDelegate::registerGlobalShortcuts() {
+  std::vector<KeyCombo> taken;
+  for (const GlobalShortcut& entry : globalShortcuts()) {
+    const KeyCombo combo = settings_.shortcut(entry.action);
+    QPointer<AppDelegate> delegate(this);
+    auto handler = [delegate, run = entry.handler] {
+      if (delegate) run(*delegate);
+    };
+    if (!hotkeys_.registerHotkey(combo.keyCode, combo.modifiers, entry.identifier, handler)) taken.push_back(combo);
+  }
+  logShortcutSetup(globalShortcuts().size(), taken);
+  // A session that offers no global keys at all refuses every combination; no other
+  // application holds them, so the warning would mislead. The hot-key centre has
+  // logged the reason.
+  if (!taken.empty() && hotkeys_.unavailableReason().empty()) {
+    showNotice(QString::fromStdString(takenShortcutsNotice(taken, currentInterfaceLanguage())), NoticeKind::warning,
+               MessagePlace::bottom(), 4);
+  }
+  // The command panel, the bar and the main menu, which show these combinations, do
+  // not exist in this build; they are refreshed here once they do.
+}
+
+void AppDelegate::suspendGlobalShortcuts() {
+  for (const GlobalShortcut& entry : globalShortcuts()) hotkeys_.unregister(entry.identifier);
+}
+
+void AppDelegate::applyShortcutChange() {
+  registerGlobalShortcuts();
+}
+
+void AppDelegate::busyChanged() {
+  const CommandState state = parts_->commandState();
+  if (!state.captureBusy && state.recordingIdle()) {
+    aside_.bringBack();
+    offerAccessibility();
+    return;
+  }
+  if (settings_.capturesOwnWindows()) return;
+  if (aside_.holdsWindows()) return;
+  aside_.putAside(ownWindowsFrontToBack());
+}
+
+void AppDelegate::captureMade() {
+  VorellPlatform::playCaptureSound();
+}
+
+void AppDelegate::imageSaved(const std::filesystem::path& file) {
+  log("capture: " + file.filename().string() + " is not opened; the editor is not in this build yet");
+}
+
+void AppDelegate::offerAccessibility() {
+  if (accessibilityTrust_.isTrusted() || settings_.askedForAccessibility() || !settings_.detectsWindowParts()) return;
+  settings_.setAskedForAccessibility(true);
+  accessibilityTrust_.askWithPrompt();
+  showNotice(
+      phrase(u"允許「輔助使用」後，就能只選視窗裡的一塊，例如側邊欄。不允許也能照常擷取。",
+             u"Allow Accessibility to pick out part of a window, such as a sidebar. Capturing works without it too.",
+             currentInterfaceLanguage()),
+      NoticeKind::info, MessagePlace::bottom(), 6);
 }
 
 void AppDelegate::answerAnotherLaunch() {

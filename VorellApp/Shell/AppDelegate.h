@@ -2,14 +2,25 @@
 
 #include "Commands/Command.h"
 #include "Keys/HotkeyCenter.h"
+#include "Keys/ShortcutAction.h"
 #include "Settings/SettingsStore.h"
 #include "Shell/CommandParts.h"
+#include "Shell/WindowsAside.h"
 
 #include <QObject>
 
+#include <array>
+#include <filesystem>
+#include <functional>
 #include <memory>
 
+namespace VorellPlatform {
+class GlobalKeys;
+}
+
 namespace Vorell {
+
+class FullScreenWatch;
 
 // The hub of the application: owns the long-lived parts, runs the launch steps once the
 // event loop has started, and turns every command into work.
@@ -19,13 +30,36 @@ class AppDelegate : public QObject {
 public:
   enum class CaptureOperation { captureAfterDelay, grabText };
 
-  // Makes nothing visible.
-  explicit AppDelegate(SettingsStore& settings, std::unique_ptr<CommandParts> parts = nullptr);
+  // One shortcut that works in every application: the action whose stored combination
+  // it uses, the id it is registered under, and what a press does.
+  struct GlobalShortcut {
+    ShortcutAction action;
+    HotkeyCenter::Identifier identifier;
+    void (*handler)(AppDelegate&);
+  };
+  // In the order of registration and of the taken-combination warning.
+  static const std::array<GlobalShortcut, 6>& globalShortcuts();
+
+  // Whether the process may read other applications' window parts, and the one way to
+  // ask; tests give their own.
+  struct AccessibilityTrust {
+    std::function<bool()> isTrusted;
+    std::function<void()> askWithPrompt;
+    static AccessibilityTrust live();
+  };
+
+  // Makes nothing visible. Without keys the session's own are used.
+  explicit AppDelegate(SettingsStore& settings, std::unique_ptr<CommandParts> parts = nullptr,
+                       std::unique_ptr<VorellPlatform::GlobalKeys> keys = nullptr);
   ~AppDelegate() override;
 
   SettingsStore& settings() const { return settings_; }
   // The application's own global shortcuts; the coordinators register theirs in the same centre.
   HotkeyCenter& hotkeys() { return hotkeys_; }
+  WindowsAside& aside() { return aside_; }
+  CommandParts& parts() { return *parts_; }
+  // Made on first use.
+  FullScreenWatch& fullScreenWatch();
 
   // The launch steps, in order, once launching has finished.
   void finishLaunching();
@@ -41,12 +75,32 @@ public:
   void showSettingsAt();
   void showLibrary();
 
+  // Registers the six global shortcuts with their stored combinations and warns once
+  // about the combinations another application holds.
+  void registerGlobalShortcuts();
+  // Takes them off while the settings window records a new combination.
+  void suspendGlobalShortcuts();
+  // After a shortcut was changed, reset or restored.
+  void applyShortcutChange();
+
+  // Reactions to the capture coordinator and the recording.
+  void busyChanged();
+  void captureMade();
+  void imageSaved(const std::filesystem::path& file);
+  // Once per user: asks for the accessibility that picking window parts needs.
+  void offerAccessibility();
+  void setAccessibilityTrust(AccessibilityTrust trust) { accessibilityTrust_ = std::move(trust); }
+
   // Another launch asked this copy to come forward.
   void answerAnotherLaunch();
 
 private:
   SettingsStore& settings_;
   HotkeyCenter hotkeys_;
+  WindowsAside aside_;
+  AccessibilityTrust accessibilityTrust_ = AccessibilityTrust::live();
+  std::unique_ptr<FullScreenWatch> fullScreenWatch_;
+  // Last: the parts register keys in `hotkeys_` and go before it.
   std::unique_ptr<CommandParts> parts_;
 };
 

@@ -1,6 +1,11 @@
 #include "Shell/AppParts.h"
 
+#include "Capture/CaptureCoordinator.h"
 #include "Log/Log.h"
+#include "Shell/AppDelegate.h"
+#include "Sidecars/CaptureStore.h"
+
+#include <QPointer>
 
 namespace Vorell {
 namespace {
@@ -15,8 +20,42 @@ std::string AppParts::missingLine(const std::string& what) {
   return "command: " + what + " is not in this build yet";
 }
 
+AppParts::AppParts(AppDelegate& delegate) : delegate_(delegate) {}
+
+AppParts::~AppParts() = default;
+
+CommandState AppParts::commandState() const {
+  CommandState state;
+  state.captureBusy = coordinator_ && coordinator_->isBusy();
+  return state;
+}
+
+CaptureStore& AppParts::store() {
+  if (!store_) {
+    store_ =
+        std::make_unique<CaptureStore>(delegate_.settings().capturesFolder().value_or(CaptureStore::defaultFolder()));
+  }
+  return *store_;
+}
+
+CaptureCoordinator& AppParts::coordinator() {
+  if (!coordinator_) {
+    coordinator_ = CaptureCoordinator::live(delegate_.settings(), store(), delegate_.hotkeys());
+    QPointer<AppDelegate> delegate(&delegate_);
+    coordinator_->onBusyChanged = [delegate](bool) {
+      if (delegate) delegate->busyChanged();
+    };
+    coordinator_->onCaptureMade = [delegate] {
+      if (delegate) delegate->captureMade();
+    };
+    // onImageSaved stays unset until the editor exists; the coordinator then follows
+    // a picture up with its notice alone.
+  }
+  return *coordinator_;
+}
+
 void AppParts::captureImage(bool forcedMarkup) {
-  missing(forcedMarkup ? "capturing and marking up" : "capturing");
+  coordinator().captureImage(forcedMarkup);
 }
 void AppParts::captureAfterDelay() {
   missing("the delayed capture");

@@ -2,16 +2,24 @@
 
 #include "Shell/CommandParts.h"
 
+#include <memory>
 #include <string>
 
 namespace Vorell {
 
-// The application's own parts behind the commands. None of them is in this build
-// yet: nothing is under way, and every command that needs one logs which part it
-// waits for.
+class AppDelegate;
+class CaptureCoordinator;
+class CaptureStore;
+
+// The application's own parts behind the commands. The capture coordinator is made
+// on the first capture and reports to the delegate; the parts not in this build yet
+// log which part a command waits for.
 class AppParts final : public CommandParts {
 public:
-  CommandState commandState() const override { return {}; }
+  explicit AppParts(AppDelegate& delegate);
+  ~AppParts() override;
+
+  CommandState commandState() const override;
 
   void captureImage(bool forcedMarkup) override;
   void captureAfterDelay() override;
@@ -26,8 +34,18 @@ public:
   void toggleLauncher() override;
   void presentSettingsWindow() override;
 
+  // The captures folder of the settings, made on first use.
+  CaptureStore& store();
+  // Made on first use, with its reports wired to the delegate.
+  CaptureCoordinator& coordinator();
+
   // "command: <what> is not in this build yet"
   static std::string missingLine(const std::string& what);
+
+private:
+  AppDelegate& delegate_;
+  std::unique_ptr<CaptureStore> store_;
+  std::unique_ptr<CaptureCoordinator> coordinator_;
 };
 
 }  // namespace Vorell

@@ -28,8 +28,8 @@ void logToSystemOnly(const std::string& text) {
   logger().logToSystemOnly(text);
 }
 
-void logShortcutSetup(std::size_t globalShortcutCount, std::size_t failedCount) {
-  if (logger().logsDetails()) logger().logDetail(LogLine::shortcutSetup(globalShortcutCount, failedCount));
+void logShortcutSetup(std::size_t globalShortcutCount, const std::vector<KeyCombo>& taken) {
+  if (logger().logsDetails()) logger().logDetail(LogLine::shortcutSetup(globalShortcutCount, taken.size()));
 }
 
 void logRecordingStart(const RecordingOptions& options) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Keys/KeyCombo.h"
 #include "Recording/RecordingOptions.h"
 
 #include <cstddef>
@@ -17,7 +18,8 @@ void logError(const std::string& text);
 void logToSystemOnly(const std::string& text);
 
 // Detail lines, written only while detail logging is on.
-void logShortcutSetup(std::size_t globalShortcutCount, std::size_t failedCount);
+// After the global shortcuts are registered: how many of them the session took.
+void logShortcutSetup(std::size_t globalShortcutCount, const std::vector<KeyCombo>& taken);
 void logRecordingStart(const RecordingOptions& options);
 void logWindowsLetIn(std::size_t windowCount);
 // Follows the detailed-log setting; the application sets it at launch and on every change.

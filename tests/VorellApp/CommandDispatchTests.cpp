@@ -1,10 +1,10 @@
 #include "CaseName.h"
 #include "Commands/CommandFacts.h"
+#include "DelegateTestSupport.h"
 #include "Log/Log.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/AppParts.h"
 #include "Shell/SettingMirrors.h"
-#include "TemporaryFolder.h"
 
 #include <Sound/CaptureSound.h>
 #include <gtest/gtest.h>
@@ -17,44 +17,7 @@ using namespace Vorell;
 
 namespace {
 
-// Records what the commands reach, with a state the test sets.
-class FakeParts final : public CommandParts {
-public:
-  CommandState state;
-  bool editorHasSomething = false;
-  std::vector<std::string> calls;
-
-  CommandState commandState() const override { return state; }
-  void captureImage(bool forcedMarkup) override { calls.push_back(forcedMarkup ? "captureAndMarkUp" : "capture"); }
-  void captureAfterDelay() override { calls.push_back("captureAfterDelay"); }
-  void grabText() override { calls.push_back("grabText"); }
-  void clearRecordingStoppedForQuit() override { calls.push_back("clearRecordingStoppedForQuit"); }
-  void recordCommand() override { calls.push_back("recordCommand"); }
-  bool showEditor() override {
-    calls.push_back("showEditor");
-    return editorHasSomething;
-  }
-  void surfaceQuitBlocker() override { calls.push_back("surfaceQuitBlocker"); }
-  void runOpenPanel() override { calls.push_back("runOpenPanel"); }
-  void showLibrary() override { calls.push_back("showLibrary"); }
-  void openCapturesFolder() override { calls.push_back("openCapturesFolder"); }
-  void toggleLauncher() override { calls.push_back("toggleLauncher"); }
-  void presentSettingsWindow() override { calls.push_back("presentSettingsWindow"); }
-};
-
-class DelegateFixture {
-public:
-  DelegateFixture() {
-    auto made = std::make_unique<FakeParts>();
-    parts = made.get();
-    delegate = std::make_unique<AppDelegate>(settings, std::move(made));
-  }
-
-  VorellTest::TemporaryFolder folder;
-  SettingsStore settings{std::make_shared<VorellPlatform::Defaults>(folder.path(), "app.vorell.Vorell")};
-  FakeParts* parts = nullptr;
-  std::unique_ptr<AppDelegate> delegate;
-};
+using VorellTest::DelegateFixture;
 
 std::string lastLogLine() {
   auto lines = recentLogLines();
@@ -156,8 +119,16 @@ TEST_P(LaunchStepsTest, WriteTheStartupLineAndMirrorTheSettings) {
 
   fixture.delegate->finishLaunching();
 
-  EXPECT_TRUE(lastLogLine().ends_with(" screen(s); Vorell shipping build: developer options are off")) << lastLogLine();
-  EXPECT_NE(lastLogLine().find("   Vorell "), std::string::npos) << lastLogLine();
+  // The shortcuts come last, with their detail line only when details are logged.
+  const auto lines = recentLogLines();
+  ASSERT_GE(lines.size(), 2u);
+  const std::string& startup = value ? lines[lines.size() - 2] : lines.back();
+  EXPECT_TRUE(startup.ends_with(" screen(s); Vorell shipping build: developer options are off")) << startup;
+  EXPECT_NE(startup.find("   Vorell "), std::string::npos) << startup;
+  if (value) {
+    EXPECT_TRUE(lines.back().ends_with("\u00B7 shortcuts: 6 of 6 registered")) << lines.back();
+  }
+  EXPECT_EQ(fixture.session.calls.size(), 6u);
   EXPECT_EQ(concealsCapturingFlag.load(), value);
   EXPECT_EQ(capturesOwnWindowsFlag.load(), value);
   EXPECT_EQ(VorellPlatform::playsSoundsFlag.load(), value);

@@ -1,6 +1,7 @@
 #include "Keys/HotkeyCenter.h"
 
 #include "CaseName.h"
+#include "FakeGlobalKeys.h"
 #include "Log/Log.h"
 
 #include <gtest/gtest.h>
@@ -14,30 +15,7 @@ using Modifiers = KeyCombo::Modifiers;
 
 namespace {
 
-// Keys that record what the centre asks of the session and refuse what a test says.
-class FakeGlobalKeys final : public VorellPlatform::GlobalKeys {
-public:
-  struct Shared {
-    std::vector<std::string> calls;
-    std::vector<KeyCombo> refused;
-    PressHandler handler;
-  };
-  explicit FakeGlobalKeys(Shared& shared) : shared_(shared) {}
-
-  std::string unavailableReason() const override { return {}; }
-  bool grab(std::uint32_t id, KeyCombo combo) override {
-    shared_.calls.push_back("grab " + std::to_string(id) + " " + combo.displayText());
-    for (const auto& refused : shared_.refused) {
-      if (refused == combo) return false;
-    }
-    return true;
-  }
-  void release(std::uint32_t id) override { shared_.calls.push_back("release " + std::to_string(id)); }
-  void setPressHandler(PressHandler handler) override { shared_.handler = std::move(handler); }
-
-private:
-  Shared& shared_;
-};
+using VorellTest::FakeGlobalKeys;
 
 class HotkeyCenterTest : public ::testing::Test {
 protected:

@@ -385,7 +385,7 @@ TEST(ProcessLogTest, DetailBuildersFollowTheDetailSwitch) {
 
   logRecordingStart(recording({1, 2, 3, 4}, {6, 8}, 30, true, true, true));
   logWindowsLetIn(3);
-  logShortcutSetup(6, 1);
+  logShortcutSetup(6, {KeyCombo{0, {KeyCombo::Modifiers::command}}});
 
   EXPECT_EQ(recentLogLines(), before);
 
@@ -393,7 +393,7 @@ TEST(ProcessLogTest, DetailBuildersFollowTheDetailSwitch) {
   EXPECT_TRUE(logsDetailsFlag());
   logRecordingStart(recording({1, 2, 3, 4}, {6, 8}, 30, true, true, true));
   logWindowsLetIn(3);
-  logShortcutSetup(6, 1);
+  logShortcutSetup(6, {KeyCombo{0, {KeyCombo::Modifiers::command}}});
   setLogsDetailsFlag(false);
 
   auto lines = recentLogLines();

@@ -1,6 +1,7 @@
 #include "Keys/GlobalKeys.h"
 
 #include "Keys/KeyPositions.h"
+#include "X11TestClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -8,10 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <vector>
 
 using namespace VorellPlatform;
@@ -20,75 +19,14 @@ using Modifiers = KeyCombo::Modifiers;
 
 namespace {
 
-constexpr std::uint16_t capsLockMask = XCB_MOD_MASK_LOCK;
-constexpr std::uint16_t numLockMask = XCB_MOD_MASK_2;
-
-// Physical keys of the modifiers and lock keys on an evdev keyboard.
-constexpr xcb_keycode_t leftCtrl = 37, leftAlt = 64, leftShift = 50, leftSuper = 133, capsLock = 66, numLock = 77;
+using namespace VorellTest::X11Keys;
+using OtherClient = VorellTest::X11TestClient;
 
 void processEventsFor(int milliseconds) {
   QElapsedTimer timer;
   timer.start();
   while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
-
-// Another X client: takes keys for itself and types as a user would.
-class OtherClient {
-public:
-  OtherClient() : connection_(xcb_connect(nullptr, nullptr)) {
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-  }
-  ~OtherClient() { xcb_disconnect(connection_); }
-  OtherClient(const OtherClient&) = delete;
-  OtherClient& operator=(const OtherClient&) = delete;
-
-  bool grab(xcb_keycode_t keycode, std::uint16_t modifiers) {
-    auto cookie = xcb_grab_key_checked(connection_, 0, root_, modifiers, keycode, XCB_GRAB_MODE_ASYNC,
-                                       XCB_GRAB_MODE_ASYNC);
-    xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
-    std::free(error);
-    return error == nullptr;
-  }
-  // Whether all four lock variants of the combination can be taken now; gives them back.
-  bool canGrabEveryVariant(xcb_keycode_t keycode, std::uint16_t modifiers) {
-    bool all = true;
-    for (std::uint16_t lock : {std::uint16_t{0}, capsLockMask, numLockMask, std::uint16_t(capsLockMask | numLockMask)}) {
-      if (grab(keycode, modifiers | lock)) {
-        ungrab(keycode, modifiers | lock);
-      } else {
-        all = false;
-      }
-    }
-    return all;
-  }
-  void ungrab(xcb_keycode_t keycode, std::uint16_t modifiers) {
-    xcb_ungrab_key(connection_, keycode, root_, modifiers);
-    xcb_flush(connection_);
-  }
-  void tap(xcb_keycode_t keycode) { type({}, keycode); }
-  // Holds the modifier keys, presses and releases the key, lets the modifiers go.
-  // A key held long enough repeats, as the server repeats a held key.
-  void type(const std::vector<xcb_keycode_t>& held, xcb_keycode_t keycode, int holdMilliseconds = 0) {
-    for (auto key : held) fake(XCB_KEY_PRESS, key);
-    fake(XCB_KEY_PRESS, keycode);
-    if (holdMilliseconds > 0) {
-      waitForServer();
-      processEventsFor(holdMilliseconds);
-    }
-    fake(XCB_KEY_RELEASE, keycode);
-    for (auto key = held.rbegin(); key != held.rend(); ++key) fake(XCB_KEY_RELEASE, *key);
-    waitForServer();
-  }
-
-private:
-  void fake(std::uint8_t type, xcb_keycode_t keycode) {
-    xcb_test_fake_input(connection_, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-  }
-  void waitForServer() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
-
-  xcb_connection_t* connection_;
-  xcb_window_t root_;
-};
 
 template <typename Condition> bool waitFor(Condition condition, int milliseconds = 3000) {
   QElapsedTimer timer;

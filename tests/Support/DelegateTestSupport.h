@@ -1,0 +1,58 @@
+#pragma once
+
+#include "FakeGlobalKeys.h"
+#include "Settings/SettingsStore.h"
+#include "Shell/AppDelegate.h"
+#include "Shell/CommandParts.h"
+#include "TemporaryFolder.h"
+
+#include <Defaults/Defaults.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace VorellTest {
+
+// Records what the commands reach, with a state the test sets.
+class FakeParts final : public Vorell::CommandParts {
+public:
+  Vorell::CommandState state;
+  bool editorHasSomething = false;
+  std::vector<std::string> calls;
+
+  Vorell::CommandState commandState() const override { return state; }
+  void captureImage(bool forcedMarkup) override { calls.push_back(forcedMarkup ? "captureAndMarkUp" : "capture"); }
+  void captureAfterDelay() override { calls.push_back("captureAfterDelay"); }
+  void grabText() override { calls.push_back("grabText"); }
+  void clearRecordingStoppedForQuit() override { calls.push_back("clearRecordingStoppedForQuit"); }
+  void recordCommand() override { calls.push_back("recordCommand"); }
+  bool showEditor() override {
+    calls.push_back("showEditor");
+    return editorHasSomething;
+  }
+  void surfaceQuitBlocker() override { calls.push_back("surfaceQuitBlocker"); }
+  void runOpenPanel() override { calls.push_back("runOpenPanel"); }
+  void showLibrary() override { calls.push_back("showLibrary"); }
+  void openCapturesFolder() override { calls.push_back("openCapturesFolder"); }
+  void toggleLauncher() override { calls.push_back("toggleLauncher"); }
+  void presentSettingsWindow() override { calls.push_back("presentSettingsWindow"); }
+};
+
+class DelegateFixture {
+public:
+  DelegateFixture() {
+    auto made = std::make_unique<FakeParts>();
+    parts = made.get();
+    delegate =
+        std::make_unique<Vorell::AppDelegate>(settings, std::move(made), std::make_unique<FakeGlobalKeys>(session));
+  }
+
+  FakeGlobalKeys::Shared session;
+  TemporaryFolder folder;
+  Vorell::SettingsStore settings{std::make_shared<VorellPlatform::Defaults>(folder.path(), "app.vorell.Vorell")};
+  FakeParts* parts = nullptr;
+  std::unique_ptr<Vorell::AppDelegate> delegate;
+};
+
+}  // namespace VorellTest

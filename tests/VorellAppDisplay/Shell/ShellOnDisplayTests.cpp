@@ -1,0 +1,214 @@
+#include "Capture/CaptureCoordinator.h"
+#include "Capture/SelectionOverlay.h"
+#include "DelegateTestSupport.h"
+#include "Interface/Notices.h"
+#include "Phrases/PhraseChooser.h"
+#include "Shell/AppDelegate.h"
+#include "Shell/AppParts.h"
+#include "Shell/OwnWindowOrder.h"
+#include "Shell/WindowsAside.h"
+#include "X11TestClient.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
+#include <QWidget>
+
+#include <Capture/CurrentWindowSnapshots.h>
+#include <Display/WindowActivation.h>
+#include <Keys/KeyPositions.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace Vorell;
+using Identifier = HotkeyCenter::Identifier;
+using Modifiers = KeyCombo::Modifiers;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition() && clock.elapsed() < milliseconds) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+  return condition();
+}
+
+xcb_keycode_t keycodeOf(const KeyCombo& combo) {
+  return *VorellPlatform::KeyPositions::x11Keycode(combo.keyCode);
+}
+std::uint16_t maskOf(const KeyCombo& combo) {
+  return VorellPlatform::KeyPositions::x11Modifiers(combo.modifiers);
+}
+
+// Another X client that holds and types whole combinations.
+class OtherClient : public VorellTest::X11TestClient {
+public:
+  bool hold(const KeyCombo& combo) { return grab(keycodeOf(combo), maskOf(combo)); }
+  bool canTake(const KeyCombo& combo) { return canGrabEveryVariant(keycodeOf(combo), maskOf(combo)); }
+  void type(const KeyCombo& combo) {
+    using namespace VorellTest::X11Keys;
+    std::vector<xcb_keycode_t> held;
+    if (combo.modifiers.contains(Modifiers::command)) held.push_back(leftCtrl);
+    if (combo.modifiers.contains(Modifiers::option)) held.push_back(leftAlt);
+    if (combo.modifiers.contains(Modifiers::shift)) held.push_back(leftShift);
+    if (combo.modifiers.contains(Modifiers::control)) held.push_back(leftSuper);
+    X11TestClient::type(held, keycodeOf(combo));
+  }
+};
+
+// The application's delegate over the session's own keys.
+class OnDisplayDelegate {
+public:
+  OnDisplayDelegate() {
+    auto made = std::make_unique<VorellTest::FakeParts>();
+    parts = made.get();
+    delegate = std::make_unique<AppDelegate>(settings, std::move(made));
+  }
+
+  VorellTest::TemporaryFolder folder;
+  SettingsStore settings{std::make_shared<VorellPlatform::Defaults>(folder.path(), "app.vorell.Vorell")};
+  VorellTest::FakeParts* parts = nullptr;
+  std::unique_ptr<AppDelegate> delegate;
+};
+
+class ShellOnDisplayTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X display";
+  }
+};
+
+TEST_F(ShellOnDisplayTest, ACombinationAnotherClientHoldsIsReportedTakenAndTheOthersWork) {
+  OnDisplayDelegate app;
+  InterfaceLanguageOverride english(InterfaceLanguage::english);
+  const KeyCombo capture = app.settings.shortcut(ShortcutAction::imageCapture);
+  OtherClient other;
+  ASSERT_TRUE(other.hold(capture));
+
+  app.delegate->registerGlobalShortcuts();
+  other.type(app.settings.shortcut(ShortcutAction::captureAndMarkUp));
+  waitFor([&] { return !app.parts->calls.empty(); });
+
+  EXPECT_EQ(NoticeCenter::shared().lastNoticeText()->toStdString(),
+            "The shortcut " + capture.displayText() + " is taken by another application; change it in Settings");
+  EXPECT_FALSE(app.delegate->hotkeys().isRegistered(Identifier::imageCapture));
+  for (auto identifier : {Identifier::captureAndMarkUp, Identifier::delayedCapture, Identifier::grabText,
+                          Identifier::videoCapture, Identifier::toggleLauncher}) {
+    EXPECT_TRUE(app.delegate->hotkeys().isRegistered(identifier)) << static_cast<int>(identifier);
+  }
+  EXPECT_EQ(app.parts->calls, std::vector<std::string>{"captureAndMarkUp"});
+}
+
+TEST_F(ShellOnDisplayTest, AChangedShortcutGivesTheOldCombinationBack) {
+  OnDisplayDelegate app;
+  const KeyCombo old = app.settings.shortcut(ShortcutAction::imageCapture);
+  const KeyCombo changed{40, {Modifiers::command, Modifiers::option, Modifiers::shift}};
+  app.delegate->registerGlobalShortcuts();
+  OtherClient other;
+  ASSERT_FALSE(other.canTake(old));
+
+  app.delegate->suspendGlobalShortcuts();
+  const bool freeWhileSuspended = other.canTake(old);
+  app.settings.setShortcut(changed, ShortcutAction::imageCapture);
+  app.delegate->applyShortcutChange();
+  other.type(old);
+  other.type(changed);
+  waitFor([&] { return !app.parts->calls.empty(); });
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+
+  EXPECT_TRUE(freeWhileSuspended);
+  EXPECT_TRUE(other.canTake(old));
+  EXPECT_FALSE(other.canTake(changed));
+  EXPECT_EQ(app.parts->calls, std::vector<std::string>{"capture"});
+}
+
+// Our windows in the window manager's stacking, front to back.
+std::vector<QWidget*> stackedOf(const std::vector<QWidget*>& ours) {
+  std::vector<QWidget*> result;
+  for (const auto& snapshot : VorellPlatform::currentWindowSnapshots()) {
+    for (QWidget* window : ours) {
+      if (window->internalWinId() == snapshot.id) result.push_back(window);
+    }
+  }
+  return result;
+}
+
+TEST_F(ShellOnDisplayTest, WindowsAsideComeBackInTheirStackingOrder) {
+  std::array<QWidget, 3> windows;
+  std::vector<QWidget*> ours;
+  for (std::size_t index = 0; index < windows.size(); ++index) {
+    windows[index].setObjectName(QStringLiteral("asideTestWindow%1").arg(index));
+    windows[index].setWindowTitle(windows[index].objectName());
+    windows[index].setGeometry(200 + static_cast<int>(index) * 60, 200, 400, 300);
+    windows[index].show();
+    ours.push_back(&windows[index]);
+  }
+  ASSERT_TRUE(waitFor([&] { return stackedOf(ours).size() == 3; }));
+  // Front to back: the middle one, the first, the last; not the order of showing.
+  for (QWidget* window : {&windows[2], &windows[0], &windows[1]}) {
+    // The window manager raises a window it activates, whoever is in front.
+    VorellPlatform::requestWindowActivation(window->windowHandle());
+    waitFor([&] { return stackedOf(ours).front() == window; });
+  }
+  const std::vector<QWidget*> stacking{&windows[1], &windows[0], &windows[2]};
+  ASSERT_EQ(stackedOf(ours), stacking);
+  std::vector<QWidget*> ordered;
+  for (QWidget* window : ownWindowsFrontToBack()) {
+    if (std::find(ours.begin(), ours.end(), window) != ours.end()) ordered.push_back(window);
+  }
+  WindowsAside aside;
+
+  aside.putAside(ordered);
+  const bool goneFromScreen = waitFor([&] { return stackedOf(ours).empty(); });
+  aside.bringBack();
+  waitFor([&] { return stackedOf(ours) == stacking; });
+
+  EXPECT_EQ(ordered, stacking);
+  EXPECT_TRUE(goneFromScreen);
+  EXPECT_EQ(stackedOf(ours), stacking);
+}
+
+// The capture command reaches one coordinator whose busy state the delegate follows:
+// the own windows leave the screen while the selection is open and come back after.
+TEST_F(ShellOnDisplayTest, ACaptureSetsTheOwnWindowsAsideUntilItEnds) {
+  VorellTest::TemporaryFolder folder;
+  SettingsStore settings(std::make_shared<VorellPlatform::Defaults>(folder.path(), "app.vorell.Vorell"));
+  settings.setCapturesOwnWindows(false);
+  settings.setDetectsWindowParts(false);
+  settings.setCapturesFolder(folder.path() / "captures");
+  AppDelegate delegate(settings);
+  auto& parts = dynamic_cast<AppParts&>(delegate.parts());
+  QWidget window;
+  window.setObjectName(QStringLiteral("captureAsideTestWindow"));
+  window.setGeometry(300, 300, 400, 300);
+  window.show();
+  ASSERT_TRUE(waitFor([&] { return stackedOf({&window}).size() == 1; }));
+
+  delegate.perform(Command::capture);
+  const bool busy = delegate.parts().commandState().captureBusy;
+  const bool overlayOpen = parts.coordinator().overlay() && parts.coordinator().overlay()->isOpen();
+  const bool visibleDuringCapture = window.isVisible();
+  CaptureCoordinator* first = &parts.coordinator();
+  delegate.perform(Command::capture);
+  const bool sameCoordinator = first == &parts.coordinator();
+  parts.coordinator().overlay()->endSelection(std::nullopt);
+  waitFor([&] { return !delegate.parts().commandState().captureBusy; });
+
+  EXPECT_TRUE(busy);
+  EXPECT_TRUE(overlayOpen);
+  EXPECT_FALSE(visibleDuringCapture);
+  EXPECT_TRUE(sameCoordinator);
+  EXPECT_FALSE(delegate.parts().commandState().captureBusy);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(waitFor([&] { return stackedOf({&window}).size() == 1; }));
+}
+
+}  // namespace
