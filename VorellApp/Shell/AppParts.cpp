@@ -1,7 +1,10 @@
 #include "Shell/AppParts.h"
 
 #include "Capture/CaptureCoordinator.h"
+#include "Interface/FinderReveal.h"
+#include "Interface/Notices.h"
 #include "Log/Log.h"
+#include "Phrases/PhraseChooser.h"
 #include "Shell/AppDelegate.h"
 #include "Sidecars/CaptureStore.h"
 
@@ -76,7 +79,15 @@ void AppParts::showLibrary() {
   missing("the library");
 }
 void AppParts::openCapturesFolder() {
-  missing("the captures folder");
+  // Made here so that a folder that cannot exist is told as such, not as a file manager failure.
+  if (auto failure = store().createFolder()) {
+    const std::string description = failure->description();
+    const std::string text = phrase("無法開啟擷取資料夾：" + description, "Cannot open the captures folder: " + description,
+                                    currentInterfaceLanguage());
+    showNotice(QString::fromStdString(text), NoticeKind::failure, MessagePlace::bottom(), 3);
+    return;
+  }
+  openFolderInFinder(QUrl::fromLocalFile(QString::fromStdString(store().folder.string())), nullptr);
 }
 void AppParts::toggleLauncher() {
   missing("the floating bar");
