@@ -1,9 +1,9 @@
+#include "ApplicationRun.h"
 #include "CaseName.h"
+#include "Eventually.h"
 #include "Shell/InstanceLock.h"
 #include "TemporaryFolder.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -15,67 +15,16 @@
 #include <functional>
 #include <string>
 
-using VorellTest::TemporaryFolder;
+using VorellTest::ApplicationRun;
 
 namespace {
 
-constexpr const char* shippingSentence = "Vorell shipping build: developer options are off";
-
-// The built program, started with folders of its own so that it never meets the
-// user's settings, log or lock, on the test display when there is one.
-class ApplicationRun {
-public:
-  ApplicationRun() {
-    std::filesystem::create_directories(runtimeFolder());
-    std::filesystem::permissions(runtimeFolder(), std::filesystem::perms::owner_all);
-  }
-
-  std::filesystem::path runtimeFolder() const { return folder_ / "runtime"; }
-  std::filesystem::path lockFile() const { return folder_ / "data" / "vorell" / "instance.lock"; }
-  std::filesystem::path logFile() const { return folder_ / "state" / "vorell" / "vorell.log"; }
-  std::filesystem::path settingsFile() const { return folder_ / "config" / "vorell" / "app.vorell.Vorell.json"; }
-  std::filesystem::path socketPath() const { return runtimeFolder() / "vorell-instance.socket"; }
-
-  QProcessEnvironment environment(const std::function<void(QProcessEnvironment&)>& change = {}) const {
-    auto environment = QProcessEnvironment::systemEnvironment();
-    auto at = [this](const char* name) { return QString::fromStdString((folder_ / name).string()); };
-    environment.insert(QStringLiteral("HOME"), at("home"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), at("config"));
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), at("state"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), at("data"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), at("runtime"));
-    // The test program itself runs offscreen; the application takes the display when there is one.
-    if (environment.contains(QStringLiteral("DISPLAY"))) {
-      environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    } else {
-      environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    }
-    if (change) change(environment);
-    return environment;
-  }
-
-  void start(QProcess& process, const QProcessEnvironment& environment) const {
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral(VORELL_APP_PROGRAM), {});
-    ASSERT_TRUE(process.waitForStarted(10000));
-  }
-
-  std::string log() const { return VorellTest::readFile(logFile()); }
-
-private:
-  TemporaryFolder folder_;
-};
-
 // Serves the main loop (a listener in this process may have to answer) until the condition holds.
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition() && clock.elapsed() < milliseconds) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return condition();
+bool waitFor(const std::function<bool()>& condition) {
+  return VorellTest::eventually(condition, 20000);
 }
+
+constexpr const char* shippingSentence = "Vorell shipping build: developer options are off";
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -108,7 +57,7 @@ class ApplicationQuitTest : public ::testing::TestWithParam<QuitCase> {};
 TEST_P(ApplicationQuitTest, WritesTheStartupLineHoldsTheLockAndQuitsCleanly) {
   ApplicationRun run;
   QProcess application;
-  run.start(application, run.environment());
+  ASSERT_TRUE(run.start(application, run.environment()));
 
   ASSERT_TRUE(waitFor([&] { return !startupLines(run.log()).empty(); })) << run.log();
   const bool lockHeldWhileRunning = !Vorell::tryInstanceLock(run.lockFile()).has_value();
@@ -142,7 +91,7 @@ TEST(ApplicationProcessTest, ASecondLaunchAsksTheRunningCopyToComeForwardAndEnds
   ASSERT_TRUE(listener.listen(run.socketPath()));
   QProcess second;
 
-  run.start(second, run.environment());
+  ASSERT_TRUE(run.start(second, run.environment()));
   ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }));
 
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
@@ -156,14 +105,14 @@ TEST(ApplicationProcessTest, ASecondLaunchAsksTheRunningCopyToComeForwardAndEnds
 TEST(ApplicationProcessTest, TwoLaunchesLeaveOneRunning) {
   ApplicationRun run;
   QProcess first;
-  run.start(first, run.environment());
+  ASSERT_TRUE(run.start(first, run.environment()));
   ASSERT_TRUE(waitFor([&] { return !startupLines(run.log()).empty(); }));
   // A second launch that went on would write the Japanese list.
   VorellPlatform::Defaults(run.settingsFile().parent_path(), "app.vorell.Vorell").setString("interfaceLanguage", "ja");
   const std::string settingsBefore = VorellTest::readFile(run.settingsFile());
   QProcess second;
 
-  run.start(second, run.environment());
+  ASSERT_TRUE(run.start(second, run.environment()));
   const bool secondEnded = second.waitForFinished(20000);
   const bool firstStillRuns = first.state() == QProcess::Running;
   first.terminate();
@@ -204,7 +153,7 @@ TEST_P(ApplicationWithoutLockTest, StartsAndSaysWhy) {
   });
   QProcess application;
 
-  run.start(application, environment);
+  ASSERT_TRUE(run.start(application, environment));
   const bool started = waitFor([&] { return !startupLines(run.log()).empty(); });
   application.terminate();
   application.waitForFinished(15000);

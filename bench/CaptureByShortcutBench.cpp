@@ -1,0 +1,268 @@
+// Shortcut to PNG on disk through the built program, beside ImageMagick's import of the same
+// area. Needs an X display as large as the area: run under its own server, for example
+//   xvfb-run -a -s "-screen 0 3840x2160x24" build/bench/VorellBenchmarks --benchmark_filter=ByShortcut\|Import
+#ifdef VORELL_APP_PROGRAM
+
+#include "ApplicationRun.h"
+#include "Capture/OverlayKeys.h"
+#include "Keys/KeyCombo.h"
+#include "Settings/SettingsStore.h"
+#include "X11TestUser.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <Defaults/Defaults.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using VorellTest::ApplicationRun;
+using VorellTest::X11TestClient;
+namespace Pointer = VorellTest::X11TestPointer;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// A screen-sized picture behind everything, so the PNG holds something to encode: smooth
+// colour ramps in 256-pixel tiles. It lives in a pixmap, so the server redraws it itself.
+class Backdrop {
+public:
+  explicit Backdrop(X11TestClient& user) : user_(user) {
+    xcb_connection_t* connection = user.connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    width_ = screen->width_in_pixels;
+    height_ = screen->height_in_pixels;
+    pixmap_ = xcb_generate_id(connection);
+    xcb_create_pixmap(connection, screen->root_depth, pixmap_, screen->root, width_, height_);
+    const xcb_gcontext_t gc = xcb_generate_id(connection);
+    xcb_create_gc(connection, gc, pixmap_, 0, nullptr);
+    constexpr int rowsPerRequest = 32;
+    std::vector<std::uint8_t> rows(std::size_t(width_) * rowsPerRequest * 4);
+    for (int top = 0; top < height_; top += rowsPerRequest) {
+      const int count = std::min(rowsPerRequest, height_ - top);
+      for (int y = 0; y < count; ++y) {
+        for (int x = 0; x < width_; ++x) {
+          std::uint8_t* pixel = &rows[(std::size_t(y) * width_ + x) * 4];
+          const int row = top + y;
+          pixel[0] = std::uint8_t((((x >> 8) * 4 + (row >> 8)) * 16 + 15) & 255);
+          pixel[1] = std::uint8_t(row & 255);
+          pixel[2] = std::uint8_t(x & 255);
+          pixel[3] = 0;
+        }
+      }
+      xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc, width_, std::uint16_t(count), 0,
+                    std::int16_t(top), 0, screen->root_depth, std::uint32_t(std::size_t(width_) * count * 4),
+                    rows.data());
+    }
+    xcb_free_gc(connection, gc);
+    window_ = xcb_generate_id(connection);
+    const std::uint32_t values[] = {pixmap_, 1};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, width_, height_, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT,
+                      values);
+    xcb_map_window(connection, window_);
+    user.waitForServer();
+  }
+  ~Backdrop() {
+    xcb_destroy_window(user_.connection(), window_);
+    xcb_free_pixmap(user_.connection(), pixmap_);
+    user_.waitForServer();
+  }
+  Backdrop(const Backdrop&) = delete;
+  Backdrop& operator=(const Backdrop&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  xcb_window_t window() const { return window_; }
+
+private:
+  X11TestClient& user_;
+  int width_ = 0;
+  int height_ = 0;
+  xcb_pixmap_t pixmap_ = XCB_NONE;
+  xcb_window_t window_ = XCB_NONE;
+};
+
+// Whether a window other than the backdrop covers the whole screen: the selection overlay.
+bool overlayIsUp(X11TestClient& user, const Backdrop& backdrop) {
+  xcb_connection_t* connection = user.connection();
+  auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, user.root()), nullptr);
+  if (!tree) return false;
+  bool found = false;
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  for (int index = 0; index < xcb_query_tree_children_length(tree) && !found; ++index) {
+    if (children[index] == backdrop.window()) continue;
+    auto* attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, children[index]), nullptr);
+    auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[index]), nullptr);
+    found = attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+            geometry->width == backdrop.width() && geometry->height == backdrop.height();
+    std::free(attributes);
+    std::free(geometry);
+  }
+  std::free(tree);
+  return found;
+}
+
+// Another X client needs a display to talk to.
+bool hasDisplay(benchmark::State& state) {
+  if (!qEnvironmentVariableIsEmpty("DISPLAY")) return true;
+  state.SkipWithError("no X display");
+  return false;
+}
+
+// The backdrop over a screen that holds the area, or none when the benchmark cannot run.
+std::unique_ptr<Backdrop> backdropFor(benchmark::State& state, X11TestClient& user, int width, int height) {
+  auto backdrop = std::make_unique<Backdrop>(user);
+  if (backdrop->width() < width || backdrop->height() < height) {
+    state.SkipWithError("the screen is smaller than the area; run under xvfb-run -s \"-screen 0 3840x2160x24\"");
+    return nullptr;
+  }
+  return backdrop;
+}
+
+std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) files.push_back(entry.path());
+  return files;
+}
+
+template <typename Condition> bool poll(Condition condition, int milliseconds = 20000) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!condition()) {
+    if (Clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  }
+  return true;
+}
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The combination pressed, the overlay awaited, the area chosen (a drag from the top-left
+// corner, or F when the area is the whole screen), until the PNG is in the captures folder.
+void BM_CaptureByShortcutToPng(benchmark::State& state) {
+  const int width = int(state.range(0));
+  const int height = int(state.range(1));
+  if (!hasDisplay(state)) return;
+  X11TestClient user;
+  const auto backdropHolder = backdropFor(state, user, width, height);
+  if (!backdropHolder) return;
+  const Backdrop& backdrop = *backdropHolder;
+  ApplicationRun run;
+  const auto captures = run.folder() / "captures";
+  Vorell::SettingsStore settings(std::make_shared<VorellPlatform::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
+  settings.setCapturesFolder(captures);
+  settings.setAfterCapture(Vorell::AfterCapture::nothing);
+  settings.setLogsDetails(true);
+  const Vorell::KeyCombo combo = settings.shortcut(Vorell::ShortcutAction::imageCapture);
+  const Vorell::KeyCombo wholeScreenKey{Vorell::OverlayKeys::wholeScreen, {}};
+  QProcess application;
+  if (!run.start(application, run.environment())) {
+    state.SkipWithError("the program did not start");
+    return;
+  }
+  if (!poll([&] { return run.log().find("shortcuts: ") != std::string::npos; })) {
+    application.kill();
+    application.waitForFinished();
+    state.SkipWithError("the program registered no shortcuts");
+    return;
+  }
+  const bool wholeScreen = width == backdrop.width() && height == backdrop.height();
+  double overlayMilliseconds = 0;
+  double releaseMilliseconds = 0;
+  std::size_t notices = 0;
+
+  for (auto _ : state) {
+    for (const auto& file : filesIn(captures)) std::filesystem::remove(file);
+    Pointer::moveTo(user, 0, 0);
+    const auto pressed = Clock::now();
+    VorellTest::typeCombination(user, combo);
+    if (!poll([&] { return overlayIsUp(user, backdrop); })) {
+      state.SkipWithError("no selection overlay came up");
+      break;
+    }
+    const auto overlayUp = Clock::now();
+    if (wholeScreen) {
+      VorellTest::typeCombination(user, wholeScreenKey);
+    } else {
+      Pointer::press(user);
+      Pointer::moveTo(user, width / 2, height / 2);
+      Pointer::moveTo(user, width, height);
+      Pointer::release(user);
+    }
+    const auto chosen = Clock::now();
+    if (!poll([&] { return !filesIn(captures).empty(); })) {
+      state.SkipWithError("no PNG was written");
+      break;
+    }
+    const auto written = Clock::now();
+    state.SetIterationTime(millisecondsBetween(pressed, written) / 1000);
+    overlayMilliseconds += millisecondsBetween(pressed, overlayUp);
+    releaseMilliseconds += millisecondsBetween(chosen, written);
+    // Untimed: the capture ends with its notice; let the notice go before the next one.
+    ++notices;
+    poll([&] { return countOf(run.log(), "Captured") >= notices; });
+    poll([] { return false; }, 2500);
+  }
+  application.terminate();
+  application.waitForFinished(15000);
+  const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["to_overlay_ms"] = overlayMilliseconds / iterations;
+  state.counters["choice_to_png_ms"] = releaseMilliseconds / iterations;
+  state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + (wholeScreen ? " (F)" : " (drag)"));
+}
+
+// ImageMagick's import of the same area into a PNG file.
+void BM_ImportCropToPng(benchmark::State& state) {
+  const int width = int(state.range(0));
+  const int height = int(state.range(1));
+  if (!hasDisplay(state)) return;
+  X11TestClient user;
+  // The same picture on the screen as for the program.
+  const auto backdrop = backdropFor(state, user, width, height);
+  if (!backdrop) return;
+  const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
+  if (import.isEmpty()) {
+    state.SkipWithError("ImageMagick's import is not installed");
+    return;
+  }
+  QTemporaryDir folder;
+  const QString file = folder.filePath(QStringLiteral("import.png"));
+  const QString crop = QStringLiteral("%1x%2+0+0").arg(width).arg(height);
+  for (auto _ : state) {
+    QProcess process;
+    process.start(import, {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"), crop, file});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+      state.SkipWithError("import failed");
+      break;
+    }
+  }
+  state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
+}
+
+}  // namespace
+
+BENCHMARK(BM_CaptureByShortcutToPng)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK(BM_ImportCropToPng)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->Iterations(8);
+
+#endif
