@@ -166,7 +166,7 @@ void CaptureCoordinator::deliverCapture(const QImage& picture, [[maybe_unused]] 
   // the clipboard when asked, then the notice or the editor.
   PendingDelivery delivery{url, intent, std::nullopt, std::nullopt};
   if (intent.autoCopy && sources_.pasteboard) {
-    if (sources_.pasteboard->writeImage(picture, scale)) delivery.copiedAt = sources_.pasteboard->changeCount();
+    if (sources_.pasteboard->writeImage(picture, scale, png)) delivery.copiedAt = sources_.pasteboard->changeCount();
   }
 
   if (onCaptureMade) onCaptureMade();

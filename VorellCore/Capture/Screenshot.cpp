@@ -26,13 +26,16 @@ std::variant<Screenshot, CaptureError> Screenshot::fromFrozenScreens(
   return Screenshot{cropped, picture->second.scale};
 }
 
+int Screenshot::dotsPerMeter(double scale) {
+  // A picture taken at scale 2 says 144 dots per inch.
+  return static_cast<int>(std::lround(72.0 * scale / 0.0254));
+}
+
 std::variant<QByteArray, CaptureError> Screenshot::pngData(const QImage& picture, double scale) {
   if (picture.isNull() || !(scale > 0)) return CaptureError::encodingFailed;
-  // 72 dots per inch is one pixel a point; a picture taken at scale 2 says 144.
   QImage stamped = picture;
-  const int dotsPerMeter = static_cast<int>(std::lround(72.0 * scale / 0.0254));
-  stamped.setDotsPerMeterX(dotsPerMeter);
-  stamped.setDotsPerMeterY(dotsPerMeter);
+  stamped.setDotsPerMeterX(dotsPerMeter(scale));
+  stamped.setDotsPerMeterY(dotsPerMeter(scale));
 
   QByteArray bytes;
   QBuffer buffer(&bytes);

@@ -26,6 +26,8 @@ struct Screenshot {
                                                                   const std::vector<Display>& displays);
   // PNG bytes whose stored resolution gives the picture's size in points.
   static std::variant<QByteArray, CaptureError> pngData(const QImage& picture, double scale);
+  // The resolution pngData stores for a scale: 72 dots per inch is one pixel a point.
+  static int dotsPerMeter(double scale);
 };
 
 }  // namespace Vorell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 
 #include <cstdint>
@@ -15,9 +16,11 @@ public:
 
   virtual std::int64_t changeCount() const = 0;
   // Puts the picture on the clipboard as an image of its size in points (pixels
-  // divided by the scale). The earlier content is only replaced once the new one
-  // is ready: false means the clipboard still holds what it held.
-  virtual bool writeImage(const QImage& picture, double scale) = 0;
+  // divided by the scale); `png` is the picture as Screenshot::pngData encoded it,
+  // which the caller has already made for the file. The earlier content is only
+  // replaced once the new one is ready: false means the clipboard still holds what
+  // it held.
+  virtual bool writeImage(const QImage& picture, double scale, const QByteArray& png) = 0;
 };
 
 }  // namespace VorellPlatform

@@ -25,23 +25,34 @@ std::unique_ptr<QMimeData> SystemPasteboard::imageData(const QImage& picture, do
   auto png = Vorell::Screenshot::pngData(picture, scale);
   const auto* bytes = std::get_if<QByteArray>(&png);
   if (bytes == nullptr) return nullptr;
+  return imageData(picture, scale, *bytes);
+}
+
+std::unique_ptr<QMimeData> SystemPasteboard::imageData(const QImage& picture, double scale, const QByteArray& png) {
+  if (picture.isNull() || png.isEmpty() || !(scale > 0)) return nullptr;
+  // The picture given for the other image types carries the PNG's size in points.
   QImage sized = picture;
   sized.setDevicePixelRatio(scale);
-  const QImage stamped = QImage::fromData(*bytes, "png");
-  sized.setDotsPerMeterX(stamped.dotsPerMeterX());
-  sized.setDotsPerMeterY(stamped.dotsPerMeterY());
+  sized.setDotsPerMeterX(Vorell::Screenshot::dotsPerMeter(scale));
+  sized.setDotsPerMeterY(Vorell::Screenshot::dotsPerMeter(scale));
 
   auto data = std::make_unique<QMimeData>();
-  data->setData(QStringLiteral("image/png"), *bytes);
+  data->setData(QStringLiteral("image/png"), png);
   data->setImageData(sized);
   return data;
 }
 
 bool SystemPasteboard::writeImage(const QImage& picture, double scale) {
+  auto png = Vorell::Screenshot::pngData(picture, scale);
+  const auto* bytes = std::get_if<QByteArray>(&png);
+  return bytes != nullptr && writeImage(picture, scale, *bytes);
+}
+
+bool SystemPasteboard::writeImage(const QImage& picture, double scale, const QByteArray& png) {
   if (!clipboard_) return false;
   // Everything is made before the clipboard is touched: a picture that cannot be
   // encoded leaves the user's clipboard as it was.
-  auto data = imageData(picture, scale);
+  auto data = imageData(picture, scale, png);
   if (!data) return false;
   const QMimeData* offered = data.get();
   writing_ = true;

@@ -23,12 +23,17 @@ public:
   SystemPasteboard& operator=(const SystemPasteboard&) = delete;
 
   std::int64_t changeCount() const override { return changeCount_; }
-  bool writeImage(const QImage& picture, double scale) override;
+  bool writeImage(const QImage& picture, double scale, const QByteArray& png) override;
+  // The same for a picture not encoded yet.
+  bool writeImage(const QImage& picture, double scale);
 
   // The clipboard content for a picture: its PNG bytes, stamped with its size in
   // points, and the picture itself for every other image type. None when the picture
   // cannot be made into a PNG.
   static std::unique_ptr<QMimeData> imageData(const QImage& picture, double scale);
+  // The same from the picture's PNG bytes as Screenshot::pngData made them; none
+  // without bytes or a scale.
+  static std::unique_ptr<QMimeData> imageData(const QImage& picture, double scale, const QByteArray& png);
 
 private:
   QPointer<QClipboard> clipboard_;

@@ -29,11 +29,12 @@ namespace {
 class FakePasteboard final : public VorellPlatform::Pasteboard {
 public:
   std::int64_t changeCount() const override { return count; }
-  bool writeImage(const QImage& picture, double scale) override {
+  bool writeImage(const QImage& picture, double scale, const QByteArray& png) override {
     ++writes;
     if (refuses) return false;
     held = picture;
     heldScale = scale;
+    heldPng = png;
     heldText.clear();
     ++count;
     return true;
@@ -49,6 +50,7 @@ public:
   bool refuses = false;
   QImage held;
   double heldScale = 0;
+  QByteArray heldPng;
   QString heldText = QStringLiteral("what the user copied");
 };
 
@@ -281,6 +283,10 @@ TEST_F(CaptureCoordinatorTest, ClipboardGetsThePictureWithItsScale) {
 
   EXPECT_EQ(pasteboard->held, picture);
   EXPECT_DOUBLE_EQ(pasteboard->heldScale, 2);
+  // The clipboard is handed the very bytes written to the file, not a second encoding.
+  const auto files = filesWritten();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(pasteboard->heldPng.toStdString(), VorellTest::readFile(files[0]));
 }
 
 // ---------------------------------------------------------------------------------

@@ -1,9 +1,12 @@
 #include "Clipboard/SystemPasteboard.h"
+#include "Capture/Screenshot.h"
 #include "QuarterPicture.h"
 
 #include <QMimeData>
 
 #include <gtest/gtest.h>
+
+#include <variant>
 
 using VorellPlatform::SystemPasteboard;
 using VorellTest::quarterPicture;
@@ -23,6 +26,20 @@ TEST(SystemPasteboard, ImageDataIsThePNGAndThePictureSizedInPoints) {
   ASSERT_TRUE(data->hasImage());
   const QImage image = qvariant_cast<QImage>(data->imageData());
   EXPECT_EQ(image.deviceIndependentSize(), QSizeF(32, 24));
+}
+
+TEST(SystemPasteboard, ImageDataFromBytesMadeEarlierHandsOnThoseBytes) {
+  const QImage picture = quarterPicture(64, 48);
+  const QByteArray png = std::get<QByteArray>(Vorell::Screenshot::pngData(picture, 2));
+
+  const auto data = SystemPasteboard::imageData(picture, 2, png);
+
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->data(QStringLiteral("image/png")), png);
+  const QImage image = qvariant_cast<QImage>(data->imageData());
+  EXPECT_EQ(image.deviceIndependentSize(), QSizeF(32, 24));
+  EXPECT_EQ(image.dotsPerMeterX(), QImage::fromData(png, "png").dotsPerMeterX());
+  EXPECT_EQ(SystemPasteboard::imageData(picture, 2, QByteArray()), nullptr);
 }
 
 TEST(SystemPasteboard, NoImageDataForAPictureThatCannotBeEncoded) {
