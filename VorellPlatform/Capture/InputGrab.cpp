@@ -1,6 +1,6 @@
 #include "Capture/InputGrab.h"
 
-#include <QGuiApplication>
+#include "Display/ApplicationConnection.h"
 
 #include <xcb/xcb.h>
 
@@ -9,16 +9,6 @@
 namespace VorellPlatform {
 
 namespace {
-
-// The grab must be made on the application's own connection: the server sends the
-// grabbed events to the client that asked, and only Qt's connection delivers them
-// to our windows.
-xcb_connection_t* applicationConnection() {
-  auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-  if (application == nullptr) return nullptr;
-  auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 == nullptr ? nullptr : x11->connection();
-}
 
 bool grabKeyboard(xcb_connection_t* connection, xcb_window_t window) {
   auto cookie = xcb_grab_keyboard(connection, 0, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
@@ -31,6 +21,9 @@ bool grabKeyboard(xcb_connection_t* connection, xcb_window_t window) {
 }  // namespace
 
 std::unique_ptr<InputGrab> InputGrab::take(quint64 window) {
+  // The grab must be made on the application's own connection: the server sends the
+  // grabbed events to the client that asked, and only Qt's connection delivers them
+  // to our windows.
   auto* connection = applicationConnection();
   if (connection == nullptr) return nullptr;
   const auto target = static_cast<xcb_window_t>(window);

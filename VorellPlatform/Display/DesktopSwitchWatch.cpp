@@ -1,28 +1,16 @@
 #include "Display/DesktopSwitchWatch.h"
 
+#include "Display/ApplicationConnection.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace VorellPlatform {
-
-namespace {
-
-xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
-  auto cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  if (reply == nullptr) return XCB_ATOM_NONE;
-  const xcb_atom_t atom = reply->atom;
-  std::free(reply);
-  return atom;
-}
-
-}  // namespace
 
 class DesktopSwitchWatch::Filter final : public QAbstractNativeEventFilter {
 public:
@@ -56,11 +44,8 @@ private:
 };
 
 DesktopSwitchWatch::DesktopSwitchWatch(std::function<void()> onSwitch) {
-  auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-  if (application == nullptr) return;
-  auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr || x11->connection() == nullptr) return;
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = applicationConnection();
+  if (connection == nullptr) return;
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 
   // A client has one event mask per window: add property changes to whatever this
@@ -72,8 +57,8 @@ DesktopSwitchWatch::DesktopSwitchWatch(std::function<void()> onSwitch) {
   xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
   xcb_flush(connection);
 
-  filter_ = std::make_unique<Filter>(root, atomNamed(connection, "_NET_ACTIVE_WINDOW"),
-                                     atomNamed(connection, "_NET_CURRENT_DESKTOP"), std::move(onSwitch));
+  filter_ = std::make_unique<Filter>(root, internAtom(connection, "_NET_ACTIVE_WINDOW"),
+                                     internAtom(connection, "_NET_CURRENT_DESKTOP"), std::move(onSwitch));
 }
 
 DesktopSwitchWatch::~DesktopSwitchWatch() = default;
