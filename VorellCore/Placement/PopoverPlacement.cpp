@@ -12,36 +12,31 @@ double keepWithin(double start, double length, double low, double high) {
   return std::max(low, std::min(start, high - length));
 }
 
+// Along the axis the popover opens on: where it starts beside the anchor's span
+// [anchorLow, anchorHigh) on the preferred side, or on the other side when only
+// that one fits between low and high.
+double besideAnchor(double anchorLow, double anchorHigh, double length, bool prefersHigh, double low, double high) {
+  const double after = anchorHigh + popoverGap;
+  const double before = anchorLow - popoverGap - length;
+  const bool fitsAfter = after + length <= high;
+  const bool fitsBefore = before >= low;
+  if (prefersHigh) return !fitsAfter && fitsBefore ? before : after;
+  return !fitsBefore && fitsAfter ? after : before;
+}
+
 }  // namespace
 
 QPointF placePopover(const QRectF& anchor, const QSizeF& size, PopoverEdge edge, const QRectF& visible) {
   const double width = size.width();
   const double height = size.height();
-  const bool vertical = edge == PopoverEdge::minY || edge == PopoverEdge::maxY;
-
-  if (vertical) {
-    const double below = anchor.bottom() + popoverGap;
-    const double above = anchor.top() - popoverGap - height;
-    const bool fitsBelow = below + height <= visible.bottom();
-    const bool fitsAbove = above >= visible.top();
-    double y = edge == PopoverEdge::maxY ? below : above;
-    if (edge == PopoverEdge::maxY && !fitsBelow && fitsAbove) y = above;
-    if (edge == PopoverEdge::minY && !fitsAbove && fitsBelow) y = below;
-    const double x = anchor.center().x() - width / 2;
-    return {keepWithin(x, width, visible.left(), visible.right()),
-            keepWithin(y, height, visible.top(), visible.bottom())};
+  double x = anchor.center().x() - width / 2;
+  double y = anchor.center().y() - height / 2;
+  if (edge == PopoverEdge::minY || edge == PopoverEdge::maxY) {
+    y = besideAnchor(anchor.top(), anchor.bottom(), height, edge == PopoverEdge::maxY, visible.top(), visible.bottom());
+  } else {
+    x = besideAnchor(anchor.left(), anchor.right(), width, edge == PopoverEdge::maxX, visible.left(), visible.right());
   }
-
-  const double after = anchor.right() + popoverGap;
-  const double before = anchor.left() - popoverGap - width;
-  const bool fitsAfter = after + width <= visible.right();
-  const bool fitsBefore = before >= visible.left();
-  double x = edge == PopoverEdge::maxX ? after : before;
-  if (edge == PopoverEdge::maxX && !fitsAfter && fitsBefore) x = before;
-  if (edge == PopoverEdge::minX && !fitsBefore && fitsAfter) x = after;
-  const double y = anchor.center().y() - height / 2;
-  return {keepWithin(x, width, visible.left(), visible.right()),
-          keepWithin(y, height, visible.top(), visible.bottom())};
+  return {keepWithin(x, width, visible.left(), visible.right()), keepWithin(y, height, visible.top(), visible.bottom())};
 }
 
 }  // namespace Vorell
