@@ -3,6 +3,7 @@
 #include "Interface/InterfaceColors.h"
 #include "Interface/SymbolButton.h"
 #include "Interface/SymbolImage.h"
+#include "Interface/TextColors.h"
 #include "Phrases/InterfaceFont.h"
 #include "Phrases/PhraseChooser.h"
 
@@ -60,9 +61,7 @@ QHBoxLayout* rowLayout(QWidget* holder, int spacing) {
 QLabel* stateLabel(const QString& text, const NamedColor& color, double weight) {
   auto* label = new QLabel(text);
   label->setFont(interfaceFont(false, currentInterfaceLanguage(), textSize, weight));
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color.current());
-  label->setPalette(palette);
+  setTextColor(label, color);
   return label;
 }
 
