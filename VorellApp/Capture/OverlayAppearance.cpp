@@ -72,7 +72,7 @@ void OverlayAppearance::setSize(const QSizeF& size) {
 }
 
 void OverlayAppearance::drawReadout(const QString& text) {
-  const QFont& font = interfaceFont(true, currentInterfaceLanguage(), 13, 0.3);
+  const QFont& font = interfaceFont(true, currentInterfaceLanguage(), 13, FontWeight::semibold);
   const QSizeF measured = QFontMetricsF(font).size(Qt::TextSingleLine, text);
   const QSizeF rounded(std::ceil(measured.width()), std::ceil(measured.height()));
   QImage picture(QSize(static_cast<int>(std::ceil(rounded.width() * scale_)),

@@ -20,16 +20,13 @@ namespace Vorell {
 
 namespace {
 
-constexpr double regularWeight = 0;
-constexpr double mediumWeight = 0.23;
-constexpr double semiboldWeight = 0.3;
 constexpr double haloBlurRadius = 3;
 constexpr double leastCaptionWidth = 58;
 constexpr double captionAllowance = 4;
 
 const QFont& captionFont(bool floats) {
   return interfaceFont(false, currentInterfaceLanguage(), CaptionedButton::captionSize,
-                       floats ? semiboldWeight : mediumWeight);
+                       floats ? FontWeight::semibold : FontWeight::medium);
 }
 
 // A halo keeps the text legible over whatever lies behind a floating caption.
@@ -93,7 +90,7 @@ void CaptionedButton::setCaption(const std::optional<QString>& caption, const st
   if (layout()) layout()->invalidate();
 
   words_->setFont(captionFont(floats_));
-  keys_->setFont(interfaceFont(false, currentInterfaceLanguage(), keysSize, regularWeight));
+  keys_->setFont(interfaceFont(false, currentInterfaceLanguage(), keysSize, FontWeight::regular));
   if (floats_) {
     const bool dark = currentAppearance() == StandardAppearance::dark ||
                       currentAppearance() == StandardAppearance::darkHighContrast;

@@ -25,7 +25,6 @@ namespace {
 
 constexpr int stripHeight = 32;
 constexpr double glassCornerRadius = 16;
-constexpr double semiboldWeight = 0.3;
 
 // A glass piece whose fill is the usual glass colour at radius 16, holding `inside`.
 GlassPiece* glassCard(QWidget* inside) {
@@ -123,7 +122,7 @@ QWidget* makeSettingsSection(const QString& title, const std::vector<QWidget*>& 
   auto* heading = new QLabel(title);
   heading->setObjectName(QStringLiteral("settingsHeading"));
   heading->setTextFormat(Qt::PlainText);
-  heading->setFont(interfaceFont(false, currentInterfaceLanguage(), 12, semiboldWeight));
+  heading->setFont(interfaceFont(false, currentInterfaceLanguage(), 12, FontWeight::semibold));
   setTextColor(heading, secondaryTextColor());
   auto* headingLine = new QHBoxLayout;
   headingLine->setContentsMargins(0, 0, 0, 0);

@@ -24,8 +24,6 @@ constexpr int buttonHeight = 32;
 constexpr double ownArtSide = 17;
 constexpr double symbolPointSize = 13;
 constexpr double titleSize = 13;
-constexpr double mediumWeight = 0.23;
-constexpr double semiboldWeight = 0.3;
 
 }  // namespace
 
@@ -109,7 +107,7 @@ QColor GlassButton::titleColor() const {
 }
 
 const QFont& GlassButton::titleFont() const {
-  return interfaceFont(false, currentInterfaceLanguage(), titleSize, tint_ ? semiboldWeight : mediumWeight);
+  return interfaceFont(false, currentInterfaceLanguage(), titleSize, tint_ ? FontWeight::semibold : FontWeight::medium);
 }
 
 double GlassButton::contentWidth() const {

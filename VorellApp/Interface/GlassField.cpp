@@ -18,7 +18,6 @@
 namespace Vorell {
 
 namespace {
-constexpr double mediumWeight = 0.23;
 constexpr int stripSpacing = 6;
 
 // While it is not being edited, a text longer than the field shows its start
@@ -56,7 +55,7 @@ GlassField::GlassField(const QString& placeholder, double width, QWidget* parent
   field_->setFrame(false);
   field_->setAttribute(Qt::WA_MacShowFocusRect, false);
   // Digits keep their width so a colour code does not shift while it is typed.
-  field_->setFont(interfaceFont(true, currentInterfaceLanguage(), 13, mediumWeight));
+  field_->setFont(interfaceFont(true, currentInterfaceLanguage(), 13, FontWeight::medium));
   QPalette palette = field_->palette();
   palette.setColor(QPalette::Base, Qt::transparent);
   field_->setPalette(palette);

@@ -53,7 +53,7 @@ void HoverTip::present(const QString& words, QWidget* anchor) {
   stack->setContentsMargins(11, 5, 11, 5);
   auto* label = new QLabel(words);
   label->setObjectName(QStringLiteral("hoverTipLabel"));
-  label->setFont(interfaceFont(false, currentInterfaceLanguage(), 12, 0.23));
+  label->setFont(interfaceFont(false, currentInterfaceLanguage(), 12, FontWeight::medium));
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, primaryTextColor().current());
   label->setPalette(palette);

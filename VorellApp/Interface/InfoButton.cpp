@@ -22,7 +22,6 @@ constexpr double symbolPointSize = 13;
 constexpr int explanationWidth = 260;
 constexpr int explanationInset = 16;
 constexpr double explanationSize = 12.5;
-constexpr double regularWeight = 0;
 }  // namespace
 
 InfoButton::InfoButton(const QString& explanation, QWidget* parent)
@@ -64,7 +63,7 @@ QWidget* explanationLabel(const QString& text) {
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::NoTextInteraction);
   label->setTextFormat(Qt::PlainText);
-  label->setFont(interfaceFont(false, currentInterfaceLanguage(), explanationSize, regularWeight));
+  label->setFont(interfaceFont(false, currentInterfaceLanguage(), explanationSize, FontWeight::regular));
   // As wide as the text needs, up to 260: a short explanation stays on one
   // line, a long one wraps at 260.
   const QRect needed = QFontMetrics(label->font())

@@ -15,7 +15,6 @@ namespace Vorell {
 
 namespace {
 
-constexpr double semiboldWeight = 0.3;
 constexpr int capInset = 6;
 constexpr double capRadius = 5;
 
@@ -87,7 +86,7 @@ QWidget* KeyCaps::makeCap(const QString& name) {
   face->setObjectName(QStringLiteral("keyCap"));
   auto* label = new QLabel(name, face);
   label->setObjectName(QStringLiteral("keyCapName"));
-  label->setFont(interfaceFont(true, currentInterfaceLanguage(), 12, semiboldWeight));
+  label->setFont(interfaceFont(true, currentInterfaceLanguage(), 12, FontWeight::semibold));
   label->setAlignment(Qt::AlignCenter);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, primaryTextColor().current());

@@ -47,7 +47,7 @@ QWidget* buildContent(const QString& text, NoticeKind kind) {
 
   auto* label = new QLabel(text);
   label->setObjectName(QStringLiteral("noticeText"));
-  label->setFont(interfaceFont(false, currentInterfaceLanguage(), 14.5, 0.23));
+  label->setFont(interfaceFont(false, currentInterfaceLanguage(), 14.5, FontWeight::medium));
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, onColorForeground().current());
   label->setPalette(palette);

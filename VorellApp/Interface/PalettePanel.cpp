@@ -25,7 +25,6 @@ constexpr int titleSpacing = 10;
 constexpr int swatchSpacing = 3;
 constexpr int codeRowSpacing = 8;
 constexpr double codeFieldWidth = 112;
-constexpr double semiboldWeight = 0.3;
 
 QString text(const char* traditionalChinese, const char* english) {
   return phrase(QString::fromUtf8(traditionalChinese), QString::fromUtf8(english), currentInterfaceLanguage());
@@ -89,7 +88,7 @@ PalettePanel::PalettePanel(const std::vector<RGBAColor>& recent, const std::opti
 QLabel* PalettePanel::sectionTitle(const QString& title) {
   auto* label = new QLabel(title);
   label->setObjectName(QStringLiteral("paletteSectionTitle"));
-  label->setFont(interfaceFont(false, currentInterfaceLanguage(), 11, semiboldWeight));
+  label->setFont(interfaceFont(false, currentInterfaceLanguage(), 11, FontWeight::semibold));
   setTextColor(label, secondaryTextColor());
   return label;
 }

@@ -11,10 +11,6 @@
 
 namespace Vorell {
 
-namespace {
-constexpr double mediumWeight = 0.23;
-}
-
 SymbolButton::SymbolButton(const std::string& symbol, const std::optional<QString>& words,
                            const std::optional<NamedColor>& color, const QString& tip, double size, [[maybe_unused]] double weight,
                            std::function<void()> handler, QWidget* parent)
@@ -37,7 +33,7 @@ SymbolButton::SymbolButton(const std::string& symbol, const std::optional<QStrin
   if (words) {
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setText(QStringLiteral(" ") + *words);
-    setFont(interfaceFont(false, currentInterfaceLanguage(), size, mediumWeight));
+    setFont(interfaceFont(false, currentInterfaceLanguage(), size, FontWeight::medium));
     if (color) {
       QPalette palette = this->palette();
       palette.setColor(QPalette::ButtonText, color->current());

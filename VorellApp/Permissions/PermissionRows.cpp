@@ -19,8 +19,6 @@ namespace Vorell {
 
 namespace {
 
-constexpr double regularWeight = 0;
-constexpr double mediumWeight = 0.23;
 constexpr double textSize = 12;
 
 QString permissionRawName(Permission permission) {
@@ -79,16 +77,16 @@ QLabel* allowedSymbol() {
 
 SymbolButton* openButton(Permission permission) {
   const QString tip = phrase(u"在系統設定查看或更改", u"See or change it in System Settings", currentInterfaceLanguage());
-  return new SymbolButton("vorell.open.out", std::nullopt, accentColor(), tip, 14, mediumWeight,
+  return new SymbolButton("vorell.open.out", std::nullopt, accentColor(), tip, 14, FontWeight::medium,
                           [permission] { openPrivacySettings(permission); });
 }
 
 SymbolButton* askButton(Permission permission) {
   const InterfaceLanguage language = currentInterfaceLanguage();
-  return new SymbolButton("vorell.open.out", phrase(u"到系統設定開啟", u"Allow in System Settings", language),
-                          warningColor(),
-                          phrase(u"開啟系統設定的「隱私權與安全性」", u"Opens Privacy & Security in System Settings", language),
-                          textSize, mediumWeight, [permission] { askPermission(permission); });
+  return new SymbolButton(
+      "vorell.open.out", phrase(u"到系統設定開啟", u"Allow in System Settings", language), warningColor(),
+      phrase(u"開啟系統設定的「隱私權與安全性」", u"Opens Privacy & Security in System Settings", language), textSize,
+      FontWeight::medium, [permission] { askPermission(permission); });
 }
 
 }  // namespace
@@ -116,13 +114,13 @@ QWidget* makePermissionRows(Permission permission, QWidget* parent) {
     QLabel* symbol = allowedSymbol();
     symbol->setObjectName(partName(permission, "symbol"));
     mark->addWidget(symbol);
-    QLabel* label = stateLabel(phrase(u"已允許", u"Allowed", language), successColor(), mediumWeight);
+    QLabel* label = stateLabel(phrase(u"已允許", u"Allowed", language), successColor(), FontWeight::medium);
     label->setObjectName(partName(permission, "label"));
     mark->addWidget(label);
     row->addWidget(allowed);
   } else {
-    QLabel* label =
-        stateLabel(phrase(u"用到時再詢問", u"Asked when first needed", language), secondaryTextColor(), regularWeight);
+    QLabel* label = stateLabel(phrase(u"用到時再詢問", u"Asked when first needed", language), secondaryTextColor(),
+                               FontWeight::regular);
     label->setObjectName(partName(permission, "label"));
     row->addWidget(label);
   }

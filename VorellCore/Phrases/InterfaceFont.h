@@ -15,6 +15,13 @@ namespace Vorell {
 // Equal arguments give the same cached font.
 const QFont& interfaceFont(bool monospacedDigits, InterfaceLanguage language, double size, double weight);
 
+// The weights the interface's texts are drawn in.
+namespace FontWeight {
+inline constexpr double regular = 0;
+inline constexpr double medium = 0.23;
+inline constexpr double semibold = 0.3;
+}  // namespace FontWeight
+
 // The cache key: "13.0|0.0|true|en".
 std::string interfaceFontKey(bool monospacedDigits, InterfaceLanguage language, double size, double weight);
 // The families tried in order for the language.
