@@ -11,6 +11,8 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <system_error>
 
 namespace Vorell {
@@ -33,17 +35,19 @@ MessagePlace placeFor(const QPointer<QWidget>& window) {
 
 void showFailure() { showNotice(folderNotOpenedText(), NoticeKind::failure, MessagePlace::bottom(), failureSeconds); }
 
-void reveal(const QUrl& capture, QPointer<QWidget> window, ShownInFileManager shown) {
-  const std::filesystem::path file = localPath(capture);
-  VorellPlatform::FileManager::showItems({file}, [file, window, shown](Outcome outcome) {
+// What follows a request to the file manager: the failure notice when nothing showed it,
+// else the note about what the file manager shows, when there is one.
+VorellPlatform::FileManager::Done afterShowing(std::function<std::optional<QString>()> note, QPointer<QWidget> window,
+                                               ShownInFileManager shown) {
+  return [note = std::move(note), window, shown = std::move(shown)](Outcome outcome) {
     // Without any way to show it the user would otherwise wait for a window that never comes.
     if (outcome == Outcome::nothing) {
       showFailure();
-    } else if (auto note = finderOriginalsNote(file)) {
-      showNotice(*note, NoticeKind::info, placeFor(window), noteSeconds);
+    } else if (auto text = note()) {
+      showNotice(*text, NoticeKind::info, placeFor(window), noteSeconds);
     }
     if (shown) shown(outcome);
-  });
+  };
 }
 
 }  // namespace
@@ -69,18 +73,13 @@ void openFolderInFinder(const QUrl& folder, QWidget* window, ShownInFileManager 
     return;
   }
   VorellPlatform::FileManager::showFolders(
-      {path}, [path, window = QPointer<QWidget>(window), shown](Outcome outcome) {
-        if (outcome == Outcome::nothing) {
-          showFailure();
-        } else if (auto note = finderFolderNote(path)) {
-          showNotice(*note, NoticeKind::info, placeFor(window), noteSeconds);
-        }
-        if (shown) shown(outcome);
-      });
+      {path}, afterShowing([path] { return finderFolderNote(path); }, window, std::move(shown)));
 }
 
 void revealCapturesInFinder(const QUrl& capture, QWidget* window, ShownInFileManager shown) {
-  reveal(capture, window, std::move(shown));
+  const std::filesystem::path file = localPath(capture);
+  VorellPlatform::FileManager::showItems(
+      {file}, afterShowing([file] { return finderOriginalsNote(file); }, window, std::move(shown)));
 }
 
 void openLink(const QUrl& url, ShownInFileManager shown) {
@@ -92,7 +91,7 @@ void openLink(const QUrl& url, ShownInFileManager shown) {
       return;
     }
     case UrlKind::directory: openFolderInFinder(url, nullptr, std::move(shown)); return;
-    case UrlKind::file: reveal(url, nullptr, std::move(shown)); return;
+    case UrlKind::file: revealCapturesInFinder(url, nullptr, std::move(shown)); return;
   }
 }
 
