@@ -8,7 +8,9 @@ namespace Vorell {
 
 // Gives a view's text a named colour and remembers which shared colour it was,
 // so that a popover can later swap the shared text colours for its own. Labels,
-// text fields, text views and buttons take it as their text colour.
+// text fields, text views and buttons take it as their text colour. The view keeps
+// the colour's address, so it must live as long as the view: one of the shared
+// colours, never a temporary.
 void setTextColor(QWidget* view, const NamedColor& color);
 // The named colour last given, or none.
 const NamedColor* textColorOf(const QWidget* view);
