@@ -51,6 +51,11 @@ std::optional<std::string> encodeWithSpng(const QImage& picture, const Settings&
   header.bit_depth = 8;
   header.color_type = alpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
   if (spng_set_ihdr(context.get(), &header) != 0) return std::nullopt;
+  if (picture.dotsPerMeterX() > 0 && picture.dotsPerMeterY() > 0) {
+    spng_phys resolution{static_cast<std::uint32_t>(picture.dotsPerMeterX()),
+                         static_cast<std::uint32_t>(picture.dotsPerMeterY()), 1};
+    if (spng_set_phys(context.get(), &resolution) != 0) return std::nullopt;
+  }
   if (spng_encode_image(context.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) != 0) {
     return std::nullopt;
   }
@@ -233,6 +238,14 @@ std::optional<std::string> encodeInStrips(const QImage& source, const Settings& 
   header += std::string{8, static_cast<char>(alpha ? 6 : 2), 0, 0, 0};
   std::string png("\x89PNG\r\n\x1a\n", 8);
   appendChunk(png, "IHDR", header);
+  // The resolution says how large the picture is in points (unit 1: dots per metre), as Qt's writer does.
+  if (picture.dotsPerMeterX() > 0 && picture.dotsPerMeterY() > 0) {
+    std::string resolution;
+    appendBigEndian(resolution, static_cast<std::uint32_t>(picture.dotsPerMeterX()));
+    appendBigEndian(resolution, static_cast<std::uint32_t>(picture.dotsPerMeterY()));
+    resolution.push_back(1);
+    appendChunk(png, "pHYs", resolution);
+  }
   appendChunk(png, "IDAT", idat);
   appendChunk(png, "IEND", {});
   return png;

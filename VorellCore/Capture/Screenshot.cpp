@@ -1,9 +1,7 @@
 #include "Capture/Screenshot.h"
 
 #include "Capture/Geometry.h"
-
-#include <QBuffer>
-#include <QImageWriter>
+#include "Capture/PNGEncoder.h"
 
 #include <cmath>
 
@@ -36,13 +34,10 @@ std::variant<QByteArray, CaptureError> Screenshot::pngData(const QImage& picture
   QImage stamped = picture;
   stamped.setDotsPerMeterX(dotsPerMeter(scale));
   stamped.setDotsPerMeterY(dotsPerMeter(scale));
-
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "png");
-  if (!writer.write(stamped) || bytes.isEmpty()) return CaptureError::encodingFailed;
-  return bytes;
+  // The writer chosen for captures: a whole 4K screen is encoded on all processors at once.
+  auto bytes = PNGEncoder::encode(stamped);
+  if (!bytes || bytes->empty()) return CaptureError::encodingFailed;
+  return QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
 }
 
 }  // namespace Vorell

@@ -61,6 +61,23 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PNGRoundTrip,
                                            PictureCase{"oneRowPerStripBoundary", 64, 129, true}),
                          VorellTest::CaseName());
 
+TEST(PNGEncoding, EveryWriterKeepsThePicturesResolution) {
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(qRgb(10, 200, 30));
+  // 144 dots per inch: a picture taken at scale 2 keeps its size in points.
+  picture.setDotsPerMeterX(5669);
+  picture.setDotsPerMeterY(5669);
+  for (auto settings : {PNGEncoder::chosen(), PNGEncoder::qtDefault(), PNGEncoder::Settings{Writer::spng, 2, 0x30, 1}}) {
+    auto bytes = PNGEncoder::encode(picture, settings);
+    ASSERT_TRUE(bytes.has_value());
+    QImage decoded;
+    ASSERT_TRUE(
+        decoded.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()), "png"));
+    EXPECT_EQ(decoded.dotsPerMeterX(), 5669) << "writer " << static_cast<int>(settings.writer);
+    EXPECT_EQ(decoded.dotsPerMeterY(), 5669) << "writer " << static_cast<int>(settings.writer);
+  }
+}
+
 TEST(PNGEncoding, AnEmptyPictureHasNoBytes) {
   EXPECT_FALSE(PNGEncoder::encode(QImage()).has_value());
 }
