@@ -2,7 +2,7 @@
 
 #include "Interface/ElidedLabel.h"
 #include "Interface/GlassButton.h"
-#include "Interface/GlassPiece.h"
+#include "Interface/GlassSurface.h"
 #include "Interface/InterfaceColors.h"
 #include "Interface/TextColors.h"
 #include "Phrases/InterfaceFont.h"

@@ -2,7 +2,7 @@
 
 #include "Interface/ColorSwatch.h"
 #include "Interface/GlassBuilders.h"
-#include "Interface/GlassPiece.h"
+#include "Interface/GlassSurface.h"
 #include "Interface/PalettePanel.h"
 #include "Interface/PaletteSwatch.h"
 #include "Interface/Popover.h"

@@ -2,7 +2,7 @@
 
 #include "Interface/Glass.h"
 #include "Interface/GlassFill.h"
-#include "Interface/GlassPiece.h"
+#include "Interface/GlassSurface.h"
 #include "Interface/GlassTogether.h"
 #include "Interface/InfoButton.h"
 #include "Interface/InterfaceColors.h"

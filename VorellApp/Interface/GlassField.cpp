@@ -2,7 +2,7 @@
 
 #include "Interface/Glass.h"
 #include "Interface/GlassBuilders.h"
-#include "Interface/GlassPiece.h"
+#include "Interface/GlassSurface.h"
 #include "Interface/InterfaceColors.h"
 #include "Interface/TextColors.h"
 #include "Phrases/InterfaceFont.h"

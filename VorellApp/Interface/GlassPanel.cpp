@@ -3,7 +3,7 @@
 #include "Interface/Glass.h"
 #include "Interface/GlassFill.h"
 #include "Interface/GlassPainting.h"
-#include "Interface/GlassPiece.h"
+#include "Interface/GlassSurface.h"
 #include "Interface/OwnPanels.h"
 
 #include <QLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Interface/GlassPiece.h"
+#include "Interface/GlassSurface.h"
 #include "Interface/NamedColor.h"
 
 #include <QPointer>

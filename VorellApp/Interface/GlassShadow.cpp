@@ -1,7 +1,7 @@
 #include "Interface/GlassShadow.h"
 
 #include "Interface/GlassPainting.h"
-#include "Interface/GlassPiece.h"
+#include "Interface/GlassSurface.h"
 #include "Interface/InterfaceColors.h"
 
 #include <QPainter>

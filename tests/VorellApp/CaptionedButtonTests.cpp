@@ -3,7 +3,7 @@
 #include "Interface/CaptionedButton.h"
 #include "Interface/ElidedLabel.h"
 #include "Interface/GlassButton.h"
-#include "Interface/GlassPiece.h"
+#include "Interface/GlassSurface.h"
 #include "Interface/HoverWatcher.h"
 #include "Interface/InterfaceColors.h"
 #include "Interface/TextColors.h"

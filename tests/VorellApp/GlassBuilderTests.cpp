@@ -1,7 +1,7 @@
 #include "CaseName.h"
 #include "Interface/GlassBuilders.h"
 #include "Interface/GlassFill.h"
-#include "Interface/GlassPiece.h"
+#include "Interface/GlassSurface.h"
 #include "Interface/InfoButton.h"
 #include "Interface/InterfaceColors.h"
 #include "Interface/SheetFill.h"

@@ -1,7 +1,7 @@
 #include "CaseName.h"
 #include "Interface/GlassButton.h"
 #include "Interface/GlassFill.h"
-#include "Interface/GlassPiece.h"
+#include "Interface/GlassSurface.h"
 #include "Interface/HoverTip.h"
 #include "Interface/HoverWatcher.h"
 #include "Interface/InterfaceColors.h"

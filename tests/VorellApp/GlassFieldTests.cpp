@@ -1,7 +1,7 @@
 #include "CaseName.h"
 #include "KitTestSupport.h"
 #include "Interface/GlassField.h"
-#include "Interface/GlassPiece.h"
+#include "Interface/GlassSurface.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "Interface/GlassFill.h"
 #include "Interface/GlassPainting.h"
 #include "Interface/GlassPanel.h"
-#include "Interface/GlassPiece.h"
+#include "Interface/GlassSurface.h"
 #include "Interface/InterfaceColors.h"
 #include "Interface/SheetFill.h"
 #include "KitTestSupport.h"

@@ -1,7 +1,7 @@
 #include "CaseName.h"
 #include "KitTestSupport.h"
 #include "Interface/GlassButton.h"
-#include "Interface/GlassPiece.h"
+#include "Interface/GlassSurface.h"
 #include "Interface/HidingChoice.h"
 #include "Interface/InterfaceColors.h"
 #include "Phrases/PhraseChooser.h"

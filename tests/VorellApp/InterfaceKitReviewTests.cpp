@@ -7,7 +7,7 @@
 #include "Interface/GlassField.h"
 #include "Interface/GlassFill.h"
 #include "Interface/GlassPanel.h"
-#include "Interface/GlassPiece.h"
+#include "Interface/GlassSurface.h"
 #include "Interface/HidingChoice.h"
 #include "Interface/HoverTip.h"
 #include "Interface/IconBadge.h"

@@ -1,5 +1,5 @@
 #include "CaseName.h"
-#include "Interface/GlassPiece.h"
+#include "Interface/GlassSurface.h"
 #include "Interface/Notices.h"
 #include "Interface/Screens.h"
 #include "KitTestSupport.h"

@@ -1,7 +1,7 @@
 #include "CaseName.h"
 #include "Interface/GlassButton.h"
 #include "Interface/GlassField.h"
-#include "Interface/GlassPiece.h"
+#include "Interface/GlassSurface.h"
 #include "Interface/InfoButton.h"
 #include "Interface/InterfaceColors.h"
 #include "Interface/Popover.h"

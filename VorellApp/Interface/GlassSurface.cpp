@@ -1,4 +1,4 @@
-#include "Interface/GlassPiece.h"
+#include "Interface/GlassSurface.h"
 
 #include "Interface/Glass.h"
 #include "Interface/GlassPainting.h"
