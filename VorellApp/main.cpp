@@ -1,15 +1,15 @@
-#include "Interface/Glass.h"
-#include "Interface/Notices.h"
-#include "Permissions/Permission.h"
-#include "Log/Log.h"
-#include "Phrases/PhraseChooser.h"
-#include "Settings/CarryoverAtLaunch.h"
-#include "Settings/DeveloperOptions.h"
-#include "Settings/Product.h"
-#include "Settings/SettingsStore.h"
-#include "Shell/AppDelegate.h"
-#include "Shell/InstanceLock.h"
-#include "Shell/SystemLanguageList.h"
+#include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Permissions/Permission.h"
+#include "VorellCore/Log/Log.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Settings/CarryoverAtLaunch.h"
+#include "VorellCore/Settings/DeveloperOptions.h"
+#include "VorellCore/Settings/Product.h"
+#include "VorellCore/Settings/SettingsStore.h"
+#include "VorellApp/Shell/AppDelegate.h"
+#include "VorellApp/Shell/InstanceLock.h"
+#include "VorellCore/Shell/SystemLanguageList.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -18,8 +18,8 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include <Instance/RunningCopyChannel.h>
-#include <Process/QuitSignals.h>
+#include "VorellPlatform/Instance/RunningCopyChannel.h"
+#include "VorellPlatform/Process/QuitSignals.h"
 
 #include <filesystem>
 #include <memory>
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
 
   const auto& arguments = commandLineArguments();
   if (!hasDeveloperOption("--rehearse-first-run", arguments)) {
-    auto defaults = VorellPlatform::Defaults::standard();
+    auto defaults = Vorell::Defaults::standard();
     carryOverFromEarlierName(defaults, Product::bundleIdentifier(), Product::earlierBundleIdentifiers(),
                              picturesFolderNamed(Product::earlierName), picturesFolderNamed(Product::name),
                              fileExistsAtPath);
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   SettingsStore& settings = launchSettings();
   const InterfaceLanguage language = settings.interfaceLanguage();
   setAppInterfaceLanguage(language);
-  writeSystemLanguageList(*VorellPlatform::Defaults::standard(), language);
+  writeSystemLanguageList(*Vorell::Defaults::standard(), language);
   setCurrentGlassMaterial(settings.glassMaterial());
 
   QApplication application(argc, argv);

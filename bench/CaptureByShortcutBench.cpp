@@ -3,16 +3,16 @@
 //   xvfb-run -a -s "-screen 0 3840x2160x24" build/bench/VorellBenchmarks --benchmark_filter=ByShortcut\|Import
 #ifdef VORELL_APP_PROGRAM
 
-#include "ApplicationRun.h"
-#include "Capture/OverlayKeys.h"
-#include "Keys/KeyCombo.h"
-#include "Settings/SettingsStore.h"
-#include "X11TestUser.h"
+#include "tests/Support/ApplicationRun.h"
+#include "VorellApp/Capture/OverlayKeys.h"
+#include "VorellCore/Keys/KeyCombo.h"
+#include "VorellCore/Settings/SettingsStore.h"
+#include "tests/Support/X11TestUser.h"
 
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <Defaults/Defaults.h>
+#include "VorellCore/Defaults/Defaults.h"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -165,7 +165,7 @@ void BM_CaptureByShortcutToPng(benchmark::State& state) {
   const Backdrop& backdrop = *backdropHolder;
   ApplicationRun run;
   const auto captures = run.folder() / "captures";
-  Vorell::SettingsStore settings(std::make_shared<VorellPlatform::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
+  Vorell::SettingsStore settings(std::make_shared<Vorell::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
   settings.setCapturesFolder(captures);
   settings.setAfterCapture(Vorell::AfterCapture::nothing);
   settings.setLogsDetails(true);

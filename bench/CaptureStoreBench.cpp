@@ -1,4 +1,4 @@
-#include "Capture/PNGEncoder.h"
+#include "VorellCore/Capture/PNGEncoder.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "Interface/GlassPainting.h"
+#include "VorellApp/Interface/GlassPainting.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include "Log/LogFile.h"
-#include "Log/Logger.h"
+#include "VorellCore/Log/LogFile.h"
+#include "VorellCore/Log/Logger.h"
 
 #include <benchmark/benchmark.h>
 

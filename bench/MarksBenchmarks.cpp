@@ -1,6 +1,6 @@
-#include "Marks/Annotation.h"
-#include "Marks/History.h"
-#include "Marks/PictureEdit.h"
+#include "VorellCore/Marks/Annotation.h"
+#include "VorellCore/Marks/History.h"
+#include "VorellCore/Marks/PictureEdit.h"
 
 #include <QString>
 

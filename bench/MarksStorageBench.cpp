@@ -1,4 +1,4 @@
-#include "Marks/AnnotationStorageFiles.h"
+#include "VorellCore/Marks/AnnotationStorageFiles.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
-#include "Marks/Annotation.h"
-#include "Marks/AnnotationRenderer.h"
+#include "VorellCore/Marks/Annotation.h"
+#include "VorellCore/Marks/AnnotationRenderer.h"
 
 #include <QImage>
 #include <QPainter>

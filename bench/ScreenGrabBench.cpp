@@ -1,6 +1,6 @@
-#include "Capture/CurrentDisplays.h"
-#include "Capture/ScreenGrabber.h"
-#include "Capture/X11Display.h"
+#include "VorellPlatform/Capture/CurrentDisplays.h"
+#include "VorellPlatform/Capture/ScreenGrabber.h"
+#include "VorellPlatform/Capture/X11Display.h"
 
 #include <QProcess>
 #include <QStandardPaths>

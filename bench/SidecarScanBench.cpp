@@ -1,5 +1,5 @@
-#include "Sidecars/CaptureSidecars.h"
-#include "Sidecars/CaptureStore.h"
+#include "VorellCore/Sidecars/CaptureSidecars.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,24 +1,24 @@
-#include "Capture/CaptureCoordinator.h"
+#include "VorellApp/Capture/CaptureCoordinator.h"
 
-#include "Capture/SelectionOverlay.h"
-#include "Interface/Notices.h"
-#include "Interface/OwnPanels.h"
-#include "Log/Log.h"
-#include "Phrases/PhraseChooser.h"
-#include "Settings/SettingsStore.h"
-#include "Shell/SettingMirrors.h"
-#include "Sidecars/CaptureNaming.h"
-#include "Sidecars/CaptureStore.h"
-#include "Timing/RunAfterDelay.h"
+#include "VorellApp/Capture/SelectionOverlay.h"
+#include "VorellApp/Interface/Notices.h"
+#include "VorellCore/Interface/OwnPanels.h"
+#include "VorellCore/Log/Log.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Settings/SettingsStore.h"
+#include "VorellApp/Shell/SettingMirrors.h"
+#include "VorellCore/Sidecars/CaptureNaming.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
+#include "VorellApp/Timing/RunAfterDelay.h"
 
 #include <QGuiApplication>
 #include <QThreadPool>
 #include <QWindow>
 
-#include <Capture/CurrentDisplays.h>
-#include <Capture/ScreenGrabber.h>
-#include <Capture/X11Display.h>
-#include <Clipboard/SystemPasteboard.h>
+#include "VorellPlatform/Capture/CurrentDisplays.h"
+#include "VorellPlatform/Capture/ScreenGrabber.h"
+#include "VorellPlatform/Capture/X11Display.h"
+#include "VorellPlatform/Clipboard/SystemPasteboard.h"
 
 #include <string>
 #include <utility>

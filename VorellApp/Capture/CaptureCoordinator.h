@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Capture/CaptureTarget.h"
-#include "Capture/Display.h"
-#include "Capture/Screenshot.h"
-#include "Interface/NoticeKind.h"
-#include "Placement/MessagePlacement.h"
-#include "Settings/SettingsChoices.h"
+#include "VorellCore/Capture/CaptureTarget.h"
+#include "VorellCore/Capture/Display.h"
+#include "VorellCore/Capture/Screenshot.h"
+#include "VorellApp/Interface/NoticeKind.h"
+#include "VorellCore/Placement/MessagePlacement.h"
+#include "VorellCore/Settings/SettingsChoices.h"
 
 #include <QImage>
 #include <QRectF>

@@ -1,6 +1,6 @@
-#include "Capture/ElementLocator.h"
+#include "VorellApp/Capture/ElementLocator.h"
 
-#include "Timing/RunAfterDelay.h"
+#include "VorellApp/Timing/RunAfterDelay.h"
 
 namespace Vorell {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Capture/ElementCandidate.h"
+#include "VorellCore/Capture/ElementCandidate.h"
 
 #include <QPointF>
 

@@ -1,8 +1,8 @@
-#include "Capture/OverlayAppearance.h"
+#include "VorellApp/Capture/OverlayAppearance.h"
 
-#include "Interface/InterfaceColors.h"
-#include "Phrases/InterfaceFont.h"
-#include "Phrases/PhraseChooser.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellCore/Phrases/InterfaceFont.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

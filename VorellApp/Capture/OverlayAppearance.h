@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Capture/OverlayLayout.h"
-#include "Capture/OverlayState.h"
+#include "VorellCore/Capture/OverlayLayout.h"
+#include "VorellCore/Capture/OverlayState.h"
 
 #include <QImage>
 #include <QSizeF>

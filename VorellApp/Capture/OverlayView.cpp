@@ -1,12 +1,12 @@
-#include "Capture/OverlayView.h"
+#include "VorellApp/Capture/OverlayView.h"
 
-#include "Capture/ElementLocator.h"
-#include "Capture/Geometry.h"
-#include "Capture/OverlayKeys.h"
-#include "Capture/OverlayReadout.h"
-#include "Capture/SelectionMath.h"
-#include "Capture/WindowHitTester.h"
-#include "Keys/KeyCombo.h"
+#include "VorellApp/Capture/ElementLocator.h"
+#include "VorellCore/Capture/Geometry.h"
+#include "VorellApp/Capture/OverlayKeys.h"
+#include "VorellCore/Capture/OverlayReadout.h"
+#include "VorellCore/Capture/SelectionMath.h"
+#include "VorellCore/Capture/WindowHitTester.h"
+#include "VorellCore/Keys/KeyCombo.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -18,7 +18,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include <Keys/KeyPositions.h>
+#include "VorellPlatform/Keys/KeyPositions.h"
 
 namespace Vorell {
 

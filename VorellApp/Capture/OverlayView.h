@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Capture/CaptureTarget.h"
-#include "Capture/Display.h"
-#include "Capture/ElementCandidate.h"
-#include "Capture/OverlayAppearance.h"
-#include "Capture/WindowSnapshot.h"
+#include "VorellCore/Capture/CaptureTarget.h"
+#include "VorellCore/Capture/Display.h"
+#include "VorellCore/Capture/ElementCandidate.h"
+#include "VorellApp/Capture/OverlayAppearance.h"
+#include "VorellCore/Capture/WindowSnapshot.h"
 
 #include <QPointF>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "Capture/OverlayWindow.h"
+#include "VorellApp/Capture/OverlayWindow.h"
 
-#include "Capture/OverlayView.h"
+#include "VorellApp/Capture/OverlayView.h"
 
 namespace Vorell {
 

@@ -1,27 +1,27 @@
-#include "Capture/SelectionOverlay.h"
+#include "VorellApp/Capture/SelectionOverlay.h"
 
-#include "Capture/ElementLocator.h"
-#include "Capture/Geometry.h"
-#include "Capture/OverlayKeys.h"
-#include "Capture/OverlayView.h"
-#include "Capture/OverlayWindow.h"
-#include "Capture/ScreenLayout.h"
-#include "Interface/OwnPanels.h"
-#include "Keys/HotkeyCenter.h"
-#include "Log/Log.h"
-#include "Permissions/Permission.h"
-#include "Settings/SettingsStore.h"
+#include "VorellApp/Capture/ElementLocator.h"
+#include "VorellCore/Capture/Geometry.h"
+#include "VorellApp/Capture/OverlayKeys.h"
+#include "VorellApp/Capture/OverlayView.h"
+#include "VorellApp/Capture/OverlayWindow.h"
+#include "VorellCore/Capture/ScreenLayout.h"
+#include "VorellCore/Interface/OwnPanels.h"
+#include "VorellApp/Keys/HotkeyCenter.h"
+#include "VorellCore/Log/Log.h"
+#include "VorellApp/Permissions/Permission.h"
+#include "VorellCore/Settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPropertyAnimation>
 #include <QWindow>
 
-#include <Capture/CurrentDisplays.h>
-#include <Capture/CurrentWindowSnapshots.h>
-#include <Capture/InputGrab.h>
-#include <Capture/ScreenGrabber.h>
-#include <Capture/X11Display.h>
+#include "VorellPlatform/Capture/CurrentDisplays.h"
+#include "VorellPlatform/Capture/CurrentWindowSnapshots.h"
+#include "VorellPlatform/Capture/InputGrab.h"
+#include "VorellPlatform/Capture/ScreenGrabber.h"
+#include "VorellPlatform/Capture/X11Display.h"
 
 #include <variant>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Capture/CaptureTarget.h"
-#include "Capture/Display.h"
-#include "Capture/WindowSnapshot.h"
+#include "VorellCore/Capture/CaptureTarget.h"
+#include "VorellCore/Capture/Display.h"
+#include "VorellCore/Capture/WindowSnapshot.h"
 
 #include <QImage>
 #include <QPointF>

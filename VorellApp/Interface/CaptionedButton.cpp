@@ -1,12 +1,12 @@
-#include "Interface/CaptionedButton.h"
+#include "VorellApp/Interface/CaptionedButton.h"
 
-#include "Interface/ElidedLabel.h"
-#include "Interface/GlassButton.h"
-#include "Interface/GlassSurface.h"
-#include "Interface/InterfaceColors.h"
-#include "Interface/TextColors.h"
-#include "Phrases/InterfaceFont.h"
-#include "Phrases/PhraseChooser.h"
+#include "VorellApp/Interface/ElidedLabel.h"
+#include "VorellApp/Interface/GlassButton.h"
+#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellApp/Interface/TextColors.h"
+#include "VorellCore/Phrases/InterfaceFont.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>

@@ -1,4 +1,4 @@
-#include "Interface/ChoiceMenu.h"
+#include "VorellApp/Interface/ChoiceMenu.h"
 
 namespace Vorell {
 

@@ -1,14 +1,14 @@
-#include "Interface/ColorRow.h"
+#include "VorellApp/Interface/ColorRow.h"
 
-#include "Interface/ColorSwatch.h"
-#include "Interface/GlassBuilders.h"
-#include "Interface/GlassSurface.h"
-#include "Interface/PalettePanel.h"
-#include "Interface/PaletteSwatch.h"
-#include "Interface/Popover.h"
-#include "Marks/ColorPalette.h"
-#include "Phrases/PhraseChooser.h"
-#include "Settings/SettingsStore.h"
+#include "VorellApp/Interface/ColorSwatch.h"
+#include "VorellApp/Interface/GlassBuilders.h"
+#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/PalettePanel.h"
+#include "VorellApp/Interface/PaletteSwatch.h"
+#include "VorellApp/Interface/Popover.h"
+#include "VorellCore/Marks/ColorPalette.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Settings/SettingsStore.h"
 
 namespace Vorell {
 

@@ -1,7 +1,7 @@
-#include "Interface/ColorSwatch.h"
+#include "VorellApp/Interface/ColorSwatch.h"
 
-#include "Interface/InterfaceColors.h"
-#include "Marks/ColorPalette.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellCore/Marks/ColorPalette.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "Interface/ElidedLabel.h"
+#include "VorellApp/Interface/ElidedLabel.h"
 
 #include <QPainter>
 

@@ -1,9 +1,9 @@
-#include "Interface/FinderReveal.h"
+#include "VorellApp/Interface/FinderReveal.h"
 
-#include "Interface/Notices.h"
-#include "Interface/Screens.h"
-#include "Log/UrlKind.h"
-#include "Sidecars/OriginalsNotes.h"
+#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/Screens.h"
+#include "VorellCore/Log/UrlKind.h"
+#include "VorellCore/Sidecars/OriginalsNotes.h"
 
 #include <QDesktopServices>
 #include <QFile>

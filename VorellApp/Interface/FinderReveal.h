@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Desktop/FileManager.h"
+#include "VorellPlatform/Desktop/FileManager.h"
 
 #include <QUrl>
 

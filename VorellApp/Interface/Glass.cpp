@@ -1,6 +1,6 @@
-#include "Interface/Glass.h"
+#include "VorellApp/Interface/Glass.h"
 
-#include "Display/Compositing.h"
+#include "VorellPlatform/Display/Compositing.h"
 
 #include <QGridLayout>
 #include <QWidget>

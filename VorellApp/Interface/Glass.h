@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Settings/SettingsChoices.h"
+#include "VorellCore/Settings/SettingsChoices.h"
 
 #include <optional>
 

@@ -1,16 +1,16 @@
-#include "Interface/GlassBuilders.h"
+#include "VorellApp/Interface/GlassBuilders.h"
 
-#include "Interface/Glass.h"
-#include "Interface/GlassFill.h"
-#include "Interface/GlassSurface.h"
-#include "Interface/GlassTogether.h"
-#include "Interface/InfoButton.h"
-#include "Interface/InterfaceColors.h"
-#include "Interface/SheetFill.h"
-#include "Interface/TextColors.h"
-#include "Interface/TitleBand.h"
-#include "Phrases/InterfaceFont.h"
-#include "Phrases/PhraseChooser.h"
+#include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/GlassFill.h"
+#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassTogether.h"
+#include "VorellApp/Interface/InfoButton.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellApp/Interface/SheetFill.h"
+#include "VorellApp/Interface/TextColors.h"
+#include "VorellApp/Interface/TitleBand.h"
+#include "VorellCore/Phrases/InterfaceFont.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,14 +1,14 @@
-#include "Interface/GlassButton.h"
+#include "VorellApp/Interface/GlassButton.h"
 
-#include "Interface/Glass.h"
-#include "Interface/GlassFill.h"
-#include "Interface/GlassPainting.h"
-#include "Interface/GlassSurface.h"
-#include "Interface/HoverTip.h"
-#include "Interface/HoverWatcher.h"
-#include "Interface/InterfaceColors.h"
-#include "Phrases/InterfaceFont.h"
-#include "Phrases/PhraseChooser.h"
+#include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/GlassFill.h"
+#include "VorellApp/Interface/GlassPainting.h"
+#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/HoverTip.h"
+#include "VorellApp/Interface/HoverWatcher.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellCore/Phrases/InterfaceFont.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,12 +1,12 @@
-#include "Interface/GlassField.h"
+#include "VorellApp/Interface/GlassField.h"
 
-#include "Interface/Glass.h"
-#include "Interface/GlassBuilders.h"
-#include "Interface/GlassSurface.h"
-#include "Interface/InterfaceColors.h"
-#include "Interface/TextColors.h"
-#include "Phrases/InterfaceFont.h"
-#include "Phrases/PhraseChooser.h"
+#include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/GlassBuilders.h"
+#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellApp/Interface/TextColors.h"
+#include "VorellCore/Phrases/InterfaceFont.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "Interface/GlassFill.h"
+#include "VorellApp/Interface/GlassFill.h"
 
-#include "Interface/Glass.h"
-#include "Interface/GlassPainting.h"
-#include "Interface/InterfaceColors.h"
+#include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/GlassPainting.h"
+#include "VorellCore/Interface/InterfaceColors.h"
 
 #include <QEvent>
 #include <QPainter>

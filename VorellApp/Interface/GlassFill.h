@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Interface/NamedColor.h"
+#include "VorellCore/Interface/NamedColor.h"
 
 #include <QWidget>
 

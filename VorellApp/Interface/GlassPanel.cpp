@@ -1,10 +1,10 @@
-#include "Interface/GlassPanel.h"
+#include "VorellApp/Interface/GlassPanel.h"
 
-#include "Interface/Glass.h"
-#include "Interface/GlassFill.h"
-#include "Interface/GlassPainting.h"
-#include "Interface/GlassSurface.h"
-#include "Interface/OwnPanels.h"
+#include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/GlassFill.h"
+#include "VorellApp/Interface/GlassPainting.h"
+#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellCore/Interface/OwnPanels.h"
 
 #include <QLayout>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Interface/GlassSurface.h"
-#include "Interface/NamedColor.h"
+#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellCore/Interface/NamedColor.h"
 
 #include <QPointer>
 #include <QWidget>

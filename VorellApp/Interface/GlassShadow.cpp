@@ -1,8 +1,8 @@
-#include "Interface/GlassShadow.h"
+#include "VorellApp/Interface/GlassShadow.h"
 
-#include "Interface/GlassPainting.h"
-#include "Interface/GlassSurface.h"
-#include "Interface/InterfaceColors.h"
+#include "VorellApp/Interface/GlassPainting.h"
+#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellCore/Interface/InterfaceColors.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
-#include "Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassSurface.h"
 
-#include "Interface/Glass.h"
-#include "Interface/GlassPainting.h"
-#include "Interface/GlassShadow.h"
+#include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/GlassPainting.h"
+#include "VorellApp/Interface/GlassShadow.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

@@ -1,6 +1,6 @@
-#include "Interface/GlassTogether.h"
+#include "VorellApp/Interface/GlassTogether.h"
 
-#include "Interface/Glass.h"
+#include "VorellApp/Interface/Glass.h"
 
 namespace Vorell {
 

@@ -1,9 +1,9 @@
-#include "Interface/HidingChoice.h"
+#include "VorellApp/Interface/HidingChoice.h"
 
-#include "Interface/GlassButton.h"
-#include "Interface/GlassSurface.h"
-#include "Interface/InterfaceColors.h"
-#include "Phrases/PhraseChooser.h"
+#include "VorellApp/Interface/GlassButton.h"
+#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QHBoxLayout>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Marks/Annotation.h"
+#include "VorellCore/Marks/Annotation.h"
 
 #include <QObject>
 #include <QPointer>

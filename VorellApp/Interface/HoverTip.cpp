@@ -1,11 +1,11 @@
-#include "Interface/HoverTip.h"
+#include "VorellApp/Interface/HoverTip.h"
 
-#include "Interface/GlassPanel.h"
-#include "Interface/InterfaceColors.h"
-#include "Interface/Screens.h"
-#include "Phrases/InterfaceFont.h"
-#include "Phrases/PhraseChooser.h"
-#include "Placement/HoverTipPlacement.h"
+#include "VorellApp/Interface/GlassPanel.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellApp/Interface/Screens.h"
+#include "VorellCore/Phrases/InterfaceFont.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Placement/HoverTipPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Interface/GlassPanel.h"
+#include "VorellApp/Interface/GlassPanel.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "Interface/HoverWatcher.h"
+#include "VorellApp/Interface/HoverWatcher.h"
 
-#include "Interface/HoverTip.h"
+#include "VorellApp/Interface/HoverTip.h"
 
 #include <QEvent>
 

@@ -1,6 +1,6 @@
-#include "Interface/IconBadge.h"
+#include "VorellApp/Interface/IconBadge.h"
 
-#include "Interface/InterfaceColors.h"
+#include "VorellCore/Interface/InterfaceColors.h"
 
 #include <QGuiApplication>
 #include <QPainter>

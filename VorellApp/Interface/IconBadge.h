@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Interface/NamedColor.h"
-#include "Interface/SymbolImage.h"
+#include "VorellCore/Interface/NamedColor.h"
+#include "VorellApp/Interface/SymbolImage.h"
 
 #include <QWidget>
 

@@ -1,10 +1,10 @@
-#include "Interface/InfoButton.h"
+#include "VorellApp/Interface/InfoButton.h"
 
-#include "Interface/Glass.h"
-#include "Interface/InterfaceColors.h"
-#include "Interface/TextColors.h"
-#include "Phrases/InterfaceFont.h"
-#include "Phrases/PhraseChooser.h"
+#include "VorellApp/Interface/Glass.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellApp/Interface/TextColors.h"
+#include "VorellCore/Phrases/InterfaceFont.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Interface/Popover.h"
-#include "Interface/SymbolImage.h"
+#include "VorellApp/Interface/Popover.h"
+#include "VorellApp/Interface/SymbolImage.h"
 
 #include <QAbstractButton>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "Interface/KeyCaps.h"
+#include "VorellApp/Interface/KeyCaps.h"
 
-#include "Interface/InterfaceColors.h"
-#include "Phrases/InterfaceFont.h"
-#include "Phrases/PhraseChooser.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellCore/Phrases/InterfaceFont.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "Interface/ModalRun.h"
+#include "VorellApp/Interface/ModalRun.h"
 
-#include "Interface/SystemBeep.h"
-#include "Timing/RunAfterDelay.h"
+#include "VorellApp/Interface/SystemBeep.h"
+#include "VorellApp/Timing/RunAfterDelay.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "Interface/NoticeKind.h"
+#include "VorellApp/Interface/NoticeKind.h"
 
 namespace Vorell {
 

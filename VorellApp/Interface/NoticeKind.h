@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Interface/InterfaceColors.h"
+#include "VorellCore/Interface/InterfaceColors.h"
 
 #include <cstdint>
 #include <string_view>

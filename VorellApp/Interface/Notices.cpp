@@ -1,10 +1,10 @@
-#include "Interface/Notices.h"
+#include "VorellApp/Interface/Notices.h"
 
-#include "Interface/Screens.h"
-#include "Interface/SymbolImage.h"
-#include "Log/Log.h"
-#include "Phrases/InterfaceFont.h"
-#include "Phrases/PhraseChooser.h"
+#include "VorellApp/Interface/Screens.h"
+#include "VorellApp/Interface/SymbolImage.h"
+#include "VorellCore/Log/Log.h"
+#include "VorellCore/Phrases/InterfaceFont.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

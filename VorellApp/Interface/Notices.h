@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Interface/GlassPanel.h"
-#include "Interface/NoticeKind.h"
-#include "Placement/MessagePlacement.h"
-#include "Placement/PlacementScreens.h"
+#include "VorellApp/Interface/GlassPanel.h"
+#include "VorellApp/Interface/NoticeKind.h"
+#include "VorellCore/Placement/MessagePlacement.h"
+#include "VorellCore/Placement/PlacementScreens.h"
 
 #include <QObject>
 #include <QPointer>

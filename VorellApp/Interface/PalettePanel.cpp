@@ -1,14 +1,14 @@
-#include "Interface/PalettePanel.h"
+#include "VorellApp/Interface/PalettePanel.h"
 
-#include "Interface/ColorSwatch.h"
-#include "Interface/Glass.h"
-#include "Interface/GlassField.h"
-#include "Interface/InterfaceColors.h"
-#include "Interface/SystemBeep.h"
-#include "Interface/TextColors.h"
-#include "Marks/ColorPalette.h"
-#include "Phrases/InterfaceFont.h"
-#include "Phrases/PhraseChooser.h"
+#include "VorellApp/Interface/ColorSwatch.h"
+#include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/GlassField.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellApp/Interface/SystemBeep.h"
+#include "VorellApp/Interface/TextColors.h"
+#include "VorellCore/Marks/ColorPalette.h"
+#include "VorellCore/Phrases/InterfaceFont.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "Interface/PaletteSwatch.h"
+#include "VorellApp/Interface/PaletteSwatch.h"
 
-#include "Interface/InterfaceColors.h"
+#include "VorellCore/Interface/InterfaceColors.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Interface/ColorSwatch.h"
+#include "VorellApp/Interface/ColorSwatch.h"
 
 namespace Vorell {
 

@@ -1,10 +1,10 @@
-#include "Interface/Popover.h"
+#include "VorellApp/Interface/Popover.h"
 
-#include "Interface/Glass.h"
-#include "Interface/GlassButton.h"
-#include "Interface/GlassPainting.h"
-#include "Interface/InterfaceColors.h"
-#include "Interface/TextColors.h"
+#include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/GlassButton.h"
+#include "VorellApp/Interface/GlassPainting.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellApp/Interface/TextColors.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Placement/PopoverPlacement.h"
+#include "VorellCore/Placement/PopoverPlacement.h"
 
 #include <QPointer>
 #include <QSize>

@@ -1,4 +1,4 @@
-#include "Interface/Screens.h"
+#include "VorellApp/Interface/Screens.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Placement/PlacementScreens.h"
+#include "VorellCore/Placement/PlacementScreens.h"
 
 #include <QPointF>
 #include <QRectF>

@@ -1,7 +1,7 @@
-#include "Interface/SheetFill.h"
+#include "VorellApp/Interface/SheetFill.h"
 
-#include "Interface/GlassPainting.h"
-#include "Interface/InterfaceColors.h"
+#include "VorellApp/Interface/GlassPainting.h"
+#include "VorellCore/Interface/InterfaceColors.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "Interface/SoftBackdrop.h"
+#include "VorellApp/Interface/SoftBackdrop.h"
 
-#include "Interface/Appearance.h"
-#include "Interface/GlassPainting.h"
-#include "Interface/InterfaceColors.h"
+#include "VorellCore/Interface/Appearance.h"
+#include "VorellApp/Interface/GlassPainting.h"
+#include "VorellCore/Interface/InterfaceColors.h"
 
 #include <QEvent>
 #include <QPainter>

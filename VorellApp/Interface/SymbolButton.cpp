@@ -1,8 +1,8 @@
-#include "Interface/SymbolButton.h"
+#include "VorellApp/Interface/SymbolButton.h"
 
-#include "Interface/InterfaceColors.h"
-#include "Phrases/InterfaceFont.h"
-#include "Phrases/PhraseChooser.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellCore/Phrases/InterfaceFont.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QGuiApplication>
 

@@ -1,7 +1,7 @@
-#include "Interface/SymbolImage.h"
+#include "VorellApp/Interface/SymbolImage.h"
 
-#include "Icons/IconArtPainter.h"
-#include "Icons/VorellIcons.h"
+#include "VorellCore/Icons/IconArtPainter.h"
+#include "VorellCore/Icons/VorellIcons.h"
 
 #include <QIcon>
 #include <QPainter>

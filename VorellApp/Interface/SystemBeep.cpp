@@ -1,4 +1,4 @@
-#include "Interface/SystemBeep.h"
+#include "VorellApp/Interface/SystemBeep.h"
 
 #include <QApplication>
 

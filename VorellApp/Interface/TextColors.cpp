@@ -1,4 +1,4 @@
-#include "Interface/TextColors.h"
+#include "VorellApp/Interface/TextColors.h"
 
 #include <QPalette>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "Interface/TitleBand.h"
+#include "VorellApp/Interface/TitleBand.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Interface/TitleBarDoubleClick.h"
+#include "VorellCore/Interface/TitleBarDoubleClick.h"
 
 #include <QElapsedTimer>
 #include <QPoint>

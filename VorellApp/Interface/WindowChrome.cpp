@@ -1,7 +1,7 @@
-#include "Interface/WindowChrome.h"
+#include "VorellApp/Interface/WindowChrome.h"
 
-#include "Interface/SoftBackdrop.h"
-#include "Interface/TitleBand.h"
+#include "VorellApp/Interface/SoftBackdrop.h"
+#include "VorellApp/Interface/TitleBand.h"
 
 #include <QGridLayout>
 #include <QMainWindow>

@@ -1,6 +1,6 @@
-#include "Keys/HotkeyCenter.h"
+#include "VorellApp/Keys/HotkeyCenter.h"
 
-#include "Log/Log.h"
+#include "VorellCore/Log/Log.h"
 
 namespace Vorell {
 

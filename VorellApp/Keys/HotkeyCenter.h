@@ -1,7 +1,7 @@
 #pragma once
 
-#include <Keys/GlobalKeys.h>
-#include <Keys/KeyCombo.h>
+#include "VorellPlatform/Keys/GlobalKeys.h"
+#include "VorellCore/Keys/KeyCombo.h"
 
 #include <cstdint>
 #include <functional>

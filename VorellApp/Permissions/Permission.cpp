@@ -1,9 +1,9 @@
-#include "Permissions/Permission.h"
+#include "VorellApp/Permissions/Permission.h"
 
-#include "Log/Log.h"
-#include "Timing/RunAfterDelay.h"
+#include "VorellCore/Log/Log.h"
+#include "VorellApp/Timing/RunAfterDelay.h"
 
-#include <Accessibility/AccessibilityBus.h>
+#include "VorellPlatform/Accessibility/AccessibilityBus.h"
 
 #include <QGuiApplication>
 

@@ -1,11 +1,11 @@
-#include "Permissions/PermissionRows.h"
+#include "VorellApp/Permissions/PermissionRows.h"
 
-#include "Interface/InterfaceColors.h"
-#include "Interface/SymbolButton.h"
-#include "Interface/SymbolImage.h"
-#include "Interface/TextColors.h"
-#include "Phrases/InterfaceFont.h"
-#include "Phrases/PhraseChooser.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellApp/Interface/SymbolButton.h"
+#include "VorellApp/Interface/SymbolImage.h"
+#include "VorellApp/Interface/TextColors.h"
+#include "VorellCore/Phrases/InterfaceFont.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Permissions/Permission.h"
+#include "VorellApp/Permissions/Permission.h"
 
 class QWidget;
 

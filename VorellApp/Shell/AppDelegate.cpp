@@ -1,24 +1,24 @@
-#include "Shell/AppDelegate.h"
+#include "VorellApp/Shell/AppDelegate.h"
 
-#include "Commands/CommandFacts.h"
-#include "Interface/Notices.h"
-#include "Log/Log.h"
-#include "Permissions/Permission.h"
-#include "Phrases/PhraseChooser.h"
-#include "Shell/AppParts.h"
-#include "Shell/ComeForward.h"
-#include "Shell/FullScreenWatch.h"
-#include "Shell/OwnWindowOrder.h"
-#include "Shell/SettingMirrors.h"
-#include "Shell/StartupLine.h"
-#include "Shell/TakenShortcutsNotice.h"
+#include "VorellCore/Commands/CommandFacts.h"
+#include "VorellApp/Interface/Notices.h"
+#include "VorellCore/Log/Log.h"
+#include "VorellApp/Permissions/Permission.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellApp/Shell/AppParts.h"
+#include "VorellApp/Shell/ComeForward.h"
+#include "VorellApp/Shell/FullScreenWatch.h"
+#include "VorellApp/Shell/OwnWindowOrder.h"
+#include "VorellApp/Shell/SettingMirrors.h"
+#include "VorellCore/Shell/StartupLine.h"
+#include "VorellCore/Shell/TakenShortcutsNotice.h"
 
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSysInfo>
 
-#include <Keys/GlobalKeys.h>
-#include <Sound/CaptureSound.h>
+#include "VorellPlatform/Keys/GlobalKeys.h"
+#include "VorellPlatform/Sound/CaptureSound.h"
 
 namespace Vorell {
 

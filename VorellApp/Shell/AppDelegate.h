@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Commands/Command.h"
-#include "Keys/HotkeyCenter.h"
-#include "Keys/ShortcutAction.h"
-#include "Settings/SettingsStore.h"
-#include "Shell/CommandParts.h"
-#include "Shell/WindowsAside.h"
+#include "VorellCore/Commands/Command.h"
+#include "VorellApp/Keys/HotkeyCenter.h"
+#include "VorellCore/Keys/ShortcutAction.h"
+#include "VorellCore/Settings/SettingsStore.h"
+#include "VorellApp/Shell/CommandParts.h"
+#include "VorellApp/Shell/WindowsAside.h"
 
 #include <QObject>
 

@@ -1,12 +1,12 @@
-#include "Shell/AppParts.h"
+#include "VorellApp/Shell/AppParts.h"
 
-#include "Capture/CaptureCoordinator.h"
-#include "Interface/FinderReveal.h"
-#include "Interface/Notices.h"
-#include "Log/Log.h"
-#include "Phrases/PhraseChooser.h"
-#include "Shell/AppDelegate.h"
-#include "Sidecars/CaptureStore.h"
+#include "VorellApp/Capture/CaptureCoordinator.h"
+#include "VorellApp/Interface/FinderReveal.h"
+#include "VorellApp/Interface/Notices.h"
+#include "VorellCore/Log/Log.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellApp/Shell/AppDelegate.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
 
 #include <QPointer>
 

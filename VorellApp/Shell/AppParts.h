@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shell/CommandParts.h"
+#include "VorellApp/Shell/CommandParts.h"
 
 #include <memory>
 #include <string>

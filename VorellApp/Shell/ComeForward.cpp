@@ -1,9 +1,9 @@
-#include "Shell/ComeForward.h"
+#include "VorellApp/Shell/ComeForward.h"
 
 #include <QGuiApplication>
 #include <QWindow>
 
-#include <Display/WindowActivation.h>
+#include "VorellPlatform/Display/WindowActivation.h"
 
 namespace Vorell {
 namespace {

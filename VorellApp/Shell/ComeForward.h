@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shell/OwnComingForward.h"
+#include "VorellCore/Shell/OwnComingForward.h"
 
 namespace Vorell {
 

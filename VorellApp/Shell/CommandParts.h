@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Commands/CommandRefusal.h"
+#include "VorellCore/Commands/CommandRefusal.h"
 
 namespace Vorell {
 

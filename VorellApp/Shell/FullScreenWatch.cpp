@@ -1,15 +1,15 @@
-#include "Shell/FullScreenWatch.h"
+#include "VorellApp/Shell/FullScreenWatch.h"
 
-#include "Capture/FullScreen.h"
-#include "Timing/RunAfterDelay.h"
+#include "VorellCore/Capture/FullScreen.h"
+#include "VorellApp/Timing/RunAfterDelay.h"
 
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 
-#include <Capture/CurrentDisplays.h>
-#include <Capture/CurrentWindowSnapshots.h>
-#include <Display/DesktopSwitchWatch.h>
+#include "VorellPlatform/Capture/CurrentDisplays.h"
+#include "VorellPlatform/Capture/CurrentWindowSnapshots.h"
+#include "VorellPlatform/Display/DesktopSwitchWatch.h"
 
 namespace Vorell {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Capture/Display.h"
-#include "Capture/WindowSnapshot.h"
+#include "VorellCore/Capture/Display.h"
+#include "VorellCore/Capture/WindowSnapshot.h"
 
 #include <QObject>
 

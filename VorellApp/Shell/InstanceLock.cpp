@@ -1,6 +1,6 @@
-#include "Shell/InstanceLock.h"
+#include "VorellApp/Shell/InstanceLock.h"
 
-#include "Log/Log.h"
+#include "VorellCore/Log/Log.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Instance/RunningCopyChannel.h>
+#include "VorellPlatform/Instance/RunningCopyChannel.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "Shell/OwnWindowOrder.h"
+#include "VorellApp/Shell/OwnWindowOrder.h"
 
 #include <QApplication>
 #include <QWidget>
 
-#include <Capture/CurrentWindowSnapshots.h>
+#include "VorellPlatform/Capture/CurrentWindowSnapshots.h"
 
 #include <algorithm>
 #include <cstddef>

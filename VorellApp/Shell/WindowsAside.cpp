@@ -1,6 +1,6 @@
-#include "Shell/WindowsAside.h"
+#include "VorellApp/Shell/WindowsAside.h"
 
-#include "Interface/OwnPanels.h"
+#include "VorellCore/Interface/OwnPanels.h"
 
 #include <QApplication>
 #include <QEvent>

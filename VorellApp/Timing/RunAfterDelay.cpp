@@ -1,4 +1,4 @@
-#include "Timing/RunAfterDelay.h"
+#include "VorellApp/Timing/RunAfterDelay.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,6 +1,6 @@
-#include "Capture/CaptureError.h"
+#include "VorellCore/Capture/CaptureError.h"
 
-#include "Phrases/PhraseChooser.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 namespace Vorell {
 

@@ -1,6 +1,6 @@
-#include "Capture/CaptureMetrics.h"
+#include "VorellCore/Capture/CaptureMetrics.h"
 
-#include "Capture/Geometry.h"
+#include "VorellCore/Capture/Geometry.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "Capture/CaptureTarget.h"
+#include "VorellCore/Capture/CaptureTarget.h"
 
-#include "Capture/Geometry.h"
-#include "Capture/ScreenLayout.h"
+#include "VorellCore/Capture/Geometry.h"
+#include "VorellCore/Capture/ScreenLayout.h"
 
 namespace Vorell {
 

@@ -1,6 +1,6 @@
-#include "Capture/Display.h"
+#include "VorellCore/Capture/Display.h"
 
-#include "Capture/Geometry.h"
+#include "VorellCore/Capture/Geometry.h"
 
 namespace Vorell {
 

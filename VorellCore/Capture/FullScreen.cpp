@@ -1,6 +1,6 @@
-#include "Capture/FullScreen.h"
+#include "VorellCore/Capture/FullScreen.h"
 
-#include "Capture/Geometry.h"
+#include "VorellCore/Capture/Geometry.h"
 
 namespace Vorell::FullScreen {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Capture/WindowSnapshot.h"
+#include "VorellCore/Capture/WindowSnapshot.h"
 
 #include <QRectF>
 

@@ -1,4 +1,4 @@
-#include "Capture/Geometry.h"
+#include "VorellCore/Capture/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

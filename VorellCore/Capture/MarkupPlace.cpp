@@ -1,4 +1,4 @@
-#include "Capture/MarkupPlace.h"
+#include "VorellCore/Capture/MarkupPlace.h"
 
 namespace Vorell {
 

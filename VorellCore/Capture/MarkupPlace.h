@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Capture/CaptureTarget.h"
-#include "Capture/Display.h"
+#include "VorellCore/Capture/CaptureTarget.h"
+#include "VorellCore/Capture/Display.h"
 
 #include <QRectF>
 #include <QSize>

@@ -1,4 +1,4 @@
-#include "Capture/OverlayLayout.h"
+#include "VorellCore/Capture/OverlayLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Capture/OverlayState.h"
+#include "VorellCore/Capture/OverlayState.h"
 
 #include <QRectF>
 #include <QSizeF>

@@ -1,4 +1,4 @@
-#include "Capture/OverlayReadout.h"
+#include "VorellCore/Capture/OverlayReadout.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Capture/PixelSize.h"
+#include "VorellCore/Capture/PixelSize.h"
 
 #include <QPointF>
 #include <QString>

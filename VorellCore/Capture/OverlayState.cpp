@@ -1,6 +1,6 @@
-#include "Capture/OverlayState.h"
+#include "VorellCore/Capture/OverlayState.h"
 
-#include "Capture/Geometry.h"
+#include "VorellCore/Capture/Geometry.h"
 
 namespace Vorell {
 

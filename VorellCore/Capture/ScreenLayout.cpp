@@ -1,6 +1,6 @@
-#include "Capture/ScreenLayout.h"
+#include "VorellCore/Capture/ScreenLayout.h"
 
-#include "Capture/Geometry.h"
+#include "VorellCore/Capture/Geometry.h"
 
 namespace Vorell {
 

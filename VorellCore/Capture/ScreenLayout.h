@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Capture/Display.h"
+#include "VorellCore/Capture/Display.h"
 
 #include <QPointF>
 

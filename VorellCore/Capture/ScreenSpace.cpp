@@ -1,7 +1,7 @@
-#include "Capture/ScreenSpace.h"
+#include "VorellCore/Capture/ScreenSpace.h"
 
-#include "Capture/CaptureMetrics.h"
-#include "Capture/Geometry.h"
+#include "VorellCore/Capture/CaptureMetrics.h"
+#include "VorellCore/Capture/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

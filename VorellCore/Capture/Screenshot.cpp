@@ -1,7 +1,7 @@
-#include "Capture/Screenshot.h"
+#include "VorellCore/Capture/Screenshot.h"
 
-#include "Capture/Geometry.h"
-#include "Capture/PNGEncoder.h"
+#include "VorellCore/Capture/Geometry.h"
+#include "VorellCore/Capture/PNGEncoder.h"
 
 #include <cmath>
 

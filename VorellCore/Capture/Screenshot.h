@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Capture/CaptureError.h"
-#include "Capture/CaptureTarget.h"
+#include "VorellCore/Capture/CaptureError.h"
+#include "VorellCore/Capture/CaptureTarget.h"
 
 #include <QByteArray>
 #include <QImage>

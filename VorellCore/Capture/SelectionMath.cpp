@@ -1,6 +1,6 @@
-#include "Capture/SelectionMath.h"
+#include "VorellCore/Capture/SelectionMath.h"
 
-#include "Capture/Geometry.h"
+#include "VorellCore/Capture/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "Capture/WindowHitTester.h"
+#include "VorellCore/Capture/WindowHitTester.h"
 
-#include "Capture/Geometry.h"
+#include "VorellCore/Capture/Geometry.h"
 
 namespace Vorell {
 

@@ -1,6 +1,6 @@
-#include "Capture/WindowSnapshot.h"
+#include "VorellCore/Capture/WindowSnapshot.h"
 
-#include "Capture/Geometry.h"
+#include "VorellCore/Capture/Geometry.h"
 
 namespace Vorell {
 

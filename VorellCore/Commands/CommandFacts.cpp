@@ -1,6 +1,6 @@
-#include "Commands/CommandFacts.h"
+#include "VorellCore/Commands/CommandFacts.h"
 
-#include "Phrases/PhraseChooser.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 namespace Vorell {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Commands/Command.h"
-#include "Keys/ShortcutAction.h"
+#include "VorellCore/Commands/Command.h"
+#include "VorellCore/Keys/ShortcutAction.h"
 
 #include <array>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "Commands/CommandLook.h"
+#include "VorellCore/Commands/CommandLook.h"
 
-#include "Commands/CommandFacts.h"
-#include "Interface/InterfaceColors.h"
-#include "Phrases/PhraseChooser.h"
+#include "VorellCore/Commands/CommandFacts.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 namespace Vorell {
 

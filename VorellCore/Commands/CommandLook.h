@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Commands/Command.h"
-#include "Interface/NamedColor.h"
-#include "Settings/SettingsStore.h"
+#include "VorellCore/Commands/Command.h"
+#include "VorellCore/Interface/NamedColor.h"
+#include "VorellCore/Settings/SettingsStore.h"
 
 #include <optional>
 #include <string>

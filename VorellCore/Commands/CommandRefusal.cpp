@@ -1,4 +1,4 @@
-#include "Commands/CommandRefusal.h"
+#include "VorellCore/Commands/CommandRefusal.h"
 
 namespace Vorell {
 

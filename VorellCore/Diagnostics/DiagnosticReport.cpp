@@ -1,4 +1,4 @@
-#include "Diagnostics/DiagnosticReport.h"
+#include "VorellCore/Diagnostics/DiagnosticReport.h"
 
 namespace Vorell {
 

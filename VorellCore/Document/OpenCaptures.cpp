@@ -1,4 +1,4 @@
-#include "Document/OpenCaptures.h"
+#include "VorellCore/Document/OpenCaptures.h"
 
 #include <sys/stat.h>
 

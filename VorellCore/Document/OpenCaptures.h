@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sidecars/CaptureItem.h"
+#include "VorellCore/Sidecars/CaptureItem.h"
 
 #include <filesystem>
 #include <functional>

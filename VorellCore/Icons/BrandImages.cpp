@@ -1,10 +1,10 @@
-#include "Icons/BrandImages.h"
+#include "VorellCore/Icons/BrandImages.h"
 
-#include "Icons/ScissorsMark.h"
-#include "Interface/InterfaceColors.h"
-#include "Phrases/InterfaceFont.h"
-#include "Phrases/PhraseChooser.h"
-#include "Settings/Product.h"
+#include "VorellCore/Icons/ScissorsMark.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellCore/Phrases/InterfaceFont.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Settings/Product.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

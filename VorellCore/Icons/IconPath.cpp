@@ -1,4 +1,4 @@
-#include "Icons/IconPath.h"
+#include "VorellCore/Icons/IconPath.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
-#include "Icons/ScissorsMark.h"
+#include "VorellCore/Icons/ScissorsMark.h"
 
-#include "Icons/IconPath.h"
+#include "VorellCore/Icons/IconPath.h"
 
 #include <algorithm>
 #include <cmath>

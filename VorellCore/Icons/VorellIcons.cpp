@@ -1,7 +1,7 @@
-#include "Icons/VorellIcons.h"
+#include "VorellCore/Icons/VorellIcons.h"
 
-#include "Icons/IconPath.h"
-#include "Icons/ScissorsMark.h"
+#include "VorellCore/Icons/IconPath.h"
+#include "VorellCore/Icons/ScissorsMark.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Icons/IconArt.h"
+#include "VorellCore/Icons/IconArt.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "Interface/Appearance.h"
+#include "VorellCore/Interface/Appearance.h"
 
 #include <atomic>
 

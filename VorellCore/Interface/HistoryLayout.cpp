@@ -1,4 +1,4 @@
-#include "Interface/HistoryLayout.h"
+#include "VorellCore/Interface/HistoryLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Interface/InterfaceColors.h"
+#include "VorellCore/Interface/InterfaceColors.h"
 
 namespace Vorell {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Commands/Command.h"
-#include "Interface/NamedColor.h"
+#include "VorellCore/Commands/Command.h"
+#include "VorellCore/Interface/NamedColor.h"
 
 #include <QFont>
 

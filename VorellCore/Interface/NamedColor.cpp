@@ -1,4 +1,4 @@
-#include "Interface/NamedColor.h"
+#include "VorellCore/Interface/NamedColor.h"
 
 namespace Vorell {
 

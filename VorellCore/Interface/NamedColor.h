@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Interface/Appearance.h"
+#include "VorellCore/Interface/Appearance.h"
 
 #include <QColor>
 

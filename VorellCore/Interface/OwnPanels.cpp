@@ -1,4 +1,4 @@
-#include "Interface/OwnPanels.h"
+#include "VorellCore/Interface/OwnPanels.h"
 
 #include <QPointer>
 #include <QWindow>

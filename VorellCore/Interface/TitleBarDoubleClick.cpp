@@ -1,4 +1,4 @@
-#include "Interface/TitleBarDoubleClick.h"
+#include "VorellCore/Interface/TitleBarDoubleClick.h"
 
 namespace Vorell {
 

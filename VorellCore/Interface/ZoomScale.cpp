@@ -1,4 +1,4 @@
-#include "Interface/ZoomScale.h"
+#include "VorellCore/Interface/ZoomScale.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Keys/KeyCombo.h"
+#include "VorellCore/Keys/KeyCombo.h"
 
 #include <nlohmann/json.hpp>
 

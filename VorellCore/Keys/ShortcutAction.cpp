@@ -1,4 +1,4 @@
-#include "Keys/ShortcutAction.h"
+#include "VorellCore/Keys/ShortcutAction.h"
 
 namespace Vorell {
 

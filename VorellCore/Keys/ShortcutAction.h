@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Keys/KeyCombo.h"
-#include "Settings/SettingsChoices.h"
+#include "VorellCore/Keys/KeyCombo.h"
+#include "VorellCore/Settings/SettingsChoices.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
-#include "Log/Log.h"
+#include "VorellCore/Log/Log.h"
 
-#include "Log/LogLine.h"
-#include "Log/Logger.h"
+#include "VorellCore/Log/LogLine.h"
+#include "VorellCore/Log/Logger.h"
 
-#include <Defaults/Defaults.h>
+#include "VorellCore/Defaults/Defaults.h"
 
 #include <atomic>
 
@@ -56,7 +56,7 @@ LogFileUse logFileUse() {
 }
 
 bool setUpLog(LogFileUse use) {
-  VorellPlatform::Defaults::setReporter([](const std::string& line) { logError(line); });
+  Vorell::Defaults::setReporter([](const std::string& line) { logError(line); });
   if (Logger::sharedIsMade()) return false;
   chosenUse.store(use);
   logger();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Keys/KeyCombo.h"
-#include "Recording/RecordingOptions.h"
+#include "VorellCore/Keys/KeyCombo.h"
+#include "VorellCore/Recording/RecordingOptions.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
-#include "Log/LogFile.h"
+#include "VorellCore/Log/LogFile.h"
 
-#include "Log/Logger.h"
-#include "Settings/Product.h"
+#include "VorellCore/Log/Logger.h"
+#include "VorellCore/Settings/Product.h"
 
 #include <QStringDecoder>
 

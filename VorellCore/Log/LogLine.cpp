@@ -1,6 +1,6 @@
-#include "Log/LogLine.h"
+#include "VorellCore/Log/LogLine.h"
 
-#include "Settings/Product.h"
+#include "VorellCore/Settings/Product.h"
 
 #include <cmath>
 #include <cstdint>

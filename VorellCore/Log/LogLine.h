@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Recording/RecordingOptions.h"
+#include "VorellCore/Recording/RecordingOptions.h"
 
 #include <cstddef>
 #include <ctime>

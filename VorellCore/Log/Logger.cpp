@@ -1,8 +1,8 @@
-#include "Log/Logger.h"
+#include "VorellCore/Log/Logger.h"
 
-#include "Diagnostics/DiagnosticReport.h"
-#include "Log/Log.h"
-#include "Log/SystemLog.h"
+#include "VorellCore/Diagnostics/DiagnosticReport.h"
+#include "VorellCore/Log/Log.h"
+#include "VorellCore/Log/SystemLog.h"
 
 #include <pwd.h>
 #include <unistd.h>

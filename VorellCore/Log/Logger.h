@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Log/LogFile.h"
-#include "Log/LogLine.h"
+#include "VorellCore/Log/LogFile.h"
+#include "VorellCore/Log/LogLine.h"
 
 #include <atomic>
 #include <ctime>

@@ -1,6 +1,6 @@
-#include "Log/SystemLog.h"
+#include "VorellCore/Log/SystemLog.h"
 
-#include "Settings/Product.h"
+#include "VorellCore/Settings/Product.h"
 
 #include <syslog.h>
 

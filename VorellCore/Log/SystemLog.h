@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Log/Logger.h"
+#include "VorellCore/Log/Logger.h"
 
 #include <string>
 

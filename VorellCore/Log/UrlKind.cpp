@@ -1,4 +1,4 @@
-#include "Log/UrlKind.h"
+#include "VorellCore/Log/UrlKind.h"
 
 #include <QFileInfo>
 

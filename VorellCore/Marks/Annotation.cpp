@@ -1,7 +1,7 @@
-#include "Marks/Annotation.h"
+#include "VorellCore/Marks/Annotation.h"
 
-#include "Marks/SharedAnnotation.h"
-#include "Marks/TextLayout.h"
+#include "VorellCore/Marks/SharedAnnotation.h"
+#include "VorellCore/Marks/TextLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Marks/AnnotationStyle.h"
-#include "Marks/PictureGeometry.h"
+#include "VorellCore/Marks/AnnotationStyle.h"
+#include "VorellCore/Marks/PictureGeometry.h"
 
 #include <QString>
 #include <QUuid>

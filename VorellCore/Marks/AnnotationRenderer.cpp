@@ -1,8 +1,8 @@
-#include "Marks/AnnotationRenderer.h"
+#include "VorellCore/Marks/AnnotationRenderer.h"
 
-#include "Marks/Annotation.h"
-#include "Marks/Cropping.h"
-#include "Marks/TextLayout.h"
+#include "VorellCore/Marks/Annotation.h"
+#include "VorellCore/Marks/Cropping.h"
+#include "VorellCore/Marks/TextLayout.h"
 
 #include <QColorSpace>
 #include <QFontMetricsF>

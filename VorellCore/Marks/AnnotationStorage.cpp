@@ -1,4 +1,4 @@
-#include "Marks/AnnotationStorage.h"
+#include "VorellCore/Marks/AnnotationStorage.h"
 
 namespace Vorell::AnnotationStorage {
 

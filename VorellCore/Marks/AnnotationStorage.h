@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Marks/JSONValue.h"
-#include "Marks/MarkCoding.h"
-#include "Marks/PictureEdit.h"
+#include "VorellCore/Marks/JSONValue.h"
+#include "VorellCore/Marks/MarkCoding.h"
+#include "VorellCore/Marks/PictureEdit.h"
 
 #include <cstddef>
 #include <cstdint>

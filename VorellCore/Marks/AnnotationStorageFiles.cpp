@@ -1,6 +1,6 @@
-#include "Marks/AnnotationStorageFiles.h"
+#include "VorellCore/Marks/AnnotationStorageFiles.h"
 
-#include "Sidecars/CaptureSidecars.h"
+#include "VorellCore/Sidecars/CaptureSidecars.h"
 
 #include <sys/stat.h>
 

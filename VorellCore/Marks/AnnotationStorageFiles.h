@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Marks/AnnotationStorage.h"
-#include "Sidecars/SidecarFile.h"
-#include "Sidecars/SidecarOwner.h"
-#include "Sidecars/SidecarTransaction.h"
+#include "VorellCore/Marks/AnnotationStorage.h"
+#include "VorellCore/Sidecars/SidecarFile.h"
+#include "VorellCore/Sidecars/SidecarOwner.h"
+#include "VorellCore/Sidecars/SidecarTransaction.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "Marks/AnnotationStyle.h"
+#include "VorellCore/Marks/AnnotationStyle.h"
 
 #include <algorithm>
 

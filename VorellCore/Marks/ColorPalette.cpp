@@ -1,4 +1,4 @@
-#include "Marks/ColorPalette.h"
+#include "VorellCore/Marks/ColorPalette.h"
 
 #include <algorithm>
 #include <cmath>

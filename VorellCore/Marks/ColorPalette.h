@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Marks/RGBAColor.h"
+#include "VorellCore/Marks/RGBAColor.h"
 
 #include <array>
 #include <optional>

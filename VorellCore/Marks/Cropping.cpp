@@ -1,4 +1,4 @@
-#include "Marks/Cropping.h"
+#include "VorellCore/Marks/Cropping.h"
 
 #include <QRect>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Marks/PictureGeometry.h"
+#include "VorellCore/Marks/PictureGeometry.h"
 
 #include <QImage>
 

@@ -1,4 +1,4 @@
-#include "Marks/HeldCapture.h"
+#include "VorellCore/Marks/HeldCapture.h"
 
 namespace Vorell::HeldCapture {
 

@@ -1,4 +1,4 @@
-#include "Marks/JSONValue.h"
+#include "VorellCore/Marks/JSONValue.h"
 
 #include <nlohmann/json.hpp>
 

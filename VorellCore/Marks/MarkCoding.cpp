@@ -1,4 +1,4 @@
-#include "Marks/MarkCoding.h"
+#include "VorellCore/Marks/MarkCoding.h"
 
 #include <array>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Marks/Annotation.h"
-#include "Marks/JSONValue.h"
+#include "VorellCore/Marks/Annotation.h"
+#include "VorellCore/Marks/JSONValue.h"
 
 #include <string>
 #include <variant>

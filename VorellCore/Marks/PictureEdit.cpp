@@ -1,4 +1,4 @@
-#include "Marks/PictureEdit.h"
+#include "VorellCore/Marks/PictureEdit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Marks/PictureGeometry.h"
-#include "Marks/SharedAnnotation.h"
+#include "VorellCore/Marks/PictureGeometry.h"
+#include "VorellCore/Marks/SharedAnnotation.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "Marks/PictureGeometry.h"
+#include "VorellCore/Marks/PictureGeometry.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Marks/RGBAColor.h"
+#include "VorellCore/Marks/RGBAColor.h"
 
 namespace Vorell {
 

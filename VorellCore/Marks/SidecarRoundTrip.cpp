@@ -1,6 +1,6 @@
-#include "Marks/SidecarRoundTrip.h"
+#include "VorellCore/Marks/SidecarRoundTrip.h"
 
-#include "Marks/AnnotationStorage.h"
+#include "VorellCore/Marks/AnnotationStorage.h"
 
 namespace Vorell::AnnotationStorage {
 

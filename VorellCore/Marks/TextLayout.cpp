@@ -1,4 +1,4 @@
-#include "Marks/TextLayout.h"
+#include "VorellCore/Marks/TextLayout.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

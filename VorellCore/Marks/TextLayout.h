@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Marks/PictureGeometry.h"
-#include "Marks/RGBAColor.h"
+#include "VorellCore/Marks/PictureGeometry.h"
+#include "VorellCore/Marks/RGBAColor.h"
 
 #include <QFont>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "Permissions/PermissionAsking.h"
+#include "VorellCore/Permissions/PermissionAsking.h"
 
 namespace Vorell::PermissionAsking {
 

@@ -1,4 +1,4 @@
-#include "Phrases/InterfaceFont.h"
+#include "VorellCore/Phrases/InterfaceFont.h"
 
 #include <algorithm>
 #include <cmath>

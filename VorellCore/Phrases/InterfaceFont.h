@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Settings/InterfaceLanguage.h"
+#include "VorellCore/Settings/InterfaceLanguage.h"
 
 #include <QFont>
 #include <QStringList>

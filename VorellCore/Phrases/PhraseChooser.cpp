@@ -1,9 +1,9 @@
-#include "Phrases/PhraseChooser.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
-#include "Phrases/Phrasebook.h"
-#include "Phrases/PlatformWords.h"
-#include "Phrases/SimplifiedChinese.h"
-#include "Phrases/TranslationTables.h"
+#include "VorellCore/Phrases/Phrasebook.h"
+#include "VorellCore/Phrases/PlatformWords.h"
+#include "VorellCore/Phrases/SimplifiedChinese.h"
+#include "VorellCore/Phrases/TranslationTables.h"
 
 #include <array>
 #include <atomic>

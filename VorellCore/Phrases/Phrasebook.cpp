@@ -1,4 +1,4 @@
-#include "Phrases/Phrasebook.h"
+#include "VorellCore/Phrases/Phrasebook.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Phrases/TranslationTables.h"
+#include "VorellCore/Phrases/TranslationTables.h"
 
 #include <array>
 

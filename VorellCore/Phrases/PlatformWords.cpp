@@ -1,4 +1,4 @@
-#include "Phrases/PlatformWords.h"
+#include "VorellCore/Phrases/PlatformWords.h"
 
 #include <array>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "Phrases/SimplifiedChinese.h"
+#include "VorellCore/Phrases/SimplifiedChinese.h"
 
 #include <unicode/translit.h>
 #include <unicode/unistr.h>

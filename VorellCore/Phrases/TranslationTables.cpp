@@ -1,6 +1,6 @@
-#include "Phrases/TranslationTables.h"
+#include "VorellCore/Phrases/TranslationTables.h"
 
-#include "Settings/Product.h"
+#include "VorellCore/Settings/Product.h"
 
 #include <array>
 #include <mutex>

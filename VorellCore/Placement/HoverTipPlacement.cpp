@@ -1,6 +1,6 @@
-#include "Placement/HoverTipPlacement.h"
+#include "VorellCore/Placement/HoverTipPlacement.h"
 
-#include "Placement/PlaneRect.h"
+#include "VorellCore/Placement/PlaneRect.h"
 
 #include <algorithm>
 

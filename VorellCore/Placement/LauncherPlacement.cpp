@@ -1,6 +1,6 @@
-#include "Placement/LauncherPlacement.h"
+#include "VorellCore/Placement/LauncherPlacement.h"
 
-#include "Placement/PlaneRect.h"
+#include "VorellCore/Placement/PlaneRect.h"
 
 #include <algorithm>
 

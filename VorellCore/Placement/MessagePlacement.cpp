@@ -1,6 +1,6 @@
-#include "Placement/MessagePlacement.h"
+#include "VorellCore/Placement/MessagePlacement.h"
 
-#include "Placement/PlaneRect.h"
+#include "VorellCore/Placement/PlaneRect.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
-#include "Placement/PlacementScreens.h"
+#include "VorellCore/Placement/PlacementScreens.h"
 
-#include "Capture/CaptureMetrics.h"
-#include "Placement/PlaneRect.h"
+#include "VorellCore/Capture/CaptureMetrics.h"
+#include "VorellCore/Placement/PlaneRect.h"
 
 #include <utility>
 

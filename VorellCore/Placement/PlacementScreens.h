@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Placement/MessagePlacement.h"
+#include "VorellCore/Placement/MessagePlacement.h"
 
 #include <QPointF>
 #include <QRectF>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Capture/Geometry.h"
+#include "VorellCore/Capture/Geometry.h"
 
 #include <QPointF>
 #include <QRectF>

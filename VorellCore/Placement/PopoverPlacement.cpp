@@ -1,4 +1,4 @@
-#include "Placement/PopoverPlacement.h"
+#include "VorellCore/Placement/PopoverPlacement.h"
 
 #include <algorithm>
 

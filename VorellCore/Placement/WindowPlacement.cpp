@@ -1,6 +1,6 @@
-#include "Placement/WindowPlacement.h"
+#include "VorellCore/Placement/WindowPlacement.h"
 
-#include "Placement/PlaneRect.h"
+#include "VorellCore/Placement/PlaneRect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "Settings/Carryover.h"
+#include "VorellCore/Settings/Carryover.h"
 
 namespace Vorell::Carryover {
 
-using VorellPlatform::DefaultsDictionary;
+using Vorell::DefaultsDictionary;
 
 DefaultsDictionary carryOver(const DefaultsDictionary& earlier, const DefaultsDictionary& current) {
   DefaultsDictionary carried;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Defaults/DefaultsValue.h>
+#include "VorellCore/Defaults/DefaultsValue.h"
 
 #include <array>
 #include <filesystem>
@@ -30,8 +30,8 @@ inline constexpr std::array<const char*, 2> droppedWindowKeys{"OrbekSettingsPane
                                                               "NSSplitView Subview Frames OrbekEditorHistory"};
 
 // The earlier entries whose keys the current domain does not hold, unchanged.
-VorellPlatform::DefaultsDictionary carryOver(const VorellPlatform::DefaultsDictionary& earlier,
-                                             const VorellPlatform::DefaultsDictionary& current);
+Vorell::DefaultsDictionary carryOver(const Vorell::DefaultsDictionary& earlier,
+                                             const Vorell::DefaultsDictionary& current);
 
 // The earlier default folder, when no folder is configured, it exists and the current
 // default folder does not; otherwise none.
@@ -40,13 +40,13 @@ std::optional<std::filesystem::path> earlierCapturesFolder(
     const std::filesystem::path& currentDefault, const std::function<bool(const std::filesystem::path&)>& exists);
 
 struct WindowStateChange {
-  VorellPlatform::DefaultsDictionary valuesToSet;
+  Vorell::DefaultsDictionary valuesToSet;
   // The dropped keys first, then the earlier keys of the pairs.
   std::vector<std::string> keysToRemove;
   bool operator==(const WindowStateChange&) const = default;
 };
 
-WindowStateChange carriedWindowState(const VorellPlatform::DefaultsDictionary& domain);
+WindowStateChange carriedWindowState(const Vorell::DefaultsDictionary& domain);
 
 }  // namespace Carryover
 }  // namespace Vorell

@@ -1,9 +1,9 @@
-#include "Settings/CarryoverAtLaunch.h"
+#include "VorellCore/Settings/CarryoverAtLaunch.h"
 
-#include "Log/Log.h"
-#include "Settings/Carryover.h"
-#include "Settings/Product.h"
-#include "Settings/SettingsStore.h"
+#include "VorellCore/Log/Log.h"
+#include "VorellCore/Settings/Carryover.h"
+#include "VorellCore/Settings/Product.h"
+#include "VorellCore/Settings/SettingsStore.h"
 
 #include <algorithm>
 #include <memory>
@@ -19,7 +19,7 @@ std::string lastPathComponent(const std::filesystem::path& path) {
 
 }  // namespace
 
-void carryOverFromEarlierName(const std::shared_ptr<VorellPlatform::Defaults>& defaults,
+void carryOverFromEarlierName(const std::shared_ptr<Vorell::Defaults>& defaults,
                               const std::optional<std::string>& bundleIdentifier,
                               const std::vector<std::string>& earlierIdentifiers,
                               const std::filesystem::path& earlierFolder, const std::filesystem::path& defaultFolder,
@@ -35,7 +35,7 @@ void carryOverFromEarlierName(const std::shared_ptr<VorellPlatform::Defaults>& d
   for (const auto& earlierIdentifier : earlierIdentifiers) {
     auto earlier = defaults->persistentDomain(earlierIdentifier);
     if (!earlier || earlier->empty()) continue;
-    auto current = defaults->persistentDomain(*bundleIdentifier).value_or(VorellPlatform::DefaultsDictionary{});
+    auto current = defaults->persistentDomain(*bundleIdentifier).value_or(Vorell::DefaultsDictionary{});
 
     auto carried = Carryover::carryOver(*earlier, current);
     for (const auto& [key, value] : carried) defaults->setObject(key, value);
@@ -51,7 +51,7 @@ void carryOverFromEarlierName(const std::shared_ptr<VorellPlatform::Defaults>& d
   }
 }
 
-void carryOverWindowState(const std::shared_ptr<VorellPlatform::Defaults>& defaults,
+void carryOverWindowState(const std::shared_ptr<Vorell::Defaults>& defaults,
                           const std::optional<std::string>& bundleIdentifier) {
   if (!bundleIdentifier) return;
   auto domain = defaults->persistentDomain(*bundleIdentifier);

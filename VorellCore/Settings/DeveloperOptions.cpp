@@ -1,4 +1,4 @@
-#include "Settings/DeveloperOptions.h"
+#include "VorellCore/Settings/DeveloperOptions.h"
 
 #include <algorithm>
 #include <fstream>

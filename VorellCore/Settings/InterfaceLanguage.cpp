@@ -1,4 +1,4 @@
-#include "Settings/InterfaceLanguage.h"
+#include "VorellCore/Settings/InterfaceLanguage.h"
 
 namespace Vorell {
 namespace {

@@ -1,6 +1,6 @@
-#include "Settings/Product.h"
+#include "VorellCore/Settings/Product.h"
 
-#include "ProductBuildSettings.h"
+#include "VorellCore/ProductBuildSettings.h"
 
 namespace Vorell::Product {
 

@@ -1,7 +1,7 @@
-#include "Settings/SettingsStore.h"
+#include "VorellCore/Settings/SettingsStore.h"
 
-#include "Marks/ColorPalette.h"
-#include "Settings/DeveloperOptions.h"
+#include "VorellCore/Marks/ColorPalette.h"
+#include "VorellCore/Settings/DeveloperOptions.h"
 
 #include <QLocale>
 #include <QUuid>
@@ -11,9 +11,9 @@
 
 namespace Vorell {
 
-using VorellPlatform::Defaults;
-using VorellPlatform::DefaultsArray;
-using VorellPlatform::DefaultsValue;
+using Vorell::Defaults;
+using Vorell::DefaultsArray;
+using Vorell::DefaultsValue;
 
 namespace {
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Interface/ZoomScale.h"
-#include "Keys/KeyCombo.h"
-#include "Keys/ShortcutAction.h"
-#include "Marks/RGBAColor.h"
-#include "Settings/InterfaceLanguage.h"
-#include "Settings/SettingsChoices.h"
+#include "VorellCore/Interface/ZoomScale.h"
+#include "VorellCore/Keys/KeyCombo.h"
+#include "VorellCore/Keys/ShortcutAction.h"
+#include "VorellCore/Marks/RGBAColor.h"
+#include "VorellCore/Settings/InterfaceLanguage.h"
+#include "VorellCore/Settings/SettingsChoices.h"
 
-#include <Defaults/Defaults.h>
+#include "VorellCore/Defaults/Defaults.h"
 
 #include <QPointF>
 
@@ -30,10 +30,10 @@ public:
   static constexpr std::array<int, 3> captureDelayChoices{3, 5, 10};
   static constexpr std::array<int, 4> screenDrawFadeChoices{3, 5, 10, 0};
 
-  explicit SettingsStore(std::shared_ptr<VorellPlatform::Defaults> defaults);
+  explicit SettingsStore(std::shared_ptr<Vorell::Defaults> defaults);
 
-  VorellPlatform::Defaults& defaults() const { return *defaults_; }
-  const std::shared_ptr<VorellPlatform::Defaults>& sharedDefaults() const { return defaults_; }
+  Vorell::Defaults& defaults() const { return *defaults_; }
+  const std::shared_ptr<Vorell::Defaults>& sharedDefaults() const { return defaults_; }
 
   InterfaceLanguage interfaceLanguage() const;
   void setInterfaceLanguage(InterfaceLanguage language);
@@ -132,7 +132,7 @@ private:
   template <typename Choice> Choice readChoice(const char* key, Choice fallback) const;
   template <typename Choice> void writeChoice(const char* key, Choice value);
 
-  std::shared_ptr<VorellPlatform::Defaults> defaults_;
+  std::shared_ptr<Vorell::Defaults> defaults_;
 };
 
 // The suite a rehearsal launch keeps its settings in, made once per process.

@@ -1,6 +1,6 @@
-#include "Shell/StartupLine.h"
+#include "VorellCore/Shell/StartupLine.h"
 
-#include "Settings/Product.h"
+#include "VorellCore/Settings/Product.h"
 
 namespace Vorell {
 

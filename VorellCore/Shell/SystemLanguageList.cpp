@@ -1,11 +1,11 @@
-#include "Shell/SystemLanguageList.h"
+#include "VorellCore/Shell/SystemLanguageList.h"
 
 namespace Vorell {
 
-void writeSystemLanguageList(VorellPlatform::Defaults& defaults, InterfaceLanguage language) {
-  VorellPlatform::DefaultsArray list;
+void writeSystemLanguageList(Vorell::Defaults& defaults, InterfaceLanguage language) {
+  Vorell::DefaultsArray list;
   for (const auto& identifier : language.preferredLanguages()) list.emplace_back(identifier);
-  defaults.setObject(systemLanguageListKey, VorellPlatform::DefaultsValue(std::move(list)));
+  defaults.setObject(systemLanguageListKey, Vorell::DefaultsValue(std::move(list)));
 }
 
 }  // namespace Vorell

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Settings/InterfaceLanguage.h"
+#include "VorellCore/Settings/InterfaceLanguage.h"
 
-#include <Defaults/Defaults.h>
+#include "VorellCore/Defaults/Defaults.h"
 
 namespace Vorell {
 
@@ -11,6 +11,6 @@ namespace Vorell {
 inline constexpr const char* systemLanguageListKey = "AppleLanguages";
 
 // Writes the language's list under that key into the given (the application's own) domain.
-void writeSystemLanguageList(VorellPlatform::Defaults& defaults, InterfaceLanguage language);
+void writeSystemLanguageList(Vorell::Defaults& defaults, InterfaceLanguage language);
 
 }  // namespace Vorell

@@ -1,6 +1,6 @@
-#include "Shell/TakenShortcutsNotice.h"
+#include "VorellCore/Shell/TakenShortcutsNotice.h"
 
-#include "Phrases/PhraseChooser.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 namespace Vorell {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Keys/KeyCombo.h"
-#include "Settings/InterfaceLanguage.h"
+#include "VorellCore/Keys/KeyCombo.h"
+#include "VorellCore/Settings/InterfaceLanguage.h"
 
 #include <string>
 #include <vector>

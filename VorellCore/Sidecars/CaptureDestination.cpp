@@ -1,7 +1,7 @@
-#include "Sidecars/CaptureDestination.h"
+#include "VorellCore/Sidecars/CaptureDestination.h"
 
-#include "Sidecars/CaptureSidecars.h"
-#include "Sidecars/SidecarFile.h"
+#include "VorellCore/Sidecars/CaptureSidecars.h"
+#include "VorellCore/Sidecars/SidecarFile.h"
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Sidecars/CaptureItem.h"
-#include "Sidecars/FolderAccess.h"
+#include "VorellCore/Sidecars/CaptureItem.h"
+#include "VorellCore/Sidecars/FolderAccess.h"
 
 #include <filesystem>
 #include <optional>

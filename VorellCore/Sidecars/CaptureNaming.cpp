@@ -1,4 +1,4 @@
-#include "Sidecars/CaptureNaming.h"
+#include "VorellCore/Sidecars/CaptureNaming.h"
 
 #include <QDateTime>
 

@@ -1,9 +1,9 @@
-#include "Sidecars/CaptureRemoval.h"
+#include "VorellCore/Sidecars/CaptureRemoval.h"
 
-#include "Log/Log.h"
-#include "Sidecars/CaptureStore.h"
-#include "Sidecars/SidecarFile.h"
-#include "Sidecars/SidecarStem.h"
+#include "VorellCore/Log/Log.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
+#include "VorellCore/Sidecars/SidecarFile.h"
+#include "VorellCore/Sidecars/SidecarStem.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sidecars/CaptureSidecars.h"
+#include "VorellCore/Sidecars/CaptureSidecars.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "Sidecars/CaptureSidecars.h"
+#include "VorellCore/Sidecars/CaptureSidecars.h"
 
-#include "Sidecars/CaptureStore.h"
-#include "Sidecars/SidecarFile.h"
-#include "Sidecars/SidecarStem.h"
-#include "Sidecars/UnicodeForms.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
+#include "VorellCore/Sidecars/SidecarFile.h"
+#include "VorellCore/Sidecars/SidecarStem.h"
+#include "VorellCore/Sidecars/UnicodeForms.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,8 +1,8 @@
-#include "Sidecars/CaptureStore.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
 
-#include "Sidecars/CaptureNaming.h"
-#include "Sidecars/SidecarFile.h"
-#include "Sidecars/SidecarStem.h"
+#include "VorellCore/Sidecars/CaptureNaming.h"
+#include "VorellCore/Sidecars/SidecarFile.h"
+#include "VorellCore/Sidecars/SidecarStem.h"
 
 #include <QIODevice>
 #include <QImageReader>

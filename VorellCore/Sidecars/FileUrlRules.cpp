@@ -1,4 +1,4 @@
-#include "Sidecars/FileUrlRules.h"
+#include "VorellCore/Sidecars/FileUrlRules.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "Sidecars/FolderAccess.h"
+#include "VorellCore/Sidecars/FolderAccess.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "Sidecars/JsonDepth.h"
+#include "VorellCore/Sidecars/JsonDepth.h"
 
 namespace Vorell::JsonDepth {
 

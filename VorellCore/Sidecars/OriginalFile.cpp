@@ -1,11 +1,11 @@
-#include "Sidecars/OriginalFile.h"
+#include "VorellCore/Sidecars/OriginalFile.h"
 
-#include "Sidecars/CaptureStore.h"
-#include "Sidecars/SidecarFile.h"
-#include "Sidecars/SidecarStem.h"
-#include "Video/VideoEditStore.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
+#include "VorellCore/Sidecars/SidecarFile.h"
+#include "VorellCore/Sidecars/SidecarStem.h"
+#include "VorellCore/Video/VideoEditStore.h"
 
-#include "Marks/AnnotationStorageFiles.h"
+#include "VorellCore/Marks/AnnotationStorageFiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,9 +1,9 @@
-#include "Sidecars/OriginalsNotes.h"
+#include "VorellCore/Sidecars/OriginalsNotes.h"
 
-#include "Document/OpenCaptures.h"
-#include "Phrases/PhraseChooser.h"
-#include "Sidecars/CaptureStore.h"
-#include "Sidecars/OriginalFile.h"
+#include "VorellCore/Document/OpenCaptures.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
+#include "VorellCore/Sidecars/OriginalFile.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "Sidecars/SidecarFile.h"
+#include "VorellCore/Sidecars/SidecarFile.h"
 
-#include "Sidecars/JsonDepth.h"
-#include "Sidecars/SidecarStem.h"
-#include "Sidecars/UnicodeForms.h"
+#include "VorellCore/Sidecars/JsonDepth.h"
+#include "VorellCore/Sidecars/SidecarStem.h"
+#include "VorellCore/Sidecars/UnicodeForms.h"
 
 #include <fcntl.h>
 #include <nlohmann/json.hpp>

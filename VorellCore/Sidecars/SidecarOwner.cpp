@@ -1,4 +1,4 @@
-#include "Sidecars/SidecarOwner.h"
+#include "VorellCore/Sidecars/SidecarOwner.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Sidecars/CaptureItem.h"
-#include "Sidecars/CaptureSidecars.h"
-#include "Sidecars/SidecarFile.h"
+#include "VorellCore/Sidecars/CaptureItem.h"
+#include "VorellCore/Sidecars/CaptureSidecars.h"
+#include "VorellCore/Sidecars/SidecarFile.h"
 
 #include <cstdint>
 #include <filesystem>

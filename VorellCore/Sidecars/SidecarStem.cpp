@@ -1,8 +1,8 @@
-#include "Sidecars/SidecarStem.h"
+#include "VorellCore/Sidecars/SidecarStem.h"
 
-#include "Settings/Product.h"
-#include "Sidecars/FileUrlRules.h"
-#include "Sidecars/UnicodeForms.h"
+#include "VorellCore/Settings/Product.h"
+#include "VorellCore/Sidecars/FileUrlRules.h"
+#include "VorellCore/Sidecars/UnicodeForms.h"
 
 #include <algorithm>
 #include <bitset>

@@ -1,6 +1,6 @@
-#include "Sidecars/SidecarTransaction.h"
+#include "VorellCore/Sidecars/SidecarTransaction.h"
 
-#include "Sidecars/SidecarStem.h"
+#include "VorellCore/Sidecars/SidecarStem.h"
 
 #include <QUuid>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Sidecars/CaptureSidecars.h"
-#include "Sidecars/SidecarFile.h"
-#include "Sidecars/SidecarOwner.h"
+#include "VorellCore/Sidecars/CaptureSidecars.h"
+#include "VorellCore/Sidecars/SidecarFile.h"
+#include "VorellCore/Sidecars/SidecarOwner.h"
 
 #include <sys/types.h>
 

@@ -1,4 +1,4 @@
-#include "Sidecars/UnicodeForms.h"
+#include "VorellCore/Sidecars/UnicodeForms.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>

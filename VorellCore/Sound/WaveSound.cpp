@@ -1,4 +1,4 @@
-#include "Sound/WaveSound.h"
+#include "VorellCore/Sound/WaveSound.h"
 
 #include <cstring>
 

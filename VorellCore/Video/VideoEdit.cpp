@@ -1,4 +1,4 @@
-#include "Video/VideoEdit.h"
+#include "VorellCore/Video/VideoEdit.h"
 
 #include <algorithm>
 

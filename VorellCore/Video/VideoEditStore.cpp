@@ -1,8 +1,8 @@
-#include "Video/VideoEditStore.h"
+#include "VorellCore/Video/VideoEditStore.h"
 
-#include "Sidecars/CaptureItem.h"
-#include "Sidecars/JsonDepth.h"
-#include "Sidecars/SidecarStem.h"
+#include "VorellCore/Sidecars/CaptureItem.h"
+#include "VorellCore/Sidecars/JsonDepth.h"
+#include "VorellCore/Sidecars/SidecarStem.h"
 
 #include <nlohmann/json.hpp>
 

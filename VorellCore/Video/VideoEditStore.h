@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Sidecars/SidecarFile.h"
-#include "Video/VideoEdit.h"
+#include "VorellCore/Sidecars/SidecarFile.h"
+#include "VorellCore/Video/VideoEdit.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "Appearance/DesktopAppearanceReader.h"
+#include "VorellPlatform/Appearance/DesktopAppearanceReader.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,7 +1,7 @@
-#include "Capture/CurrentDisplays.h"
+#include "VorellPlatform/Capture/CurrentDisplays.h"
 
-#include "Capture/ScreenLayout.h"
-#include "Capture/X11Display.h"
+#include "VorellCore/Capture/ScreenLayout.h"
+#include "VorellPlatform/Capture/X11Display.h"
 
 #include <QGuiApplication>
 #include <QScreen>

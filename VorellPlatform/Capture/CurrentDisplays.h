@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Capture/Display.h"
-#include "Capture/ScreenSpace.h"
+#include "VorellCore/Capture/Display.h"
+#include "VorellCore/Capture/ScreenSpace.h"
 
 #include <QPointF>
 

@@ -1,8 +1,8 @@
-#include "Capture/CurrentWindowSnapshots.h"
+#include "VorellPlatform/Capture/CurrentWindowSnapshots.h"
 
-#include "Capture/CurrentDisplays.h"
-#include "Capture/X11Display.h"
-#include "Capture/X11Windows.h"
+#include "VorellPlatform/Capture/CurrentDisplays.h"
+#include "VorellPlatform/Capture/X11Display.h"
+#include "VorellPlatform/Capture/X11Windows.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Capture/ScreenSpace.h"
-#include "Capture/WindowSnapshot.h"
+#include "VorellCore/Capture/ScreenSpace.h"
+#include "VorellCore/Capture/WindowSnapshot.h"
 
 #include <vector>
 

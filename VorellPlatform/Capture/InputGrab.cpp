@@ -1,6 +1,6 @@
-#include "Capture/InputGrab.h"
+#include "VorellPlatform/Capture/InputGrab.h"
 
-#include "Display/ApplicationConnection.h"
+#include "VorellPlatform/Display/ApplicationConnection.h"
 
 #include <xcb/xcb.h>
 

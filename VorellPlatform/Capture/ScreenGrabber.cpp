@@ -1,10 +1,10 @@
-#include "Capture/ScreenGrabber.h"
+#include "VorellPlatform/Capture/ScreenGrabber.h"
 
-#include "Capture/CurrentDisplays.h"
-#include "Capture/ScreenLayout.h"
-#include "Capture/X11Display.h"
-#include "Capture/X11Reply.h"
-#include "Capture/X11Windows.h"
+#include "VorellPlatform/Capture/CurrentDisplays.h"
+#include "VorellCore/Capture/ScreenLayout.h"
+#include "VorellPlatform/Capture/X11Display.h"
+#include "VorellPlatform/Capture/X11Reply.h"
+#include "VorellPlatform/Capture/X11Windows.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Capture/CaptureTarget.h"
-#include "Capture/Display.h"
-#include "Capture/Screenshot.h"
+#include "VorellCore/Capture/CaptureTarget.h"
+#include "VorellCore/Capture/Display.h"
+#include "VorellCore/Capture/Screenshot.h"
 
 #include <QImage>
 #include <QRect>

@@ -1,4 +1,4 @@
-#include "Capture/X11Display.h"
+#include "VorellPlatform/Capture/X11Display.h"
 
 #include <xcb/xcb.h>
 

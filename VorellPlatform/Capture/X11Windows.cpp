@@ -1,7 +1,7 @@
-#include "Capture/X11Windows.h"
+#include "VorellPlatform/Capture/X11Windows.h"
 
-#include "Capture/X11Display.h"
-#include "Capture/X11Reply.h"
+#include "VorellPlatform/Capture/X11Display.h"
+#include "VorellPlatform/Capture/X11Reply.h"
 
 #include <xcb/xcb.h>
 

@@ -1,6 +1,6 @@
-#include "Clipboard/SystemPasteboard.h"
+#include "VorellPlatform/Clipboard/SystemPasteboard.h"
 
-#include "Capture/Screenshot.h"
+#include "VorellCore/Capture/Screenshot.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clipboard/Pasteboard.h"
+#include "VorellPlatform/Clipboard/Pasteboard.h"
 
 #include <QMimeData>
 #include <QObject>

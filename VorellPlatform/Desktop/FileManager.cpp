@@ -1,6 +1,6 @@
-#include "Desktop/FileManager.h"
+#include "VorellPlatform/Desktop/FileManager.h"
 
-#include "Log/Log.h"
+#include "VorellCore/Log/Log.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

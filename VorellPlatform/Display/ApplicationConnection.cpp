@@ -1,4 +1,4 @@
-#include "Display/ApplicationConnection.h"
+#include "VorellPlatform/Display/ApplicationConnection.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "Display/Compositing.h"
+#include "VorellPlatform/Display/Compositing.h"
 
 #include <xcb/xcb.h>
 

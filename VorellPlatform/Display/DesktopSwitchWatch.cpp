@@ -1,6 +1,6 @@
-#include "Display/DesktopSwitchWatch.h"
+#include "VorellPlatform/Display/DesktopSwitchWatch.h"
 
-#include "Display/ApplicationConnection.h"
+#include "VorellPlatform/Display/ApplicationConnection.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>

@@ -1,6 +1,6 @@
-#include "Display/WindowActivation.h"
+#include "VorellPlatform/Display/WindowActivation.h"
 
-#include "Display/ApplicationConnection.h"
+#include "VorellPlatform/Display/ApplicationConnection.h"
 
 #include <QWindow>
 

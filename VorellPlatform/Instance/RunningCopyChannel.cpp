@@ -1,4 +1,4 @@
-#include "Instance/RunningCopyChannel.h"
+#include "VorellPlatform/Instance/RunningCopyChannel.h"
 
 #include <QSocketNotifier>
 #include <QTimer>

@@ -1,6 +1,6 @@
-#include "Keys/GlobalKeys.h"
+#include "VorellPlatform/Keys/GlobalKeys.h"
 
-#include "Keys/X11GlobalKeys.h"
+#include "VorellPlatform/Keys/X11GlobalKeys.h"
 
 #include <QGuiApplication>
 

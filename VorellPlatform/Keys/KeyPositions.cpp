@@ -1,4 +1,4 @@
-#include "Keys/KeyPositions.h"
+#include "VorellPlatform/Keys/KeyPositions.h"
 
 #include <xcb/xproto.h>
 

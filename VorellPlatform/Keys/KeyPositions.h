@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Keys/KeyCombo.h>
+#include "VorellCore/Keys/KeyCombo.h"
 
 #include <cstdint>
 #include <optional>

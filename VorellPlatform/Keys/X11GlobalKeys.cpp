@@ -1,6 +1,6 @@
-#include "Keys/X11GlobalKeys.h"
+#include "VorellPlatform/Keys/X11GlobalKeys.h"
 
-#include "Keys/KeyPositions.h"
+#include "VorellPlatform/Keys/KeyPositions.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Keys/GlobalKeys.h"
+#include "VorellPlatform/Keys/GlobalKeys.h"
 
 #include <map>
 

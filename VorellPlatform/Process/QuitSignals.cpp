@@ -1,4 +1,4 @@
-#include "Process/QuitSignals.h"
+#include "VorellPlatform/Process/QuitSignals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

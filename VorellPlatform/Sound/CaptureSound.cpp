@@ -1,6 +1,6 @@
-#include "Sound/CaptureSound.h"
+#include "VorellPlatform/Sound/CaptureSound.h"
 
-#include "Sound/PulseSoundOutput.h"
+#include "VorellPlatform/Sound/PulseSoundOutput.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "Sound/PulseSoundOutput.h"
+#include "VorellPlatform/Sound/PulseSoundOutput.h"
 
 #include <pulse/error.h>
 #include <pulse/simple.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sound/SoundOutput.h"
+#include "VorellPlatform/Sound/SoundOutput.h"
 
 namespace VorellPlatform {
 

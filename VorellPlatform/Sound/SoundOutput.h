@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sound/WaveSound.h"
+#include "VorellCore/Sound/WaveSound.h"
 
 #include <memory>
 

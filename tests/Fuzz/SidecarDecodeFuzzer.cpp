@@ -1,4 +1,4 @@
-#include "Marks/SidecarRoundTrip.h"
+#include "VorellCore/Marks/SidecarRoundTrip.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "FakeGlobalKeys.h"
-#include "Settings/SettingsStore.h"
-#include "Shell/AppDelegate.h"
-#include "Shell/CommandParts.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/FakeGlobalKeys.h"
+#include "VorellCore/Settings/SettingsStore.h"
+#include "VorellApp/Shell/AppDelegate.h"
+#include "VorellApp/Shell/CommandParts.h"
+#include "tests/Support/TemporaryFolder.h"
 
-#include <Defaults/Defaults.h>
+#include "VorellCore/Defaults/Defaults.h"
 
 #include <memory>
 #include <string>
@@ -50,7 +50,7 @@ public:
 
   FakeGlobalKeys::Shared session;
   TemporaryFolder folder;
-  Vorell::SettingsStore settings{std::make_shared<VorellPlatform::Defaults>(folder.path(), "app.vorell.Vorell")};
+  Vorell::SettingsStore settings{std::make_shared<Vorell::Defaults>(folder.path(), "app.vorell.Vorell")};
   FakeParts* parts = nullptr;
   std::unique_ptr<Vorell::AppDelegate> delegate;
 };

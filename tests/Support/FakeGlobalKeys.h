@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Keys/KeyCombo.h"
+#include "VorellCore/Keys/KeyCombo.h"
 
-#include <Keys/GlobalKeys.h>
+#include "VorellPlatform/Keys/GlobalKeys.h"
 
 #include <string>
 #include <vector>

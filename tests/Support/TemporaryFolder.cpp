@@ -1,4 +1,4 @@
-#include "TemporaryFolder.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "X11TestClient.h"
+#include "tests/Support/X11TestClient.h"
 
-#include <Keys/KeyCombo.h>
-#include <Keys/KeyPositions.h>
+#include "VorellCore/Keys/KeyCombo.h"
+#include "VorellPlatform/Keys/KeyPositions.h"
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 

@@ -1,14 +1,14 @@
-#include "ApplicationRun.h"
-#include "CaseName.h"
-#include "Eventually.h"
-#include "Shell/InstanceLock.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/ApplicationRun.h"
+#include "tests/Support/CaseName.h"
+#include "tests/Support/Eventually.h"
+#include "VorellApp/Shell/InstanceLock.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include <Defaults/Defaults.h>
-#include <Instance/RunningCopyChannel.h>
+#include "VorellCore/Defaults/Defaults.h"
+#include "VorellPlatform/Instance/RunningCopyChannel.h"
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -108,7 +108,7 @@ TEST(ApplicationProcessTest, TwoLaunchesLeaveOneRunning) {
   ASSERT_TRUE(run.start(first, run.environment()));
   ASSERT_TRUE(waitFor([&] { return !startupLines(run.log()).empty(); }));
   // A second launch that went on would write the Japanese list.
-  VorellPlatform::Defaults(run.settingsFile().parent_path(), "app.vorell.Vorell").setString("interfaceLanguage", "ja");
+  Vorell::Defaults(run.settingsFile().parent_path(), "app.vorell.Vorell").setString("interfaceLanguage", "ja");
   const std::string settingsBefore = VorellTest::readFile(run.settingsFile());
   QProcess second;
 

@@ -1,18 +1,18 @@
-#include "Commands/Command.h"
-#include "Interface/Notices.h"
-#include "KitTestSupport.h"
-#include "Phrases/PhraseChooser.h"
-#include "Settings/SettingsStore.h"
-#include "Shell/AppDelegate.h"
-#include "TemporaryFolder.h"
-#include "UrlOpenings.h"
+#include "VorellCore/Commands/Command.h"
+#include "VorellApp/Interface/Notices.h"
+#include "tests/VorellApp/KitTestSupport.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Settings/SettingsStore.h"
+#include "VorellApp/Shell/AppDelegate.h"
+#include "tests/Support/TemporaryFolder.h"
+#include "tests/Support/UrlOpenings.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
 
-#include <Defaults/Defaults.h>
-#include <Desktop/FileManager.h>
+#include "VorellCore/Defaults/Defaults.h"
+#include "VorellPlatform/Desktop/FileManager.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,7 +48,7 @@ protected:
   const QString marker = QStringLiteral("marker before the command");
   VorellTest::UrlOpenings handler;
   TemporaryFolder temporary;
-  SettingsStore settings{std::make_shared<VorellPlatform::Defaults>(temporary / "settings", "app.vorell.Vorell")};
+  SettingsStore settings{std::make_shared<Vorell::Defaults>(temporary / "settings", "app.vorell.Vorell")};
 };
 
 TEST_F(CapturesFolderCommandTest, AMissingFolderIsMadeAndOpened) {

@@ -1,20 +1,20 @@
-#include "Interface/ColorRow.h"
+#include "VorellApp/Interface/ColorRow.h"
 
-#include "CaseName.h"
-#include "Defaults/Defaults.h"
-#include "Interface/Appearance.h"
-#include "Interface/ColorSwatch.h"
-#include "Interface/Glass.h"
-#include "Interface/GlassField.h"
-#include "Interface/PalettePanel.h"
-#include "Interface/PaletteSwatch.h"
-#include "Interface/Popover.h"
-#include "Interface/SoftBackdrop.h"
-#include "KitTestSupport.h"
-#include "Marks/ColorPalette.h"
-#include "Phrases/PhraseChooser.h"
-#include "Settings/SettingsStore.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Defaults/Defaults.h"
+#include "VorellCore/Interface/Appearance.h"
+#include "VorellApp/Interface/ColorSwatch.h"
+#include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/GlassField.h"
+#include "VorellApp/Interface/PalettePanel.h"
+#include "VorellApp/Interface/PaletteSwatch.h"
+#include "VorellApp/Interface/Popover.h"
+#include "VorellApp/Interface/SoftBackdrop.h"
+#include "tests/VorellApp/KitTestSupport.h"
+#include "VorellCore/Marks/ColorPalette.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Settings/SettingsStore.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -42,7 +42,7 @@ std::vector<RGBAColor> codes(std::initializer_list<const char*> texts) {
 class ColorRowFixture : public ::testing::Test {
 protected:
   VorellTest::TemporaryFolder folder;
-  SettingsStore settings{std::make_shared<VorellPlatform::Defaults>(folder.path(), "app.vorell.Vorell")};
+  SettingsStore settings{std::make_shared<Vorell::Defaults>(folder.path(), "app.vorell.Vorell")};
 };
 
 struct RememberCase {

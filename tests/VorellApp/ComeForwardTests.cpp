@@ -1,4 +1,4 @@
-#include "Shell/ComeForward.h"
+#include "VorellApp/Shell/ComeForward.h"
 
 #include <QGuiApplication>
 #include <QWindow>

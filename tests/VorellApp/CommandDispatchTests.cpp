@@ -1,12 +1,12 @@
-#include "CaseName.h"
-#include "Commands/CommandFacts.h"
-#include "DelegateTestSupport.h"
-#include "Log/Log.h"
-#include "Shell/AppDelegate.h"
-#include "Shell/AppParts.h"
-#include "Shell/SettingMirrors.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Commands/CommandFacts.h"
+#include "tests/Support/DelegateTestSupport.h"
+#include "VorellCore/Log/Log.h"
+#include "VorellApp/Shell/AppDelegate.h"
+#include "VorellApp/Shell/AppParts.h"
+#include "VorellApp/Shell/SettingMirrors.h"
 
-#include <Sound/CaptureSound.h>
+#include "VorellPlatform/Sound/CaptureSound.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandDispatchTest, ACommandWhosePartIsMissingSaysSo) {
   VorellTest::TemporaryFolder folder;
-  SettingsStore settings{std::make_shared<VorellPlatform::Defaults>(folder.path(), "app.vorell.Vorell")};
+  SettingsStore settings{std::make_shared<Vorell::Defaults>(folder.path(), "app.vorell.Vorell")};
   AppDelegate delegate(settings);
 
   delegate.perform(Command::library);

@@ -1,13 +1,13 @@
-#include "Interface/FinderReveal.h"
+#include "VorellApp/Interface/FinderReveal.h"
 
-#include "CaseName.h"
-#include "Document/OpenCaptures.h"
-#include "Interface/Notices.h"
-#include "KitTestSupport.h"
-#include "Log/Log.h"
-#include "Phrases/PhraseChooser.h"
-#include "TemporaryFolder.h"
-#include "UrlOpenings.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Document/OpenCaptures.h"
+#include "VorellApp/Interface/Notices.h"
+#include "tests/VorellApp/KitTestSupport.h"
+#include "VorellCore/Log/Log.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "tests/Support/TemporaryFolder.h"
+#include "tests/Support/UrlOpenings.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

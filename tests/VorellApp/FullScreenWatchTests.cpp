@@ -1,6 +1,6 @@
-#include "CaseName.h"
-#include "KitTestSupport.h"
-#include "Shell/FullScreenWatch.h"
+#include "tests/Support/CaseName.h"
+#include "tests/VorellApp/KitTestSupport.h"
+#include "VorellApp/Shell/FullScreenWatch.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
-#include "CaseName.h"
-#include "Interface/GlassButton.h"
-#include "Interface/GlassFill.h"
-#include "Interface/GlassSurface.h"
-#include "Interface/HoverTip.h"
-#include "Interface/HoverWatcher.h"
-#include "Interface/InterfaceColors.h"
-#include "KitTestSupport.h"
+#include "tests/Support/CaseName.h"
+#include "VorellApp/Interface/GlassButton.h"
+#include "VorellApp/Interface/GlassFill.h"
+#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/HoverTip.h"
+#include "VorellApp/Interface/HoverWatcher.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "tests/VorellApp/KitTestSupport.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

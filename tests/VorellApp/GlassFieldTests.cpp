@@ -1,7 +1,7 @@
-#include "CaseName.h"
-#include "KitTestSupport.h"
-#include "Interface/GlassField.h"
-#include "Interface/GlassSurface.h"
+#include "tests/Support/CaseName.h"
+#include "tests/VorellApp/KitTestSupport.h"
+#include "VorellApp/Interface/GlassField.h"
+#include "VorellApp/Interface/GlassSurface.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,12 +1,12 @@
-#include "CaseName.h"
-#include "Interface/Glass.h"
-#include "Interface/GlassFill.h"
-#include "Interface/GlassPainting.h"
-#include "Interface/GlassPanel.h"
-#include "Interface/GlassSurface.h"
-#include "Interface/InterfaceColors.h"
-#include "Interface/SheetFill.h"
-#include "KitTestSupport.h"
+#include "tests/Support/CaseName.h"
+#include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/GlassFill.h"
+#include "VorellApp/Interface/GlassPainting.h"
+#include "VorellApp/Interface/GlassPanel.h"
+#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellApp/Interface/SheetFill.h"
+#include "tests/VorellApp/KitTestSupport.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,9 +1,9 @@
-#include "CaseName.h"
-#include "DelegateTestSupport.h"
-#include "Interface/Notices.h"
-#include "Log/Log.h"
-#include "Phrases/PhraseChooser.h"
-#include "Shell/AppDelegate.h"
+#include "tests/Support/CaseName.h"
+#include "tests/Support/DelegateTestSupport.h"
+#include "VorellApp/Interface/Notices.h"
+#include "VorellCore/Log/Log.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellApp/Shell/AppDelegate.h"
 
 #include <gtest/gtest.h>
 

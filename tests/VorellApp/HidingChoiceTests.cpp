@@ -1,10 +1,10 @@
-#include "CaseName.h"
-#include "KitTestSupport.h"
-#include "Interface/GlassButton.h"
-#include "Interface/GlassSurface.h"
-#include "Interface/HidingChoice.h"
-#include "Interface/InterfaceColors.h"
-#include "Phrases/PhraseChooser.h"
+#include "tests/Support/CaseName.h"
+#include "tests/VorellApp/KitTestSupport.h"
+#include "VorellApp/Interface/GlassButton.h"
+#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/HidingChoice.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QHBoxLayout>
 

@@ -1,8 +1,8 @@
-#include "Keys/HotkeyCenter.h"
+#include "VorellApp/Keys/HotkeyCenter.h"
 
-#include "CaseName.h"
-#include "FakeGlobalKeys.h"
-#include "Log/Log.h"
+#include "tests/Support/CaseName.h"
+#include "tests/Support/FakeGlobalKeys.h"
+#include "VorellCore/Log/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Interface/GlassPanel.h"
-#include "Interface/HoverTip.h"
-#include "Interface/HoverWatcher.h"
-#include "KitTestSupport.h"
+#include "VorellApp/Interface/GlassPanel.h"
+#include "VorellApp/Interface/HoverTip.h"
+#include "VorellApp/Interface/HoverWatcher.h"
+#include "tests/VorellApp/KitTestSupport.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

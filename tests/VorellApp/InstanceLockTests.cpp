@@ -1,7 +1,7 @@
-#include "CaseName.h"
-#include "Log/Log.h"
-#include "Shell/InstanceLock.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Log/Log.h"
+#include "VorellApp/Shell/InstanceLock.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <QProcess>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Log/Log.h"
+#include "VorellCore/Log/Log.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
-#include "Interface/ModalRun.h"
+#include "VorellApp/Interface/ModalRun.h"
 
-#include "Interface/SystemBeep.h"
-#include "KitTestSupport.h"
+#include "VorellApp/Interface/SystemBeep.h"
+#include "tests/VorellApp/KitTestSupport.h"
 
 #include <QDialog>
 #include <QEvent>

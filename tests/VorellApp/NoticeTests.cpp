@@ -1,9 +1,9 @@
-#include "CaseName.h"
-#include "Interface/GlassSurface.h"
-#include "Interface/Notices.h"
-#include "Interface/Screens.h"
-#include "KitTestSupport.h"
-#include "Log/Log.h"
+#include "tests/Support/CaseName.h"
+#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/Screens.h"
+#include "tests/VorellApp/KitTestSupport.h"
+#include "VorellCore/Log/Log.h"
 
 #include <QLabel>
 

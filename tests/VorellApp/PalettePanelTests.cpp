@@ -1,12 +1,12 @@
-#include "Interface/PalettePanel.h"
+#include "VorellApp/Interface/PalettePanel.h"
 
-#include "CaseName.h"
-#include "Interface/ColorSwatch.h"
-#include "Interface/GlassField.h"
-#include "Interface/SystemBeep.h"
-#include "KitTestSupport.h"
-#include "Marks/ColorPalette.h"
-#include "Phrases/PhraseChooser.h"
+#include "tests/Support/CaseName.h"
+#include "VorellApp/Interface/ColorSwatch.h"
+#include "VorellApp/Interface/GlassField.h"
+#include "VorellApp/Interface/SystemBeep.h"
+#include "tests/VorellApp/KitTestSupport.h"
+#include "VorellCore/Marks/ColorPalette.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,14 +1,14 @@
-#include "Permissions/PermissionRows.h"
+#include "VorellApp/Permissions/PermissionRows.h"
 
-#include "CaseName.h"
-#include "Interface/Appearance.h"
-#include "Interface/InterfaceColors.h"
-#include "Interface/SoftBackdrop.h"
-#include "Interface/SymbolButton.h"
-#include "KitTestSupport.h"
-#include "LogWatch.h"
-#include "Phrases/InterfaceFont.h"
-#include "Phrases/PhraseChooser.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Interface/Appearance.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellApp/Interface/SoftBackdrop.h"
+#include "VorellApp/Interface/SymbolButton.h"
+#include "tests/VorellApp/KitTestSupport.h"
+#include "tests/VorellApp/LogWatch.h"
+#include "VorellCore/Phrases/InterfaceFont.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "Permissions/Permission.h"
+#include "VorellApp/Permissions/Permission.h"
 
-#include "LogWatch.h"
+#include "tests/VorellApp/LogWatch.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

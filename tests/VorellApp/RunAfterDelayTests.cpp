@@ -1,5 +1,5 @@
-#include "CaseName.h"
-#include "Timing/RunAfterDelay.h"
+#include "tests/Support/CaseName.h"
+#include "VorellApp/Timing/RunAfterDelay.h"
 
 #include <QApplication>
 #include <QDialog>

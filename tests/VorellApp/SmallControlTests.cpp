@@ -1,11 +1,11 @@
-#include "CaseName.h"
-#include "Interface/ChoiceMenu.h"
-#include "Interface/IconBadge.h"
-#include "Interface/InterfaceColors.h"
-#include "Interface/KeyCaps.h"
-#include "Interface/SymbolButton.h"
-#include "Keys/KeyCombo.h"
-#include "KitTestSupport.h"
+#include "tests/Support/CaseName.h"
+#include "VorellApp/Interface/ChoiceMenu.h"
+#include "VorellApp/Interface/IconBadge.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellApp/Interface/KeyCaps.h"
+#include "VorellApp/Interface/SymbolButton.h"
+#include "VorellCore/Keys/KeyCombo.h"
+#include "tests/VorellApp/KitTestSupport.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>

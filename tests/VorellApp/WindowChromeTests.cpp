@@ -1,10 +1,10 @@
-#include "CaseName.h"
-#include "Interface/Appearance.h"
-#include "Interface/SoftBackdrop.h"
-#include "Interface/TitleBand.h"
-#include "Interface/TitleBarDoubleClick.h"
-#include "Interface/WindowChrome.h"
-#include "KitTestSupport.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Interface/Appearance.h"
+#include "VorellApp/Interface/SoftBackdrop.h"
+#include "VorellApp/Interface/TitleBand.h"
+#include "VorellCore/Interface/TitleBarDoubleClick.h"
+#include "VorellApp/Interface/WindowChrome.h"
+#include "tests/VorellApp/KitTestSupport.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "CaseName.h"
-#include "Interface/OwnPanels.h"
-#include "Shell/WindowsAside.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Interface/OwnPanels.h"
+#include "VorellApp/Shell/WindowsAside.h"
 
 #include <QCloseEvent>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "CaseName.h"
-#include "Icons/BrandImages.h"
-#include "Phrases/PhraseChooser.h"
-#include "Settings/InterfaceLanguage.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Icons/BrandImages.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Settings/InterfaceLanguage.h"
 
 #include <QImage>
 #include <QPainter>

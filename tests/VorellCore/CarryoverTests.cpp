@@ -1,18 +1,18 @@
-#include "CaseName.h"
-#include "Log/Log.h"
-#include "Settings/Carryover.h"
-#include "Settings/CarryoverAtLaunch.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Log/Log.h"
+#include "VorellCore/Settings/Carryover.h"
+#include "VorellCore/Settings/CarryoverAtLaunch.h"
+#include "tests/Support/TemporaryFolder.h"
 
-#include <Defaults/Defaults.h>
+#include "VorellCore/Defaults/Defaults.h"
 #include <gtest/gtest.h>
 
 #include <set>
 
 using namespace Vorell;
-using VorellPlatform::Defaults;
-using VorellPlatform::DefaultsDictionary;
-using VorellPlatform::DefaultsValue;
+using Vorell::Defaults;
+using Vorell::DefaultsDictionary;
+using Vorell::DefaultsValue;
 
 namespace {
 
@@ -21,12 +21,12 @@ namespace {
 TEST(CarryoverTest, CarriesOnlyKeysTheCurrentDomainLacks) {
   DefaultsDictionary earlier{{"playsSounds", true},
                              {"showsLauncher", false},
-                             {"recentColors", VorellPlatform::DefaultsArray{"#FF0000", "#00FF00"}}};
+                             {"recentColors", Vorell::DefaultsArray{"#FF0000", "#00FF00"}}};
   DefaultsDictionary current{{"showsLauncher", true}, {"captureDelay", 3}};
 
   EXPECT_EQ(Carryover::carryOver(earlier, current),
             (DefaultsDictionary{{"playsSounds", true},
-                                {"recentColors", VorellPlatform::DefaultsArray{"#FF0000", "#00FF00"}}}));
+                                {"recentColors", Vorell::DefaultsArray{"#FF0000", "#00FF00"}}}));
   EXPECT_EQ(Carryover::carryOver(earlier, {}), earlier);
   EXPECT_EQ(Carryover::carryOver({}, current), DefaultsDictionary{});
 }

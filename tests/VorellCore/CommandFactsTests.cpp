@@ -1,7 +1,7 @@
-#include "CaseName.h"
-#include "Commands/CommandFacts.h"
-#include "Commands/CommandRefusal.h"
-#include "Phrases/PhraseChooser.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Commands/CommandFacts.h"
+#include "VorellCore/Commands/CommandRefusal.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <gtest/gtest.h>
 

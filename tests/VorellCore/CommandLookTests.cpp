@@ -1,8 +1,8 @@
-#include "CaseName.h"
-#include "Commands/CommandLook.h"
-#include "Interface/InterfaceColors.h"
-#include "Phrases/PhraseChooser.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Commands/CommandLook.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ class CommandLookTest : public ::testing::TestWithParam<LookCase> {};
 TEST_P(CommandLookTest, FollowsCommandAndState) {
   const LookCase& row = GetParam();
   VorellTest::TemporaryFolder folder;
-  SettingsStore settings(std::make_shared<VorellPlatform::Defaults>(folder.path(), "app.vorell.Vorell"));
+  SettingsStore settings(std::make_shared<Vorell::Defaults>(folder.path(), "app.vorell.Vorell"));
   settings.setShortcut(captureKeys, ShortcutAction::imageCapture);
   settings.setShortcut(delayKeys, ShortcutAction::delayedCapture);
   settings.setShortcut(barKeys, ShortcutAction::toggleLauncher);
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLookTest, TheKeysFollowInFullWidthParenthesesInChineseToo) {
   VorellTest::TemporaryFolder folder;
-  SettingsStore settings(std::make_shared<VorellPlatform::Defaults>(folder.path(), "app.vorell.Vorell"));
+  SettingsStore settings(std::make_shared<Vorell::Defaults>(folder.path(), "app.vorell.Vorell"));
   settings.setShortcut(delayKeys, ShortcutAction::delayedCapture);
   settings.setCaptureDelay(3);
   InterfaceLanguageOverride chinese(InterfaceLanguage::traditionalChinese);

@@ -1,5 +1,5 @@
-#include "CaseName.h"
-#include "Diagnostics/DiagnosticReport.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Diagnostics/DiagnosticReport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Icons/IconArtPainter.h"
-#include "Icons/IconPath.h"
+#include "VorellCore/Icons/IconArtPainter.h"
+#include "VorellCore/Icons/IconPath.h"
 
 #include <QImage>
 #include <QPainter>

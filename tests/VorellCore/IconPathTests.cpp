@@ -1,6 +1,6 @@
-#include "CaseName.h"
-#include "Icons/IconPath.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Icons/IconPath.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <QProcess>
 

@@ -1,5 +1,5 @@
-#include "CaseName.h"
-#include "Interface/InterfaceColors.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Interface/InterfaceColors.h"
 
 #include <gtest/gtest.h>
 

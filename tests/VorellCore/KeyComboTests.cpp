@@ -1,7 +1,7 @@
-#include "Keys/KeyCombo.h"
-#include "Keys/ShortcutAction.h"
+#include "VorellCore/Keys/KeyCombo.h"
+#include "VorellCore/Keys/ShortcutAction.h"
 
-#include "CaseName.h"
+#include "tests/Support/CaseName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "CaseName.h"
-#include "Log/Log.h"
-#include "Log/LogFile.h"
-#include "Log/LogLine.h"
-#include "Log/Logger.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Log/Log.h"
+#include "VorellCore/Log/LogFile.h"
+#include "VorellCore/Log/LogLine.h"
+#include "VorellCore/Log/Logger.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include <Defaults/Defaults.h>
+#include "VorellCore/Defaults/Defaults.h"
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -420,7 +420,7 @@ TEST(LogLaunch, WritesAsOneLaunch) {
   }
   log("launch " + launch.toStdString() + " in " + qEnvironmentVariable("HOME").toStdString());
   // A settings file that cannot be read is reported through the log once it is set up.
-  auto defaults = VorellPlatform::Defaults::standard();
+  auto defaults = Vorell::Defaults::standard();
   std::filesystem::create_directories(defaults->filePath().parent_path());
   writeFile(defaults->filePath(), "{ not a settings file");
   (void)defaults->object("playsSounds");

@@ -1,6 +1,6 @@
-#include "Permissions/PermissionAsking.h"
+#include "VorellCore/Permissions/PermissionAsking.h"
 
-#include "CaseName.h"
+#include "tests/Support/CaseName.h"
 
 #include <gtest/gtest.h>
 

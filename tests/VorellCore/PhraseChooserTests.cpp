@@ -1,10 +1,10 @@
-#include "Phrases/PhraseChooser.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
-#include "Phrases/InterfaceFont.h"
+#include "VorellCore/Phrases/InterfaceFont.h"
 
 #include <gtest/gtest.h>
 
-#include <CaseName.h>
+#include "tests/Support/CaseName.h"
 
 #include <thread>
 

@@ -1,12 +1,12 @@
-#include "Phrases/Phrasebook.h"
+#include "VorellCore/Phrases/Phrasebook.h"
 
-#include "Phrases/PhraseChooser.h"
-#include "Phrases/TranslationTables.h"
-#include "Settings/Product.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Phrases/TranslationTables.h"
+#include "VorellCore/Settings/Product.h"
 
 #include <gtest/gtest.h>
 
-#include <CaseName.h>
+#include "tests/Support/CaseName.h"
 
 #include <set>
 #include <string>

@@ -1,6 +1,6 @@
-#include "Capture/ScreenSpace.h"
-#include "CaseName.h"
-#include "Placement/PlacementScreens.h"
+#include "VorellCore/Capture/ScreenSpace.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Placement/PlacementScreens.h"
 
 #include <gtest/gtest.h>
 

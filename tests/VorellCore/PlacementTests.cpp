@@ -1,8 +1,8 @@
-#include "CaseName.h"
-#include "Placement/HoverTipPlacement.h"
-#include "Placement/LauncherPlacement.h"
-#include "Placement/MessagePlacement.h"
-#include "Placement/WindowPlacement.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Placement/HoverTipPlacement.h"
+#include "VorellCore/Placement/LauncherPlacement.h"
+#include "VorellCore/Placement/MessagePlacement.h"
+#include "VorellCore/Placement/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "Phrases/PlatformWords.h"
+#include "VorellCore/Phrases/PlatformWords.h"
 
-#include "Phrases/PhraseChooser.h"
-#include "Phrases/TranslationTables.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Phrases/TranslationTables.h"
 
 #include <gtest/gtest.h>
 
-#include <CaseName.h>
+#include "tests/Support/CaseName.h"
 
 #include <QRegularExpression>
 

@@ -1,5 +1,5 @@
-#include "CaseName.h"
-#include "Placement/PopoverPlacement.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Placement/PopoverPlacement.h"
 
 #include <gtest/gtest.h>
 

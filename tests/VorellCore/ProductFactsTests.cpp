@@ -1,7 +1,7 @@
-#include "Interface/ZoomScale.h"
-#include "Settings/DeveloperOptions.h"
-#include "Settings/InterfaceLanguage.h"
-#include "Settings/Product.h"
+#include "VorellCore/Interface/ZoomScale.h"
+#include "VorellCore/Settings/DeveloperOptions.h"
+#include "VorellCore/Settings/InterfaceLanguage.h"
+#include "VorellCore/Settings/Product.h"
 
 #include <gtest/gtest.h>
 

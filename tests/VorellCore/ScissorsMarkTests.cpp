@@ -1,5 +1,5 @@
-#include "Icons/IconPath.h"
-#include "Icons/ScissorsMark.h"
+#include "VorellCore/Icons/IconPath.h"
+#include "VorellCore/Icons/ScissorsMark.h"
 
 #include <gtest/gtest.h>
 

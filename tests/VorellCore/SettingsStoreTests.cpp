@@ -1,16 +1,16 @@
-#include "Settings/SettingsStore.h"
+#include "VorellCore/Settings/SettingsStore.h"
 
-#include "CaseName.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/CaseName.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace Vorell;
-using VorellPlatform::Defaults;
-using VorellPlatform::DefaultsArray;
-using VorellPlatform::DefaultsValue;
+using Vorell::Defaults;
+using Vorell::DefaultsArray;
+using Vorell::DefaultsValue;
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "Settings/SettingsStore.h"
+#include "VorellCore/Settings/SettingsStore.h"
 
-#include "CaseName.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/CaseName.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 using namespace Vorell;
 using Modifiers = KeyCombo::Modifiers;
-using VorellPlatform::Defaults;
-using VorellPlatform::DefaultsValue;
+using Vorell::Defaults;
+using Vorell::DefaultsValue;
 
 namespace {
 

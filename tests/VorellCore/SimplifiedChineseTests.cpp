@@ -1,10 +1,10 @@
-#include "Phrases/SimplifiedChinese.h"
+#include "VorellCore/Phrases/SimplifiedChinese.h"
 
-#include "Phrases/PhraseChooser.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <gtest/gtest.h>
 
-#include <CaseName.h>
+#include "tests/Support/CaseName.h"
 
 #include <string>
 

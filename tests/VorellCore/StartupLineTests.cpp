@@ -1,8 +1,8 @@
-#include "CaseName.h"
-#include "Shell/OwnComingForward.h"
-#include "Shell/StartupLine.h"
-#include "Shell/SystemLanguageList.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Shell/OwnComingForward.h"
+#include "VorellCore/Shell/StartupLine.h"
+#include "VorellCore/Shell/SystemLanguageList.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,15 +51,15 @@ class SystemLanguageListTest : public ::testing::TestWithParam<LanguageListCase>
 // Written into the application's own domain only; the shared domain stays as it was.
 TEST_P(SystemLanguageListTest, WritesTheChosenLanguageFirstIntoTheOwnDomain) {
   VorellTest::TemporaryFolder folder;
-  VorellPlatform::Defaults own(folder.path(), "app.vorell.Vorell");
-  VorellPlatform::Defaults global(folder.path(), "global");
-  global.setObject("AppleLanguages", VorellPlatform::DefaultsValue(VorellPlatform::DefaultsArray{"de-DE"}));
+  Vorell::Defaults own(folder.path(), "app.vorell.Vorell");
+  Vorell::Defaults global(folder.path(), "global");
+  global.setObject("AppleLanguages", Vorell::DefaultsValue(Vorell::DefaultsArray{"de-DE"}));
 
   writeSystemLanguageList(own, GetParam().language);
 
-  VorellPlatform::DefaultsArray expected(GetParam().list.begin(), GetParam().list.end());
+  Vorell::DefaultsArray expected(GetParam().list.begin(), GetParam().list.end());
   EXPECT_EQ(own.arrayForKey("AppleLanguages"), expected);
-  EXPECT_EQ(global.arrayForKey("AppleLanguages"), VorellPlatform::DefaultsArray{"de-DE"});
+  EXPECT_EQ(global.arrayForKey("AppleLanguages"), Vorell::DefaultsArray{"de-DE"});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,6 @@
-#include "Icons/IconArtPainter.h"
-#include "Icons/IconPath.h"
-#include "Icons/VorellIcons.h"
+#include "VorellCore/Icons/IconArtPainter.h"
+#include "VorellCore/Icons/IconPath.h"
+#include "VorellCore/Icons/VorellIcons.h"
 
 #include <QDir>
 #include <QFont>

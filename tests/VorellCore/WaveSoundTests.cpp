@@ -1,5 +1,5 @@
-#include "CaseName.h"
-#include "Sound/WaveSound.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Sound/WaveSound.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "CaseName.h"
-#include "Interface/ZoomScale.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Interface/ZoomScale.h"
 
 #include <gtest/gtest.h>
 

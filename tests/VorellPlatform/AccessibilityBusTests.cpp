@@ -1,4 +1,4 @@
-#include "Accessibility/AccessibilityBus.h"
+#include "VorellPlatform/Accessibility/AccessibilityBus.h"
 
 #include <QDBusConnection>
 

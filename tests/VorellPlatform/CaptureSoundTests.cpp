@@ -1,6 +1,6 @@
-#include "Sound/CaptureSound.h"
-#include "Sound/PulseSoundOutput.h"
-#include "TemporaryFolder.h"
+#include "VorellPlatform/Sound/CaptureSound.h"
+#include "VorellPlatform/Sound/PulseSoundOutput.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <QFile>
 

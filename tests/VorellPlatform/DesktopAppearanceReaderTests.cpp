@@ -1,5 +1,5 @@
-#include "Appearance/DesktopAppearanceReader.h"
-#include "CaseName.h"
+#include "VorellPlatform/Appearance/DesktopAppearanceReader.h"
+#include "tests/Support/CaseName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "CaseName.h"
-#include "Display/DesktopSwitchWatch.h"
-#include "X11TestClient.h"
+#include "tests/Support/CaseName.h"
+#include "VorellPlatform/Display/DesktopSwitchWatch.h"
+#include "tests/Support/X11TestClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "Desktop/FileManager.h"
+#include "VorellPlatform/Desktop/FileManager.h"
 
-#include "CaseName.h"
-#include "TemporaryFolder.h"
-#include "UrlOpenings.h"
+#include "tests/Support/CaseName.h"
+#include "tests/Support/TemporaryFolder.h"
+#include "tests/Support/UrlOpenings.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,7 +1,7 @@
-#include "Keys/GlobalKeys.h"
+#include "VorellPlatform/Keys/GlobalKeys.h"
 
-#include "Keys/KeyPositions.h"
-#include "X11TestClient.h"
+#include "VorellPlatform/Keys/KeyPositions.h"
+#include "tests/Support/X11TestClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "Keys/KeyPositions.h"
+#include "VorellPlatform/Keys/KeyPositions.h"
 
-#include "CaseName.h"
+#include "tests/Support/CaseName.h"
 
 #include <gtest/gtest.h>
 

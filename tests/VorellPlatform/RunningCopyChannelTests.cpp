@@ -1,10 +1,10 @@
-#include "CaseName.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/CaseName.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include <Instance/RunningCopyChannel.h>
+#include "VorellPlatform/Instance/RunningCopyChannel.h"
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 #include <QProcess>
 #include <QWindow>
 
-#include <Display/WindowActivation.h>
+#include "VorellPlatform/Display/WindowActivation.h"
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,17 +1,17 @@
-#include "Capture/CaptureCoordinator.h"
-#include "CaseName.h"
-#include "Log/Log.h"
-#include "Phrases/PhraseChooser.h"
-#include "QuarterPicture.h"
-#include "Settings/SettingsStore.h"
-#include "Sidecars/CaptureStore.h"
-#include "TemporaryFolder.h"
+#include "VorellApp/Capture/CaptureCoordinator.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Log/Log.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "tests/Support/QuarterPicture.h"
+#include "VorellCore/Settings/SettingsStore.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <QImage>
 #include <QTimeZone>
 
-#include <Clipboard/Pasteboard.h>
-#include <Defaults/Defaults.h>
+#include "VorellPlatform/Clipboard/Pasteboard.h"
+#include "VorellCore/Defaults/Defaults.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,7 +75,7 @@ class CaptureCoordinatorTest : public ::testing::Test {
 public:
   InterfaceLanguageOverride english{InterfaceLanguage::english};
   VorellTest::TemporaryFolder folder;
-  SettingsStore settings{std::make_shared<VorellPlatform::Defaults>(folder.path(), "settings")};
+  SettingsStore settings{std::make_shared<Vorell::Defaults>(folder.path(), "settings")};
   CaptureStore store{folder / "captures"};
   std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
 

@@ -1,7 +1,7 @@
-#include "Capture/ElementLocator.h"
-#include "Capture/OverlayView.h"
-#include "CaseName.h"
-#include "GeometryPrinting.h"
+#include "VorellApp/Capture/ElementLocator.h"
+#include "VorellApp/Capture/OverlayView.h"
+#include "tests/Support/CaseName.h"
+#include "tests/Support/GeometryPrinting.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

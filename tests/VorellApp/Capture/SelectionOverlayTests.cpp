@@ -1,16 +1,16 @@
-#include "Capture/OverlayView.h"
-#include "Capture/SelectionOverlay.h"
-#include "CaseName.h"
-#include "Keys/HotkeyCenter.h"
-#include "Settings/SettingsStore.h"
-#include "TemporaryFolder.h"
+#include "VorellApp/Capture/OverlayView.h"
+#include "VorellApp/Capture/SelectionOverlay.h"
+#include "tests/Support/CaseName.h"
+#include "VorellApp/Keys/HotkeyCenter.h"
+#include "VorellCore/Settings/SettingsStore.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
-#include <Defaults/Defaults.h>
+#include "VorellCore/Defaults/Defaults.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,7 +46,7 @@ const Display second{2, QRectF(1440, 0, 800, 600), 1};
 class SelectionOverlayTest : public ::testing::Test {
 public:
   VorellTest::TemporaryFolder folder;
-  SettingsStore settings{std::make_shared<VorellPlatform::Defaults>(folder.path(), "settings")};
+  SettingsStore settings{std::make_shared<Vorell::Defaults>(folder.path(), "settings")};
   HeldKeys::Shared keys;
   HotkeyCenter hotkeys{std::make_unique<HeldKeys>(keys)};
   std::optional<QPointF> pointer = QPointF(1500, 100);

@@ -1,10 +1,10 @@
-#include "ApplicationRun.h"
-#include "CaseName.h"
-#include "Eventually.h"
-#include "Keys/KeyCombo.h"
-#include "Settings/SettingsStore.h"
-#include "Sidecars/CaptureNaming.h"
-#include "X11TestUser.h"
+#include "tests/Support/ApplicationRun.h"
+#include "tests/Support/CaseName.h"
+#include "tests/Support/Eventually.h"
+#include "VorellCore/Keys/KeyCombo.h"
+#include "VorellCore/Settings/SettingsStore.h"
+#include "VorellCore/Sidecars/CaptureNaming.h"
+#include "tests/Support/X11TestUser.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -16,7 +16,7 @@
 #include <QTimeZone>
 #include <QWidget>
 
-#include <Defaults/Defaults.h>
+#include "VorellCore/Defaults/Defaults.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,7 +89,7 @@ std::uint32_t rgbOf(QRgb color) {
 }
 
 SettingsStore settingsOf(const ApplicationRun& run) {
-  return SettingsStore(std::make_shared<VorellPlatform::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
+  return SettingsStore(std::make_shared<Vorell::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
 }
 
 // The global shortcuts in the order the application registers them.

@@ -1,14 +1,14 @@
-#include "../DisplayTestSupport.h"
-#include "Capture/CaptureCoordinator.h"
-#include "Capture/SelectionOverlay.h"
-#include "Eventually.h"
-#include "Interface/Notices.h"
-#include "Keys/HotkeyCenter.h"
-#include "Phrases/PhraseChooser.h"
-#include "Settings/SettingsStore.h"
-#include "Shell/SettingMirrors.h"
-#include "Sidecars/CaptureStore.h"
-#include "TemporaryFolder.h"
+#include "tests/VorellAppDisplay/DisplayTestSupport.h"
+#include "VorellApp/Capture/CaptureCoordinator.h"
+#include "VorellApp/Capture/SelectionOverlay.h"
+#include "tests/Support/Eventually.h"
+#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Keys/HotkeyCenter.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Settings/SettingsStore.h"
+#include "VorellApp/Shell/SettingMirrors.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -19,8 +19,8 @@
 #include <QThread>
 #include <QWidget>
 
-#include <Capture/CurrentDisplays.h>
-#include <Defaults/Defaults.h>
+#include "VorellPlatform/Capture/CurrentDisplays.h"
+#include "VorellCore/Defaults/Defaults.h"
 #include <gtest/gtest.h>
 
 #include <variant>
@@ -81,7 +81,7 @@ public:
   }
 
   VorellTest::TemporaryFolder folder;
-  SettingsStore settings{std::make_shared<VorellPlatform::Defaults>(folder.path(), "settings")};
+  SettingsStore settings{std::make_shared<Vorell::Defaults>(folder.path(), "settings")};
   HotkeyCenter hotkeys;
   SolidWindow window;
   std::vector<Vorell::Display> displays;

@@ -1,9 +1,9 @@
-#include "Capture/OverlayView.h"
-#include "Capture/SelectionOverlay.h"
-#include "../DisplayTestSupport.h"
-#include "Keys/HotkeyCenter.h"
-#include "Settings/SettingsStore.h"
-#include "TemporaryFolder.h"
+#include "VorellApp/Capture/OverlayView.h"
+#include "VorellApp/Capture/SelectionOverlay.h"
+#include "tests/VorellAppDisplay/DisplayTestSupport.h"
+#include "VorellApp/Keys/HotkeyCenter.h"
+#include "VorellCore/Settings/SettingsStore.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,9 +14,9 @@
 #include <QThread>
 #include <QWidget>
 
-#include <Capture/ScreenGrabber.h>
-#include <Capture/X11Display.h>
-#include <Defaults/Defaults.h>
+#include "VorellPlatform/Capture/ScreenGrabber.h"
+#include "VorellPlatform/Capture/X11Display.h"
+#include "VorellCore/Defaults/Defaults.h"
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -62,7 +62,7 @@ QString picturesFolder() {
 TEST(OverlayOnScreenTest, DimsTheScreenOutlinesTheWindowAndAnswersADragWithTheInputHeld) {
   if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X display";
   VorellTest::TemporaryFolder folder;
-  SettingsStore settings(std::make_shared<VorellPlatform::Defaults>(folder.path(), "settings"));
+  SettingsStore settings(std::make_shared<Vorell::Defaults>(folder.path(), "settings"));
   settings.setCapturesOwnWindows(true);  // the striped window is ours
   settings.setShowsMagnifier(true);
   HotkeyCenter hotkeys;

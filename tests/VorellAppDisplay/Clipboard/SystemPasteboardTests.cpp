@@ -1,7 +1,7 @@
-#include "Capture/X11Display.h"
-#include "Clipboard/SystemPasteboard.h"
-#include "Eventually.h"
-#include "QuarterPicture.h"
+#include "VorellPlatform/Capture/X11Display.h"
+#include "VorellPlatform/Clipboard/SystemPasteboard.h"
+#include "tests/Support/Eventually.h"
+#include "tests/Support/QuarterPicture.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

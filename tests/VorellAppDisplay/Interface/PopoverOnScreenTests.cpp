@@ -1,6 +1,6 @@
-#include "../DisplayTestSupport.h"
-#include "Interface/InfoButton.h"
-#include "Interface/Popover.h"
+#include "tests/VorellAppDisplay/DisplayTestSupport.h"
+#include "VorellApp/Interface/InfoButton.h"
+#include "VorellApp/Interface/Popover.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,13 +1,13 @@
-#include "Capture/CaptureCoordinator.h"
-#include "Capture/SelectionOverlay.h"
-#include "DelegateTestSupport.h"
-#include "Interface/Notices.h"
-#include "Phrases/PhraseChooser.h"
-#include "Shell/AppDelegate.h"
-#include "Shell/AppParts.h"
-#include "Shell/OwnWindowOrder.h"
-#include "Shell/WindowsAside.h"
-#include "X11TestClient.h"
+#include "VorellApp/Capture/CaptureCoordinator.h"
+#include "VorellApp/Capture/SelectionOverlay.h"
+#include "tests/Support/DelegateTestSupport.h"
+#include "VorellApp/Interface/Notices.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellApp/Shell/AppDelegate.h"
+#include "VorellApp/Shell/AppParts.h"
+#include "VorellApp/Shell/OwnWindowOrder.h"
+#include "VorellApp/Shell/WindowsAside.h"
+#include "tests/Support/X11TestClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,9 +15,9 @@
 #include <QThread>
 #include <QWidget>
 
-#include <Capture/CurrentWindowSnapshots.h>
-#include <Display/WindowActivation.h>
-#include <Keys/KeyPositions.h>
+#include "VorellPlatform/Capture/CurrentWindowSnapshots.h"
+#include "VorellPlatform/Display/WindowActivation.h"
+#include "VorellPlatform/Keys/KeyPositions.h"
 #include <gtest/gtest.h>
 
 #include <array>
@@ -74,7 +74,7 @@ public:
   }
 
   VorellTest::TemporaryFolder folder;
-  SettingsStore settings{std::make_shared<VorellPlatform::Defaults>(folder.path(), "app.vorell.Vorell")};
+  SettingsStore settings{std::make_shared<Vorell::Defaults>(folder.path(), "app.vorell.Vorell")};
   VorellTest::FakeParts* parts = nullptr;
   std::unique_ptr<AppDelegate> delegate;
 };
@@ -180,7 +180,7 @@ TEST_F(ShellOnDisplayTest, WindowsAsideComeBackInTheirStackingOrder) {
 // the own windows leave the screen while the selection is open and come back after.
 TEST_F(ShellOnDisplayTest, ACaptureSetsTheOwnWindowsAsideUntilItEnds) {
   VorellTest::TemporaryFolder folder;
-  SettingsStore settings(std::make_shared<VorellPlatform::Defaults>(folder.path(), "app.vorell.Vorell"));
+  SettingsStore settings(std::make_shared<Vorell::Defaults>(folder.path(), "app.vorell.Vorell"));
   settings.setCapturesOwnWindows(false);
   settings.setDetectsWindowParts(false);
   settings.setCapturesFolder(folder.path() / "captures");

@@ -1,8 +1,8 @@
-#include "Capture/CaptureMetrics.h"
-#include "Capture/CaptureTarget.h"
-#include "Capture/ScreenLayout.h"
-#include "CaseName.h"
-#include "GeometryPrinting.h"
+#include "VorellCore/Capture/CaptureMetrics.h"
+#include "VorellCore/Capture/CaptureTarget.h"
+#include "VorellCore/Capture/ScreenLayout.h"
+#include "tests/Support/CaseName.h"
+#include "tests/Support/GeometryPrinting.h"
 
 #include <gtest/gtest.h>
 

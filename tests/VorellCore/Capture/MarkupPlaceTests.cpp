@@ -1,6 +1,6 @@
-#include "Capture/MarkupPlace.h"
-#include "CaseName.h"
-#include "GeometryPrinting.h"
+#include "VorellCore/Capture/MarkupPlace.h"
+#include "tests/Support/CaseName.h"
+#include "tests/Support/GeometryPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Capture/OverlayLayout.h"
-#include "Capture/OverlayReadout.h"
-#include "CaseName.h"
-#include "GeometryPrinting.h"
+#include "VorellCore/Capture/OverlayLayout.h"
+#include "VorellCore/Capture/OverlayReadout.h"
+#include "tests/Support/CaseName.h"
+#include "tests/Support/GeometryPrinting.h"
 
 #include <gtest/gtest.h>
 

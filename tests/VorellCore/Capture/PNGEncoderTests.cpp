@@ -1,5 +1,5 @@
-#include "Capture/PNGEncoder.h"
-#include "CaseName.h"
+#include "VorellCore/Capture/PNGEncoder.h"
+#include "tests/Support/CaseName.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
-#include "Capture/ScreenSpace.h"
-#include "CaseName.h"
-#include "GeometryPrinting.h"
+#include "VorellCore/Capture/ScreenSpace.h"
+#include "tests/Support/CaseName.h"
+#include "tests/Support/GeometryPrinting.h"
 
 #include <gtest/gtest.h>
 

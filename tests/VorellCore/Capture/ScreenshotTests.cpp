@@ -1,7 +1,7 @@
-#include "Capture/Screenshot.h"
-#include "CaseName.h"
-#include "GeometryPrinting.h"
-#include "Phrases/PhraseChooser.h"
+#include "VorellCore/Capture/Screenshot.h"
+#include "tests/Support/CaseName.h"
+#include "tests/Support/GeometryPrinting.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,7 +1,7 @@
-#include "Capture/FullScreen.h"
-#include "Capture/SelectionMath.h"
-#include "CaseName.h"
-#include "GeometryPrinting.h"
+#include "VorellCore/Capture/FullScreen.h"
+#include "VorellCore/Capture/SelectionMath.h"
+#include "tests/Support/CaseName.h"
+#include "tests/Support/GeometryPrinting.h"
 
 #include <gtest/gtest.h>
 

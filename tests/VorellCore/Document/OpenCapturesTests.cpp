@@ -1,5 +1,5 @@
-#include "Document/OpenCaptures.h"
-#include "TemporaryFolder.h"
+#include "VorellCore/Document/OpenCaptures.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
-#include "CaseName.h"
-#include "Marks/Annotation.h"
-#include "Marks/AnnotationRenderer.h"
-#include "Marks/TextLayout.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Marks/Annotation.h"
+#include "VorellCore/Marks/AnnotationRenderer.h"
+#include "VorellCore/Marks/TextLayout.h"
 
 #include <QDir>
 #include <QImage>

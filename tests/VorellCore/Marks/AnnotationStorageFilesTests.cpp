@@ -1,6 +1,6 @@
-#include "CaseName.h"
-#include "Marks/AnnotationStorageFiles.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Marks/AnnotationStorageFiles.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <QUuid>
 

@@ -1,8 +1,8 @@
-#include "CaseName.h"
-#include "Marks/Annotation.h"
-#include "Marks/PictureEdit.h"
-#include "Marks/SharedAnnotation.h"
-#include "Marks/TextLayout.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Marks/Annotation.h"
+#include "VorellCore/Marks/PictureEdit.h"
+#include "VorellCore/Marks/SharedAnnotation.h"
+#include "VorellCore/Marks/TextLayout.h"
 
 #include <QString>
 

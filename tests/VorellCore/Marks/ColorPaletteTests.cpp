@@ -1,6 +1,6 @@
-#include "CaseName.h"
-#include "Marks/AnnotationStyle.h"
-#include "Marks/ColorPalette.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Marks/AnnotationStyle.h"
+#include "VorellCore/Marks/ColorPalette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "CaseName.h"
-#include "Marks/Cropping.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Marks/Cropping.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "CaseName.h"
-#include "Interface/HistoryLayout.h"
-#include "Marks/HeldCapture.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Interface/HistoryLayout.h"
+#include "VorellCore/Marks/HeldCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "CaseName.h"
-#include "Marks/History.h"
-#include "Marks/PictureEdit.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Marks/History.h"
+#include "VorellCore/Marks/PictureEdit.h"
 
 #include <gtest/gtest.h>
 

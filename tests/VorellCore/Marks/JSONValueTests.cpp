@@ -1,5 +1,5 @@
-#include "CaseName.h"
-#include "Marks/JSONValue.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Marks/JSONValue.h"
 
 #include <gtest/gtest.h>
 

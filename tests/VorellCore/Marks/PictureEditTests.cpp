@@ -1,5 +1,5 @@
-#include "CaseName.h"
-#include "Marks/PictureEdit.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Marks/PictureEdit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "CaseName.h"
-#include "Marks/AnnotationStorage.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Marks/AnnotationStorage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Marks/AnnotationStorage.h"
-#include "Marks/SidecarRoundTrip.h"
+#include "VorellCore/Marks/AnnotationStorage.h"
+#include "VorellCore/Marks/SidecarRoundTrip.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "CaseName.h"
-#include "Sidecars/CaptureDestination.h"
-#include "SimulatedFolder.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Sidecars/CaptureDestination.h"
+#include "tests/VorellCore/Sidecars/SimulatedFolder.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "CaseName.h"
-#include "Sidecars/CaptureStore.h"
-#include "SmallPicture.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
+#include "tests/VorellCore/Sidecars/SmallPicture.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

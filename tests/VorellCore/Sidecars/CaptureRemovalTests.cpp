@@ -1,9 +1,9 @@
-#include "CaseName.h"
-#include "Log/Log.h"
-#include "Sidecars/CaptureRemoval.h"
-#include "Sidecars/SidecarFile.h"
-#include "SmallPicture.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Log/Log.h"
+#include "VorellCore/Sidecars/CaptureRemoval.h"
+#include "VorellCore/Sidecars/SidecarFile.h"
+#include "tests/VorellCore/Sidecars/SmallPicture.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

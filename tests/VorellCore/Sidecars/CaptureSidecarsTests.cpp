@@ -1,8 +1,8 @@
-#include "CaseName.h"
-#include "Sidecars/CaptureSidecars.h"
-#include "SimulatedFolder.h"
-#include "SmallPicture.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Sidecars/CaptureSidecars.h"
+#include "tests/VorellCore/Sidecars/SimulatedFolder.h"
+#include "tests/VorellCore/Sidecars/SmallPicture.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "CaseName.h"
-#include "Sidecars/CaptureNaming.h"
-#include "Sidecars/CaptureStore.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Sidecars/CaptureNaming.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <QUuid>
 

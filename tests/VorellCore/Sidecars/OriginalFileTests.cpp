@@ -1,6 +1,6 @@
-#include "CaseName.h"
-#include "Sidecars/OriginalFile.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Sidecars/OriginalFile.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Sidecars/OriginalsNotes.h"
+#include "VorellCore/Sidecars/OriginalsNotes.h"
 
-#include "CaseName.h"
-#include "Document/OpenCaptures.h"
-#include "Phrases/PhraseChooser.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Document/OpenCaptures.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

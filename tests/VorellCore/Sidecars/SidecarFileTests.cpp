@@ -1,6 +1,6 @@
-#include "CaseName.h"
-#include "Sidecars/SidecarFile.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Sidecars/SidecarFile.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "CaseName.h"
-#include "Sidecars/FileUrlRules.h"
-#include "Sidecars/SidecarStem.h"
-#include "Sidecars/UnicodeForms.h"
-#include "Video/VideoEditStore.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Sidecars/FileUrlRules.h"
+#include "VorellCore/Sidecars/SidecarStem.h"
+#include "VorellCore/Sidecars/UnicodeForms.h"
+#include "VorellCore/Video/VideoEditStore.h"
 
 #include <gtest/gtest.h>
 

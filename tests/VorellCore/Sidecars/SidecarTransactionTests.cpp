@@ -1,6 +1,6 @@
-#include "CaseName.h"
-#include "Sidecars/SidecarTransaction.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Sidecars/SidecarTransaction.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "SimulatedFolder.h"
+#include "tests/VorellCore/Sidecars/SimulatedFolder.h"
 
-#include "Sidecars/UnicodeForms.h"
+#include "VorellCore/Sidecars/UnicodeForms.h"
 
 #include <dirent.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sidecars/FolderAccess.h"
+#include "VorellCore/Sidecars/FolderAccess.h"
 
 #include <functional>
 #include <string>

@@ -1,5 +1,5 @@
-#include "CaseName.h"
-#include "Video/VideoEditStore.h"
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Video/VideoEditStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "Capture/CurrentDisplays.h"
-#include "Capture/ScreenGrabber.h"
-#include "Capture/ScreenLayout.h"
-#include "Capture/X11Display.h"
-#include "Capture/X11Windows.h"
-#include "CaseName.h"
-#include "GeometryPrinting.h"
-#include "X11TestWindows.h"
+#include "VorellPlatform/Capture/CurrentDisplays.h"
+#include "VorellPlatform/Capture/ScreenGrabber.h"
+#include "VorellCore/Capture/ScreenLayout.h"
+#include "VorellPlatform/Capture/X11Display.h"
+#include "VorellPlatform/Capture/X11Windows.h"
+#include "tests/Support/CaseName.h"
+#include "tests/Support/GeometryPrinting.h"
+#include "tests/VorellPlatform/Capture/X11TestWindows.h"
 
 #include <gtest/gtest.h>
 #include <xcb/composite.h>

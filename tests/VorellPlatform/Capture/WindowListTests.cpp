@@ -1,9 +1,9 @@
-#include "Capture/CurrentDisplays.h"
-#include "Capture/CurrentWindowSnapshots.h"
-#include "Capture/X11Display.h"
-#include "Capture/X11Windows.h"
-#include "GeometryPrinting.h"
-#include "X11TestWindows.h"
+#include "VorellPlatform/Capture/CurrentDisplays.h"
+#include "VorellPlatform/Capture/CurrentWindowSnapshots.h"
+#include "VorellPlatform/Capture/X11Display.h"
+#include "VorellPlatform/Capture/X11Windows.h"
+#include "tests/Support/GeometryPrinting.h"
+#include "tests/VorellPlatform/Capture/X11TestWindows.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "X11TestWindows.h"
+#include "tests/VorellPlatform/Capture/X11TestWindows.h"
 
-#include "Capture/X11Windows.h"
+#include "VorellPlatform/Capture/X11Windows.h"
 
 #include <xcb/xcb.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Capture/X11Display.h"
+#include "VorellPlatform/Capture/X11Display.h"
 
 #include <QRect>
 

@@ -1,6 +1,6 @@
-#include "Clipboard/SystemPasteboard.h"
-#include "Capture/Screenshot.h"
-#include "QuarterPicture.h"
+#include "VorellPlatform/Clipboard/SystemPasteboard.h"
+#include "VorellCore/Capture/Screenshot.h"
+#include "tests/Support/QuarterPicture.h"
 
 #include <QMimeData>
 

@@ -1,6 +1,6 @@
-#include "Defaults/DefaultsValue.h"
+#include "VorellCore/Defaults/DefaultsValue.h"
 
-namespace VorellPlatform {
+namespace Vorell {
 
 const DefaultsArray* DefaultsValue::array() const {
   auto held = std::get_if<std::shared_ptr<DefaultsArray>>(&storage_);
@@ -28,4 +28,4 @@ bool operator==(const DefaultsValue& left, const DefaultsValue& right) {
   }
 }
 
-}  // namespace VorellPlatform
+}  // namespace Vorell

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Defaults/DefaultsValue.h"
+#include "VorellCore/Defaults/DefaultsValue.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace VorellPlatform {
+namespace Vorell {
 
 class DomainFile;
 
@@ -84,4 +84,4 @@ double doubleValue(const DefaultsValue& value);
 std::optional<std::string> stringValue(const DefaultsValue& value);
 }  // namespace DefaultsCoercion
 
-}  // namespace VorellPlatform
+}  // namespace Vorell

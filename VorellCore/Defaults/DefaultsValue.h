@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-namespace VorellPlatform {
+namespace Vorell {
 
 class DefaultsValue;
 using DefaultsArray = std::vector<DefaultsValue>;
@@ -56,4 +56,4 @@ private:
       storage_;
 };
 
-}  // namespace VorellPlatform
+}  // namespace Vorell

@@ -1,7 +1,7 @@
-#include "Defaults/Defaults.h"
+#include "VorellCore/Defaults/Defaults.h"
 
-#include "CaseName.h"
-#include "TemporaryFolder.h"
+#include "tests/Support/CaseName.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace VorellPlatform;
+using namespace Vorell;
 using VorellTest::readFile;
 using VorellTest::TemporaryFolder;
 using VorellTest::writeFile;

@@ -1,4 +1,6 @@
-#include "Defaults/Defaults.h"
+#include "VorellCore/Defaults/Defaults.h"
+
+#include "VorellCore/ProductBuildSettings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,11 +22,7 @@
 #include <unistd.h>
 #include <unordered_map>
 
-#ifndef VORELL_BUNDLE_IDENTIFIER
-#define VORELL_BUNDLE_IDENTIFIER "app.vorell.Vorell"
-#endif
-
-namespace VorellPlatform {
+namespace Vorell {
 namespace {
 
 using Json = nlohmann::json;
@@ -529,4 +527,4 @@ void Defaults::removePersistentDomain(const std::string& name) {
   domainFileFor(folder_ / (name + ".json"))->removeFile();
 }
 
-}  // namespace VorellPlatform
+}  // namespace Vorell
