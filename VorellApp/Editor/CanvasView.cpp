@@ -1,7 +1,12 @@
 #include "VorellApp/Editor/CanvasView.h"
 
+#include "VorellApp/Editor/CanvasCursors.h"
+#include "VorellApp/Editor/InlineTextView.h"
 #include "VorellApp/Interface/SystemBeep.h"
 #include "VorellCore/Canvas/CanvasPainter.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellCore/Marks/TextLayout.h"
+#include "VorellPlatform/Clipboard/SystemMarksPasteboard.h"
 
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
@@ -20,10 +25,16 @@ CanvasView::CanvasView(std::shared_ptr<CanvasDocument> document, QWidget* parent
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
+  model_.setPasteboard(&VorellPlatform::SystemMarksPasteboard::general());
   setMagnification(1);
 }
 
 CanvasView::~CanvasView() {
+  if (textEditor_) {
+    textEditor_->onFocusLost = nullptr;
+    textEditor_->onCommit = nullptr;
+    textEditor_->onCancel = nullptr;
+  }
   model_.setHost(nullptr);
 }
 
@@ -103,23 +114,60 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
 }
 
+namespace {
+
+CanvasModel::Key canvasKey(int key) {
+  switch (key) {
+    case Qt::Key_Return:
+      return CanvasModel::Key::returnKey;
+    case Qt::Key_Enter:
+      return CanvasModel::Key::keypadEnter;
+    case Qt::Key_Escape:
+      return CanvasModel::Key::escape;
+    case Qt::Key_Space:
+      return CanvasModel::Key::space;
+    case Qt::Key_Backspace:
+      return CanvasModel::Key::deleteBackward;
+    case Qt::Key_Delete:
+      return CanvasModel::Key::deleteForward;
+    default:
+      return CanvasModel::Key::other;
+  }
+}
+
+}  // namespace
+
 void CanvasView::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Space) {
-    const bool first = !event->isAutoRepeat() && !model_.spaceIsDown();
-    model_.setSpaceIsDown(true);
-    if (first) cursorMayHaveChanged();
+  const CanvasModel::Key key = canvasKey(event->key());
+  if (key != CanvasModel::Key::other && model_.keyPress(key, event->isAutoRepeat())) {
     event->accept();
     return;
   }
-  QWidget::keyPressEvent(event);
+  if (event->matches(QKeySequence::Cut)) {
+    model_.cut();
+  } else if (event->matches(QKeySequence::Copy)) {
+    model_.copy();
+  } else if (event->matches(QKeySequence::Paste)) {
+    model_.paste();
+  } else if (event->matches(QKeySequence::Undo)) {
+    model_.undo();
+  } else if (event->matches(QKeySequence::Redo)) {
+    model_.redo();
+  } else if (event->matches(QKeySequence::SelectAll)) {
+    model_.selectAll();
+  } else if (event->key() == Qt::Key_D && event->modifiers() == Qt::ControlModifier) {
+    model_.duplicateSelection();
+  } else {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
 }
 
 void CanvasView::keyReleaseEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Space) {
-    if (event->isAutoRepeat()) return;
-    const bool wasDown = model_.spaceIsDown();
-    model_.setSpaceIsDown(false);
-    if (wasDown) cursorMayHaveChanged();
+  // Holding the space bar repeats releases too; only the last one lets it go.
+  if (event->key() == Qt::Key_Space && event->isAutoRepeat()) return;
+  if (model_.keyRelease(canvasKey(event->key()))) {
     event->accept();
     return;
   }
@@ -170,8 +218,8 @@ void CanvasView::showPanningCursor() {
   setCursor(Qt::ClosedHandCursor);
 }
 
-void CanvasView::updateCursorAt(PicturePoint /*point*/) {
-  setCursor(model_.spaceIsDown() ? Qt::OpenHandCursor : Qt::ArrowCursor);
+void CanvasView::updateCursorAt(PicturePoint point) {
+  setCursor(canvasCursor(model_.cursorAt(point), devicePixelRatioF()));
 }
 
 void CanvasView::takeFocus() {
@@ -180,6 +228,83 @@ void CanvasView::takeFocus() {
 
 void CanvasView::beep() {
   systemBeep();
+}
+
+void CanvasView::openTextEditor(const QString& text, const AnnotationStyle& /*style*/, PicturePoint origin) {
+  auto* editor = new InlineTextView(this);
+  const QPointer<CanvasView> canvas(this);
+  editor->onCommit = [canvas] {
+    if (!canvas) return;
+    canvas->model_.commitTextEditing();
+    canvas->setFocus(Qt::OtherFocusReason);
+  };
+  editor->onCancel = [canvas] {
+    if (!canvas) return;
+    canvas->model_.closeTextEditor();
+    canvas->setFocus(Qt::OtherFocusReason);
+  };
+  editor->onFocusLost = [canvas] {
+    if (canvas) canvas->model_.commitTextEditing();
+  };
+  editor->onResized = [canvas] {
+    if (canvas) canvas->update();
+  };
+  editor->setPlainText(text);
+  editor->move(static_cast<int>(std::lround(origin.x * magnification_)),
+               static_cast<int>(std::lround(origin.y * magnification_)));
+  textEditor_ = editor;
+  editor->show();
+  editor->setFocus(Qt::OtherFocusReason);
+  editor->moveCursor(QTextCursor::End);
+}
+
+void CanvasView::styleTextEditor(const AnnotationStyle& style) {
+  if (!textEditor_) return;
+  // The editor shows the text as large as the mark will be drawn at this zoom.
+  QFont font = TextLayout::markFont(style.fontSize);
+  const double pixels = style.fontSize * magnification_;
+  font.setPointSizeF(pixels * 72.0 / std::max(1, logicalDpiY()));
+  textEditor_->setFont(font);
+  const QColor color = style.color.qColor().isValid() ? style.color.qColor() : primaryTextColor().current();
+  QPalette palette = textEditor_->palette();
+  palette.setColor(QPalette::Text, color);
+  palette.setColor(QPalette::Base, Qt::transparent);
+  textEditor_->setPalette(palette);
+  const double h = TextLayout::textSize(QStringLiteral("X"), style.fontSize).height;
+  textEditor_->setMinimumTextSize(QSizeF(std::max(6.0, style.fontSize / 2) * magnification_, h * magnification_));
+  update();
+}
+
+QString CanvasView::finishTextEditor() {
+  if (!textEditor_) return {};
+  textEditor_->finishComposition();
+  return textEditor_->toPlainText();
+}
+
+QString CanvasView::textEditorText() const {
+  if (!textEditor_) return {};
+  return textEditor_->toPlainText() + textEditor_->composingText();
+}
+
+void CanvasView::closeTextEditor() {
+  if (!textEditor_) return;
+  InlineTextView* editor = textEditor_;
+  textEditor_ = nullptr;
+  editor->onCommit = nullptr;
+  editor->onCancel = nullptr;
+  editor->onFocusLost = nullptr;
+  editor->onResized = nullptr;
+  // The editor may be closing from inside its own key handling.
+  editor->hide();
+  editor->deleteLater();
+  update();
+}
+
+std::optional<PictureRect> CanvasView::textEditorFrame() const {
+  if (!textEditor_) return std::nullopt;
+  const QRect frame = textEditor_->geometry();
+  return PictureRect{frame.x() / magnification_, frame.y() / magnification_, frame.width() / magnification_,
+                     frame.height() / magnification_};
 }
 
 }  // namespace Vorell

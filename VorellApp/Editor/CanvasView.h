@@ -1,9 +1,11 @@
 #pragma once
 
+#include "VorellApp/Editor/InlineTextView.h"
 #include "VorellCore/Canvas/CanvasHost.h"
 #include "VorellCore/Canvas/CanvasModel.h"
 #include "VorellCore/Canvas/PicturePyramid.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstddef>
@@ -39,6 +41,8 @@ public:
 
   // The point of the picture under a position in the view.
   PicturePoint picturePoint(QPointF position) const;
+  // The in-place text editor while one is open.
+  InlineTextView* textEditor() const { return textEditor_; }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -64,12 +68,19 @@ private:
   void showPanningCursor() override;
   void takeFocus() override;
   void beep() override;
+  void openTextEditor(const QString& text, const AnnotationStyle& style, PicturePoint origin) override;
+  void styleTextEditor(const AnnotationStyle& style) override;
+  QString finishTextEditor() override;
+  QString textEditorText() const override;
+  void closeTextEditor() override;
+  std::optional<PictureRect> textEditorFrame() const override;
 
   double magnification_ = 1;
   PicturePyramid pyramid_;
   CanvasModel model_;
   PicturePoint lastPointer_;
   Qt::MouseButton otherButtonDown_ = Qt::NoButton;
+  QPointer<InlineTextView> textEditor_;
 };
 
 }  // namespace Vorell

@@ -43,6 +43,8 @@ public:
   virtual void openTextEditor(const QString& /*text*/, const AnnotationStyle& /*style*/, PicturePoint /*origin*/) {}
   virtual void styleTextEditor(const AnnotationStyle& /*style*/) {}
   virtual QString finishTextEditor() { return {}; }
+  // The open editor's text as it stands, composed text included.
+  virtual QString textEditorText() const { return {}; }
   virtual void closeTextEditor() {}
   // Where the open editor lies, in picture points.
   virtual std::optional<PictureRect> textEditorFrame() const { return std::nullopt; }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "VorellCore/Canvas/CanvasCursor.h"
 #include "VorellCore/Canvas/CanvasDocument.h"
 #include "VorellCore/Canvas/CanvasHost.h"
 #include "VorellCore/Canvas/CanvasTool.h"
+#include "VorellCore/Canvas/MarksPasteboard.h"
 #include "VorellCore/Marks/Annotation.h"
 #include "VorellCore/Marks/AnnotationStyle.h"
 #include "VorellCore/Marks/Cropping.h"
@@ -12,6 +14,8 @@
 #include <QPointF>
 #include <QUuid>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +85,18 @@ public:
   };
   struct Erasing {};
   using Drag = std::variant<Creating, Moving, Resizing, Panning, CropResizing, CropMoving, CropDrawing, Erasing>;
+
+  // The keys the canvas acts on itself.
+  enum class Key { returnKey, keypadEnter, escape, space, deleteBackward, deleteForward, other };
+  // The edit commands, as menus name them.
+  enum class Action { cut, copy, paste, deleteSelection, duplicate, selectAll, undo, redo, exportImage };
+
+  // The last marks copied in this process: the clipboard's count right after the copy and the
+  // document they came from.
+  struct LastCopy {
+    std::int64_t changeCount = 0;
+    std::filesystem::path url;
+  };
 
   // What a window carries across a rebuild of its canvas.
   struct EditingState {
@@ -187,8 +203,39 @@ public:
   // A text mark holds one line: every line break becomes a blank, and blanks at the ends go.
   static QString oneLine(const QString& text);
 
-  // The space bar held or let go; the key handling sets it.
-  void setSpaceIsDown(bool down) { spaceIsDown_ = down; }
+  // Keys: true when the canvas used the key, false when it goes on to others.
+  bool keyPress(Key key, bool autoRepeat);
+  bool keyRelease(Key key);
+
+  // Where marks are copied to and pasted from; none leaves cut and paste without a clipboard.
+  MarksPasteboard* pasteboard() const { return pasteboard_; }
+  void setPasteboard(MarksPasteboard* pasteboard) { pasteboard_ = pasteboard; }
+  int pastes() const { return pastes_; }
+  std::int64_t pastesCounted() const { return pastesCounted_; }
+  static std::optional<LastCopy>& lastCopy();
+
+  // The edit commands.
+  bool isEnabled(Action action) const;
+  void cut();
+  void copy();
+  void paste();
+  void deleteSelection();
+  void duplicateSelection();
+  void selectAll();
+  void undo();
+  void redo();
+  void exportImage();
+  // Adds the selected marks to the clipboard's contents; false when nothing got there.
+  bool copySelection(MarksPasteboard& pasteboard);
+  // Adds copies of the marks under new ids, shifted by the offset on both axes, and selects them.
+  void addCopies(const Marks& marks, double offset);
+  // The part of the picture on show in any copy: the crop, else the whole picture.
+  PictureRect visiblePicture() const;
+  bool hasTypedText() const;
+
+  // The cursor for the pointer at a point, and the tool's own over empty picture.
+  CanvasCursor cursorAt(PicturePoint point) const;
+  CanvasCursor baseCursor() const;
 
   // The picture's pixels as SHA-256 over premultiplied RGBA in sRGB; none when no bitmap can be made.
   static std::optional<QByteArray> pictureDigest(const QImage& picture);
@@ -225,6 +272,9 @@ private:
   PicturePoint textOrigin_;
   double textFontSize_ = AnnotationStyle::standard().fontSize;
   bool isSketching_ = false;
+  MarksPasteboard* pasteboard_ = nullptr;
+  int pastes_ = 0;
+  std::int64_t pastesCounted_ = -1;
 };
 
 }  // namespace Vorell

@@ -1,3 +1,4 @@
+#include "VorellApp/Editor/CanvasCursors.h"
 #include "VorellApp/Editor/CanvasView.h"
 #include "VorellCore/Interface/Appearance.h"
 #include "tests/Support/FakeCanvasDocument.h"
@@ -114,6 +115,19 @@ TEST(CanvasReviewTest, WritesPicturesOfMarksSelectionAndCropForReviewByEye) {
     EXPECT_NE(whileDragging, afterDrag);
   }
   setDesktopAppearance(DesktopAppearance{});
+
+  // The tool cursors at twice the screen scale, on grey so that the white halo shows.
+  QImage cursors(QSize(32 * 4, 48) * 2, QImage::Format_ARGB32_Premultiplied);
+  cursors.setDevicePixelRatio(2);
+  cursors.fill(QColor(128, 128, 128));
+  {
+    QPainter painter(&cursors);
+    painter.drawImage(QPointF(0, 0), namedCursorImage("vorell.tool.pen", 2));
+    painter.drawImage(QPointF(32, 0), namedCursorImage("vorell.tool.block", 2));
+    painter.drawImage(QPointF(64, 0), namedCursorImage("vorell.tool.crop", 2));
+    painter.drawImage(QPointF(96, 0), badgedCursorImage("vorell.cut", 2));
+  }
+  ASSERT_TRUE(cursors.save(folder.filePath(QStringLiteral("canvas-cursors.png"))));
 }
 
 }  // namespace

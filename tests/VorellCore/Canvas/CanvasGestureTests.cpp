@@ -247,7 +247,7 @@ TEST_F(CanvasGestureTest, APressOnALockedCanvasIsRefusedButSpacePans) {
 
   canvas.press(at(50, 50));
   canvas.release(at(50, 50));
-  canvas.setSpaceIsDown(true);
+  canvas.keyPress(CanvasModel::Key::space, false);
   canvas.press(at(50, 50));
   canvas.dragTo(at(70, 40));
   canvas.release(at(70, 40));
