@@ -21,9 +21,13 @@ constexpr double badgeSide = 13.5;
 
 using CacheKey = std::pair<std::string, double>;
 
-std::map<CacheKey, QCursor>& cache() {
+// Made on first request, then the same cursor for the life of the process.
+template <typename Make>
+const QCursor& cached(const std::string& key, double devicePixelRatio, Make make) {
   static std::map<CacheKey, QCursor> cursors;
-  return cursors;
+  auto found = cursors.find({key, devicePixelRatio});
+  if (found == cursors.end()) found = cursors.emplace(CacheKey{key, devicePixelRatio}, make()).first;
+  return found->second;
 }
 
 // The white rounded badge with the name's glyph, at most 10 points a side, in the middle.
@@ -125,28 +129,18 @@ QImage badgedCursorImage(const std::string& name, double devicePixelRatio, QPoin
 }
 
 const QCursor& namedCursor(const std::string& name, double devicePixelRatio) {
-  const CacheKey key{name, devicePixelRatio};
-  auto found = cache().find(key);
-  if (found == cache().end()) {
-    const QPixmap pixmap = QPixmap::fromImage(namedCursorImage(name, devicePixelRatio));
-    found = cache().emplace(key, QCursor(pixmap, 16, 16)).first;
-  }
-  return found->second;
+  return cached(name, devicePixelRatio,
+                [&] { return QCursor(QPixmap::fromImage(namedCursorImage(name, devicePixelRatio)), 16, 16); });
 }
 
 const QCursor& badgedCursor(const std::string& name, double devicePixelRatio) {
-  const CacheKey key{"badged " + name, devicePixelRatio};
-  auto found = cache().find(key);
-  if (found == cache().end()) {
+  return cached("badged " + name, devicePixelRatio, [&] {
     QPoint hotSpot;
     const QPixmap pixmap = QPixmap::fromImage(badgedCursorImage(name, devicePixelRatio, &hotSpot));
     // Qt takes the hot spot in device-independent pixels of a scaled pixmap.
-    found = cache()
-                .emplace(key, QCursor(pixmap, static_cast<int>(std::lround(hotSpot.x() / devicePixelRatio)),
-                                      static_cast<int>(std::lround(hotSpot.y() / devicePixelRatio))))
-                .first;
-  }
-  return found->second;
+    return QCursor(pixmap, static_cast<int>(std::lround(hotSpot.x() / devicePixelRatio)),
+                   static_cast<int>(std::lround(hotSpot.y() / devicePixelRatio)));
+  });
 }
 
 QCursor cropHandleCursor(Cropping::Handle handle) {

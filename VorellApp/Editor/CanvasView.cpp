@@ -6,7 +6,7 @@
 #include "VorellCore/Canvas/CanvasPainter.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Marks/TextLayout.h"
-#include "VorellPlatform/Clipboard/SystemMarksPasteboard.h"
+#include "VorellPlatform/Clipboard/SystemPasteboard.h"
 
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
@@ -25,7 +25,7 @@ CanvasView::CanvasView(std::shared_ptr<CanvasDocument> document, QWidget* parent
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
-  model_.setPasteboard(&VorellPlatform::SystemMarksPasteboard::general());
+  model_.setPasteboard(&VorellPlatform::SystemPasteboard::general());
   setMagnification(1);
 }
 

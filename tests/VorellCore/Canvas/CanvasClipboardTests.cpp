@@ -12,6 +12,7 @@ using namespace Vorell;
 using VorellTest::CanvasTestHost;
 using VorellTest::FakeCanvasDocument;
 using VorellTest::FakeMarksPasteboard;
+using VorellTest::pointerAt;
 
 namespace {
 
@@ -23,13 +24,7 @@ protected:
     CanvasModel::lastCopy().reset();
   }
 
-  SharedAnnotation add(Annotation::Shape shape) {
-    PictureEdit edit = document->currentEdit();
-    edit.annotations.emplace_back(Annotation(std::move(shape), AnnotationStyle::standard()));
-    document->setEdit(edit);
-    canvas.reloadMarks();
-    return edit.annotations.back();
-  }
+  SharedAnnotation add(Annotation::Shape shape) { return VorellTest::addMark(*document, canvas, std::move(shape)); }
 
   std::vector<PicturePoint> centres(std::size_t from) const {
     std::vector<PicturePoint> points;

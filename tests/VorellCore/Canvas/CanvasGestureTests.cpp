@@ -9,17 +9,9 @@
 using namespace Vorell;
 using VorellTest::CanvasTestHost;
 using VorellTest::FakeCanvasDocument;
+using VorellTest::pointerAt;
 
 namespace {
-
-CanvasModel::Pointer at(double x, double y, bool shift = false, int clicks = 1) {
-  CanvasModel::Pointer pointer;
-  pointer.point = {x, y};
-  pointer.windowPosition = QPointF(x, y);
-  pointer.shift = shift;
-  pointer.clickCount = clicks;
-  return pointer;
-}
 
 class CanvasGestureTest : public ::testing::Test {
 protected:
@@ -28,19 +20,13 @@ protected:
   }
 
   void dragFromTo(PicturePoint from, PicturePoint to, bool shift = false) {
-    canvas.press(at(from.x, from.y, shift));
-    canvas.dragTo(at((from.x + to.x) / 2, (from.y + to.y) / 2, shift));
-    canvas.dragTo(at(to.x, to.y, shift));
-    canvas.release(at(to.x, to.y, shift));
+    canvas.press(pointerAt(from.x, from.y, shift));
+    canvas.dragTo(pointerAt((from.x + to.x) / 2, (from.y + to.y) / 2, shift));
+    canvas.dragTo(pointerAt(to.x, to.y, shift));
+    canvas.release(pointerAt(to.x, to.y, shift));
   }
 
-  SharedAnnotation add(Annotation::Shape shape) {
-    PictureEdit edit = document->currentEdit();
-    edit.annotations.emplace_back(Annotation(std::move(shape), AnnotationStyle::standard()));
-    document->setEdit(edit);
-    canvas.reloadMarks();
-    return edit.annotations.back();
-  }
+  SharedAnnotation add(Annotation::Shape shape) { return VorellTest::addMark(*document, canvas, std::move(shape)); }
 
   CanvasTestHost host;
   std::shared_ptr<FakeCanvasDocument> document;
@@ -82,8 +68,8 @@ class ClickTest : public CanvasGestureTest, public ::testing::WithParamInterface
 TEST_P(ClickTest, AClickCreatesOnlyMarksThatAreBigEnough) {
   canvas.setTool(GetParam().tool);
 
-  canvas.press(at(100, 100));
-  canvas.release(at(100, 100));
+  canvas.press(pointerAt(100, 100));
+  canvas.release(pointerAt(100, 100));
 
   EXPECT_EQ(document->currentEdit().annotations.size(), GetParam().marksAfterClick);
   EXPECT_EQ(document->applied.size(), GetParam().marksAfterClick);
@@ -128,11 +114,11 @@ TEST_F(CanvasGestureTest, PenPointsCloserThanOneScreenPointAreLeftOut) {
   host.zoom = 4;
   canvas.setTool(CanvasTool::pen);
 
-  canvas.press(at(10, 10));
-  canvas.dragTo(at(10.2, 10));
-  canvas.dragTo(at(10.3, 10));
-  canvas.dragTo(at(20, 10));
-  canvas.release(at(20, 10));
+  canvas.press(pointerAt(10, 10));
+  canvas.dragTo(pointerAt(10.2, 10));
+  canvas.dragTo(pointerAt(10.3, 10));
+  canvas.dragTo(pointerAt(20, 10));
+  canvas.release(pointerAt(20, 10));
 
   const auto& pen = std::get<Annotation::Pen>(document->currentEdit().annotations.at(0)->shape());
   ASSERT_EQ(pen.points.size(), 3U);
@@ -193,9 +179,9 @@ TEST_F(CanvasGestureTest, ShiftClickOnASelectedMarkDeselectsItWithoutMoving) {
   const SharedAnnotation b = add(Annotation::Step{{150, 50}});
   canvas.setSelectedIDs({a->id(), b->id()});
 
-  canvas.press(at(50, 50, true));
-  canvas.dragTo(at(80, 80, true));
-  canvas.release(at(80, 80, true));
+  canvas.press(pointerAt(50, 50, true));
+  canvas.dragTo(pointerAt(80, 80, true));
+  canvas.release(pointerAt(80, 80, true));
 
   EXPECT_EQ(canvas.selectedIDs(), CanvasModel::IDs{b->id()});
   EXPECT_TRUE(document->applied.empty());
@@ -206,8 +192,8 @@ TEST_F(CanvasGestureTest, MovingAllSelectedMarksIsOneEditAndAClickIsNone) {
   const SharedAnnotation b = add(Annotation::Step{{150, 50}});
   canvas.setSelectedIDs({a->id(), b->id()});
 
-  canvas.press(at(50, 50));
-  canvas.release(at(50, 50));
+  canvas.press(pointerAt(50, 50));
+  canvas.release(pointerAt(50, 50));
   EXPECT_TRUE(document->applied.empty());
 
   dragFromTo({150, 50}, {160, 70});
@@ -225,10 +211,10 @@ TEST_F(CanvasGestureTest, ErasingAcrossThreeMarksIsOneEdit) {
   const SharedAnnotation kept = add(Annotation::Step{{100, 250}});
   canvas.setTool(CanvasTool::eraser);
 
-  canvas.press(at(50, 50));
-  canvas.dragTo(at(100, 52));
-  canvas.dragTo(at(150, 48));
-  canvas.release(at(150, 48));
+  canvas.press(pointerAt(50, 50));
+  canvas.dragTo(pointerAt(100, 52));
+  canvas.dragTo(pointerAt(150, 48));
+  canvas.release(pointerAt(150, 48));
 
   EXPECT_EQ(document->applied.size(), 1U);
   EXPECT_EQ(document->history.past.size(), 1U);
@@ -245,12 +231,12 @@ TEST_F(CanvasGestureTest, APressOnALockedCanvasIsRefusedButSpacePans) {
   host.origin = QPointF(100, 100);
   host.zoom = 2;
 
-  canvas.press(at(50, 50));
-  canvas.release(at(50, 50));
+  canvas.press(pointerAt(50, 50));
+  canvas.release(pointerAt(50, 50));
   canvas.keyPress(CanvasModel::Key::space, false);
-  canvas.press(at(50, 50));
-  canvas.dragTo(at(70, 40));
-  canvas.release(at(70, 40));
+  canvas.press(pointerAt(50, 50));
+  canvas.dragTo(pointerAt(70, 40));
+  canvas.release(pointerAt(70, 40));
 
   EXPECT_EQ(refusals, 1);
   EXPECT_TRUE(document->applied.empty());
@@ -261,9 +247,9 @@ TEST_F(CanvasGestureTest, TheOtherButtonPansWhateverTheTool) {
   canvas.setTool(CanvasTool::pen);
   host.origin = QPointF(0, 0);
 
-  canvas.otherPress(at(100, 100));
-  canvas.otherDragTo(at(60, 90));
-  canvas.otherRelease(at(60, 90));
+  canvas.otherPress(pointerAt(100, 100));
+  canvas.otherDragTo(pointerAt(60, 90));
+  canvas.otherRelease(pointerAt(60, 90));
 
   EXPECT_EQ(*host.origin, QPointF(40, 10));
   EXPECT_FALSE(canvas.drag());
@@ -289,8 +275,8 @@ TEST_F(CanvasGestureTest, ACropFrameTooSmallRestoresThePreviousFrame) {
 TEST_F(CanvasGestureTest, AClickInsideTheWholePictureFrameAppliesNoCrop) {
   canvas.setTool(CanvasTool::crop);
 
-  canvas.press(at(200, 150));
-  canvas.release(at(200, 150));
+  canvas.press(pointerAt(200, 150));
+  canvas.release(pointerAt(200, 150));
 
   EXPECT_TRUE(document->applied.empty());
   EXPECT_EQ(canvas.cropFrame(), canvas.pictureRect());
@@ -313,18 +299,18 @@ TEST_F(CanvasGestureTest, TheTextToolOpensAPressedTextUnlessItMoved) {
   canvas.setSelectedIDs({text->id()});
   host.zoom = 2;
 
-  canvas.press(at(105, 105));
-  canvas.dragTo(at(106, 105));
-  canvas.release(at(106, 105));
+  canvas.press(pointerAt(105, 105));
+  canvas.dragTo(pointerAt(106, 105));
+  canvas.release(pointerAt(106, 105));
   ASSERT_TRUE(canvas.isEditingText());
   EXPECT_EQ(canvas.editedTextID(), text->id());
   EXPECT_EQ(host.editorText, QStringLiteral("hello"));
   canvas.closeTextEditor();
 
   canvas.setSelectedIDs({text->id()});
-  canvas.press(at(105, 105));
-  canvas.dragTo(at(107.5, 105));
-  canvas.release(at(107.5, 105));
+  canvas.press(pointerAt(105, 105));
+  canvas.dragTo(pointerAt(107.5, 105));
+  canvas.release(pointerAt(107.5, 105));
 
   EXPECT_FALSE(canvas.isEditingText());
   EXPECT_EQ(std::get<Annotation::Text>(document->currentEdit().annotations[0]->shape()).origin,
@@ -334,9 +320,9 @@ TEST_F(CanvasGestureTest, TheTextToolOpensAPressedTextUnlessItMoved) {
 TEST_F(CanvasGestureTest, ADoubleClickOpensATextMarkWithTheSelectTool) {
   const SharedAnnotation text = add(Annotation::Text{{100, 100}, QStringLiteral("hello")});
 
-  canvas.press(at(105, 105));
-  canvas.release(at(105, 105));
-  canvas.press(at(105, 105, false, 2));
+  canvas.press(pointerAt(105, 105));
+  canvas.release(pointerAt(105, 105));
+  canvas.press(pointerAt(105, 105, false, 2));
 
   EXPECT_TRUE(canvas.isEditingText());
   EXPECT_EQ(canvas.editedTextID(), text->id());

@@ -9,15 +9,9 @@
 using namespace Vorell;
 using VorellTest::CanvasTestHost;
 using VorellTest::FakeCanvasDocument;
+using VorellTest::pointerAt;
 
 namespace {
-
-CanvasModel::Pointer at(double x, double y) {
-  CanvasModel::Pointer pointer;
-  pointer.point = {x, y};
-  pointer.windowPosition = QPointF(x, y);
-  return pointer;
-}
 
 class CanvasModelTest : public ::testing::Test {
 protected:
@@ -27,18 +21,12 @@ protected:
     canvas.onSelectionChange = [this] { ++selectionChanges; };
   }
 
-  SharedAnnotation add(Annotation::Shape shape) {
-    PictureEdit edit = document->currentEdit();
-    edit.annotations.emplace_back(Annotation(std::move(shape), AnnotationStyle::standard()));
-    document->setEdit(edit);
-    canvas.reloadMarks();
-    return edit.annotations.back();
-  }
+  SharedAnnotation add(Annotation::Shape shape) { return VorellTest::addMark(*document, canvas, std::move(shape)); }
 
   void drawCrop(PicturePoint from, PicturePoint to) {
-    canvas.press(at(from.x, from.y));
-    canvas.dragTo(at(to.x, to.y));
-    canvas.release(at(to.x, to.y));
+    canvas.press(pointerAt(from.x, from.y));
+    canvas.dragTo(pointerAt(to.x, to.y));
+    canvas.release(pointerAt(to.x, to.y));
   }
 
   CanvasTestHost host;

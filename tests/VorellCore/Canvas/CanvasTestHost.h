@@ -1,6 +1,8 @@
 #pragma once
 
 #include "VorellCore/Canvas/CanvasHost.h"
+#include "VorellCore/Canvas/CanvasModel.h"
+#include "tests/Support/FakeCanvasDocument.h"
 
 #include <QString>
 
@@ -41,5 +43,25 @@ public:
   QString finishTextEditor() override { return editorText; }
   void closeTextEditor() override { editorOpen = false; }
 };
+
+// A press, drag or release at a picture point, which is also its place in the window.
+inline Vorell::CanvasModel::Pointer pointerAt(double x, double y, bool shift = false, int clicks = 1) {
+  Vorell::CanvasModel::Pointer pointer;
+  pointer.point = {x, y};
+  pointer.windowPosition = QPointF(x, y);
+  pointer.shift = shift;
+  pointer.clickCount = clicks;
+  return pointer;
+}
+
+// Puts a mark on the document as if it had been opened with it, and shows it.
+inline Vorell::SharedAnnotation addMark(FakeCanvasDocument& document, Vorell::CanvasModel& canvas,
+                                        Vorell::Annotation::Shape shape) {
+  Vorell::PictureEdit edit = document.currentEdit();
+  edit.annotations.emplace_back(Vorell::Annotation(std::move(shape), Vorell::AnnotationStyle::standard()));
+  document.setEdit(edit);
+  canvas.reloadMarks();
+  return edit.annotations.back();
+}
 
 }  // namespace VorellTest

@@ -1,5 +1,4 @@
 #include "VorellCore/Canvas/MarksClipboard.h"
-#include "VorellPlatform/Clipboard/SystemMarksPasteboard.h"
 #include "VorellPlatform/Clipboard/SystemPasteboard.h"
 #include "tests/Support/Eventually.h"
 #include "tests/Support/QuarterPicture.h"
@@ -12,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-using VorellPlatform::SystemMarksPasteboard;
+using VorellPlatform::SystemPasteboard;
 
 namespace {
 
@@ -30,11 +29,10 @@ QByteArray readElsewhere(const QString& type) {
   return xclip.readAllStandardOutput();
 }
 
-TEST(SystemMarksPasteboardTest, MarksGoBesideThePictureAndOtherProgramsCanReadThem) {
+TEST(SystemPasteboardMarksTest, MarksGoBesideThePictureAndOtherProgramsCanReadThem) {
   if (!onX()) GTEST_SKIP() << "needs an X display";
-  VorellPlatform::SystemPasteboard pictures;
-  SystemMarksPasteboard marks;
-  ASSERT_TRUE(pictures.writeImage(VorellTest::quarterPicture(40, 30), 1));
+  SystemPasteboard marks;
+  ASSERT_TRUE(marks.writeImage(VorellTest::quarterPicture(40, 30), 1));
   const QByteArray data("[{\"marks\":true}]");
 
   ASSERT_TRUE(marks.addData(Vorell::MarksClipboard::annotationsType(), data));
@@ -47,9 +45,9 @@ TEST(SystemMarksPasteboardTest, MarksGoBesideThePictureAndOtherProgramsCanReadTh
   EXPECT_EQ(readElsewhere(Vorell::MarksClipboard::annotationsType()), data);
 }
 
-TEST(SystemMarksPasteboardTest, ClearingCountsAsAChangeAndLeavesNoMarks) {
+TEST(SystemPasteboardMarksTest, ClearingCountsAsAChangeAndLeavesNoMarks) {
   if (!onX()) GTEST_SKIP() << "needs an X display";
-  SystemMarksPasteboard marks;
+  SystemPasteboard marks;
   ASSERT_TRUE(marks.addData(Vorell::MarksClipboard::annotationsType(), QByteArray("[]")));
   const std::int64_t before = marks.changeCount();
 
