@@ -113,6 +113,39 @@ public:
   bool isReplacedAtFirstPlace() const;
   SidecarFile::Reading sidecarBytes(const std::filesystem::path& capture) const;
 
+  // How the capture stands against its files at one moment; no inspection fails, every
+  // failure becomes a standing and a refusal.
+  struct Inspection {
+    HeldCapture::Standing standing = HeldCapture::Standing::asHeld;
+    // Whether a candidate place's sidecar names are shared now; none when it cannot be told.
+    std::optional<bool> shared;
+    // The inspected holder's `owner()`.
+    const void* owner = nullptr;
+    // The files to open the capture from from now on; none when the inspection failed.
+    std::shared_ptr<const HeldCaptureFiles> reopenFiles;
+    std::optional<EditorError> refusal;
+  };
+
+  // `unkept`: the caller holds changes not yet kept in the sidecar; `conflicted`: the caller
+  // already knows that a kept write read back differently.
+  Inspection inspect(bool unkept, bool conflicted) const;
+  // Also compares the sidecar now with the snapshot the picture document kept, read through
+  // its marks reader; only when the media and sidecar readings are unchanged since opening.
+  Inspection inspectPicture(bool unkept, bool conflicted, bool unchangedSinceOpen,
+                            const std::optional<SidecarFile::Snapshot>& keptSnapshot,
+                            AnnotationStorage::Reader& marksReader) const;
+  // The same for a video's cuts sidecar.
+  Inspection inspectVideo(bool unkept, bool conflicted, bool unchangedSinceOpen,
+                          const std::optional<SidecarFile::Snapshot>& keptSnapshot) const;
+  // Compares the sidecar now with a given snapshot, as the checks behind held thumbnails do.
+  using SnapshotMaker = std::function<SidecarFile::Snapshot(const std::filesystem::path& capture)>;
+  Inspection recheck(bool unkept, bool conflicted, const SidecarFile::Snapshot& baseline,
+                     const SnapshotMaker& maker) const;
+  Inspection recheckPicture(bool unkept, bool conflicted, const SidecarFile::Snapshot& baseline) const;
+  Inspection recheckVideo(bool unkept, bool conflicted, const SidecarFile::Snapshot& baseline) const;
+  // The holder to open from after the inspection, or why there is none.
+  std::variant<HeldCaptureFiles, EditorError> filesToOpen(const Inspection& inspection) const;
+
   std::optional<bool> sharedAtOpen() const;
   std::optional<bool> lastKnownShared() const;
   void noteShared(bool shared) const;
@@ -122,6 +155,9 @@ public:
 private:
   HeldCaptureFiles() = default;
   Location locationOf(const std::filesystem::path& url) const;
+  // Whether the contents of the edits changed; runs only while the sharing is unchanged.
+  using ContentsCheck = std::function<bool(const Resolution&)>;
+  Inspection inspecting(bool unkept, bool conflicted, const ContentsCheck& changedContents) const;
 
   std::filesystem::path opened_;
   std::shared_ptr<const HeldHandle> bookmark_;

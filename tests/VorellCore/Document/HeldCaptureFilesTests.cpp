@@ -1,6 +1,7 @@
 #include "VorellCore/Document/HeldCaptureFiles.h"
 
 #include "tests/Support/TemporaryFolder.h"
+#include "tests/VorellCore/Document/EditorErrorPrinting.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
