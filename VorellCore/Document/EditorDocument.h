@@ -6,10 +6,13 @@
 #include "VorellCore/Document/EditorNotice.h"
 #include "VorellCore/Document/FileIdentity.h"
 #include "VorellCore/Document/HeldCaptureFiles.h"
+#include "VorellCore/Document/HeldThumbnail.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 #include "VorellCore/Marks/HeldCapture.h"
 #include "VorellCore/Marks/History.h"
 #include "VorellCore/Marks/PictureEdit.h"
+#include "VorellCore/Sidecars/CaptureDestination.h"
+#include "VorellCore/Sidecars/SidecarTransaction.h"
 
 #include <QImage>
 
@@ -62,6 +65,70 @@ public:
   // The pixelated copy of the picture from which blur marks are drawn; made on first use.
   const QImage& obscured() const;
 
+  // The answer of the check made before every change.
+  enum class WriteDecision : std::uint8_t { write = 0, holdHere = 1, holdUnavailable = 2, refuse = 3 };
+
+  // How the document stands against its files at one moment, with the state it was made in,
+  // so that it is acted on only while the document is still in that state.
+  struct Inspection {
+    HeldCapture::Standing standing = HeldCapture::Standing::asHeld;
+    bool hasUnkeptChanges = false;
+    std::optional<bool> shared;
+    std::optional<EditorError> refusal;
+    const EditorDocument* owner = nullptr;
+    PictureEdit edit;
+    bool conflict = false;
+    bool unverifiedWrite = false;
+    bool reviewingRecovery = false;
+    std::optional<HeldCaptureFiles::Inspection> files;
+  };
+
+  // Editing. Every accepted change is written to the marks sidecar at once and read back; a
+  // change that may not be written now is held in memory with a notice; a refused one changes
+  // nothing. A blank document records every change and never writes.
+  WriteDecision mayWrite(const PictureEdit* proposed);
+  void apply(const PictureEdit& edit);
+  void setAnnotations(const std::vector<SharedAnnotation>& annotations);
+  void setCrop(const std::optional<PictureRect>& crop);
+  const std::optional<PictureRect>& crop() const { return history_.current.crop; }
+  void undo();
+  void redo();
+  void keepCurrentEdit(WriteDecision decision);
+  // Adds marks back in memory without writing, after a reload.
+  void addAnnotations(const std::vector<SharedAnnotation>& annotations);
+  bool hasUnkeptChanges();
+  void ensureContentProof();
+  void confirmUnverifiedWrite();
+  bool verifyReadBack(const PictureEdit& written);
+  void recordUnverifiedWrite(const PictureEdit& edit, bool causeIsConflict);
+
+  // Inspection and recovery.
+  Inspection inspect();
+  // The document to show after an inspection: this one, or one opened afresh.
+  Opened afterInspection(const Inspection& inspection);
+  bool isSharedNow();
+  std::optional<std::string> makeAssociationNotice();
+  // Both diverged copies' edits combined into a new document held for review.
+  Opened openRecovering(const Inspection& inspection);
+  bool returnToDisk();
+
+  // Hand-outs, each checked against the files before and after it is made.
+  std::optional<EditorError> throwRefusal();
+  std::optional<CaptureSourceState> sourceState() const;
+  std::optional<EditorError> verifyUnchanged(const PictureEdit& edit, const std::optional<CaptureSourceState>& state);
+  std::variant<QImage, EditorError> composedImage();
+  // Only the hiding marks, with the crop, so that hidden text stays unread.
+  std::variant<QImage, EditorError> imageForReading();
+  HeldThumbnail heldThumbnail();
+  static bool stillAsHeld(const HeldCaptureFiles& files, const std::filesystem::path& media,
+                          const std::filesystem::path& edits, const std::optional<FileIdentity>& identity,
+                          const std::optional<CaptureSourceState>& mediaState,
+                          const std::optional<SidecarFile::Snapshot>& keptSnapshot);
+  static bool snapshotIsCurrent(const std::weak_ptr<EditorDocument>& document, std::uint64_t generation);
+
+  // A seam for tests: runs after the check before a write and before the write itself.
+  std::function<void()> afterWriteCheck;
+
   const std::optional<EditorError>& neverComparable() const { return neverComparable_; }
   const std::filesystem::path& url() const { return url_; }
   const QImage& image() const { return image_; }
@@ -97,6 +164,15 @@ public:
 
 private:
   EditorDocument();
+  struct WriteFailure;
+  std::optional<WriteFailure> writeKept(const PictureEdit& edit);
+  bool settleFailure(const PictureEdit& edit, const WriteFailure& failure, bool inApply);
+  void record(const PictureEdit& edit);
+  void holdFor(WriteDecision decision);
+  void notify(const std::string& text, EditorNotice::Kind kind, double seconds);
+  void changed();
+  bool matchesDisk(const AnnotationStorage::Reading& reading, const PictureEdit& edit, bool readOnlyCounts) const;
+  std::variant<QImage, EditorError> handOut(bool hidingOnly);
   static const QImage& blankImage();
 
   std::optional<EditorError> neverComparable_;
@@ -125,5 +201,20 @@ private:
   mutable std::optional<QImage> obscured_;
   Compose compose_;
 };
+
+// The edit with its marks passed through the transform and its crop kept.
+PictureEdit mapAnnotations(const PictureEdit& edit,
+                           const std::function<std::vector<SharedAnnotation>(const std::vector<SharedAnnotation>&)>& transform);
+
+// The message after a reviewed recovery was saved as a copy.
+std::string savedAsMessage(const std::string& name);
+
+// Any error met while keeping, saving or exporting a capture, picture or video.
+using KeepingError = std::variant<SidecarFile::UnverifiedChange, CaptureDestination::Refusal,
+                                  CaptureSidecars::ScanFailure, EditorError, std::string>;
+// The text shown for it, in the interface language.
+std::string failureText(const KeepingError& error);
+// The text of a refused destination for an edited copy.
+std::string saveRefusalMessage(const CaptureDestination::Refusal& refusal);
 
 }  // namespace Vorell
