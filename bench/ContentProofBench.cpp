@@ -71,9 +71,8 @@ void proofWithReaders(benchmark::State& state, std::optional<int> readers) {
     benchmark::DoNotOptimize(proof);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(LargeMedia::bytes));
-  state.counters["readers"] = readers.value_or(
-      CaptureContentProof::readerCount(CaptureContentProof::chunkCount(LargeMedia::bytes),
-                                       CaptureContentProof::availableProcessors()));
+  state.counters["readers"] = readers.value_or(CaptureContentProof::readerCount(
+      CaptureContentProof::chunkCount(LargeMedia::bytes), CaptureContentProof::availableProcessors()));
 }
 
 void BM_ContentProofOneReader(benchmark::State& state) {

@@ -4,7 +4,6 @@
 #include <QImage>
 
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 #include <cstdlib>

@@ -5,14 +5,14 @@
 namespace Vorell {
 
 CaptureSourceState::GenerationCount CaptureSourceState::generationCount(const std::filesystem::path& media,
-                                                                       const SidecarFile::FileCalls& calls) {
+                                                                        const SidecarFile::FileCalls& calls) {
   struct ::stat status {};
   if (calls.stat(media.c_str(), &status) != 0) return Failure{};
   return Unsupported{};
 }
 
 std::optional<std::string> CaptureSourceState::mediaStamp(const std::filesystem::path& media,
-                                                         const SidecarFile::FileCalls& calls) {
+                                                          const SidecarFile::FileCalls& calls) {
   struct ::stat status {};
   if (calls.stat(media.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   const auto generation = generationCount(media, calls);

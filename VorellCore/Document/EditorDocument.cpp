@@ -83,7 +83,9 @@ PictureEdit startEdit(const AnnotationStorage::Reading& reading) {
 EditorDocument::EditorDocument()
     : marksReader_(std::make_unique<AnnotationStorage::Reader>()),
       compose_([](const QImage& image, double scale, const std::vector<SharedAnnotation>& marks,
-                  const std::optional<PictureRect>& crop) { return AnnotationRenderer::render(image, marks, crop, scale); }) {}
+                  const std::optional<PictureRect>& crop) {
+        return AnnotationRenderer::render(image, marks, crop, scale);
+      }) {}
 
 EditorDocument::Opened EditorDocument::open(const HeldCaptureFiles& files, const OpenHooks& hooks) {
   std::shared_ptr<EditorDocument> document(new EditorDocument());
@@ -153,8 +155,7 @@ EditorDocument::Opened EditorDocument::open(const HeldCaptureFiles& files, const
       sharedWhenLastChecked = files.sharingAtOpen()->lastKnown == true && !files.sharingAtOpen()->unavailable;
     }
     if (!sharedWhenLastChecked) {
-      document->openedContentProof_ =
-          CaptureContentProof::make(mediaNow(), document->openedMediaState_, hooks.proof);
+      document->openedContentProof_ = CaptureContentProof::make(mediaNow(), document->openedMediaState_, hooks.proof);
       if (!document->openedContentProof_) {
         return CaptureSourceState::read(mediaNow(), {}, 0, calls) == document->openedMediaState_
                    ? EditorError::sourceUnavailable()

@@ -168,6 +168,7 @@ private:
   std::optional<WriteFailure> writeKept(const PictureEdit& edit);
   bool settleFailure(const PictureEdit& edit, const WriteFailure& failure, bool inApply);
   void record(const PictureEdit& edit);
+  void stepThroughHistory(bool back);
   void holdFor(WriteDecision decision);
   void notify(const std::string& text, EditorNotice::Kind kind, double seconds);
   void changed();
@@ -203,8 +204,9 @@ private:
 };
 
 // The edit with its marks passed through the transform and its crop kept.
-PictureEdit mapAnnotations(const PictureEdit& edit,
-                           const std::function<std::vector<SharedAnnotation>(const std::vector<SharedAnnotation>&)>& transform);
+PictureEdit mapAnnotations(
+    const PictureEdit& edit,
+    const std::function<std::vector<SharedAnnotation>(const std::vector<SharedAnnotation>&)>& transform);
 
 // The message after a reviewed recovery was saved as a copy.
 std::string savedAsMessage(const std::string& name);

@@ -1,5 +1,4 @@
 #include "VorellCore/Document/EditorDocument.h"
-
 #include "VorellCore/Marks/Cropping.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
@@ -321,19 +320,19 @@ void EditorDocument::keepCurrentEdit(WriteDecision decision) {
 }
 
 void EditorDocument::undo() {
-  ensureContentProof();
-  const auto decision = mayWrite(nullptr);
-  if (decision == WriteDecision::refuse) return;
-  ++thumbnailGeneration_;
-  if (history_.undo()) keepCurrentEdit(decision);
+  stepThroughHistory(true);
 }
 
 void EditorDocument::redo() {
+  stepThroughHistory(false);
+}
+
+void EditorDocument::stepThroughHistory(bool back) {
   ensureContentProof();
   const auto decision = mayWrite(nullptr);
   if (decision == WriteDecision::refuse) return;
   ++thumbnailGeneration_;
-  if (history_.redo()) keepCurrentEdit(decision);
+  if (back ? history_.undo() : history_.redo()) keepCurrentEdit(decision);
 }
 
 void EditorDocument::addAnnotations(const std::vector<SharedAnnotation>& annotations) {
@@ -424,11 +423,13 @@ EditorDocument::Inspection EditorDocument::inspect() {
     return inspection;
   }
   const bool sameMedia =
-      openedMediaState_ && CaptureSourceState::read(currentURL(), {}, 0, *captureFiles_->access().files) == openedMediaState_;
+      openedMediaState_ &&
+      CaptureSourceState::read(currentURL(), {}, 0, *captureFiles_->access().files) == openedMediaState_;
   auto files = captureFiles_->inspectPicture(unkept, readbackConflict_, sameMedia, keptSnapshot_, *marksReader_);
   if (mainThread) {
     neverComparable_.reset();
-    if (files.refusal && files.refusal->kind() == EditorError::Case::nameCannotBeCompared) neverComparable_ = files.refusal;
+    if (files.refusal && files.refusal->kind() == EditorError::Case::nameCannotBeCompared)
+      neverComparable_ = files.refusal;
   }
   if (unkept && !files.refusal && openedIdentity_ && fileIdentity(currentURL()) == openedIdentity_ &&
       matchesDisk(marksReader_->reading(editsURL()), history_.current, false)) {
@@ -480,8 +481,8 @@ std::optional<std::string> EditorDocument::makeAssociationNotice() {
   associationNotice_ = key;
   const auto kept = fileNameOf(AnnotationStorage::existingSidecarURL(edits));
   const auto wanted = fileNameOf(AnnotationStorage::sidecarURL(current));
-  return phrased("標註仍在「" + kept + "」。要讓重新開啟這個擷取時找得到，請在 Finder 拷貝那個檔案，把拷貝命名為「" + wanted +
-                     "」；原檔留在原處。",
+  return phrased("標註仍在「" + kept + "」。要讓重新開啟這個擷取時找得到，請在 Finder 拷貝那個檔案，把拷貝命名為「" +
+                     wanted + "」；原檔留在原處。",
                  "The marks are still in “" + kept +
                      "”. So that they are found when this capture is reopened, copy that file in Finder and name "
                      "the copy “" +

@@ -1,5 +1,4 @@
 #include "VorellCore/Document/EditorDocument.h"
-
 #include "VorellCore/Marks/Cropping.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
@@ -126,11 +125,12 @@ std::string saveRefusalMessage(const CaptureDestination::Refusal& refusal) {
     case CaptureDestination::Refusal::Case::temporarilyUnavailable:
       return EditorError::temporarilyUnavailable().errorDescription();
     case CaptureDestination::Refusal::Case::nameCannotBeCompared:
-      return phrased("在這個磁碟上，Vorell 無法拿「" + refusal.file +
-                         "」的名稱和選的名稱比對，分不出它們會不會共用標註或剪輯，所以不存在那裡。請換一個名稱或資料夾。",
-                     "On this disk Vorell cannot compare the name of “" + refusal.file +
-                         "” with the name chosen, so it cannot tell whether they would share marks or cuts, and "
-                         "does not save there. Choose another name or another folder.");
+      return phrased(
+          "在這個磁碟上，Vorell 無法拿「" + refusal.file +
+              "」的名稱和選的名稱比對，分不出它們會不會共用標註或剪輯，所以不存在那裡。請換一個名稱或資料夾。",
+          "On this disk Vorell cannot compare the name of “" + refusal.file +
+              "” with the name chosen, so it cannot tell whether they would share marks or cuts, and "
+              "does not save there. Choose another name or another folder.");
   }
   return {};
 }

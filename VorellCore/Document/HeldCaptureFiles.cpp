@@ -53,8 +53,8 @@ std::optional<std::filesystem::path> HeldCaptureFiles::Location::placeNow(
 }
 
 HeldCaptureFiles::HeldCaptureFiles(const std::filesystem::path& url, Access access) {
-  const auto kind = CaptureStore::kindOf(url) == CaptureItem::Kind::video ? CaptureItem::Kind::video
-                                                                           : CaptureItem::Kind::image;
+  const auto kind =
+      CaptureStore::kindOf(url) == CaptureItem::Kind::video ? CaptureItem::Kind::video : CaptureItem::Kind::image;
   auto shared = CaptureSidecars::hasSidecars(url, kind, std::nullopt, *access.folders);
   std::optional<bool> answer;
   if (const auto* value = std::get_if<bool>(&shared)) answer = *value;
@@ -66,8 +66,8 @@ HeldCaptureFiles HeldCaptureFiles::make(const std::filesystem::path& url, std::s
   HeldCaptureFiles holder;
   holder.access_ = access;
   holder.opened_ = url;
-  holder.kind_ = CaptureStore::kindOf(url) == CaptureItem::Kind::video ? CaptureItem::Kind::video
-                                                                       : CaptureItem::Kind::image;
+  holder.kind_ =
+      CaptureStore::kindOf(url) == CaptureItem::Kind::video ? CaptureItem::Kind::video : CaptureItem::Kind::image;
   holder.identity_ = fileIdentity(url);
   holder.bookmark_ = HeldHandle::hold(url);
   holder.associations_ = std::make_shared<Associations>();
@@ -136,8 +136,7 @@ std::optional<HeldCaptureFiles::Resolution> HeldCaptureFiles::locate() const {
 std::variant<HeldCaptureFiles::Resolution, EditorError> HeldCaptureFiles::resolution() const {
   if (identity_) {
     struct ::stat status {};
-    if (access_.files->lstat(opened_.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR) &&
-        !currentURL()) {
+    if (access_.files->lstat(opened_.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR) && !currentURL()) {
       return EditorError::sourceUnavailable();
     }
   }

@@ -1,5 +1,4 @@
 #include "VorellCore/Document/HeldCaptureFiles.h"
-
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 #include "VorellCore/Video/VideoEditStore.h"
 
@@ -126,8 +125,9 @@ HeldCaptureFiles::Inspection HeldCaptureFiles::inspectPicture(bool unkept, bool 
   });
 }
 
-HeldCaptureFiles::Inspection HeldCaptureFiles::inspectVideo(bool unkept, bool conflicted, bool unchangedSinceOpen,
-                                                            const std::optional<SidecarFile::Snapshot>& keptSnapshot) const {
+HeldCaptureFiles::Inspection HeldCaptureFiles::inspectVideo(
+    bool unkept, bool conflicted, bool unchangedSinceOpen,
+    const std::optional<SidecarFile::Snapshot>& keptSnapshot) const {
   return inspecting(unkept, conflicted, [&](const Resolution& found) {
     if (!unchangedSinceOpen || !keptSnapshot) return true;
     if (!confirms(videoSnapshot(found.edits), *keptSnapshot)) return true;
@@ -155,9 +155,8 @@ HeldCaptureFiles::Inspection HeldCaptureFiles::recheck(bool unkept, bool conflic
 
 HeldCaptureFiles::Inspection HeldCaptureFiles::recheckPicture(bool unkept, bool conflicted,
                                                               const SidecarFile::Snapshot& baseline) const {
-  return recheck(unkept, conflicted, baseline, [](const std::filesystem::path& capture) {
-    return AnnotationStorage::snapshot(capture);
-  });
+  return recheck(unkept, conflicted, baseline,
+                 [](const std::filesystem::path& capture) { return AnnotationStorage::snapshot(capture); });
 }
 
 HeldCaptureFiles::Inspection HeldCaptureFiles::recheckVideo(bool unkept, bool conflicted,

@@ -55,7 +55,8 @@ std::optional<double> jpegResolution(std::string_view bytes) {
     if (marker == 0xDA || marker == 0xD9) return std::nullopt;
     const std::uint16_t length = bigEndian16(bytes, at + 2);
     if (length < 2) return std::nullopt;
-    if (marker == 0xE0 && length >= 14 && at + 4 + 12 <= bytes.size() && bytes.substr(at + 4, 5) == std::string_view("JFIF\0", 5)) {
+    if (marker == 0xE0 && length >= 14 && at + 4 + 12 <= bytes.size() &&
+        bytes.substr(at + 4, 5) == std::string_view("JFIF\0", 5)) {
       const auto units = static_cast<unsigned char>(bytes[at + 11]);
       const std::uint16_t density = bigEndian16(bytes, at + 12);
       if (density == 0) return std::nullopt;

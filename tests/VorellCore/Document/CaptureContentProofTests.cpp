@@ -1,5 +1,4 @@
 #include "VorellCore/Document/CaptureContentProof.h"
-
 #include "tests/Support/TemporaryFolder.h"
 
 #include <fcntl.h>
@@ -46,7 +45,8 @@ constexpr const char* twoChunksDigest = "aeac13ab6a1a15955ce9d0618d29ec16b3a2647
 
 INSTANTIATE_TEST_SUITE_P(
     Vectors, ContentProofVector,
-    ::testing::Values(VectorCase{"emptyOneReader", "", 1, emptyDigest}, VectorCase{"emptySixReaders", "", 6, emptyDigest},
+    ::testing::Values(VectorCase{"emptyOneReader", "", 1, emptyDigest},
+                      VectorCase{"emptySixReaders", "", 6, emptyDigest},
                       VectorCase{"abcOneReader", "abc", 1, abcDigest}, VectorCase{"abcSixReaders", "abc", 6, abcDigest},
                       VectorCase{"oneChunkOneReader", std::string(4'194'304, '\0'), 1, oneChunkDigest},
                       VectorCase{"oneChunkSixReaders", std::string(4'194'304, '\0'), 6, oneChunkDigest},
@@ -84,15 +84,13 @@ TEST_P(ContentProofReaders, LeaveTwoProcessorsFreeAndNeverExceedSixOrTheChunks) 
   EXPECT_EQ(CaptureContentProof::readerCount(GetParam().chunks, GetParam().processors), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, ContentProofReaders,
-                         ::testing::Values(ReaderCountCase{"oneProcessor", 100, 1, 1},
-                                           ReaderCountCase{"twoProcessors", 100, 2, 1},
-                                           ReaderCountCase{"fiveProcessors", 100, 5, 3},
-                                           ReaderCountCase{"eightProcessors", 100, 8, 6},
-                                           ReaderCountCase{"manyProcessors", 100, 64, 6},
-                                           ReaderCountCase{"fewerChunks", 2, 64, 2},
-                                           ReaderCountCase{"emptyFile", 0, 64, 1}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ContentProofReaders,
+    ::testing::Values(ReaderCountCase{"oneProcessor", 100, 1, 1}, ReaderCountCase{"twoProcessors", 100, 2, 1},
+                      ReaderCountCase{"fiveProcessors", 100, 5, 3}, ReaderCountCase{"eightProcessors", 100, 8, 6},
+                      ReaderCountCase{"manyProcessors", 100, 64, 6}, ReaderCountCase{"fewerChunks", 2, 64, 2},
+                      ReaderCountCase{"emptyFile", 0, 64, 1}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct ChangeCase {
   const char* name;

@@ -1,5 +1,4 @@
 #include "VorellCore/Document/CaptureSourceState.h"
-
 #include "tests/Support/TemporaryFolder.h"
 
 #include <fcntl.h>
@@ -64,8 +63,8 @@ TEST(CaptureSourceState, StampsDeviceInodeSizeAndModificationWithoutAGenerationC
   const auto stamp = CaptureSourceState::mediaStamp(folder / "a.png");
 
   ASSERT_TRUE(stamp);
-  EXPECT_EQ(fields(*stamp), (std::vector<std::string>{std::to_string(status.st_dev), std::to_string(status.st_ino),
-                                                      "5", "1700000000", "123456789", "unsupported"}));
+  EXPECT_EQ(fields(*stamp), (std::vector<std::string>{std::to_string(status.st_dev), std::to_string(status.st_ino), "5",
+                                                      "1700000000", "123456789", "unsupported"}));
 }
 
 TEST(CaptureSourceState, ChangesOnANanosecondTouchButNotOnRenameOrPermissionChange) {
@@ -101,21 +100,21 @@ TEST_P(CaptureSourceStateNone, GivesNoStampWithoutBlocking) {
   EXPECT_FALSE(state.has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, CaptureSourceStateNone,
-    ::testing::Values(NoneCase{"missing", [](const TemporaryFolder& f) { return f / "gone.png"; }},
-                      NoneCase{"folder",
-                               [](const TemporaryFolder& f) {
-                                 fs::create_directory(f / "a.png");
-                                 return f / "a.png";
-                               }},
-                      NoneCase{"namedPipe",
-                               [](const TemporaryFolder& f) {
-                                 ::mkfifo((f / "a.png").c_str(), 0600);
-                                 return f / "a.png";
-                               }},
-                      NoneCase{"device", [](const TemporaryFolder&) { return fs::path("/dev/null"); }}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Places, CaptureSourceStateNone,
+                         ::testing::Values(NoneCase{"missing", [](const TemporaryFolder& f) { return f / "gone.png"; }},
+                                           NoneCase{"folder",
+                                                    [](const TemporaryFolder& f) {
+                                                      fs::create_directory(f / "a.png");
+                                                      return f / "a.png";
+                                                    }},
+                                           NoneCase{"namedPipe",
+                                                    [](const TemporaryFolder& f) {
+                                                      ::mkfifo((f / "a.png").c_str(), 0600);
+                                                      return f / "a.png";
+                                                    }},
+                                           NoneCase{"device",
+                                                    [](const TemporaryFolder&) { return fs::path("/dev/null"); }}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(CaptureSourceState, StampsTheFileALinkPointsTo) {
   TemporaryFolder folder;

@@ -1,5 +1,4 @@
 #include "VorellCore/Document/EditorDocument.h"
-
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellCore/Document/PictureFiles.h"
 

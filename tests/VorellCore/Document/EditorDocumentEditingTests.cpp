@@ -1,7 +1,5 @@
 #include "VorellCore/Document/EditorDocument.h"
-
 #include "VorellCore/Phrases/PhraseChooser.h"
-
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellCore/Document/EditorErrorPrinting.h"
 #include "tests/VorellCore/Document/PictureFiles.h"
@@ -246,7 +244,8 @@ TEST_F(EditorDocumentEditing, HandOutsRefuseOnceTheMediaChanged) {
   ASSERT_TRUE(std::holds_alternative<QImage>(before));
   EXPECT_EQ(std::get<QImage>(before).size(), QSize(30, 20));
   ASSERT_TRUE(std::holds_alternative<QImage>(reading));
-  EXPECT_NE(std::get<QImage>(reading).pixel(20, 6), std::get<QImage>(before).pixel(20, 6)) << "the rectangle is left out";
+  EXPECT_NE(std::get<QImage>(reading).pixel(20, 6), std::get<QImage>(before).pixel(20, 6))
+      << "the rectangle is left out";
   EXPECT_EQ(std::get<QImage>(reading).pixel(5, 5), std::get<QImage>(before).pixel(5, 5)) << "the blur is drawn";
   ASSERT_TRUE(std::holds_alternative<EditorError>(after));
   EXPECT_EQ(std::get<EditorError>(after), EditorError::changedElsewhere());

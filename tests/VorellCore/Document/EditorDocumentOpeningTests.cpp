@@ -1,5 +1,4 @@
 #include "VorellCore/Document/EditorDocument.h"
-
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellCore/Document/EditorErrorPrinting.h"
 #include "tests/VorellCore/Document/PictureFiles.h"
@@ -35,7 +34,6 @@ std::optional<EditorError> failure(const EditorDocument::Opened& result) {
 
 // A name whose extension is not one, so that its sidecars may also be kept under "shot".
 constexpr const char* twoStemName = "shot.p\xC3\xB1g";
-
 
 // Refuses stat of one path with a permission error: the media stamp cannot be taken.
 class StatRefusingCalls : public SidecarFile::FileCalls {
@@ -122,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       writeFile(s.folder / "shot.vorell.json", otherMarks);
                     },
                     EditorError::keptUnderTwoNames(std::string(twoStemName) + ".vorell.json", "shot.vorell.json")},
-        FailureCase{"notAPicture", [](Situation& s) { writeFile(s.media, "not a picture"); }, EditorError::unreadableImage()},
+        FailureCase{"notAPicture", [](Situation& s) { writeFile(s.media, "not a picture"); },
+                    EditorError::unreadableImage()},
         FailureCase{"declaredOnePixelTooWide",
                     [](Situation& s) { writeFile(s.media, VorellTest::headerOnlyPng(16385, 16384)); },
                     EditorError::tooLarge(16385, 16384)},

@@ -1,5 +1,4 @@
 #include "VorellCore/Document/FileIdentity.h"
-
 #include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

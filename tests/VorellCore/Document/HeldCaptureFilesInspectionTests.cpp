@@ -1,5 +1,4 @@
 #include "VorellCore/Document/HeldCaptureFiles.h"
-
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellCore/Document/EditorErrorPrinting.h"
@@ -145,14 +144,14 @@ TEST_P(InspectionCopies, AcceptsAnIdenticalCopyUnderTheNewNameOnly) {
   EXPECT_EQ(inspection.refusal, GetParam().refusal);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Copies, InspectionCopies,
-    ::testing::Values(CopyCase{"identical", marks, false, Standing::asHeld, std::nullopt},
-                      CopyCase{"oneByteAltered", marks.substr(0, marks.size() - 2) + "2}", false,
-                               Standing::changedElsewhere, EditorError::uncertainEdits()},
-                      CopyCase{"oneByteAlteredWithUnkept", marks.substr(0, marks.size() - 2) + "2}", true,
-                               Standing::inConflict, EditorError::uncertainEdits()}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Copies, InspectionCopies,
+                         ::testing::Values(CopyCase{"identical", marks, false, Standing::asHeld, std::nullopt},
+                                           CopyCase{"oneByteAltered", marks.substr(0, marks.size() - 2) + "2}", false,
+                                                    Standing::changedElsewhere, EditorError::uncertainEdits()},
+                                           CopyCase{"oneByteAlteredWithUnkept",
+                                                    marks.substr(0, marks.size() - 2) + "2}", true,
+                                                    Standing::inConflict, EditorError::uncertainEdits()}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(HeldCaptureFilesInspection, ACaptureReplacedAtItsFirstPlaceReopensThere) {
   HeldCaptureFiles files(media);

@@ -1,5 +1,4 @@
 #include "VorellCore/Document/HeldCaptureFiles.h"
-
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellCore/Document/EditorErrorPrinting.h"
 
@@ -184,13 +183,12 @@ TEST_P(HeldCaptureFilesCopies, AcceptsOnlyIdenticalSidecarsUnderTwoNames) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Copies, HeldCaptureFilesCopies,
-                         ::testing::Values(CopiesCase{"identical", marks, true},
-                                           CopiesCase{"oneByteDifferent",
-                                                      R"({"annotations":[],"crop":[[1,1],[20,21]],"version":1})",
-                                                      false},
-                                           CopiesCase{"longer", marks + " ", false}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Copies, HeldCaptureFilesCopies,
+    ::testing::Values(CopiesCase{"identical", marks, true},
+                      CopiesCase{"oneByteDifferent", R"({"annotations":[],"crop":[[1,1],[20,21]],"version":1})", false},
+                      CopiesCase{"longer", marks + " ", false}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(HeldCaptureFilesTest, AnUnreadableSecondSidecarLeavesTheEditsUncertain) {
   writeFile(captures / "a.vorell.json", marks);

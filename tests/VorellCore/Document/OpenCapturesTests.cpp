@@ -103,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, OpenCapturesThumbnail,
     ::testing::Values(ThumbnailCase{"nobodyHoldsIt", {std::nullopt, std::nullopt}, std::nullopt},
                       ThumbnailCase{"oneReady", {std::nullopt, readyWithKey("k", "/one")}, "/one"},
-                      ThumbnailCase{"equalKeysGiveTheLater", {readyWithKey("k", "/one"), readyWithKey("k", "/two")}, "/two"},
+                      ThumbnailCase{
+                          "equalKeysGiveTheLater", {readyWithKey("k", "/one"), readyWithKey("k", "/two")}, "/two"},
                       ThumbnailCase{"differentKeysBlock", {readyWithKey("k", "/one"), readyWithKey("j", "/two")}, ""},
                       ThumbnailCase{"quickMarkupBlocks", {readyWithKey("k", "/one"), HeldThumbnail::blocked()}, ""}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -146,8 +147,9 @@ TEST(OpenCaptures, AFolderGivenThroughALinkHoldsTheCapturesOfItsTarget) {
   std::filesystem::create_directory_symlink(folder / "real", folder / "link");
   writeFile(folder / "real" / "sub" / "a.png", "x");
   OpenCaptures registry;
-  auto place = registry.add(
-      [&] { return std::vector<OpenCapture>{{folder / "real" / "sub" / "a.png", CaptureItem::Kind::image, true}}; });
+  auto place = registry.add([&] {
+    return std::vector<OpenCapture>{{folder / "real" / "sub" / "a.png", CaptureItem::Kind::image, true}};
+  });
 
   EXPECT_TRUE(registry.anyEditedInFolder(folder / "link"));
   EXPECT_TRUE(OpenCaptures::inFolder(folder / "real" / "gone" / "b.png", folder / "missing" / ".." / "real"));

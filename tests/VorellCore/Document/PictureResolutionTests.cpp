@@ -1,5 +1,4 @@
 #include "VorellCore/Document/PictureResolution.h"
-
 #include "tests/VorellCore/Document/PictureFiles.h"
 
 #include <gtest/gtest.h>
@@ -29,14 +28,15 @@ TEST_P(PictureResolutionScale, ComesFromTheFilesOwnResolution) {
   EXPECT_EQ(scale, row.expectedScale);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, PictureResolutionScale,
-                         ::testing::Values(ResolutionCase{"png144", "PNG", 144, 2}, ResolutionCase{"png108", "PNG", 108, 2},
-                                           ResolutionCase{"png90", "PNG", 90, 1}, ResolutionCase{"png72", "PNG", 72, 1},
-                                           ResolutionCase{"png60", "PNG", 60, 1}, ResolutionCase{"png216", "PNG", 216, 3},
-                                           ResolutionCase{"pngNone", "PNG", 0, 1}, ResolutionCase{"jpeg144", "JPEG", 144, 2},
-                                           ResolutionCase{"jpeg90", "JPEG", 90, 1}, ResolutionCase{"jpegNone", "JPEG", 0, 1},
-                                           ResolutionCase{"bmpHasNoneOfItsOwn", "BMP", 144, 1}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, PictureResolutionScale,
+    ::testing::Values(ResolutionCase{"png144", "PNG", 144, 2}, ResolutionCase{"png108", "PNG", 108, 2},
+                      ResolutionCase{"png90", "PNG", 90, 1}, ResolutionCase{"png72", "PNG", 72, 1},
+                      ResolutionCase{"png60", "PNG", 60, 1}, ResolutionCase{"png216", "PNG", 216, 3},
+                      ResolutionCase{"pngNone", "PNG", 0, 1}, ResolutionCase{"jpeg144", "JPEG", 144, 2},
+                      ResolutionCase{"jpeg90", "JPEG", 90, 1}, ResolutionCase{"jpegNone", "JPEG", 0, 1},
+                      ResolutionCase{"bmpHasNoneOfItsOwn", "BMP", 144, 1}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PictureResolution, ReadsDensityInCentimetresAndIgnoresAspectOnlyOrBrokenHeaders) {
   auto jpeg = VorellTest::pictureBytes(8, 8, "JPEG", 5669);
