@@ -1,5 +1,6 @@
 #include "VorellCore/Document/CaptureSourceState.h"
 #include "tests/Support/TemporaryFolder.h"
+#include "tests/VorellCore/Document/RefusingCalls.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 using namespace Vorell;
+using VorellTest::RefusingCalls;
 using VorellTest::TemporaryFolder;
 using VorellTest::writeFile;
 namespace fs = std::filesystem;
@@ -31,27 +33,6 @@ void setModified(const fs::path& path, long seconds, long nanoseconds) {
   const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
-
-// Refuses every call on one path with a permission error, as a folder of another user would.
-class RefusingCalls : public SidecarFile::FileCalls {
-public:
-  explicit RefusingCalls(fs::path refused) : refused_(std::move(refused)) {}
-  int stat(const char* path, struct ::stat* status) const override {
-    return refuse(path) ? -1 : FileCalls::stat(path, status);
-  }
-  int open(const char* path, int flags) const override { return refuse(path) ? -1 : FileCalls::open(path, flags); }
-  int lstat(const char* path, struct ::stat* status) const override {
-    return refuse(path) ? -1 : FileCalls::lstat(path, status);
-  }
-
-private:
-  bool refuse(const char* path) const {
-    if (refused_ != path) return false;
-    errno = EACCES;
-    return true;
-  }
-  fs::path refused_;
-};
 
 TEST(CaptureSourceState, StampsDeviceInodeSizeAndModificationWithoutAGenerationCount) {
   TemporaryFolder folder;

@@ -3,6 +3,7 @@
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellCore/Document/EditorErrorPrinting.h"
 #include "tests/VorellCore/Document/PictureFiles.h"
+#include "tests/VorellCore/Document/RefusingCalls.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 using namespace Vorell;
 using Decision = EditorDocument::WriteDecision;
 using HeldCapture::Standing;
+using VorellTest::FailingListing;
 using VorellTest::TemporaryFolder;
 using VorellTest::writeFile;
 namespace fs = std::filesystem;
@@ -26,12 +28,6 @@ SharedAnnotation rectangleMark(double x, double lineWidth = 4) {
 SharedAnnotation hidingMark(Annotation::Hiding hiding) {
   return Annotation(Annotation::hidingShape(hiding, {0, 0, 10, 10}), AnnotationStyle::standard());
 }
-
-// A folder whose listing fails, as an unreadable share would.
-class FailingListing : public FolderAccess {
-public:
-  bool list(const char*, const Visit&) const override { return false; }
-};
 
 class EditorDocumentEditing : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellCore/Document/EditorErrorPrinting.h"
 #include "tests/VorellCore/Document/PictureFiles.h"
+#include "tests/VorellCore/Document/RefusingCalls.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 
 using namespace Vorell;
+using VorellTest::RefusingCalls;
 using VorellTest::TemporaryFolder;
 using VorellTest::writeFile;
 namespace fs = std::filesystem;
@@ -35,28 +37,12 @@ std::optional<EditorError> failure(const EditorDocument::Opened& result) {
 // A name whose extension is not one, so that its sidecars may also be kept under "shot".
 constexpr const char* twoStemName = "shot.p\xC3\xB1g";
 
-// Refuses stat of one path with a permission error: the media stamp cannot be taken.
-class StatRefusingCalls : public SidecarFile::FileCalls {
-public:
-  explicit StatRefusingCalls(fs::path refused) : refused_(std::move(refused)) {}
-  int stat(const char* path, struct ::stat* status) const override {
-    if (refused_ == path) {
-      errno = EACCES;
-      return -1;
-    }
-    return FileCalls::stat(path, status);
-  }
-
-private:
-  fs::path refused_;
-};
-
 struct Situation {
   fs::path folder;
   fs::path media;
   std::optional<HeldCaptureFiles> files;
   EditorDocument::OpenHooks hooks;
-  std::optional<StatRefusingCalls> calls;
+  std::optional<RefusingCalls> calls;
 };
 
 struct FailureCase {

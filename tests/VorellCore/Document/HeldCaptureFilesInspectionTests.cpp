@@ -2,11 +2,13 @@
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellCore/Document/EditorErrorPrinting.h"
+#include "tests/VorellCore/Document/RefusingCalls.h"
 
 #include <gtest/gtest.h>
 
 using namespace Vorell;
 using HeldCapture::Standing;
+using VorellTest::FailingListing;
 using VorellTest::TemporaryFolder;
 using VorellTest::writeFile;
 namespace fs = std::filesystem;
@@ -14,12 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string marks = R"({"annotations":[],"crop":[[1,1],[20,20]],"version":1})";
-
-// A folder whose listing fails, as an unmounted or unreadable share would.
-class FailingListing : public FolderAccess {
-public:
-  bool list(const char*, const Visit&) const override { return false; }
-};
 
 class HeldCaptureFilesInspection : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "VorellCore/Document/HeldCaptureFiles.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellCore/Document/EditorErrorPrinting.h"
+#include "tests/VorellCore/Document/RefusingCalls.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 
 using namespace Vorell;
+using VorellTest::RefusingCalls;
 using VorellTest::TemporaryFolder;
 using VorellTest::writeFile;
 namespace fs = std::filesystem;
@@ -35,28 +37,6 @@ std::optional<EditorError> refusal(const HeldCaptureFiles& files) {
   if (auto* error = std::get_if<EditorError>(&answer)) return *error;
   return std::nullopt;
 }
-
-// Refuses lstat and open of one path with a permission error; the test runs as root, where
-// permission bits refuse nothing.
-class RefusingCalls : public SidecarFile::FileCalls {
-public:
-  explicit RefusingCalls(fs::path refused) : refused_(std::move(refused)) {}
-  int lstat(const char* path, struct ::stat* status) const override {
-    return refuse(path) ? -1 : FileCalls::lstat(path, status);
-  }
-  int stat(const char* path, struct ::stat* status) const override {
-    return refuse(path) ? -1 : FileCalls::stat(path, status);
-  }
-  int open(const char* path, int flags) const override { return refuse(path) ? -1 : FileCalls::open(path, flags); }
-
-private:
-  bool refuse(const char* path) const {
-    if (refused_ != path) return false;
-    errno = EACCES;
-    return true;
-  }
-  fs::path refused_;
-};
 
 class HeldCaptureFilesTest : public ::testing::Test {
 protected:
