@@ -4,6 +4,9 @@
 set -uo pipefail
 build=$1
 
+# Counted before OMP_THREAD_LIMIT is set below: nproc honours that variable.
+jobs=$(getconf _NPROCESSORS_ONLN)
+
 export XDG_RUNTIME_DIR=$(mktemp -d)
 chmod 700 "$XDG_RUNTIME_DIR"
 # Tests never touch the real user's settings, logs or pictures.
@@ -26,7 +29,7 @@ dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
   org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true \
   >/dev/null 2>&1 || echo "test: no accessibility bus"
 
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
 status=$?
 
 pulseaudio --kill 2>/dev/null

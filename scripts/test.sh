@@ -9,10 +9,17 @@ bash scripts/setup-debian.sh
 
 build=${VORELL_TEST_BUILD:-build-tests}
 export CCACHE_BASEDIR="$top"
-jobs=$(nproc)
+# Object files are shared between checkouts in different folders.
+export CCACHE_NOHASHDIR=1
+jobs=$(getconf _NPROCESSORS_ONLN)
+started=$SECONDS
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   -DVORELL_WARNINGS_AS_ERRORS=ON -DVORELL_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
+built=$SECONDS
 
-exec xvfb-run -a -s "-screen 0 1920x1080x24" \
-  dbus-run-session -- bash scripts/test-session.sh "$build"
+status=0
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  dbus-run-session -- bash scripts/test-session.sh "$build" || status=$?
+echo "times: build $((built - started)) s, tests $((SECONDS - built)) s on $jobs cores"
+exit $status

@@ -152,7 +152,9 @@ void X11GlobalKeys::release(std::uint32_t id) {
   for (auto variant : lockVariants) {
     xcb_ungrab_key(connection_, found->keycode, registry.root, found->modifiers | variant);
   }
-  xcb_flush(connection_);
+  // A round trip, not just a flush: the server may read another client's grab before our
+  // ungrab, so the combination is only free for others once the server has answered.
+  std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
   registry.forgetHeld(found->keycode);
   registry.grabs.erase(found);
 }
