@@ -96,5 +96,6 @@ int main(int argc, char** argv) {
   VorellPlatform::watchQuitSignals([](int) { QCoreApplication::quit(); });
   QTimer::singleShot(0, &delegate, [&delegate] { delegate.finishLaunching(); });
   application.exec();
+  removeRehearsalSettings(arguments, *Vorell::Defaults::standard());
   return 0;
 }
