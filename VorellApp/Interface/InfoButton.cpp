@@ -1,6 +1,6 @@
 #include "VorellApp/Interface/InfoButton.h"
 
-#include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/PinToEdges.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellCore/Phrases/InterfaceFont.h"
