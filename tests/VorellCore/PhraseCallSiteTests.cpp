@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -189,6 +192,22 @@ bool hasEnglishLiteral(const std::vector<Token>& all, std::size_t first, std::si
   return false;
 }
 
+// A value given in both languages by two statements of the same shape, the Chinese one first
+// ("const std::string chinese = name.value_or(\"這個擷取\");" then the same with English): it goes
+// into the texts of a pair, and is not looked up itself.
+bool isValueOfAPair(const std::vector<Token>& all, std::size_t at) {
+  const auto isEnd = [](const Token& token) { return token.kind == Token::Kind::punctuation && token.text == ";"; };
+  std::size_t start = at;
+  while (start > 0 && !isEnd(all[start - 1]) && !(all[start - 1].text == "{" || all[start - 1].text == "}")) --start;
+  std::size_t end = at;
+  while (end < all.size() && !isEnd(all[end])) ++end;
+  const std::size_t length = end + 1 - start;
+  const std::size_t next = end + 1;
+  if (next + length > all.size()) return false;
+  const auto& twin = all[next + (at - start)];
+  return twin.kind == Token::Kind::literal && !hasHan(twin.text) && isEnd(all[next + length - 1]);
+}
+
 struct Pair {
   std::string place;  // file and line
   std::string english;
@@ -216,6 +235,7 @@ Sweep sweepSources() {
       for (std::size_t index = 0; index < all.size(); ++index) {
         if (index < consumed || all[index].kind != Token::Kind::literal || !hasHan(all[index].text)) continue;
         const auto place = relative + ":" + std::to_string(all[index].line);
+        if (isValueOfAPair(all, index)) continue;
         const auto [first, last] = argumentAround(all, index);
         if (last >= all.size() || !isComma(all[last])) {
           sweep.unpaired.push_back(place);
@@ -247,6 +267,21 @@ std::string filled(std::string text) {
   return text;
 }
 
+// Whether the wording, its values standing for any text, reads as one of the keys: a value
+// may itself hold fixed words of the key, as a size "3 × 4" does, or a sentence kept apart.
+bool spansAKey(const std::string& english) {
+  QStringList pieces;
+  for (const auto& piece : QString::fromStdString(english).split(QStringLiteral("%@"))) {
+    pieces.push_back(QRegularExpression::escape(piece));
+  }
+  const QRegularExpression shape(QStringLiteral("^") + pieces.join(QStringLiteral("(.*)")) + QStringLiteral("$"),
+                                 QRegularExpression::DotMatchesEverythingOption);
+  const auto keys = TranslationKeys::all();
+  return std::any_of(keys.begin(), keys.end(), [&shape](std::string_view key) {
+    return shape.match(QString::fromStdString(TranslationKeys::filled(key))).hasMatch();
+  });
+}
+
 TEST(PhraseCallSiteTest, EveryChineseTextIsFollowedByItsEnglishWording) {
   EXPECT_EQ(sweep().unpaired, std::vector<std::string>{});
   // The reading finds the pairs at all: the launcher's commands alone give more than this.
@@ -271,7 +306,7 @@ TEST_P(PhraseCallSiteLanguageTest, EveryEnglishWordingIsAKeyOrFitsATemplate) {
   std::vector<std::string> unknown;
 
   for (const auto& pair : sweep().pairs) {
-    if (!book.lookup(filled(pair.english))) unknown.push_back(pair.place + " \"" + pair.english + "\"");
+    if (!book.lookup(filled(pair.english)) && !spansAKey(pair.english)) unknown.push_back(pair.place + " \"" + pair.english + "\"");
   }
 
   EXPECT_EQ(unknown, std::vector<std::string>{});
