@@ -1,5 +1,6 @@
 #include "VorellApp/Interface/Glass.h"
 #include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Permissions/Permission.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include "VorellPlatform/Appearance/DesktopAppearanceReader.h"
 #include "VorellPlatform/Instance/RunningCopyChannel.h"
 #include "VorellPlatform/Process/OpenFileLimit.h"
 #include "VorellPlatform/Process/QuitSignals.h"
@@ -83,6 +85,10 @@ int main(int argc, char** argv) {
                NoticeKind::info, MessagePlace::bottom(), 6);
   });
   installStandardTexts(application, language);
+  // Open windows follow the desktop turning light or dark, or asking for more contrast.
+  VorellPlatform::DesktopAppearanceWatcher appearanceWatcher;
+  QObject::connect(&appearanceWatcher, &VorellPlatform::DesktopAppearanceWatcher::appearanceChanged, &application,
+                   [] { refreshNamedColors(); });
 
   AppDelegate delegate(settings);
 
@@ -98,5 +104,6 @@ int main(int argc, char** argv) {
   VorellPlatform::watchQuitSignals([](int) { QCoreApplication::quit(); });
   QTimer::singleShot(0, &delegate, [&delegate] { delegate.finishLaunching(); });
   application.exec();
+  removeRehearsalSettings(arguments, *Vorell::Defaults::standard());
   return 0;
 }

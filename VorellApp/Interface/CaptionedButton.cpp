@@ -2,7 +2,7 @@
 
 #include "VorellApp/Interface/ElidedLabel.h"
 #include "VorellApp/Interface/GlassButton.h"
-#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellCore/Phrases/InterfaceFont.h"

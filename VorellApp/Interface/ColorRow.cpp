@@ -2,7 +2,7 @@
 
 #include "VorellApp/Interface/ColorSwatch.h"
 #include "VorellApp/Interface/GlassBuilders.h"
-#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/PalettePanel.h"
 #include "VorellApp/Interface/PaletteSwatch.h"
 #include "VorellApp/Interface/Popover.h"

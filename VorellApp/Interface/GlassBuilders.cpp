@@ -1,8 +1,9 @@
 #include "VorellApp/Interface/GlassBuilders.h"
 
 #include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/GlassFill.h"
-#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/GlassTogether.h"
 #include "VorellApp/Interface/InfoButton.h"
 #include "VorellCore/Interface/InterfaceColors.h"

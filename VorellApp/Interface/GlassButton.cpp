@@ -1,9 +1,9 @@
 #include "VorellApp/Interface/GlassButton.h"
 
-#include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/GlassFill.h"
 #include "VorellApp/Interface/GlassPainting.h"
-#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/HoverTip.h"
 #include "VorellApp/Interface/HoverWatcher.h"
 #include "VorellCore/Interface/InterfaceColors.h"

@@ -1,8 +1,8 @@
 #include "VorellApp/Interface/GlassField.h"
 
-#include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/GlassBuilders.h"
-#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellCore/Phrases/InterfaceFont.h"

@@ -1,9 +1,11 @@
 #include "VorellApp/Interface/GlassPanel.h"
 
-#include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/FittingSize.h"
+#include "VorellApp/Interface/WindowTranslucency.h"
+#include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/GlassFill.h"
 #include "VorellApp/Interface/GlassPainting.h"
-#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellCore/Interface/OwnPanels.h"
 
 #include <QLayout>
@@ -13,17 +15,6 @@
 #include <algorithm>
 
 namespace Vorell {
-
-namespace {
-
-QSize fittingSize(QWidget* content) {
-  if (content->layout()) content->layout()->activate();
-  // A widget without a layout has no size hint; its fixed or least size stands in.
-  QSize size = content->sizeHint().expandedTo(content->minimumSizeHint()).expandedTo(content->minimumSize());
-  return size.boundedTo(content->maximumSize()).expandedTo(QSize(0, 0));
-}
-
-}  // namespace
 
 GlassPanel::GlassPanel() : translucent_(windowsCanBeTranslucent()) {
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellCore/Interface/NamedColor.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "VorellApp/Interface/GlassShadow.h"
 
 #include "VorellApp/Interface/GlassPainting.h"
-#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 
 #include <QPainter>

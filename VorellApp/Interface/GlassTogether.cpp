@@ -1,6 +1,6 @@
 #include "VorellApp/Interface/GlassTogether.h"
 
-#include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/PinToEdges.h"
 
 namespace Vorell {
 

@@ -1,7 +1,7 @@
 #include "VorellApp/Interface/HidingChoice.h"
 
 #include "VorellApp/Interface/GlassButton.h"
-#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 

@@ -1,5 +1,7 @@
 #include "VorellApp/Interface/HoverTip.h"
 
+#include "VorellApp/Interface/TextColors.h"
+
 #include "VorellApp/Interface/GlassPanel.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellApp/Interface/Screens.h"
@@ -54,9 +56,7 @@ void HoverTip::present(const QString& words, QWidget* anchor) {
   auto* label = new QLabel(words);
   label->setObjectName(QStringLiteral("hoverTipLabel"));
   label->setFont(interfaceFont(false, currentInterfaceLanguage(), 12, FontWeight::medium));
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, primaryTextColor().current());
-  label->setPalette(palette);
+  setTextColor(label, primaryTextColor());
   stack->addWidget(label);
 
   auto* panel = makeGlassPanel(content, hintFillColor(), std::nullopt, true);

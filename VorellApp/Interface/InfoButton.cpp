@@ -1,6 +1,7 @@
 #include "VorellApp/Interface/InfoButton.h"
 
-#include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/TextWidth.h"
+#include "VorellApp/Interface/PinToEdges.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellCore/Phrases/InterfaceFont.h"
@@ -66,9 +67,7 @@ QWidget* explanationLabel(const QString& text) {
   label->setFont(interfaceFont(false, currentInterfaceLanguage(), explanationSize, FontWeight::regular));
   // As wide as the text needs, up to 260: a short explanation stays on one
   // line, a long one wraps at 260.
-  const QRect needed = QFontMetrics(label->font())
-                           .boundingRect(QRect(0, 0, explanationWidth, QWIDGETSIZE_MAX), Qt::TextWordWrap, text);
-  label->setFixedWidth(std::min(explanationWidth, needed.width() + 1));
+  label->setFixedWidth(wrappingLabelWidth(*label, explanationWidth));
   setTextColor(label, primaryTextColor());
   pinToEdges(label, holder, explanationInset);
   return holder;

@@ -1,5 +1,7 @@
 #include "VorellApp/Interface/KeyCaps.h"
 
+#include "VorellApp/Interface/TextColors.h"
+
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Phrases/InterfaceFont.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
@@ -88,9 +90,7 @@ QWidget* KeyCaps::makeCap(const QString& name) {
   label->setObjectName(QStringLiteral("keyCapName"));
   label->setFont(interfaceFont(true, currentInterfaceLanguage(), 12, FontWeight::semibold));
   label->setAlignment(Qt::AlignCenter);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, primaryTextColor().current());
-  label->setPalette(palette);
+  setTextColor(label, primaryTextColor());
   auto* layout = new QHBoxLayout(face);
   layout->setContentsMargins(capInset, 0, capInset, 0);
   layout->addWidget(label, 0, Qt::AlignVCenter);

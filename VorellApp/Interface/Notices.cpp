@@ -2,6 +2,7 @@
 
 #include "VorellApp/Interface/Screens.h"
 #include "VorellApp/Interface/SymbolImage.h"
+#include "VorellApp/Interface/TextWidth.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/InterfaceFont.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
@@ -32,7 +33,9 @@ QImage noticeSymbol(std::string_view name) {
   return QImage();
 }
 
-QWidget* buildContent(const QString& text, NoticeKind kind) {
+}  // namespace
+
+QWidget* buildNoticeContent(const QString& text, NoticeKind kind) {
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("noticeContent"));
   auto* stack = new QHBoxLayout(content);
@@ -54,17 +57,11 @@ QWidget* buildContent(const QString& text, NoticeKind kind) {
   label->setTextInteractionFlags(Qt::NoTextInteraction);
   label->setWordWrap(true);
   // Long texts wrap at the line width; the panel grows in height instead.
-  const QFontMetrics metrics(label->font());
-  int natural = 0;
-  for (const QString& line : text.split(QLatin1Char('\n')))
-    natural = std::max(natural, metrics.horizontalAdvance(line));
-  const int width = std::min(lineWidth, natural + 1);
+  const int width = wrappingLabelWidth(*label, lineWidth);
   label->setFixedSize(width, label->heightForWidth(width));
   stack->addWidget(label, 1, Qt::AlignVCenter);
   return content;
 }
-
-}  // namespace
 
 NoticeCenter::NoticeCenter(bool shown) : shown_(shown) {
   workingTimer_.setInterval(workingTickMilliseconds);
@@ -106,7 +103,7 @@ void NoticeCenter::showNotice(const QString& text, NoticeKind kind, const Messag
   hidePanel();
   const std::uint64_t generation = ++noticeGeneration_;
 
-  QWidget* content = buildContent(text, kind);
+  QWidget* content = buildNoticeContent(text, kind);
   GlassPanel* panel = makeGlassPanel(content, noticeRoleColor(kind).withAlpha(0.86), std::nullopt, true);
   panel->setObjectName(QStringLiteral("noticePanel"));
 

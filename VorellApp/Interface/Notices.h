@@ -78,6 +78,8 @@ private:
 void showNoticesInThisRun();
 
 void showNotice(const QString& text, NoticeKind kind, const MessagePlace& place, double seconds);
+// What a notice panel holds: the kind's symbol and the text, sized to the text.
+QWidget* buildNoticeContent(const QString& text, NoticeKind kind);
 void showWorkingNotice(const QString& text);
 void hideWorkingNotice();
 std::vector<QRectF> keepClearRects();

@@ -1,7 +1,7 @@
 #include "VorellApp/Interface/PalettePanel.h"
 
 #include "VorellApp/Interface/ColorSwatch.h"
-#include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/GlassField.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellApp/Interface/SystemBeep.h"

@@ -1,6 +1,8 @@
 #include "VorellApp/Interface/Popover.h"
 
-#include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/FittingSize.h"
+#include "VorellApp/Interface/WindowTranslucency.h"
+#include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassPainting.h"
 #include "VorellCore/Interface/InterfaceColors.h"
@@ -19,16 +21,6 @@
 namespace Vorell {
 
 namespace {
-
-// The size the view asks for once laid out; a view whose height follows its
-// width (wrapping text) gets the height for its preferred width.
-QSize fittingSize(QWidget* view) {
-  if (view->layout()) view->layout()->activate();
-  QSize size = view->sizeHint().expandedTo(view->minimumSizeHint()).expandedTo(view->minimumSize());
-  size = size.boundedTo(view->maximumSize()).expandedTo(QSize(0, 0));
-  if (view->hasHeightForWidth()) size.setHeight(std::max(size.height(), view->heightForWidth(size.width())));
-  return size;
-}
 
 QRectF visibleFrameFor(const QRectF& anchor, QWidget* anchorView) {
   QScreen* screen = QGuiApplication::screenAt(anchor.center().toPoint());

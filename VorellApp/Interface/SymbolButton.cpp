@@ -1,5 +1,7 @@
 #include "VorellApp/Interface/SymbolButton.h"
 
+#include "VorellApp/Interface/TextColors.h"
+
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Phrases/InterfaceFont.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
@@ -34,11 +36,7 @@ SymbolButton::SymbolButton(const std::string& symbol, const std::optional<QStrin
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setText(QStringLiteral(" ") + *words);
     setFont(interfaceFont(false, currentInterfaceLanguage(), size, FontWeight::medium));
-    if (color) {
-      QPalette palette = this->palette();
-      palette.setColor(QPalette::ButtonText, color->current());
-      setPalette(palette);
-    }
+    if (color) setTextColor(this, *color);
   } else {
     setToolButtonStyle(Qt::ToolButtonIconOnly);
   }

@@ -1,5 +1,6 @@
 #include "VorellApp/Interface/TextColors.h"
 
+#include <QApplication>
 #include <QPalette>
 #include <QVariant>
 #include <QWidget>
@@ -44,5 +45,13 @@ void setPlaceholderColor(QWidget* view, const NamedColor& color) {
 }
 
 const NamedColor* placeholderColorOf(const QWidget* view) { return storedColor(view, placeholderColorProperty); }
+
+void refreshNamedColors() {
+  for (QWidget* view : QApplication::allWidgets()) {
+    if (const NamedColor* color = textColorOf(view)) setTextColor(view, *color);
+    if (const NamedColor* color = placeholderColorOf(view)) setPlaceholderColor(view, *color);
+    view->update();
+  }
+}
 
 }  // namespace Vorell

@@ -19,4 +19,9 @@ const NamedColor* textColorOf(const QWidget* view);
 void setPlaceholderColor(QWidget* view, const NamedColor& color);
 const NamedColor* placeholderColorOf(const QWidget* view);
 
+// After the desktop turned light or dark, or its contrast changed: every view given a named
+// text or placeholder colour takes that colour's new value, and every window is drawn again,
+// so that fills resolved while drawing take theirs too.
+void refreshNamedColors();
+
 }  // namespace Vorell

@@ -83,7 +83,7 @@ void askPermission(Permission permission) {
   case Permission::screenRecording:
     // Nothing to request from an X server; the notice still tells the way.
     noticePresenter()("在系統設定把 Vorell 打開，然後結束 Vorell 再開一次",
-                      "Switch Vorell on in system settings, then quit Vorell and open it again");
+                      "Switch Vorell on in System Settings, then quit Vorell and open it again");
     break;
   }
   runAfterDelay(questionDelaySeconds,

@@ -1,31 +1,30 @@
 #include "VorellCore/Defaults/Defaults.h"
 
+#include "VorellCore/Defaults/DefaultsFileFormat.h"
 #include "VorellCore/ProductBuildSettings.h"
-
-#include <nlohmann/json.hpp>
 
 #include <QDateTime>
 #include <QLocale>
 #include <QUuid>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <set>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace Vorell {
 namespace {
-
-using Json = nlohmann::json;
 
 std::mutex reporterMutex;
 std::function<void(const std::string&)>& reporterSlot() {
@@ -49,71 +48,6 @@ void report(const std::string& line) {
   } else {
     std::fprintf(stderr, "vorell: %s\n", line.c_str());
   }
-}
-
-// Data and dates have no JSON form of their own; they are marked by a one-key object.
-constexpr const char* dataMarker = "$data";
-constexpr const char* dateMarker = "$date";
-
-std::optional<DefaultsValue> fromJson(const Json& json) {
-  switch (json.type()) {
-    case Json::value_t::boolean: return DefaultsValue(json.get<bool>());
-    case Json::value_t::number_integer: return DefaultsValue(json.get<std::int64_t>());
-    case Json::value_t::number_unsigned: {
-      auto value = json.get<std::uint64_t>();
-      if (value <= static_cast<std::uint64_t>(INT64_MAX)) return DefaultsValue(static_cast<std::int64_t>(value));
-      return DefaultsValue(static_cast<double>(value));
-    }
-    case Json::value_t::number_float: return DefaultsValue(json.get<double>());
-    case Json::value_t::string: return DefaultsValue(json.get<std::string>());
-    case Json::value_t::array: {
-      DefaultsArray array;
-      for (const auto& element : json) {
-        if (auto value = fromJson(element)) array.push_back(std::move(*value));
-      }
-      return DefaultsValue(std::move(array));
-    }
-    case Json::value_t::object: {
-      if (json.size() == 1 && json.contains(dataMarker) && json[dataMarker].is_string()) {
-        auto text = json[dataMarker].get<std::string>();
-        return DefaultsValue(QByteArray::fromBase64(QByteArray::fromStdString(text)));
-      }
-      if (json.size() == 1 && json.contains(dateMarker) && json[dateMarker].is_string()) {
-        auto date = QDateTime::fromString(QString::fromStdString(json[dateMarker].get<std::string>()),
-                                          Qt::ISODateWithMs);
-        if (date.isValid()) return DefaultsValue(date);
-      }
-      DefaultsDictionary dictionary;
-      for (auto it = json.begin(); it != json.end(); ++it) {
-        if (auto value = fromJson(it.value())) dictionary.emplace(it.key(), std::move(*value));
-      }
-      return DefaultsValue(std::move(dictionary));
-    }
-    default: return std::nullopt;  // null and binary hold nothing a setting can be
-  }
-}
-
-Json toJson(const DefaultsValue& value) {
-  switch (value.kind()) {
-    case DefaultsValue::Kind::boolean: return *value.boolean();
-    case DefaultsValue::Kind::integer: return *value.integer();
-    case DefaultsValue::Kind::real: return std::isfinite(*value.real()) ? Json(*value.real()) : Json(0.0);
-    case DefaultsValue::Kind::string: return *value.string();
-    case DefaultsValue::Kind::data: return Json{{dataMarker, value.data()->toBase64().toStdString()}};
-    case DefaultsValue::Kind::date:
-      return Json{{dateMarker, value.date()->toUTC().toString(Qt::ISODateWithMs).toStdString()}};
-    case DefaultsValue::Kind::array: {
-      Json array = Json::array();
-      for (const auto& element : *value.array()) array.push_back(toJson(element));
-      return array;
-    }
-    case DefaultsValue::Kind::dictionary: {
-      Json object = Json::object();
-      for (const auto& [key, element] : *value.dictionary()) object[key] = toJson(element);
-      return object;
-    }
-  }
-  return nullptr;
 }
 
 struct FileIdentity {
@@ -174,6 +108,56 @@ void syncFolder(const std::filesystem::path& folder) {
 
 std::string errorText(int number) { return std::strerror(number); }
 
+// The file a settings path finally names after following its links (a dotfiles folder keeps
+// the real file elsewhere); the path itself when it is no link. Relative links count from the
+// link's own folder. A loop of links ends after a bounded number of steps.
+std::filesystem::path linkTarget(const std::filesystem::path& path) {
+  auto current = path;
+  for (int step = 0; step < 40; ++step) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) return current;
+    auto next = std::filesystem::read_symlink(current, error);
+    if (error) return current;
+    current = next.is_absolute() ? next.lexically_normal() : (current.parent_path() / next).lexically_normal();
+  }
+  return current;
+}
+
+// ".NAME.UUID.tmp": the staged file a write replaces NAME with.
+std::string stagedName(const std::string& name, const std::string& uuid) {
+  return "." + name + "." + uuid + ".tmp";
+}
+
+bool isStagedName(std::string_view candidate, std::string_view name) {
+  constexpr std::size_t uuidLength = 36;
+  const auto prefixLength = name.size() + 2;
+  if (candidate.size() != prefixLength + uuidLength + 4) return false;
+  if (candidate[0] != '.' || candidate.substr(1, name.size()) != name || candidate[prefixLength - 1] != '.') {
+    return false;
+  }
+  if (!candidate.ends_with(".tmp")) return false;
+  const auto uuid = candidate.substr(prefixLength, uuidLength);
+  for (std::size_t index = 0; index < uuid.size(); ++index) {
+    const char c = uuid[index];
+    const bool dash = index == 8 || index == 13 || index == 18 || index == 23;
+    if (dash ? c != '-' : !std::isxdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+// Whether a write failure of a settings file was told in this run. The domain's file objects
+// come and go with the stores over them, so this is kept for the process.
+bool writeFailureReported(const std::filesystem::path& path, bool failed) {
+  static std::mutex mutex;
+  static std::set<std::string> reported;
+  std::lock_guard lock(mutex);
+  if (!failed) {
+    reported.erase(path.string());
+    return false;
+  }
+  return !reported.insert(path.string()).second;
+}
+
 }  // namespace
 
 // One domain's file, shared by every Defaults object over it in this process.
@@ -200,6 +184,10 @@ public:
     // read-change-write so that neither loses the other's key.
     int lockDescriptor = openLockFile();
     refreshLocked();
+    if (lockDescriptor >= 0 && !sweptStaging_) {
+      sweptStaging_ = true;
+      removeStaleStagedFiles();
+    }
     DefaultsDictionary changed = contents_;
     mutation(changed);
     if (changed != contents_) {
@@ -245,27 +233,26 @@ private:
       report("defaults: cannot read " + path_.string() + ": " + errorText(errno) + "; reading as empty");
       return;
     }
-    Json json = Json::parse(bytes, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
+    auto decoded = DefaultsFileFormat::decode(bytes);
+    if (!decoded) {
       keepCorruptFileAside();
       return;
     }
-    if (auto value = fromJson(json); value && value->dictionary()) {
-      contents_ = *value->dictionary();
-    }
+    contents_ = std::move(*decoded);
   }
 
   // A file that cannot be parsed may still hold what the user cares about: it is
   // moved aside, never overwritten, and the domain reads as empty.
   void keepCorruptFileAside() {
+    const auto target = linkTarget(path_);
     auto stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
-    auto aside = path_;
+    auto aside = target;
     aside += ".corrupt-" + stamp;
     for (int attempt = 2; std::filesystem::exists(aside); ++attempt) {
-      aside = path_;
+      aside = target;
       aside += ".corrupt-" + stamp + "-" + std::to_string(attempt);
     }
-    if (::rename(path_.c_str(), aside.c_str()) == 0) {
+    if (::rename(target.c_str(), aside.c_str()) == 0) {
       report("defaults: " + path_.string() + " is not a settings file; kept as " + aside.string() +
              ", reading as empty");
       identity_ = identityOf(path_);
@@ -283,13 +270,16 @@ private:
       return;
     }
     corruptInPlace_ = false;
-    auto folder = path_.parent_path();
+    // A settings file kept elsewhere through a link stays there: the file the link names is
+    // replaced, and the link itself is left as the user made it.
+    const auto target = linkTarget(path_);
+    auto folder = target.parent_path();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
 
-    auto bytes = toJson(DefaultsValue(contents)).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-    auto temporary = folder / ("." + path_.filename().string() + "." +
-                               QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".tmp");
+    auto bytes = DefaultsFileFormat::encode(contents);
+    auto temporary = folder / stagedName(target.filename().string(),
+                                         QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
     int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (descriptor < 0) {
       reportWriteFailure(errno);
@@ -300,7 +290,7 @@ private:
     int writeError = errno;
     ::close(descriptor);
     if (written && beforeReplaceHook()) beforeReplaceHook()();
-    if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) {
+    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
       if (written) writeError = errno;
       ::unlink(temporary.c_str());
       reportWriteFailure(writeError);
@@ -310,12 +300,31 @@ private:
     syncFolder(folder);
     identity_ = identityOf(path_);
     contents_ = contents;
-    reportedWriteFailure_ = false;
+    writeFailureReported(path_, false);
+  }
+
+  // A write cut short (the process killed between staging and replacing) leaves its staged
+  // file behind. Every writer holds the domain's lock file from staging to replacing, so while
+  // this one holds it, any staged file of the domain is a leftover.
+  void removeStaleStagedFiles() {
+    const auto target = linkTarget(path_);
+    const auto folder = target.parent_path();
+    const auto name = target.filename().string();
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+      const auto entryName = entry->path().filename().string();
+      if (!isStagedName(entryName, name)) continue;
+      struct stat status {};
+      // Only plain files of the staged form: never follow a link someone put there.
+      if (::lstat(entry->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+      if (::unlink(entry->path().c_str()) == 0)
+        report("defaults: removed " + entry->path().string() + ", left by a write that was cut short");
+    }
   }
 
   void reportWriteFailure(int number) {
-    if (reportedWriteFailure_) return;
-    reportedWriteFailure_ = true;
+    if (writeFailureReported(path_, true)) return;
     report("defaults: cannot write " + path_.string() + ": " + errorText(number) +
            "; changed settings last only for this run");
   }
@@ -324,7 +333,7 @@ private:
   std::mutex mutex_;
   bool loaded_ = false;
   bool corruptInPlace_ = false;
-  bool reportedWriteFailure_ = false;
+  bool sweptStaging_ = false;
   FileIdentity identity_;
   DefaultsDictionary contents_;
 };

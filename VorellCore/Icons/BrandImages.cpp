@@ -194,7 +194,7 @@ QImage countdownIcon(int seconds, int size, PanelShade panel, double devicePixel
   QImage image = iconCanvas(size, devicePixelRatio);
   if (image.isNull()) return image;
   const QString number = QString::number(seconds);
-  const InterfaceLanguage language = appInterfaceLanguage();
+  const InterfaceLanguage language = currentInterfaceLanguage();
   {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);

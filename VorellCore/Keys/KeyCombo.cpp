@@ -1,5 +1,7 @@
 #include "VorellCore/Keys/KeyCombo.h"
 
+#include "VorellCore/Phrases/PlatformWords.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -74,33 +76,93 @@ const KeyCombo KeyCombo::videoCaptureDefault{15, {Modifiers::control, Modifiers:
 const std::map<std::uint32_t, std::string>& KeyCombo::keyNames() {
   static const std::map<std::uint32_t, std::string> names{
       // Letters.
-      {0, "A"}, {1, "S"}, {2, "D"}, {3, "F"}, {4, "H"}, {5, "G"}, {6, "Z"}, {7, "X"}, {8, "C"}, {9, "V"},
-      {11, "B"}, {12, "Q"}, {13, "W"}, {14, "E"}, {15, "R"}, {16, "Y"}, {17, "T"}, {31, "O"}, {32, "U"},
-      {34, "I"}, {35, "P"}, {37, "L"}, {38, "J"}, {40, "K"}, {45, "N"}, {46, "M"},
+      {0, "A"},
+      {1, "S"},
+      {2, "D"},
+      {3, "F"},
+      {4, "H"},
+      {5, "G"},
+      {6, "Z"},
+      {7, "X"},
+      {8, "C"},
+      {9, "V"},
+      {11, "B"},
+      {12, "Q"},
+      {13, "W"},
+      {14, "E"},
+      {15, "R"},
+      {16, "Y"},
+      {17, "T"},
+      {31, "O"},
+      {32, "U"},
+      {34, "I"},
+      {35, "P"},
+      {37, "L"},
+      {38, "J"},
+      {40, "K"},
+      {45, "N"},
+      {46, "M"},
       // Digits.
-      {18, "1"}, {19, "2"}, {20, "3"}, {21, "4"}, {23, "5"}, {22, "6"}, {26, "7"}, {28, "8"}, {25, "9"},
+      {18, "1"},
+      {19, "2"},
+      {20, "3"},
+      {21, "4"},
+      {23, "5"},
+      {22, "6"},
+      {26, "7"},
+      {28, "8"},
+      {25, "9"},
       {29, "0"},
       // Punctuation.
-      {24, "+"}, {27, "-"}, {30, "]"}, {33, "["}, {39, "'"}, {41, ";"}, {42, "\\"}, {43, ","}, {44, "/"},
-      {47, "."}, {50, "`"},
+      {24, "+"},
+      {27, "-"},
+      {30, "]"},
+      {33, "["},
+      {39, "'"},
+      {41, ";"},
+      {42, "\\"},
+      {43, ","},
+      {44, "/"},
+      {47, "."},
+      {50, "`"},
       // Named keys.
-      {36, "↩"}, {48, "⇥"}, {49, "Space"}, {51, "⌫"}, {53, "⎋"}, {76, "Enter"},
-      {123, "←"}, {124, "→"}, {125, "↓"}, {126, "↑"},
+      {36, "↩"},
+      {48, "⇥"},
+      {49, "Space"},
+      {51, "⌫"},
+      {53, "⎋"},
+      {76, "Keypad Enter"},
+      {123, "←"},
+      {124, "→"},
+      {125, "↓"},
+      {126, "↑"},
       // Function keys.
-      {122, "F1"}, {120, "F2"}, {99, "F3"}, {118, "F4"}, {96, "F5"}, {97, "F6"}, {98, "F7"}, {100, "F8"},
-      {101, "F9"}, {109, "F10"}, {103, "F11"}, {111, "F12"},
+      {122, "F1"},
+      {120, "F2"},
+      {99, "F3"},
+      {118, "F4"},
+      {96, "F5"},
+      {97, "F6"},
+      {98, "F7"},
+      {100, "F8"},
+      {101, "F9"},
+      {109, "F10"},
+      {103, "F11"},
+      {111, "F12"},
   };
   return names;
 }
 
 std::string KeyCombo::displayText() const {
-  std::string text;
-  if (modifiers.contains(Modifiers::command)) text += "Ctrl+";
-  if (modifiers.contains(Modifiers::option)) text += "Alt+";
-  if (modifiers.contains(Modifiers::shift)) text += "Shift+";
-  if (modifiers.contains(Modifiers::control)) text += "Super+";
+  // Written in symbols, then named for this desktop by the one table of key names.
+  std::string symbols;
+  if (modifiers.contains(Modifiers::control)) symbols += "\u2303";
+  if (modifiers.contains(Modifiers::option)) symbols += "\u2325";
+  if (modifiers.contains(Modifiers::shift)) symbols += "\u21E7";
+  if (modifiers.contains(Modifiers::command)) symbols += "\u2318";
   auto name = keyNames().find(keyCode);
-  return text + (name != keyNames().end() ? name->second : "Key " + std::to_string(keyCode));
+  symbols += name != keyNames().end() ? name->second : "Key " + std::to_string(keyCode);
+  return PlatformWords::keyNames(symbols);
 }
 
 std::string KeyCombo::keyEquivalent() const {

@@ -180,7 +180,7 @@ void drawMark(QPainter& painter, const Annotation& mark, int stepNumber, const Q
             return;
           }
           painter.setClipRect(area, Qt::IntersectClip);
-          drawImageFlipped(*pixelatedCopy, painter, width, height);
+          drawImageScaled(*pixelatedCopy, painter, width, height);
         } else if constexpr (std::is_same_v<Shape, Annotation::Block>) {
           painter.fillRect(standardRect(shape.rect), opaque(style.color, 1));
         } else if constexpr (std::is_same_v<Shape, Annotation::Pen>) {
@@ -201,7 +201,7 @@ double cellSize(double scale) {
   return std::max(8.0, 12 * scale);
 }
 
-void drawImageFlipped(const QImage& image, QPainter& painter, double width, double height) {
+void drawImageScaled(const QImage& image, QPainter& painter, double width, double height) {
   painter.save();
   painter.drawImage(QRectF(0, 0, width, height), image);
   painter.restore();

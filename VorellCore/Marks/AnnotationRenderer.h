@@ -30,8 +30,8 @@ void drawAnnotations(const std::vector<SharedAnnotation>& marks, QPainter& paint
 // picture's pixels under it; cells start at the left and bottom edges. Null on failure.
 QImage pixelated(const QImage& picture, double scale);
 
-// The picture upright in (0, 0, width, height) of a y-down painter.
-void drawImageFlipped(const QImage& image, QPainter& painter, double width, double height);
+// The picture scaled to fill (0, 0, width, height) of a y-down painter.
+void drawImageScaled(const QImage& image, QPainter& painter, double width, double height);
 
 // The size of a pixellation cell in pixels at a scale.
 double cellSize(double scale);

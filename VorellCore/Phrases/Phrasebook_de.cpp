@@ -7,7 +7,7 @@ namespace {
 
 // German interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 477> table{{
+constexpr std::array<TranslationEntry, 478> table{{
     {"Cannot open the captures folder: %@",
      "Der Aufnahmeordner lässt sich nicht öffnen: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -962,6 +962,8 @@ constexpr std::array<TranslationEntry, 477> table{{
      "Schließt dieses Fenster und startet eine Aufnahme"},
     {"Try a Capture",
      "Aufnahme ausprobieren"},
+    {"A number cannot be written",
+     "Eine Zahl lässt sich nicht schreiben"},
 }};
 // clang-format on
 

@@ -7,7 +7,7 @@ namespace {
 
 // Spanish interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 477> table{{
+constexpr std::array<TranslationEntry, 478> table{{
     {"Cannot open the captures folder: %@",
      "No se puede abrir la carpeta de capturas: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -962,6 +962,8 @@ constexpr std::array<TranslationEntry, 477> table{{
      "Cierra esta ventana y empieza una captura"},
     {"Try a Capture",
      "Probar una captura"},
+    {"A number cannot be written",
+     "No se puede escribir un número"},
 }};
 // clang-format on
 

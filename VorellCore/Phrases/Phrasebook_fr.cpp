@@ -7,7 +7,7 @@ namespace {
 
 // French interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 477> table{{
+constexpr std::array<TranslationEntry, 478> table{{
     {"Cannot open the captures folder: %@",
      "Impossible d’ouvrir le dossier des captures : %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -962,6 +962,8 @@ constexpr std::array<TranslationEntry, 477> table{{
      "Ferme cette fenêtre et lance une capture"},
     {"Try a Capture",
      "Essayer une capture"},
+    {"A number cannot be written",
+     "Un nombre ne peut pas être écrit"},
 }};
 // clang-format on
 

@@ -7,7 +7,7 @@ namespace {
 
 // Japanese interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 477> table{{
+constexpr std::array<TranslationEntry, 478> table{{
     {"Cannot open the captures folder: %@",
      "キャプチャフォルダを開けません：%@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -962,6 +962,8 @@ constexpr std::array<TranslationEntry, 477> table{{
      "このウインドウを閉じてキャプチャを開始します"},
     {"Try a Capture",
      "キャプチャを試す"},
+    {"A number cannot be written",
+     "数値を書き込めません"},
 }};
 // clang-format on
 

@@ -7,7 +7,7 @@ namespace {
 
 // Korean interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 477> table{{
+constexpr std::array<TranslationEntry, 478> table{{
     {"Cannot open the captures folder: %@",
      "캡처 폴더를 열 수 없습니다: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -962,6 +962,8 @@ constexpr std::array<TranslationEntry, 477> table{{
      "이 윈도우를 닫고 캡처를 시작합니다"},
     {"Try a Capture",
      "캡처 시도하기"},
+    {"A number cannot be written",
+     "숫자를 쓸 수 없습니다"},
 }};
 // clang-format on
 

@@ -22,7 +22,8 @@ struct Rewording {
 // that articles and cases stay right, single words last.
 std::span<const Rewording> rewordings(InterfaceLanguage language);
 
-// Modifier key symbols as key names joined by "+", in the order Ctrl, Alt, Shift, Super.
+// Key symbols as the names on a PC keyboard: modifiers joined by "+" in the order Ctrl, Alt,
+// Shift, Super, and the named keys (Esc, Enter, Backspace, Tab, Delete and the like).
 std::string keyNames(std::string_view text);
 
 std::string apply(std::string_view text, InterfaceLanguage language);

@@ -6,7 +6,7 @@ namespace Vorell {
 namespace {
 
 // clang-format off
-constexpr std::array<std::string_view, 477> keys{
+constexpr std::array<std::string_view, 478> keys{
     "Cannot open the captures folder: %@",
     "The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
     "Allow Accessibility to pick out part of a window, such as a sidebar. Capturing works without it too.",
@@ -484,6 +484,7 @@ constexpr std::array<std::string_view, 477> keys{
     "Continue",
     "Closes this window and starts a capture",
     "Try a Capture",
+    "A number cannot be written",
 };
 // clang-format on
 

@@ -162,7 +162,8 @@ void SettingsStore::setLauncherCorner(std::optional<QPointF> corner) {
 
 std::optional<std::filesystem::path> SettingsStore::capturesFolder() const {
   auto text = defaults_->stringForKey("capturesFolder");
-  if (!text) return std::nullopt;
+  // A path that is not absolute would name a folder under wherever the program was started.
+  if (!text || !text->starts_with('/')) return std::nullopt;
   return std::filesystem::path(*text);
 }
 void SettingsStore::setCapturesFolder(std::optional<std::filesystem::path> folder) {
@@ -283,6 +284,11 @@ SettingsStore settingsStoreForLaunch() {
     if (auto suite = Defaults::suite(rehearsalSuiteName())) return SettingsStore(suite);
   }
   return SettingsStore(Defaults::standard());
+}
+
+void removeRehearsalSettings(const std::vector<std::string>& options, Defaults& defaults) {
+  if (!hasDeveloperOption("--rehearse-first-run", options)) return;
+  defaults.removePersistentDomain(rehearsalSuiteName());
 }
 
 SettingsStore& launchSettings() {

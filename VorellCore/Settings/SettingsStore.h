@@ -139,6 +139,9 @@ private:
 const std::string& rehearsalSuiteName();
 // A store over the rehearsal suite when rehearsing a first run, else the standard one.
 SettingsStore settingsStoreForLaunch();
+// At quit, a rehearsal launch takes its suite away, so that rehearsing leaves nothing behind;
+// any other launch keeps everything.
+void removeRehearsalSettings(const std::vector<std::string>& options, Defaults& defaults);
 // The store of this launch, made once on first use.
 SettingsStore& launchSettings();
 

@@ -3,7 +3,7 @@
 #include "VorellApp/Interface/CaptionedButton.h"
 #include "VorellApp/Interface/ElidedLabel.h"
 #include "VorellApp/Interface/GlassButton.h"
-#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/HoverWatcher.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellApp/Interface/TextColors.h"

@@ -4,7 +4,7 @@
 #include "VorellCore/Defaults/Defaults.h"
 #include "VorellCore/Interface/Appearance.h"
 #include "VorellApp/Interface/ColorSwatch.h"
-#include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/WindowTranslucency.h"
 #include "VorellApp/Interface/GlassField.h"
 #include "VorellApp/Interface/PalettePanel.h"
 #include "VorellApp/Interface/PaletteSwatch.h"

@@ -1,7 +1,7 @@
 #include "tests/Support/CaseName.h"
 #include "VorellApp/Interface/GlassBuilders.h"
 #include "VorellApp/Interface/GlassFill.h"
-#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/InfoButton.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellApp/Interface/SheetFill.h"

@@ -1,7 +1,7 @@
 #include "tests/Support/CaseName.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassFill.h"
-#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/HoverTip.h"
 #include "VorellApp/Interface/HoverWatcher.h"
 #include "VorellCore/Interface/InterfaceColors.h"

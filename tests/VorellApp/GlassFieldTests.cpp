@@ -1,7 +1,7 @@
 #include "tests/Support/CaseName.h"
 #include "tests/VorellApp/KitTestSupport.h"
 #include "VorellApp/Interface/GlassField.h"
-#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassPiece.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "tests/Support/CaseName.h"
 #include "tests/VorellApp/KitTestSupport.h"
 #include "VorellApp/Interface/GlassButton.h"
-#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/HidingChoice.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Phrases/PhraseChooser.h"

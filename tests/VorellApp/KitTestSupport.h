@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/Support/ReviewFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,15 +13,6 @@
 #include <QWidget>
 
 namespace VorellTest {
-
-// Where pictures for review by eye go: VORELL_REVIEW_DIR, else the named folder beside
-// the test program.
-inline QDir reviewFolder(const QString& name) {
-  QString path = qEnvironmentVariable("VORELL_REVIEW_DIR");
-  if (path.isEmpty()) path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-  QDir().mkpath(path);
-  return QDir(path);
-}
 
 // Lets timers and posted events run for a while, deferred deletions included.
 inline void runEventsFor(int milliseconds) {

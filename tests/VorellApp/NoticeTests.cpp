@@ -1,5 +1,5 @@
 #include "tests/Support/CaseName.h"
-#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/Notices.h"
 #include "VorellApp/Interface/Screens.h"
 #include "tests/VorellApp/KitTestSupport.h"

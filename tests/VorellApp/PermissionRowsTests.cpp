@@ -157,7 +157,7 @@ TEST_P(PermissionRowsLookTest, ShowsTheStateWithItsWordsColoursAndButton) {
 
 const QString openTip = QStringLiteral("See or change it in the system settings");
 const QString askWords = QStringLiteral(" Allow in the system settings");
-const QString askTip = QStringLiteral("Opens Privacy & Security in the system settings");
+const QString askTip = QStringLiteral("Asks the desktop to allow it");
 
 INSTANTIATE_TEST_SUITE_P(
     States, PermissionRowsLookTest,
@@ -223,16 +223,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WordsCase{"TraditionalChinese", InterfaceLanguage::traditionalChinese, QStringLiteral("已允許"),
                   QStringLiteral("用到時再詢問"), QStringLiteral(" 到系統設定開啟"),
-                  QStringLiteral("開啟系統設定的「隱私權與安全性」"), QStringLiteral("在系統設定查看或更改")},
+                  QStringLiteral("請桌面允許"), QStringLiteral("在系統設定查看或更改")},
         WordsCase{"English", InterfaceLanguage::english, QStringLiteral("Allowed"),
                   QStringLiteral("Asked when first needed"), askWords, askTip, openTip},
         WordsCase{"German", InterfaceLanguage::german, QStringLiteral("Erlaubt"),
                   QStringLiteral("Wird beim ersten Bedarf erfragt"), QStringLiteral(" In den Systemeinstellungen erlauben"),
-                  QStringLiteral("Öffnet „Datenschutz & Sicherheit“ in den Systemeinstellungen"),
+                  QStringLiteral("Bittet den Schreibtisch um die Erlaubnis"),
                   QStringLiteral("In den Systemeinstellungen ansehen oder ändern")},
         WordsCase{"Japanese", InterfaceLanguage::japanese, QStringLiteral("許可済み"),
                   QStringLiteral("最初に必要になったときに確認"), QStringLiteral(" システム設定で許可"),
-                  QStringLiteral("システム設定の「プライバシーとセキュリティ」を開きます"),
+                  QStringLiteral("デスクトップに許可を求めます"),
                   QStringLiteral("システム設定で確認または変更")}),
     VorellTest::CaseName());
 
@@ -286,17 +286,18 @@ INSTANTIATE_TEST_SUITE_P(
                   Permission::screenRecording,
                   State::refused,
                   "ask",
-                  {"Switch Vorell on in system settings, then quit Vorell and open it again"},
+                  {"Switch Vorell on in System Settings, then quit Vorell and open it again"},
                   std::vector<std::string>{},
                   {nothingToAsk,
                    "   permission: system settings have no page for screen recording here; nothing was opened"}},
-        PressCase{"RefusedAccessibilityAsksTheSession",
-                  Permission::accessibility,
-                  State::refused,
-                  "ask",
-                  {},
-                  std::nullopt,
-                  {nothingToAsk, "   permission: system settings have no page for accessibility here; nothing was opened"}},
+        PressCase{
+            "RefusedAccessibilityAsksTheSession",
+            Permission::accessibility,
+            State::refused,
+            "ask",
+            {},
+            std::nullopt,
+            {nothingToAsk, "   permission: system settings have no page for accessibility here; nothing was opened"}},
         PressCase{"RefusedMicrophoneIsDecidedSoOpensTheSettings",
                   Permission::microphone,
                   State::refused,

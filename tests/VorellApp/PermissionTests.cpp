@@ -70,7 +70,8 @@ TEST_F(PermissionTest, AskingForScreenRecordingTellsTheWayAndFallsBackAfterTheDe
   processEventsFor(1500);
   auto saidLater = newLogLines();
 
-  EXPECT_EQ(notices, std::vector<std::string>{"Switch Vorell on in system settings, then quit Vorell and open it again"});
+  EXPECT_EQ(notices,
+            std::vector<std::string>{"Switch Vorell on in System Settings, then quit Vorell and open it again"});
   EXPECT_TRUE(saidAtOnce.empty());
   EXPECT_EQ(saidLater,
             (std::vector<std::string>{

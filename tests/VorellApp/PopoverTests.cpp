@@ -1,7 +1,7 @@
 #include "tests/Support/CaseName.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassField.h"
-#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/InfoButton.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellApp/Interface/Popover.h"

@@ -155,6 +155,17 @@ TEST(CountdownIcon, DescribesTheSecondsAndDrawsThem) {
   EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);
 }
 
+TEST(CountdownIcon, SpeaksTheInterfaceLanguageChosenForTheDrawing) {
+  setAppInterfaceLanguage(InterfaceLanguage::english);
+  const InterfaceLanguageOverride japanese(InterfaceLanguage::japanese);
+
+  const QImage icon = countdownIcon(3, 20, PanelShade::dark);
+
+  EXPECT_EQ(icon.text(QStringLiteral("Description")),
+            QString::fromStdString(phrase("3 秒後畫面定格", "The screen freezes in 3 s", InterfaceLanguage::japanese)));
+  EXPECT_NE(icon.text(QStringLiteral("Description")), QStringLiteral("The screen freezes in 3 s"));
+}
+
 TEST(RedrawnImage, NoneWithoutAnImageElseCentredWithItsDescription) {
   EXPECT_FALSE(redrawnImage(std::nullopt, 20).has_value());
   QImage dot(4, 4, QImage::Format_ARGB32_Premultiplied);

@@ -1,14 +1,14 @@
 #include "VorellCore/Defaults/Defaults.h"
-
+#include "VorellCore/Defaults/DefaultsFileFormat.h"
 #include "tests/Support/CaseName.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 using namespace Vorell;
 using VorellTest::readFile;
@@ -157,6 +157,120 @@ TEST(DefaultsTest, AnUnwritableFolderKeepsTheRunGoing) {
 
   EXPECT_EQ(defaults.integerForKey("a"), 1);
   EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST(DefaultsTest, AWriteFailureIsToldOncePerRunWhateverStoresComeAndGo) {
+  TemporaryFolder folder;
+  writeFile(folder / "locked", "not a folder");
+  std::vector<std::string> reports;
+  Defaults::setReporter([&](const std::string& line) { reports.push_back(line); });
+
+  for (int store = 0; store < 3; ++store) {
+    Defaults defaults(folder / "locked", "settings");
+    defaults.setInteger("count", store);
+  }
+  Defaults::setReporter(nullptr);
+
+  EXPECT_EQ(reports.size(), 1u);
+}
+
+std::string nestedLists(std::size_t depth) {
+  return "{\"key\": " + std::string(depth, '[') + std::string(depth, ']') + "}";
+}
+
+struct DecodeCase {
+  const char* name;
+  std::string bytes;
+  bool decodes;
+};
+
+class DefaultsFileFormatTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DefaultsFileFormatTest, DecodesOnlySettingsFiles) {
+  EXPECT_EQ(DefaultsFileFormat::decode(GetParam().bytes).has_value(), GetParam().decodes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DefaultsFileFormatTest,
+    ::testing::Values(DecodeCase{"object", "{\"a\": 1}", true}, DecodeCase{"emptyObject", "{}", true},
+                      DecodeCase{"list", "[1]", false}, DecodeCase{"truncated", "{\"a\": ", false},
+                      DecodeCase{"nestedAsDeepAsAllowed", nestedLists(500), true},
+                      DecodeCase{"nestedTooDeep", nestedLists(600), false},
+                      DecodeCase{"bracketsInsideTextDoNotCount", "{\"a\": \"" + std::string(5000, '[') + "\"}", true}),
+    VorellTest::CaseName());
+
+// The fuzzer's seeds and every input it ever found a fault with: each decodes cleanly or not
+// at all, and what decodes reads back the same once written.
+TEST(DefaultsFileFormatTest, EveryKeptInputDecodesCleanlyOrNotAtAll) {
+  std::size_t decoded = 0;
+  std::size_t refused = 0;
+
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(VORELL_TEST_FIXTURES) / "settings")) {
+    const auto contents = DefaultsFileFormat::decode(readFile(entry.path()));
+    if (!contents) {
+      ++refused;
+      continue;
+    }
+    ++decoded;
+    EXPECT_EQ(DefaultsFileFormat::decode(DefaultsFileFormat::encode(*contents)), contents) << entry.path();
+  }
+
+  EXPECT_GE(decoded, 2u);
+  EXPECT_GE(refused, 1u);
+}
+
+TEST(DefaultsTest, AFileNestedFarTooDeepIsKeptAsideInsteadOfCrashing) {
+  TemporaryFolder folder;
+  const auto hostile = nestedLists(100'000);
+  writeFile(folder / "deep.json", hostile);
+  std::vector<std::string> reports;
+  Defaults::setReporter([&](const std::string& line) { reports.push_back(line); });
+  Defaults defaults(folder.path(), "deep");
+
+  EXPECT_FALSE(defaults.object("key"));
+  Defaults::setReporter(nullptr);
+
+  EXPECT_FALSE(std::filesystem::exists(folder / "deep.json"));
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports.front().find("kept as"), std::string::npos);
+}
+
+TEST(DefaultsTest, WritesThroughALinkToTheFileItNames) {
+  TemporaryFolder folder;
+  std::filesystem::create_directories(folder / "dotfiles");
+  std::filesystem::create_directories(folder / "config");
+  writeFile(folder / "dotfiles" / "app.json", "{\"kept\": true}");
+  std::filesystem::create_symlink("../dotfiles/app.json", folder / "config" / "app.json");
+  Defaults defaults(folder / "config", "app");
+
+  defaults.setInteger("captureDelay", 10);
+
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "config" / "app.json"));
+  Defaults direct(folder / "dotfiles", "app");
+  EXPECT_EQ(direct.integerForKey("captureDelay"), 10);
+  EXPECT_TRUE(direct.boolForKey("kept"));
+}
+
+TEST(DefaultsTest, RemovesOnlyTheStagedFilesOfInterruptedWrites) {
+  TemporaryFolder folder;
+  const std::string stale = ".app.json.0F4E2A9C-1B3D-4C5E-8F70-123456789ABC.tmp";
+  const std::string otherDomain = ".other.json.0F4E2A9C-1B3D-4C5E-8F70-123456789ABC.tmp";
+  const std::string notStaged = ".app.json.backup.tmp";
+  const std::string linked = ".app.json.11111111-2222-3333-4444-555555555555.tmp";
+  for (const auto& name : {stale, otherDomain, notStaged}) writeFile(folder / name, "x");
+  writeFile(folder / "precious", "keep me");
+  std::filesystem::create_symlink(folder / "precious", folder / linked);
+  Defaults defaults(folder.path(), "app");
+
+  defaults.setBool("playsSounds", true);
+
+  EXPECT_FALSE(std::filesystem::exists(folder / stale));
+  EXPECT_TRUE(std::filesystem::exists(folder / otherDomain));
+  EXPECT_TRUE(std::filesystem::exists(folder / notStaged));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / linked));
+  EXPECT_EQ(readFile(folder / "precious"), "keep me");
+  EXPECT_TRUE(defaults.boolForKey("playsSounds"));
 }
 
 TEST(DefaultsTest, AWriteStoppedBeforeTheReplaceLeavesTheOldFileWhole) {

@@ -39,13 +39,13 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"plusKeepsItsCharacter", {24, {Modifiers::command}}, "Ctrl++", "+"},
         DisplayCase{"unnamedKey", {200, {Modifiers::control}}, "Super+Key 200", ""},
         DisplayCase{"unknownBitIgnored", {0, Modifiers(3 + 16)}, "Alt+Super+A", "a"},
-        DisplayCase{"returnKey", {36, {}}, "↩", "\r"},
-        DisplayCase{"keypadEnter", {76, {Modifiers::command}}, "Ctrl+Enter", ""},
-        DisplayCase{"escape", {53, {}}, "⎋", "\x1B"},
-        DisplayCase{"deleteKey", {51, {}}, "⌫", "\b"},
-        DisplayCase{"tab", {48, {}}, "⇥", "\t"},
-        DisplayCase{"upArrow", {126, {}}, "↑", "\uF700"},
-        DisplayCase{"rightArrow", {124, {}}, "→", "\uF703"},
+        DisplayCase{"returnKey", {36, {}}, "Enter", "\r"},
+        DisplayCase{"keypadEnter", {76, {Modifiers::command}}, "Ctrl+Keypad Enter", ""},
+        DisplayCase{"escape", {53, {}}, "Esc", "\x1B"}, DisplayCase{"deleteKey", {51, {}}, "Backspace", "\b"},
+        DisplayCase{"tab", {48, {}}, "Tab", "\t"},
+        DisplayCase{"ctrlEscape", {53, {Modifiers::command}}, "Ctrl+Esc", "\x1B"},
+        DisplayCase{"altShiftBackspace", {51, {Modifiers::option, Modifiers::shift}}, "Alt+Shift+Backspace", "\b"},
+        DisplayCase{"upArrow", {126, {}}, "↑", "\uF700"}, DisplayCase{"rightArrow", {124, {}}, "→", "\uF703"},
         DisplayCase{"leftBracket", {33, {Modifiers::command}}, "Ctrl+[", "["},
         DisplayCase{"digitFiveBetweenFourAndSix", {23, {}}, "5", "5"},
         DisplayCase{"keyNineteenIsTwo", {19, {}}, "2", "2"}),
@@ -55,7 +55,7 @@ TEST(KeyComboTest, TheNameTableHoldsEveryKeyAndKeypadEnter) {
   const auto& names = KeyCombo::keyNames();
 
   EXPECT_EQ(names.size(), 69u);
-  EXPECT_EQ(names.at(76), "Enter");
+  EXPECT_EQ(names.at(76), "Keypad Enter");
   EXPECT_EQ(names.count(10), 0u);
 }
 

@@ -23,9 +23,27 @@ std::vector<QRegularExpression> foreignWords(InterfaceLanguage language) {
       QRegularExpression(QStringLiteral("macOS")),     QRegularExpression(QStringLiteral("\\bDock\\b")),
       QRegularExpression(QStringLiteral("[⌘⌥⌃⇧]")),   QRegularExpression(QStringLiteral("System Settings")),
       QRegularExpression(QStringLiteral("Liquid Glass")), QRegularExpression(QStringLiteral("Retina"))};
-  if (language == InterfaceLanguage::french) words.emplace_back(QStringLiteral("Réglages Système"));
-  if (language == InterfaceLanguage::spanish) words.emplace_back(QStringLiteral("Ajustes del Sistema"));
-  if (language == InterfaceLanguage::simplifiedChinese) words.emplace_back(QStringLiteral("访达|程序坞"));
+  // Named keys in the other desktop's symbols, its menu bar, login items and privacy page.
+  words.emplace_back(QStringLiteral("[⎋↩⌫⇥⌦⏎]"));
+  words.emplace_back(QStringLiteral("(?i)menu.bar|login item|Privacy & Security"));
+  if (language == InterfaceLanguage::french) {
+    words.emplace_back(
+        QStringLiteral("Réglages Système|(?i)barre des menus|élément d’ouverture|Confidentialité et sécurité"));
+  }
+  if (language == InterfaceLanguage::spanish) {
+    words.emplace_back(QStringLiteral("Ajustes del Sistema|barra de menús|ítem de inicio|Privacidad y seguridad"));
+  }
+  if (language == InterfaceLanguage::german)
+    words.emplace_back(QStringLiteral("Menüleiste|Anmeldeobjekt|Datenschutz & Sicherheit"));
+  if (language == InterfaceLanguage::japanese)
+    words.emplace_back(QStringLiteral("メニューバー|ログイン項目|プライバシーとセキュリティ"));
+  if (language == InterfaceLanguage::korean)
+    words.emplace_back(QStringLiteral("메뉴 막대|로그인 항목|개인정보 보호 및 보안"));
+  if (language == InterfaceLanguage::traditionalChinese)
+    words.emplace_back(QStringLiteral("選單列|登入項目|隱私權與安全性"));
+  if (language == InterfaceLanguage::simplifiedChinese) {
+    words.emplace_back(QStringLiteral("访达|程序坞|菜单栏|选单列|登录项目|登入项目|隐私权与安全性|隐私与安全性"));
+  }
   return words;
 }
 
@@ -95,14 +113,27 @@ TEST_P(ChinesePlatformWordsTest, NoShownTextNamesTheOtherSystem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sentences, ChinesePlatformWordsTest,
-    ::testing::Values(ChineseCase{"traditionalFinder", InterfaceLanguage::traditionalChinese, "在 Finder 中顯示"},
-                      ChineseCase{"simplifiedFinder", InterfaceLanguage::simplifiedChinese, "在 Finder 中顯示"},
-                      ChineseCase{"traditionalThisMac", InterfaceLanguage::traditionalChinese, "辨識在這台 Mac 上完成"},
-                      ChineseCase{"simplifiedThisMac", InterfaceLanguage::simplifiedChinese, "辨識在這台 Mac 上完成"},
-                      ChineseCase{"traditionalSystem", InterfaceLanguage::traditionalChinese, "macOS 只會詢問一次"},
-                      ChineseCase{"simplifiedDock", InterfaceLanguage::simplifiedChinese, "拖到 Dock"},
-                      ChineseCase{"traditionalKeys", InterfaceLanguage::traditionalChinese, "重做（⇧⌘Z）"},
-                      ChineseCase{"simplifiedKeys", InterfaceLanguage::simplifiedChinese, "按住 ⇧ 捲動"}),
+    ::testing::Values(
+        ChineseCase{"traditionalFinder", InterfaceLanguage::traditionalChinese, "在 Finder 中顯示"},
+        ChineseCase{"simplifiedFinder", InterfaceLanguage::simplifiedChinese, "在 Finder 中顯示"},
+        ChineseCase{"traditionalThisMac", InterfaceLanguage::traditionalChinese, "辨識在這台 Mac 上完成"},
+        ChineseCase{"simplifiedThisMac", InterfaceLanguage::simplifiedChinese, "辨識在這台 Mac 上完成"},
+        ChineseCase{"traditionalSystem", InterfaceLanguage::traditionalChinese, "macOS 只會詢問一次"},
+        ChineseCase{"simplifiedDock", InterfaceLanguage::simplifiedChinese, "拖到 Dock"},
+        ChineseCase{"traditionalKeys", InterfaceLanguage::traditionalChinese, "重做（⇧⌘Z）"},
+        ChineseCase{"simplifiedKeys", InterfaceLanguage::simplifiedChinese, "按住 ⇧ 捲動"},
+        ChineseCase{"traditionalMenuBar", InterfaceLanguage::traditionalChinese,
+                    "隨時按快捷鍵擷取，也可以用浮動工具列或選單列。"},
+        ChineseCase{"simplifiedMenuBar", InterfaceLanguage::simplifiedChinese, "只在選單列"},
+        ChineseCase{"traditionalLoginItems", InterfaceLanguage::traditionalChinese,
+                    "把 Vorell 加進系統的登入項目，開機登入後就在選單列待命。"},
+        ChineseCase{"simplifiedLoginItems", InterfaceLanguage::simplifiedChinese, "無法更改登入項目："},
+        ChineseCase{"traditionalPrivacyPage", InterfaceLanguage::traditionalChinese,
+                    "開啟系統設定的「隱私權與安全性」"},
+        ChineseCase{"simplifiedPrivacyPage", InterfaceLanguage::simplifiedChinese, "開啟系統設定的「隱私權與安全性」"},
+        ChineseCase{"simplifiedPrivacyPath", InterfaceLanguage::simplifiedChinese,
+                    "請在「系統設定 > 隱私權與安全性 > 螢幕與系統錄音」開啟 Vorell，然後結束並重新啟動 Vorell。"},
+        ChineseCase{"traditionalKeyName", InterfaceLanguage::traditionalChinese, "按 ⎋ 取消"}),
     VorellTest::CaseName{});
 
 struct KeyNamesCase {
@@ -121,8 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, KeyNamesTest,
     ::testing::Values(KeyNamesCase{"commandShift", "Redo (⇧⌘Z)", "Redo (Ctrl+Shift+Z)"},
                       KeyNamesCase{"allFour", "⌃⌥⇧⌘A", "Ctrl+Alt+Shift+Super+A"},
-                      KeyNamesCase{"controlIsSuper", "⌃⌘R", "Ctrl+Super+R"},
-                      KeyNamesCase{"optionIsAlt", "⌥F", "Alt+F"},
+                      KeyNamesCase{"controlIsSuper", "⌃⌘R", "Ctrl+Super+R"}, KeyNamesCase{"optionIsAlt", "⌥F", "Alt+F"},
                       KeyNamesCase{"symbolAlone", "hold ⇧ to scroll", "hold Shift to scroll"},
                       KeyNamesCase{"listOfSymbols", "(with ⌃, ⌥ or ⌘)", "(with Super, Alt or Ctrl)"},
                       KeyNamesCase{"spacedPlus", "⌥ + wheel", "Alt + wheel"},
@@ -135,16 +165,73 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyNamesCase{"twoShortcuts", "⌘C, ⌘V", "Ctrl+C, Ctrl+V"},
                       KeyNamesCase{"beforeAWordOfAnotherScript", "⇧を押しながら", "Shiftを押しながら"},
                       KeyNamesCase{"beforeHangul", "⇧를 누른 채", "Shift를 누른 채"},
-                      KeyNamesCase{"arrowKey", "⌥→", "Alt+→"},
-                      KeyNamesCase{"bracketKey", "⇧⌘[", "Ctrl+Shift+["}),
+                      KeyNamesCase{"arrowKey", "⌥→", "Alt+→"}, KeyNamesCase{"bracketKey", "⇧⌘[", "Ctrl+Shift+["},
+                      KeyNamesCase{"escapeAlone", "Cancel (⎋)", "Cancel (Esc)"},
+                      KeyNamesCase{"escapeWithCommand", "⌘⎋", "Ctrl+Esc"},
+                      KeyNamesCase{"returnAndEnter", "⌥↩ or ⏎", "Alt+Enter or Enter"},
+                      KeyNamesCase{"backspaceAndDelete", "⌫ and ⌦", "Backspace and Delete"},
+                      KeyNamesCase{"tabWithShift", "⇧⇥", "Shift+Tab"},
+                      KeyNamesCase{"pageKeys", "⇞ ⇟ ↖ ↘", "Page Up Page Down Home End"}),
     VorellTest::CaseName{});
+
+struct PromiseCase {
+  const char* name;
+  const char* english;
+};
+
+// Texts that would promise what X11 cannot do, or send the user to a page that does not exist
+// here: in every language they say how it is on X11 instead.
+class PlatformPromiseTest : public ::testing::TestWithParam<PromiseCase> {};
+
+TEST_P(PlatformPromiseTest, SaysHowItIsOnX11InEveryLanguage) {
+  for (auto language : {InterfaceLanguage::english, InterfaceLanguage::japanese, InterfaceLanguage::korean,
+                        InterfaceLanguage::german, InterfaceLanguage::french, InterfaceLanguage::spanish}) {
+    const auto shown = phrase("", GetParam().english, InterfaceLanguage(language));
+
+    EXPECT_NE(shown.find("X11"), std::string::npos) << InterfaceLanguage(language).code() << ": " << shown;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PlatformPromiseTest,
+    ::testing::Values(
+        PromiseCase{"screenRecordingNotice", "Switch Vorell on in System Settings, then quit Vorell and open it again"},
+        PromiseCase{"screenRecordingPage",
+                    "Switch Vorell on in System Settings > Privacy & Security > Screen & System Audio Recording, then "
+                    "quit Vorell and start it again."},
+        PromiseCase{"hidingSwitch", "Hide capturing from a shared screen"},
+        PromiseCase{"hidingExplained",
+                    "Vorell asks macOS to keep the dimmed selection, the countdown, the messages at the bottom, the "
+                    "floating bar, and the frame and bar of a recording off a shared screen and out of what other "
+                    "applications record, and applications that respect this leave them out; you see them as usual. "
+                    "The canvas for marking up in place is not hidden, as it is there to be shown, and ordinary "
+                    "windows such as the editor show as usual."},
+        PromiseCase{"systemGlass",
+                    "Who draws the glass of the interface. Vorell's own: what is behind is frosted, a veil of color is "
+                    "laid over it, and it is given a shine along the top, a rim of light and a shadow; it looks the "
+                    "same whatever the system does. The system's: the Liquid Glass of macOS 26, which bends what is "
+                    "behind it at its edges and looks as the system draws it. Every window is redrawn at once."}),
+    VorellTest::CaseName{});
+
+TEST(ChinesePromiseTest, SaysHowItIsOnX11) {
+  for (const char* traditional :
+       {"在系統設定把 Vorell 打開，然後結束 Vorell 再開一次", "螢幕分享時不讓對方看到擷取",
+        "macOS 的：macOS 26 的 Liquid Glass，邊緣會折射後面的東西，樣子由系統決定。",
+        "請在「系統設定 > 隱私權與安全性 > 螢幕與系統錄音」開啟 Vorell，然後結束並重新啟動 Vorell。"}) {
+    for (auto language : {InterfaceLanguage::traditionalChinese, InterfaceLanguage::simplifiedChinese}) {
+      const auto shown = phrase(traditional, "", InterfaceLanguage(language));
+
+      EXPECT_NE(shown.find("X11"), std::string::npos) << shown;
+    }
+  }
+}
 
 TEST(PlatformWordsTest, MatchesWholeWordsOnly) {
   EXPECT_EQ(PlatformWords::apply("Macro and Mac", InterfaceLanguage::english), "Macro and computer");
   EXPECT_EQ(PlatformWords::apply("Finders", InterfaceLanguage::english), "Finders");
   EXPECT_EQ(PlatformWords::apply("Vorell for Mac", InterfaceLanguage::english), "Vorell for Linux");
-  EXPECT_EQ(PlatformWords::apply("Opens Privacy & Security in System Settings", InterfaceLanguage::english),
-            "Opens Privacy & Security in the system settings");
+  EXPECT_EQ(PlatformWords::apply("See or change it in System Settings", InterfaceLanguage::english),
+            "See or change it in the system settings");
 }
 
 TEST(PlatformWordsTest, EveryLanguageRewordsEveryPartName) {

@@ -191,6 +191,57 @@ TEST_F(SettingsStoreTest, SystemLanguagesComeFromTheGlobalDomainWhenItHasThem) {
   EXPECT_NE(store.systemLanguages(), (std::vector<std::string>{"de-DE"}));
 }
 
+struct CapturesFolderCase {
+  const char* name;
+  DefaultsValue stored;
+  std::optional<std::filesystem::path> read;
+};
+
+class CapturesFolderTest : public SettingsStoreTest, public ::testing::WithParamInterface<CapturesFolderCase> {};
+
+TEST_P(CapturesFolderTest, OnlyAnAbsolutePathNamesAFolder) {
+  defaults->setObject("capturesFolder", GetParam().stored);
+
+  EXPECT_EQ(store.capturesFolder(), GetParam().read);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CapturesFolderTest,
+                         ::testing::Values(CapturesFolderCase{"absolute", DefaultsValue("/home/me/Shots"),
+                                                              std::filesystem::path("/home/me/Shots")},
+                                           CapturesFolderCase{"root", DefaultsValue("/"), std::filesystem::path("/")},
+                                           CapturesFolderCase{"relativeWord", DefaultsValue("Pictures"), std::nullopt},
+                                           CapturesFolderCase{"number", DefaultsValue(5), std::nullopt},
+                                           CapturesFolderCase{"dotSlash", DefaultsValue("./Shots"), std::nullopt},
+                                           CapturesFolderCase{"tilde", DefaultsValue("~/Shots"), std::nullopt},
+                                           CapturesFolderCase{"empty", DefaultsValue(""), std::nullopt}),
+                         VorellTest::CaseName());
+
+struct RehearsalQuitCase {
+  const char* name;
+  std::vector<std::string> options;
+  bool suiteRemains;
+};
+
+class RehearsalQuitTest : public ::testing::TestWithParam<RehearsalQuitCase> {};
+
+TEST_P(RehearsalQuitTest, OnlyARehearsalLaunchTakesItsSuiteAwayAtQuit) {
+  VorellTest::TemporaryFolder folder;
+  Defaults standard(folder.path(), "standard");
+  standard.setBool("kept", true);
+  standard.setPersistentDomain({{"welcomeReached", DefaultsValue(1)}}, rehearsalSuiteName());
+
+  removeRehearsalSettings(GetParam().options, standard);
+
+  EXPECT_EQ(standard.persistentDomain(rehearsalSuiteName()).has_value(), GetParam().suiteRemains);
+  EXPECT_TRUE(standard.boolForKey("kept"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RehearsalQuitTest,
+                         ::testing::Values(RehearsalQuitCase{"rehearsal", {"vorell", "--rehearse-first-run"}, false},
+                                           RehearsalQuitCase{"ordinary", {"vorell"}, true},
+                                           RehearsalQuitCase{"otherOption", {"vorell", "--check"}, true}),
+                         VorellTest::CaseName());
+
 TEST(RehearsalSuiteTest, NameIsMadeOnceWithAnUpperCaseUuid) {
   const auto& name = rehearsalSuiteName();
 

@@ -1,6 +1,7 @@
 #include "VorellCore/Icons/IconArtPainter.h"
 #include "VorellCore/Icons/IconPath.h"
 #include "VorellCore/Icons/VorellIcons.h"
+#include "tests/Support/ReviewFolder.h"
 
 #include <QDir>
 #include <QFont>
@@ -297,10 +298,28 @@ TEST(VorellIcons, WritesAContactSheet) {
                      QString::fromStdString(names[index]));
   }
   painter.end();
-  const QString path = QDir::current().absoluteFilePath(QStringLiteral("icon-contact-sheet.png"));
+  const QString path = VorellTest::reviewFolder(QStringLiteral("icon-review")).filePath(QStringLiteral("icon-contact-sheet.png"));
 
   ASSERT_TRUE(sheet.save(path)) << path.toStdString();
-  EXPECT_GT(QImage(path).width(), 0);
+  // Every icon shows in each of its four drawings: ink in the large and small black ones on the
+  // light ground, and white on the dark square.
+  const QImage saved(path);
+  ASSERT_EQ(saved.size(), sheet.size());
+  const auto inkedPixels = [&saved](QRect box, auto isInk) {
+    int count = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x) count += isInk(QColor(saved.pixel(x, y))) ? 1 : 0;
+    return count;
+  };
+  const auto dark = [](QColor color) { return color.lightness() < 128; };
+  const auto light = [](QColor color) { return color.lightness() > 160; };
+  for (size_t index = 0; index < names.size(); ++index) {
+    const int left = static_cast<int>(index % columns) * cellWidth;
+    const int top = static_cast<int>(index / columns) * cellHeight;
+    EXPECT_GT(inkedPixels(QRect(left + 6, top + 6, 48, 48), dark), 20) << names[index];
+    EXPECT_GT(inkedPixels(QRect(left + 58, top + 6, 17, 17), dark), 3) << names[index];
+    EXPECT_GT(inkedPixels(QRect(left + 87, top + 15, 48, 48), light), 20) << names[index];
+  }
 }
 
 }  // namespace

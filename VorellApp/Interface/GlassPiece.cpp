@@ -1,6 +1,7 @@
-#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassPiece.h"
 
-#include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/WindowTranslucency.h"
+#include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/GlassPainting.h"
 #include "VorellApp/Interface/GlassShadow.h"
 
