@@ -14,5 +14,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER_LA
   -DVORELL_WARNINGS_AS_ERRORS=ON -DVORELL_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
+# The fuzzers, built with clang and run briefly, so that they keep building and the parsers of
+# outside input keep holding; scripts/run-fuzzers.sh runs them for longer.
+bash scripts/run-fuzzers.sh "${VORELL_FUZZ_SECONDS:-15}"
+
 exec xvfb-run -a -s "-screen 0 1920x1080x24" \
   dbus-run-session -- bash scripts/test-session.sh "$build"

@@ -64,7 +64,20 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"X.mp4", "X.vorell-video.json"}},
                       RemovalCase{"aFolder", {"X.png/", "X.vorell.json"}, "X.png", {"X.png"}},
                       RemovalCase{"neitherKind", {"X.txt", "X.vorell.json"}, "X.txt", {"X.txt"}},
-                      RemovalCase{"noSidecars", {"X.png"}, "X.png", {"X.png"}}),
+                      RemovalCase{"noSidecars", {"X.png"}, "X.png", {"X.png"}},
+                      // A name that is not text goes with the sidecars named by its own bytes.
+                      RemovalCase{"nameNotText",
+                                  {"X\xff.png", "X\xff.vorell.json", "X\xff.orbek.json", "X\xef\xbf\xbd.vorell.json"},
+                                  "X\xff.png",
+                                  {"X\xff.png", "X\xff.vorell.json", "X\xff.orbek.json"}},
+                      RemovalCase{"nameNotTextSharedWithAnotherPicture",
+                                  {"X\xff.png", "X\xff.jpg", "X\xff.vorell.json"},
+                                  "X\xff.png",
+                                  {"X\xff.png"}},
+                      RemovalCase{"nameNotTextVideo",
+                                  {"X\xff.mp4", "X\xff.vorell.json", "X\xff.vorell-video.json"},
+                                  "X\xff.mp4",
+                                  {"X\xff.mp4", "X\xff.vorell-video.json"}}),
     VorellTest::CaseName());
 
 TEST(FilesThatGo, AFolderRemovedMeanwhileDropsTheScanError) {

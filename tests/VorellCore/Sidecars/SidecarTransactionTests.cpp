@@ -139,6 +139,38 @@ TEST(SidecarReplaceLink, NameThatIsTheNewSidecarItselfStays) {
   EXPECT_EQ(readFile(names.earlier), "new");
 }
 
+// A writer elsewhere that changes the earlier name right after this commit's rename.
+class ChangingAfterRename : public SidecarFile::TransactionCalls {
+public:
+  explicit ChangingAfterRename(fs::path earlier) : earlier_(std::move(earlier)) {}
+  int rename(const char* from, const char* to) const override {
+    const int result = TransactionCalls::rename(from, to);
+    writeFile(earlier_, "theirs");
+    return result;
+  }
+
+private:
+  fs::path earlier_;
+};
+
+TEST(SidecarReplaceRecheck, AnotherNameChangedAfterTheRenameIsNotRemoved) {
+  TemporaryFolder folder;
+  const Names names = namesIn(folder);
+  writeFile(names.current, "old");
+  writeFile(names.earlier, "old");
+  const ChangingAfterRename calls(names.earlier);
+  auto transaction =
+      made(Transaction::make(SidecarFile::snapshot(names.urls(), cap), std::string("new"), std::nullopt, calls));
+  ASSERT_TRUE(transaction);
+
+  const auto failure = transaction->commit();
+
+  ASSERT_TRUE(failure);
+  EXPECT_TRUE(std::holds_alternative<SidecarFile::UnverifiedChange>(*failure));
+  EXPECT_EQ(readFile(names.current), "new");
+  EXPECT_EQ(readFile(names.earlier), "theirs");
+}
+
 // --- Changes between staging and commit are refused, and nothing is touched --------------
 
 struct ConflictCase {
