@@ -20,7 +20,7 @@ void noteAllocated(std::size_t size) {
 
 }  // namespace
 
-// Every other form of new and delete of the standard library ends in these two.
+// Every other form of new and delete of the standard library ends in these.
 void* operator new(std::size_t size) {
   void* memory = std::malloc(size == 0 ? 1 : size);
   if (!memory) throw std::bad_alloc();
@@ -32,6 +32,10 @@ void operator delete(void* memory) noexcept {
   if (!memory) return;
   held.fetch_sub(::malloc_usable_size(memory), std::memory_order_relaxed);
   std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept {
+  operator delete(memory);
 }
 
 namespace VorellBench {

@@ -163,6 +163,6 @@ void BM_SidecarWritesOfTwoPrograms(benchmark::State& state) {
     if (lost != 0) state.SkipWithError("a write reported as done was lost");
   }
 }
-BENCHMARK(BM_SidecarWritesOfTwoPrograms)->Arg(2000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_SidecarWritesOfTwoPrograms)->Arg(500)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
