@@ -20,6 +20,7 @@
 #include <QTranslator>
 
 #include "VorellPlatform/Instance/RunningCopyChannel.h"
+#include "VorellPlatform/Process/OpenFileLimit.h"
 #include "VorellPlatform/Process/QuitSignals.h"
 
 #include <filesystem>
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   using namespace Vorell;
   // The log file is opened at the first line; a copy that gives way writes none.
   setUpLog(LogFileUse::thisRun);
+  VorellPlatform::raiseOpenFileLimit();
 
   const auto lockFile = instanceLockURL();
   instanceLock = std::make_unique<InstanceLock>(acquireInstanceLock(lockFile));
