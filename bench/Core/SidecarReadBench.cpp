@@ -1,24 +1,68 @@
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
-#include "bench/Core/AllocationPeak.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <set>
 #include <string>
 
 namespace {
 
+std::atomic<std::size_t> heldBytes{0};
+std::atomic<std::size_t> peakBytes{0};
+
+void noteAllocated(std::size_t size) {
+  const std::size_t now = heldBytes.fetch_add(size, std::memory_order_relaxed) + size;
+  std::size_t seen = peakBytes.load(std::memory_order_relaxed);
+  while (now > seen && !peakBytes.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
+  }
+}
+
+}  // namespace
+
+// Every other form of new and delete of the standard library ends in these.
+void* operator new(std::size_t size) {
+  void* memory = std::malloc(size == 0 ? 1 : size);
+  if (!memory) throw std::bad_alloc();
+  noteAllocated(::malloc_usable_size(memory));
+  return memory;
+}
+
+void operator delete(void* memory) noexcept {
+  if (!memory) return;
+  heldBytes.fetch_sub(::malloc_usable_size(memory), std::memory_order_relaxed);
+  std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept {
+  operator delete(memory);
+}
+
+namespace {
+
+// The most bytes held by C++ allocations at once while one lives, above what was held when it
+// began. This program counts every allocation for it.
+class AllocationPeak {
+public:
+  AllocationPeak() : start_(heldBytes.load()) { peakBytes.store(start_); }
+  std::size_t bytes() const { return peakBytes.load() - start_; }
+
+private:
+  std::size_t start_;
+};
+
 namespace fs = std::filesystem;
 using namespace Vorell;
-using VorellBench::AllocationPeak;
 
 constexpr std::int64_t mebibyte = 1024 * 1024;
 
