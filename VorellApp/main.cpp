@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSessionManager>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
@@ -101,7 +102,23 @@ int main(int argc, char** argv) {
     }
   }
 
-  VorellPlatform::watchQuitSignals([](int) { QCoreApplication::quit(); });
+  // SIGTERM and SIGINT, and the session manager's request before logging out, are the
+  // session's quit: they go through the quit decision, so that no unkept edit or capture being
+  // written is dropped.
+  VorellPlatform::watchQuitSignals(
+      [&delegate](int) { delegate.terminateRequested(AppDelegate::TerminateSource::session); });
+  QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate, [&delegate](QSessionManager& manager) {
+    if (delegate.applicationShouldTerminate(AppDelegate::TerminateSource::session) == AppDelegate::TerminateReply::now) {
+      return;
+    }
+    // The quit now waits for its review; the logout is called off where the session allows.
+    if (manager.allowsInteraction()) {
+      manager.cancel();
+      manager.release();
+    }
+  });
+  QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
+                   [&delegate] { delegate.applicationWillTerminate(); });
   QTimer::singleShot(0, &delegate, [&delegate] { delegate.finishLaunching(); });
   application.exec();
   removeRehearsalSettings(arguments, *Vorell::Defaults::standard());

@@ -18,8 +18,13 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER_LA
 cmake --build "$build" -j "$jobs"
 built=$SECONDS
 
+# The fuzzers, built with clang and run briefly, so that they keep building and the parsers of
+# outside input keep holding; scripts/run-fuzzers.sh runs them for longer.
+bash scripts/run-fuzzers.sh "${VORELL_FUZZ_SECONDS:-15}"
+fuzzed=$SECONDS
+
 status=0
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   dbus-run-session -- bash scripts/test-session.sh "$build" || status=$?
-echo "times: build $((built - started)) s, tests $((SECONDS - built)) s on $jobs cores"
+echo "times: build $((built - started)) s, fuzzers $((fuzzed - built)) s, tests $((SECONDS - fuzzed)) s on $jobs cores"
 exit $status

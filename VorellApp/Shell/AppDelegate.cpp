@@ -13,9 +13,13 @@
 #include "VorellCore/Shell/StartupLine.h"
 #include "VorellCore/Shell/TakenShortcutsNotice.h"
 
+#include "VorellCore/Shell/MoveCaptureToTrash.h"
+
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSysInfo>
+#include <QTimer>
 
 #include "VorellPlatform/Keys/GlobalKeys.h"
 #include "VorellPlatform/Sound/CaptureSound.h"
@@ -50,7 +54,14 @@ AppDelegate::AppDelegate(SettingsStore& settings, std::unique_ptr<CommandParts> 
                          std::unique_ptr<VorellPlatform::GlobalKeys> keys)
     : settings_(settings),
       hotkeys_(keys ? std::move(keys) : VorellPlatform::GlobalKeys::forSession()),
-      parts_(parts ? std::move(parts) : std::make_unique<AppParts>(*this)) {}
+      termination_([](std::function<void()> block) {
+        // The next turn of the main loop, also while a menu or a modal dialog runs its own.
+        QTimer::singleShot(0, QCoreApplication::instance(), std::move(block));
+      }),
+      parts_(parts ? std::move(parts) : std::make_unique<AppParts>(*this)) {
+  terminateApplication = [] { QCoreApplication::quit(); };
+  trashMover = moveCaptureToTrash;
+}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -111,13 +122,19 @@ void AppDelegate::perform(Command command) {
   }
 }
 
+CommandState AppDelegate::commandState() const {
+  CommandState state = parts_->commandState();
+  state.quitUnderWay = state.quitUnderWay || quitUnderWay();
+  return state;
+}
+
 void AppDelegate::runImageCapture(bool forcedMarkup) {
-  if (captureRefusal(parts_->commandState()) != CommandRefusal::none) return;
+  if (captureRefusal(commandState()) != CommandRefusal::none) return;
   parts_->captureImage(forcedMarkup);
 }
 
 void AppDelegate::runCaptureCommand(CaptureOperation operation) {
-  if (captureRefusal(parts_->commandState()) != CommandRefusal::none) return;
+  if (captureRefusal(commandState()) != CommandRefusal::none) return;
   if (operation == CaptureOperation::captureAfterDelay) {
     parts_->captureAfterDelay();
   } else {
@@ -126,7 +143,7 @@ void AppDelegate::runCaptureCommand(CaptureOperation operation) {
 }
 
 void AppDelegate::toggleRecording() {
-  const CommandState state = parts_->commandState();
+  const CommandState state = commandState();
   if (recordRefusal(state) != CommandRefusal::none) return;
   // This press starts a new recording, whose video is handled as usual.
   if (state.recordingIdle()) parts_->clearRecordingStoppedForQuit();
@@ -138,7 +155,7 @@ void AppDelegate::openCapturesFolder() {
 }
 
 void AppDelegate::chooseCaptureToOpen() {
-  if (parts_->commandState().quitUnderWay) {
+  if (commandState().quitUnderWay) {
     parts_->surfaceQuitBlocker();
     return;
   }
@@ -200,12 +217,22 @@ void AppDelegate::busyChanged() {
   aside_.putAside(ownWindowsFrontToBack());
 }
 
+void AppDelegate::captureBusyChanged() {
+  busyChanged();
+  termination_.readinessChanged(!parts_->commandState().captureBusy ||
+                                (quitParts_.quickMarkupOpen() && !quitParts_.quickMarkupHasUnsavedMarks()));
+}
+
 void AppDelegate::captureMade() {
   VorellPlatform::playCaptureSound();
 }
 
 void AppDelegate::imageSaved(const std::filesystem::path& file) {
-  log("capture: " + file.filename().string() + " is not opened; the editor is not in this build yet");
+  if (quitUnderWay()) {
+    savedDuringQuit.push_back(file);
+    return;
+  }
+  quitParts_.openInEditor(file);
 }
 
 void AppDelegate::offerAccessibility() {
@@ -221,6 +248,249 @@ void AppDelegate::offerAccessibility() {
 
 void AppDelegate::answerAnotherLaunch() {
   bringAllWindowsForward();
+}
+
+// --- Quitting -------------------------------------------------------------------------------
+
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(TerminateSource source) {
+  if (termination_.waiting) {
+    surfaceQuitBlocker();
+    return TerminateReply::later;
+  }
+  if (nothingHoldsQuit()) return TerminateReply::now;
+  QPointer<AppDelegate> self(this);
+  if (termination_.enteringFromRunLoop || source == TerminateSource::session) {
+    termination_.beginWaiting(
+        [self](bool allow) {
+          if (self) self->finishQuit(allow);
+        },
+        [self](std::function<void()> done) {
+          if (self) {
+            self->prepareForQuit(std::move(done));
+          } else {
+            done();
+          }
+        },
+        [self](std::function<void(bool)> done) {
+          if (self) {
+            self->reviewForQuit(std::move(done));
+          } else {
+            done(false);
+          }
+        },
+        [self] { return self && self->readyToQuit(); });
+    return TerminateReply::later;
+  }
+  if (termination_.queued) {
+    surfaceQuitBlocker();
+    return TerminateReply::cancel;
+  }
+  termination_.queueTerminate(nullptr, [self] {
+    if (self) self->terminateRequested(TerminateSource::program);
+  });
+  return TerminateReply::cancel;
+}
+
+void AppDelegate::terminateRequested(TerminateSource source) {
+  if (applicationShouldTerminate(source) == TerminateReply::now) terminateApplication();
+}
+
+void AppDelegate::requestQuit() {
+  if (quitUnderWay()) {
+    surfaceQuitBlocker();
+    return;
+  }
+  QPointer<AppDelegate> self(this);
+  termination_.queueTerminate(nullptr, [self] {
+    if (self) self->terminateRequested(TerminateSource::program);
+  });
+}
+
+void AppDelegate::applicationWillTerminate() {
+  // The rehearsal suite of the developer options is not in this build; nothing else to clean.
+}
+
+bool AppDelegate::nothingHoldsQuit() const {
+  if (quitParts_.recordingHeld()) return false;
+  if (parts_->commandState().captureBusy) return false;
+  if (quitParts_.quickMarkupOpen() && quitParts_.quickMarkupHasUnsavedMarks()) return false;
+  if (quitParts_.videoExportsActive() != 0) return false;
+  return !quitParts_.editorHoldsQuit();
+}
+
+bool AppDelegate::readyToQuit() const {
+  if (quitParts_.recordingHeld()) return false;
+  // A capture whose quick mark-up sheet holds nothing unsaved lets the quit go on.
+  const bool markupOpen = quitParts_.quickMarkupOpen();
+  const bool unsavedMarks = markupOpen && quitParts_.quickMarkupHasUnsavedMarks();
+  if (parts_->commandState().captureBusy && (!markupOpen || unsavedMarks)) return false;
+  if (unsavedMarks) return false;
+  if (quitParts_.videoExportsActive() != 0) return false;
+  return !quitParts_.editorHoldsQuit();
+}
+
+void AppDelegate::prepareForQuit(std::function<void()> done) {
+  editorQuitPending_ = true;
+  parts_->beginQuitting();
+  if (quitParts_.quickMarkupOpen()) quitParts_.quickMarkupBeginQuitReview();
+  AppTermination* termination = &termination_;
+  QPointer<AppDelegate> self(this);
+  quitWaiting_.onCancel = [self, termination] {
+    if (self) termination->cancel();
+  };
+  showQuitWaiting();
+  termination_.recordingStoppedForQuit = quitParts_.recordingHeld();
+  quitParts_.finishRecordingThen(std::move(done));
+}
+
+void AppDelegate::showQuitWaiting() {
+  const bool captureSettled = !parts_->commandState().captureBusy ||
+                              (quitParts_.quickMarkupOpen() && !quitParts_.quickMarkupHasUnsavedMarks());
+  if (!quitParts_.recordingHeld() && captureSettled && quitParts_.videoExportsActive() == 0) {
+    quitWaiting_.close();
+    return;
+  }
+  QPointer<AppDelegate> self(this);
+  quitWaiting_.show(quitParts_.hasOpenLeavePrompt() ? AppTerminationWaiting::Reason::question
+                                                    : AppTerminationWaiting::Reason::work,
+                    [self] {
+                      if (self) self->quitParts_.showQuitBlocker();
+                    });
+}
+
+void AppDelegate::reviewForQuit(std::function<void(bool)> done) {
+  if (quitParts_.quickMarkupOpen()) {
+    QPointer<AppDelegate> self(this);
+    quitParts_.quickMarkupReviewForQuit([self, done](bool goOn) {
+      if (self) {
+        self->continueQuitAfterMarkup(goOn, done);
+      } else {
+        done(false);
+      }
+    });
+    return;
+  }
+  continueQuitAfterMarkup(true, std::move(done));
+}
+
+void AppDelegate::continueQuitAfterMarkup(bool goOn, std::function<void(bool)> done) {
+  if (!goOn) {
+    done(false);
+    return;
+  }
+  const bool settled = !parts_->commandState().captureBusy ||
+                       (quitParts_.quickMarkupOpen() && !quitParts_.quickMarkupHasUnsavedMarks());
+  if (!termination_.waiting) return;
+  if (!settled) {
+    QPointer<AppDelegate> self(this);
+    termination_.parkUntilReady([self, done] {
+      if (self) self->resumeQuitWhenSettled(done);
+    });
+    return;
+  }
+  resumeQuitWhenSettled(std::move(done));
+}
+
+void AppDelegate::resumeQuitWhenSettled(std::function<void(bool)> done) {
+  if (editorPreparingToQuit_) {
+    quitParts_.showQuitBlocker();
+    return;
+  }
+  editorPreparingToQuit_ = true;
+  editorQuitPending_ = true;
+  const std::uint64_t sequence = ++editorQuitSequence_;
+  showQuitWaiting();
+  QPointer<AppDelegate> self(this);
+  quitParts_.whenExportsIdle([self, sequence, done] {
+    if (!self || self->editorQuitSequence_ != sequence) return;
+    self->quitParts_.leaveForQuit([self, sequence, done](bool goOn) {
+      if (self && self->editorQuitSequence_ == sequence) self->editorPreparingToQuit_ = false;
+      done(goOn);
+    });
+  });
+}
+
+void AppDelegate::finishQuit(bool allow) {
+  quitWaiting_.close();
+  if (allow) {
+    terminateApplication();
+    return;
+  }
+  quitParts_.dropExportWaits();
+  editorQuitPending_ = false;
+  editorPreparingToQuit_ = false;
+  ++editorQuitSequence_;
+  quitParts_.cancelEditorQuit();
+  QPointer<AppDelegate> self(this);
+  parts_->resumeAfterQuitCancelled([self](const std::filesystem::path& url) {
+    if (self) self->presentSavedCaptures({url});
+  });
+  presentSavedCaptures(std::exchange(savedDuringQuit, {}));
+}
+
+void AppDelegate::surfaceQuitBlocker() {
+  if (quitParts_.hasOpenLeavePrompt()) {
+    quitWaiting_.close();
+    quitParts_.showQuitBlocker();
+    return;
+  }
+  if (quitWaiting_.isShown()) {
+    if (quitWaiting_.reason() == AppTerminationWaiting::Reason::question && quitWaiting_.surfaceQuestion()) {
+      quitWaiting_.surfaceQuestion()();
+    } else if (quitWaiting_.interaction.present) {
+      quitWaiting_.interaction.present(quitWaiting_.window());
+    }
+    return;
+  }
+  quitParts_.showQuitBlocker();
+}
+
+void AppDelegate::presentSavedCaptures(const std::vector<std::filesystem::path>& urls) {
+  for (const auto& url : urls) {
+    if (quitParts_.editorExists() && quitParts_.editorHoldsUnreviewedWork()) {
+      // Work the user has not reviewed is not disturbed; the capture is only named.
+      const QString name = QString::fromStdString(url.filename().string());
+      showNotice(phrase(QStringLiteral("已存到擷取資料夾：") + name, QStringLiteral("Saved to the captures folder: ") + name,
+                        currentInterfaceLanguage()),
+                 NoticeKind::info, MessagePlace::bottom(), 3);
+      continue;
+    }
+    quitParts_.openInEditor(url);
+  }
+}
+
+// --- Moving captures to the Trash ------------------------------------------------------------
+
+void AppDelegate::trashCapture(const CaptureItem& item) {
+  if (editorQuitPending_ || editorPreparingToQuit_ || quitUnderWay()) {
+    quitParts_.showQuitBlocker();
+    reportTrash({TrashOutcome::Case::failed, TrashError(RemovalRefusal::quitting)}, item);
+    return;
+  }
+  // With the editor open, it lets the capture go first (asking about unkept edits); the
+  // editor is not in this build, so the removal runs at once.
+  auto moved = trashMover(item);
+  if (const auto* error = std::get_if<TrashError>(&moved)) {
+    reportTrash({TrashOutcome::Case::failed, *error}, item);
+  } else {
+    reportTrash({TrashOutcome::Case::moved, std::nullopt}, item);
+  }
+}
+
+void AppDelegate::reportTrash(const TrashOutcome& outcome, const CaptureItem& item) {
+  if (outcome.kind == TrashOutcome::Case::nothingToReport) return;
+  const InterfaceLanguage language = currentInterfaceLanguage();
+  if (outcome.kind == TrashOutcome::Case::moved) {
+    const QString name = QString::fromStdString(item.url.filename().string());
+    showNotice(phrase(QStringLiteral("已移到垃圾桶：") + name, QStringLiteral("Moved to the Trash: ") + name, language),
+               NoticeKind::success, MessagePlace::bottom(), 2.4);
+  } else {
+    const auto failure = trashFailureText(outcome.error.value_or(TrashError(std::string())),
+                                          quitParts_.hasOpenLeavePrompt(), language);
+    showNotice(QString::fromStdString(failure.text), failure.isRefusal ? NoticeKind::warning : NoticeKind::failure,
+               MessagePlace::bottom(), 4);
+  }
+  if (refreshCaptureLists) refreshCaptureLists();
 }
 
 }  // namespace Vorell

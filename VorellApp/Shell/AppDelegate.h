@@ -4,8 +4,13 @@
 #include "VorellApp/Keys/HotkeyCenter.h"
 #include "VorellCore/Keys/ShortcutAction.h"
 #include "VorellCore/Settings/SettingsStore.h"
+#include "VorellApp/Shell/AppTerminationWaiting.h"
 #include "VorellApp/Shell/CommandParts.h"
+#include "VorellApp/Shell/QuitParts.h"
 #include "VorellApp/Shell/WindowsAside.h"
+#include "VorellCore/Shell/AppTermination.h"
+#include "VorellCore/Shell/TrashFailureText.h"
+#include "VorellCore/Sidecars/CaptureItem.h"
 
 #include <QObject>
 
@@ -13,6 +18,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace VorellPlatform {
 class GlobalKeys;
@@ -94,12 +101,82 @@ public:
   // Another launch asked this copy to come forward.
   void answerAnotherLaunch();
 
+  // --- Quitting ---------------------------------------------------------------------------
+  // The answer to a terminate request: stay, terminate now, or the answer comes later.
+  enum class TerminateReply { cancel = 0, now = 1, later = 2 };
+  // Where a terminate request comes from: the session (its manager's request to save before
+  // logging out, or SIGTERM or SIGINT), which waits for the quit's steps, or this program.
+  enum class TerminateSource { session, program };
+
+  TerminateReply applicationShouldTerminate(TerminateSource source);
+  // Asks and, when the answer is now, terminates.
+  void terminateRequested(TerminateSource source);
+  // The Quit item of the menu and of the panel.
+  void requestQuit();
+  void applicationWillTerminate();
+
+  // The steps the quit sequence runs.
+  void prepareForQuit(std::function<void()> done);
+  void reviewForQuit(std::function<void(bool)> done);
+  bool readyToQuit() const;
+  void finishQuit(bool allow);
+  void continueQuitAfterMarkup(bool goOn, std::function<void(bool)> done);
+  void resumeQuitWhenSettled(std::function<void(bool)> done);
+  // The immediate test: nothing needs asking or waiting for.
+  bool nothingHoldsQuit() const;
+  void showQuitWaiting();
+  void surfaceQuitBlocker();
+  // After a cancelled quit: opens each capture, or names it in a notice.
+  void presentSavedCaptures(const std::vector<std::filesystem::path>& urls);
+  // The capture coordinator's busy state changed: work ended or began, and a waiting quit
+  // learns whether the capture has settled.
+  void captureBusyChanged();
+
+  bool quitUnderWay() const { return termination_.underWay(); }
+  AppTermination& termination() { return termination_; }
+  AppTerminationWaiting& quitWaiting() { return quitWaiting_; }
+  // The parts not in this build answer that nothing is unkept; tests and later parts set their own.
+  QuitParts& quitParts() { return quitParts_; }
+  void setQuitParts(QuitParts parts) { quitParts_ = std::move(parts); }
+  // What terminating now does; the application's event loop ends.
+  std::function<void()> terminateApplication;
+  // Captures written while a quit was under way, shown if it is cancelled.
+  std::vector<std::filesystem::path> savedDuringQuit;
+  // The editor centre's own quit flags, kept here until the editor centre exists.
+  bool editorQuitPending() const { return editorQuitPending_; }
+  bool editorPreparingToQuit() const { return editorPreparingToQuit_; }
+
+  // --- Moving captures to the Trash ---------------------------------------------------------
+  // What a move to the Trash came to: moved, failed, or nothing to report.
+  struct TrashOutcome {
+    enum class Case { moved, failed, nothingToReport };
+    Case kind = Case::moved;
+    std::optional<TrashError> error;
+  };
+  // Moves the capture with its own sidecars; the files moved, or why nothing was.
+  using TrashMover = std::function<std::variant<std::vector<std::filesystem::path>, TrashError>(const CaptureItem&)>;
+  void trashCapture(const CaptureItem& item);
+  void reportTrash(const TrashOutcome& outcome, const CaptureItem& item);
+  // `moveCaptureToTrash` by default; tests give their own.
+  TrashMover trashMover;
+  // Called after every attempt, so the library and the editor's strip show the folder as it is.
+  std::function<void()> refreshCaptureLists;
+
 private:
+  // The parts' state with this delegate's own quit.
+  CommandState commandState() const;
+
   SettingsStore& settings_;
   HotkeyCenter hotkeys_;
   WindowsAside aside_;
   AccessibilityTrust accessibilityTrust_ = AccessibilityTrust::live();
   std::unique_ptr<FullScreenWatch> fullScreenWatch_;
+  AppTermination termination_;
+  AppTerminationWaiting quitWaiting_;
+  QuitParts quitParts_ = QuitParts::nothingUnkept();
+  bool editorQuitPending_ = false;
+  bool editorPreparingToQuit_ = false;
+  std::uint64_t editorQuitSequence_ = 0;
   // Last: the parts register keys in `hotkeys_` and go before it.
   std::unique_ptr<CommandParts> parts_;
 };

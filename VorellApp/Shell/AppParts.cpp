@@ -1,6 +1,7 @@
 #include "VorellApp/Shell/AppParts.h"
 
 #include "VorellApp/Capture/CaptureCoordinator.h"
+#include "VorellApp/Capture/SelectionOverlay.h"
 #include "VorellApp/Interface/FinderReveal.h"
 #include "VorellApp/Interface/Notices.h"
 #include "VorellCore/Log/Log.h"
@@ -30,6 +31,7 @@ AppParts::~AppParts() = default;
 CommandState AppParts::commandState() const {
   CommandState state;
   state.captureBusy = coordinator_ && coordinator_->isBusy();
+  state.quitUnderWay = delegate_.quitUnderWay();
   return state;
 }
 
@@ -46,7 +48,7 @@ CaptureCoordinator& AppParts::coordinator() {
     coordinator_ = CaptureCoordinator::live(delegate_.settings(), store(), delegate_.hotkeys());
     QPointer<AppDelegate> delegate(&delegate_);
     coordinator_->onBusyChanged = [delegate](bool) {
-      if (delegate) delegate->busyChanged();
+      if (delegate) delegate->captureBusyChanged();
     };
     coordinator_->onCaptureMade = [delegate] {
       if (delegate) delegate->captureMade();
@@ -55,6 +57,16 @@ CaptureCoordinator& AppParts::coordinator() {
     // a picture up with its notice alone.
   }
   return *coordinator_;
+}
+
+void AppParts::beginQuitting() {
+  if (!coordinator_) return;
+  coordinator_->beginQuitting();
+  if (SelectionOverlay* overlay = coordinator_->overlay()) overlay->endSelection(std::nullopt);
+}
+
+void AppParts::resumeAfterQuitCancelled(const std::function<void(const std::filesystem::path&)>& opener) {
+  if (coordinator_) coordinator_->resumeAfterQuitCancelled(opener);
 }
 
 void AppParts::captureImage(bool forcedMarkup) {

@@ -33,6 +33,8 @@ public:
   void openCapturesFolder() override;
   void toggleLauncher() override;
   void presentSettingsWindow() override;
+  void beginQuitting() override;
+  void resumeAfterQuitCancelled(const std::function<void(const std::filesystem::path&)>& opener) override;
 
   // The captures folder of the settings, made on first use.
   CaptureStore& store();

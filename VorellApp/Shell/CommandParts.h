@@ -2,6 +2,9 @@
 
 #include "VorellCore/Commands/CommandRefusal.h"
 
+#include <filesystem>
+#include <functional>
+
 namespace Vorell {
 
 // What the delegate's commands reach: the coordinators, the editor centre, the
@@ -32,6 +35,14 @@ public:
   virtual void openCapturesFolder() = 0;
   virtual void toggleLauncher() = 0;
   virtual void presentSettingsWindow() = 0;
+
+  // A quit began: no capture starts, an open selection ends without a result, and pictures
+  // already on their way are written but not followed up.
+  virtual void beginQuitting() {}
+  // The quit was cancelled: the captures held back are followed up, each opened through `opener`.
+  virtual void resumeAfterQuitCancelled(const std::function<void(const std::filesystem::path&)>& opener) {
+    (void)opener;
+  }
 };
 
 }  // namespace Vorell

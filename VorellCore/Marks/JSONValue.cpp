@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace Vorell {
 
@@ -54,9 +55,8 @@ private:
       return &array->back();
     }
     // A repeated key keeps its last value.
-    JSONValue& slot = (*container.object())[key_];
-    slot = std::move(value);
-    return &slot;
+    auto [slot, inserted] = container.object()->insert_or_assign(std::move(key_), std::move(value));
+    return &slot->second;
   }
   bool put(JSONValue value) {
     place(std::move(value));
@@ -230,6 +230,8 @@ bool operator==(const JSONNumber& left, const JSONNumber& right) {
 }
 
 std::optional<JSONValue> JSONValue::parse(std::string_view text) {
+  // The parser takes a NUL for the end of its input and would ignore everything after it.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   ValueBuilder builder;
   try {
     if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder)) return std::nullopt;
@@ -247,6 +249,46 @@ std::optional<std::string> JSONValue::encoded() const {
 
 JSONValue::Kind JSONValue::kind() const {
   return static_cast<Kind>(storage_.index());
+}
+
+const JSONValue::Array* JSONValue::array() const {
+  const auto* shared = std::get_if<std::shared_ptr<Array>>(&storage_);
+  return shared ? shared->get() : nullptr;
+}
+
+const JSONValue::Object* JSONValue::object() const {
+  const auto* shared = std::get_if<std::shared_ptr<Object>>(&storage_);
+  return shared ? shared->get() : nullptr;
+}
+
+JSONValue::Array* JSONValue::array() {
+  auto* shared = std::get_if<std::shared_ptr<Array>>(&storage_);
+  if (!shared) return nullptr;
+  if (shared->use_count() > 1) *shared = std::make_shared<Array>(**shared);
+  return shared->get();
+}
+
+JSONValue::Object* JSONValue::object() {
+  auto* shared = std::get_if<std::shared_ptr<Object>>(&storage_);
+  if (!shared) return nullptr;
+  if (shared->use_count() > 1) *shared = std::make_shared<Object>(**shared);
+  return shared->get();
+}
+
+bool operator==(const JSONValue& left, const JSONValue& right) {
+  if (left.storage_.index() != right.storage_.index()) return false;
+  return std::visit(
+      [&](const auto& a) -> bool {
+        using Held = std::decay_t<decltype(a)>;
+        const auto& b = std::get<Held>(right.storage_);
+        if constexpr (std::is_same_v<Held, std::shared_ptr<JSONValue::Array>> ||
+                      std::is_same_v<Held, std::shared_ptr<JSONValue::Object>>) {
+          return a == b || *a == *b;
+        } else {
+          return a == b;
+        }
+      },
+      left.storage_);
 }
 
 const JSONValue* JSONValue::member(const std::string& key) const {

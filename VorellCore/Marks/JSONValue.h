@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ private:
 };
 
 // Any JSON value. Objects keep their keys sorted, which is also the order they are written in.
+// Arrays and objects are shared between copies until one is changed, so carrying a large
+// entry along (from the read document into the cache, the reading and the next write) costs
+// nothing however big it is.
 class JSONValue {
 public:
   using Array = std::vector<JSONValue>;
@@ -53,11 +57,12 @@ public:
   JSONValue(std::int64_t value) : storage_(JSONNumber(value)) {}
   JSONValue(std::string value) : storage_(std::move(value)) {}
   JSONValue(const char* value) : storage_(std::string(value)) {}
-  JSONValue(Array value) : storage_(std::move(value)) {}
-  JSONValue(Object value) : storage_(std::move(value)) {}
+  JSONValue(Array value) : storage_(std::make_shared<Array>(std::move(value))) {}
+  JSONValue(Object value) : storage_(std::make_shared<Object>(std::move(value))) {}
 
-  // Parses UTF-8 JSON text; none for anything that is not exactly one JSON value, for a number
-  // beyond a 64-bit float, or for nesting deeper than `deepestNesting`.
+  // Parses UTF-8 JSON text; none for anything that is not exactly one JSON value (bytes after
+  // it, a NUL included, make the text invalid), for a number beyond a 64-bit float, or for
+  // nesting deeper than `deepestNesting`.
   static std::optional<JSONValue> parse(std::string_view text);
   // Compact text, keys sorted at every depth, "/" unescaped; none when a number is not finite.
   std::optional<std::string> encoded() const;
@@ -67,18 +72,19 @@ public:
   const bool* boolean() const { return std::get_if<bool>(&storage_); }
   const JSONNumber* number() const { return std::get_if<JSONNumber>(&storage_); }
   const std::string* string() const { return std::get_if<std::string>(&storage_); }
-  const Array* array() const { return std::get_if<Array>(&storage_); }
-  const Object* object() const { return std::get_if<Object>(&storage_); }
-  Array* array() { return std::get_if<Array>(&storage_); }
-  Object* object() { return std::get_if<Object>(&storage_); }
+  const Array* array() const;
+  const Object* object() const;
+  // Changing a container shared with another copy first gives this value its own.
+  Array* array();
+  Object* object();
 
   // The member of an object, none when absent or not an object.
   const JSONValue* member(const std::string& key) const;
 
-  friend bool operator==(const JSONValue& left, const JSONValue& right) { return left.storage_ == right.storage_; }
+  friend bool operator==(const JSONValue& left, const JSONValue& right);
 
 private:
-  std::variant<bool, JSONNumber, std::string, Array, Object, std::monostate> storage_;
+  std::variant<bool, JSONNumber, std::string, std::shared_ptr<Array>, std::shared_ptr<Object>, std::monostate> storage_;
 };
 
 }  // namespace Vorell

@@ -4,17 +4,61 @@
 #include "VorellCore/Sidecars/CaptureStore.h"
 #include "VorellCore/Sidecars/SidecarFile.h"
 #include "VorellCore/Sidecars/SidecarStem.h"
+#include "VorellCore/Sidecars/UnicodeForms.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QString>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 
 namespace Vorell::CaptureRemoval {
+
+namespace {
+
+// The sidecar names of a media file whose name is not text: its stem's own bytes and the
+// suffixes. No other spelling of the name can reach the same files, since a folder that keeps
+// such a name keeps it as bytes.
+std::vector<std::filesystem::path> byteSidecarURLs(const std::filesystem::path& media, CaptureItem::Kind kind) {
+  const std::string stem = SidecarStem::stem(lastPathComponentBytes(media));
+  std::vector<std::filesystem::path> urls;
+  for (const auto& suffix : SidecarStem::suffixes(kind)) urls.push_back(SidecarStem::sidecarURL(media, stem, suffix));
+  return urls;
+}
+
+// Whether another entry of the folder has the same stem bytes, and so may read the same
+// sidecars; every such entry counts, whatever it holds.
+CaptureSidecars::Answer<bool> stemBytesShared(const std::filesystem::path& media,
+                                              const std::vector<std::filesystem::path>& sidecars) {
+  const std::string name = lastPathComponentBytes(media);
+  const std::string stem = SidecarStem::stem(name);
+  std::filesystem::path folder = media.parent_path();
+  if (folder.empty()) folder = ".";
+  std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
+  if (!directory) return CaptureSidecars::ScanFailure::temporarilyUnavailable();
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(directory.get());
+    if (entry == nullptr) {
+      if (errno != 0) return CaptureSidecars::ScanFailure::temporarilyUnavailable();
+      return false;
+    }
+    const std::string other = entry->d_name;
+    if (other == name || other == "." || other == "..") continue;
+    const bool isSidecar = std::any_of(sidecars.begin(), sidecars.end(), [&](const std::filesystem::path& url) {
+      return lastPathComponentBytes(url) == other;
+    });
+    if (!isSidecar && SidecarStem::stem(other) == stem) return true;
+  }
+}
+
+}  // namespace
 
 std::variant<std::vector<std::filesystem::path>, CaptureSidecars::ScanFailure> removableFiles(
     const std::filesystem::path& media, const std::optional<std::filesystem::path>& present,
@@ -25,9 +69,12 @@ std::variant<std::vector<std::filesystem::path>, CaptureSidecars::ScanFailure> r
   auto kind = CaptureStore::kindOfFile(media);
   if (!kind) kind = CaptureStore::kindByNameOrType(media);
   if (!kind) return files;
-  auto sidecars = CaptureSidecars::sidecarURLs(media, *kind);
+  const bool nameIsText = UnicodeForms::isValidUtf8(lastPathComponentBytes(media));
+  auto sidecars = nameIsText ? CaptureSidecars::sidecarURLs(media, *kind) : byteSidecarURLs(media, *kind);
 
-  auto shared = CaptureSidecars::hasSidecars(media, *kind, present);
+  // A name that is not text cannot be compared as text, and the folder scan refuses it; its
+  // sidecars can still be told apart by bytes, so such a capture can be trashed with them.
+  auto shared = nameIsText ? CaptureSidecars::hasSidecars(media, *kind, present) : stemBytesShared(media, sidecars);
   if (auto* failure = std::get_if<CaptureSidecars::ScanFailure>(&shared)) {
     // A folder removed meanwhile holds no other capture; any other doubt stops the removal.
     struct ::stat folderStatus {};
@@ -78,7 +125,7 @@ std::variant<std::vector<std::filesystem::path>, Failure> trashCapture(const std
   auto result = filesToTrash(
       media, [](const std::filesystem::path& url) { return SidecarFile::pathMayExist(url); }, moveToTrash);
   if (auto* moved = std::get_if<std::vector<std::filesystem::path>>(&result)) {
-    log("removal: moved " + std::to_string(moved->size()) + " files to the Trash");
+    log("moved to the Trash: " + std::to_string(moved->size()) + " file(s)");
   }
   return result;
 }

@@ -3,6 +3,7 @@
 #include "VorellCore/Sidecars/CaptureStore.h"
 #include "VorellCore/Sidecars/SidecarFile.h"
 #include "VorellCore/Sidecars/SidecarStem.h"
+#include "VorellCore/Sidecars/StagedLeftovers.h"
 #include "VorellCore/Sidecars/UnicodeForms.h"
 
 #include <dirent.h>
@@ -361,6 +362,7 @@ Listing listOrStop(const std::filesystem::path& folder, const FolderAccess& acce
   listing.inodes.reserve(1 << 13);
   bool complete = access.list(folder.c_str(), [&](std::string_view name, unsigned char type, std::uint64_t inode) {
     if (name.empty() || name == "." || name == "..") return;
+    if (StagedLeftovers::isStagedName(name)) listing.staged.emplace_back(name);
     listing.addTail(name.substr(SidecarStem::stemEnd(name)));
     listing.nameBytes.append(name);
     listing.nameEnds.push_back(static_cast<std::int64_t>(listing.nameBytes.size()));
@@ -622,6 +624,8 @@ bool hasSidecarsScan(const std::filesystem::path& media, CaptureItem::Kind kind,
   if (present) checkOrStop(*present, access);
   std::filesystem::path folder = folderOf(media);
   Listing listing = listOrStop(folder, access);
+  // Staged files never count as captures, so removing those of killed writers changes no answer.
+  StagedLeftovers::sweepNames(folder, listing.staged);
   ListedCuts firstCuts(listing);
   ScanResult previous = Scan(media, kind, present, folder, listing, {}, firstCuts, access).run();
   std::vector<std::string> accumulated = listing.tails;

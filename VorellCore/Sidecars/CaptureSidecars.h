@@ -57,6 +57,8 @@ struct Listing {
   std::vector<std::int64_t> nameEnds;
   std::vector<unsigned char> types;
   std::vector<std::uint64_t> inodes;
+  // Names of files this program stages before moving them into place.
+  std::vector<std::string> staged;
 
   std::size_t count() const { return nameEnds.size(); }
   std::string_view name(std::size_t index) const;

@@ -3,6 +3,7 @@
 #include "VorellCore/Sidecars/CaptureNaming.h"
 #include "VorellCore/Sidecars/SidecarFile.h"
 #include "VorellCore/Sidecars/SidecarStem.h"
+#include "VorellCore/Sidecars/StagedLeftovers.h"
 
 #include <QIODevice>
 #include <QImageReader>
@@ -300,36 +301,44 @@ CaptureStore::Result<std::filesystem::path> CaptureStore::savePNG(std::string_vi
   return savePNG(data, CaptureNaming::timestampName(date, QTimeZone::systemTimeZone()));
 }
 
-CaptureStore::Result<std::filesystem::path> CaptureStore::savePNG(std::string_view data,
-                                                                  const std::string& baseName) const {
+CaptureStore::Result<std::filesystem::path> CaptureStore::savePNG(std::string_view data, const std::string& baseName,
+                                                                  const SidecarFile::TransactionCalls& calls) const {
   if (auto failure = createFolder()) return *failure;
   // Hidden, so that the listing never shows it while it is being written.
   std::string pattern = (folder / ".vorell-capture-XXXXXX").string();
   int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (descriptor < 0) return writeFailure(errno, std::strerror(errno));
+  // Held until the file has its name, so that a sweep of the folder leaves it alone.
+  StagedLeftovers::holdWhileWriting(descriptor);
   std::filesystem::path temporary = pattern;
+  auto fail = [&](int error) {
+    calls.close(descriptor);
+    ::unlink(temporary.c_str());
+    return writeFailure(error, std::strerror(error));
+  };
   std::size_t written = 0;
   while (written < data.size()) {
-    ssize_t count = ::write(descriptor, data.data() + written, data.size() - written);
+    long count = calls.write(descriptor, data.data() + written, data.size() - written);
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      int error = errno;
-      ::close(descriptor);
-      ::unlink(temporary.c_str());
-      return writeFailure(error, std::strerror(error));
-    }
+    if (count < 0) return fail(errno);
+    if (count == 0) return fail(EIO);
     written += static_cast<std::size_t>(count);
   }
   // The usual mode of a new file, not mkstemp's private one.
   mode_t mask = ::umask(0);
   ::umask(mask);
-  ::fchmod(descriptor, 0666 & ~mask);
-  if (::close(descriptor) != 0) {
-    int error = errno;
-    ::unlink(temporary.c_str());
-    return writeFailure(error, std::strerror(error));
-  }
-  return publish(temporary, [this, &baseName] { return newCaptureURL(baseName, "png", true); });
+  if (calls.fchmod(descriptor, 0666 & ~mask) != 0) return fail(errno);
+  // On disk before it takes the capture's name, so that a power cut never leaves an empty picture.
+  if (calls.fsync(descriptor) != 0) return fail(errno);
+  auto published = publish(temporary, [this, &baseName] { return newCaptureURL(baseName, "png", true); });
+  calls.close(descriptor);
+  if (std::holds_alternative<Failure>(published)) return published;
+  // And the name itself, or a power cut could take the capture back.
+  const int folderDescriptor = calls.create(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (folderDescriptor < 0) return published;
+  calls.fsync(folderDescriptor);
+  calls.close(folderDescriptor);
+  return published;
 }
 
 CaptureStore::Result<std::vector<CaptureItem>> CaptureStore::items(std::size_t limit) const {
@@ -339,6 +348,7 @@ CaptureStore::Result<std::vector<CaptureItem>> CaptureStore::items(std::size_t l
   if (!directory) return Failure::posix(errno);
   int descriptor = ::dirfd(directory.get());
   std::vector<CaptureItem> found;
+  std::vector<std::string> staged;
   for (;;) {
     errno = 0;
     struct dirent* entry = ::readdir(directory.get());
@@ -346,7 +356,10 @@ CaptureStore::Result<std::vector<CaptureItem>> CaptureStore::items(std::size_t l
       if (errno != 0) return Failure::posix(errno);
       break;
     }
-    if (entry->d_name[0] == '.') continue;
+    if (entry->d_name[0] == '.') {
+      if (StagedLeftovers::isStagedName(entry->d_name)) staged.emplace_back(entry->d_name);
+      continue;
+    }
     std::string extension = lowercaseExtension(entry->d_name);
     CaptureItem item;
     if (contains(imageExtensions(), extension)) {
@@ -364,6 +377,8 @@ CaptureStore::Result<std::vector<CaptureItem>> CaptureStore::items(std::size_t l
     }
     found.push_back(std::move(item));
   }
+  // Writes cut off by a kill would otherwise pile up in the folder for ever.
+  StagedLeftovers::sweepNames(folder, staged);
   std::stable_sort(found.begin(), found.end(),
                    [](const CaptureItem& a, const CaptureItem& b) { return a.modified > b.modified; });
   if (found.size() > limit) found.resize(limit);

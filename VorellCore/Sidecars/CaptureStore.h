@@ -3,6 +3,7 @@
 #include "VorellCore/Sidecars/CaptureItem.h"
 #include "VorellCore/Sidecars/CaptureSidecars.h"
 #include "VorellCore/Sidecars/SidecarFile.h"
+#include "VorellCore/Sidecars/SidecarTransaction.h"
 
 #include <QTimeZone>
 
@@ -66,10 +67,14 @@ public:
                                               bool createFolder) const;
   Result<std::filesystem::path> newCaptureURLNow(std::chrono::system_clock::time_point date,
                                                  const std::string& extension) const;
-  // Writes PNG data under a new name for the date; no partial file is ever seen under it.
+  // Writes PNG data under a new name for the date; no partial file is ever seen under it, and
+  // the file and its name are on disk before the name is given out.
   Result<std::filesystem::path> savePNG(std::string_view data, std::chrono::system_clock::time_point date) const;
-  // The same under a base name of the caller's (a timestamp name in the caller's time zone).
-  Result<std::filesystem::path> savePNG(std::string_view data, const std::string& baseName) const;
+  // The same under a base name of the caller's (a timestamp name in the caller's time zone),
+  // through file calls that tests may replace.
+  Result<std::filesystem::path> savePNG(
+      std::string_view data, const std::string& baseName,
+      const SidecarFile::TransactionCalls& calls = SidecarFile::TransactionCalls::system()) const;
 
   // Moves a finished file, written beside its destination, to the name the chooser gives.
   // A file that appears under that name meanwhile is never replaced: the chooser is asked

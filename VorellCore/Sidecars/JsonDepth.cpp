@@ -28,4 +28,8 @@ bool within(std::string_view text, std::size_t most) {
   return true;
 }
 
+bool parsable(std::string_view text, std::size_t most) {
+  return text.find('\0') == std::string_view::npos && within(text, most);
+}
+
 }  // namespace Vorell::JsonDepth

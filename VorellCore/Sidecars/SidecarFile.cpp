@@ -27,7 +27,7 @@ bool acceptable(const struct ::stat& status, std::int64_t largest) {
 // Re-serialised with sorted keys, or nothing when the bytes are not JSON (or nest too deep to
 // handle safely).
 std::optional<std::string> canonicalJson(const std::string& bytes) {
-  if (!JsonDepth::within(bytes, JsonDepth::limit)) return std::nullopt;
+  if (!JsonDepth::parsable(bytes, JsonDepth::limit)) return std::nullopt;
   auto value = nlohmann::json::parse(bytes, nullptr, false);
   if (value.is_discarded()) return std::nullopt;
   try {

@@ -1,6 +1,8 @@
 #include "VorellCore/Sidecars/SidecarTransaction.h"
 
+#include "VorellCore/Sidecars/FolderLock.h"
 #include "VorellCore/Sidecars/SidecarStem.h"
+#include "VorellCore/Sidecars/StagedLeftovers.h"
 
 #include <QUuid>
 
@@ -112,10 +114,13 @@ std::optional<PosixError> Transaction::stage() {
   const auto path = baseline_.urls.front().parent_path() / stagedFileName();
   const int descriptor = calls_.create(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (descriptor < 0) return PosixError{errno};
+  // The lock stays with a duplicate of the descriptor after the file is closed.
+  if (StagedLeftovers::holdWhileWriting(descriptor)) stagedLock_ = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
 
   auto fail = [&](int error) {
     calls_.close(descriptor);
     calls_.unlink(path.c_str());
+    releaseStagedLock();
     return PosixError{error};
   };
 
@@ -158,6 +163,7 @@ std::optional<PosixError> Transaction::stage() {
   if (calls_.close(descriptor) != 0) {
     const int error = errno;
     calls_.unlink(path.c_str());
+    releaseStagedLock();
     return PosixError{error};
   }
   staged_ = path;
@@ -166,9 +172,17 @@ std::optional<PosixError> Transaction::stage() {
 }
 
 void Transaction::discardStaged() {
-  if (!staged_) return;
-  calls_.unlink(staged_->c_str());
-  staged_.reset();
+  if (staged_) {
+    calls_.unlink(staged_->c_str());
+    staged_.reset();
+  }
+  releaseStagedLock();
+}
+
+void Transaction::releaseStagedLock() {
+  if (stagedLock_ < 0) return;
+  ::close(stagedLock_);
+  stagedLock_ = -1;
 }
 
 std::optional<Failure> Transaction::verifyBaseline(const std::vector<Reading>& expected) const {
@@ -201,6 +215,14 @@ std::optional<Failure> Transaction::commit() {
   std::lock_guard<std::mutex> hold(replaceLock());
   if (used_) return Refusal::conflict;
   used_ = true;
+  // Another program's commit into this folder waits for this one, from the re-read of every
+  // name to the last check, so that neither replaces what the other just verified.
+  auto folder = baseline_.urls.front().parent_path();
+  const FolderLock folderLock(folder.empty() ? std::filesystem::path(".") : folder);
+  if (!folderLock.held()) {
+    discardStaged();
+    return PosixError{folderLock.error()};
+  }
   auto outcome = replacement_ ? commitReplacement() : commitRemoval();
   discardStaged();
   return outcome;

@@ -49,7 +49,8 @@ public:
   static const TransactionCalls& system();
 };
 
-// The one lock every commit of this process holds from start to end.
+// The one lock every commit of this process holds from start to end; a commit also holds the
+// sidecar folder's lock (`FolderLock`) against other programs.
 std::mutex& replaceLock();
 
 // Unlinks the path: true when a file was removed, false when the name was already missing.
@@ -99,6 +100,7 @@ private:
   std::optional<Failure> verifyBaseline(const std::vector<Reading>& expected) const;
   std::optional<Failure> commitReplacement();
   std::optional<Failure> commitRemoval();
+  void releaseStagedLock();
 
   Snapshot baseline_;
   std::optional<std::string> replacement_;
@@ -107,6 +109,9 @@ private:
   std::optional<Permissions> permissions_;
   bool replaced_ = false;
   bool used_ = false;
+  // Holds the staged file's lock while this transaction lives, so that a sweep of the folder
+  // tells it from one left by a writer that was killed.
+  int stagedLock_ = -1;
   const TransactionCalls& calls_;
 };
 

@@ -16,7 +16,7 @@ namespace {
 using Json = nlohmann::json;
 
 std::optional<Json> parseObject(std::string_view bytes) {
-  if (!JsonDepth::within(bytes, JsonDepth::limit)) return std::nullopt;
+  if (!JsonDepth::parsable(bytes, JsonDepth::limit)) return std::nullopt;
   Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
   if (value.is_discarded() || !value.is_object()) return std::nullopt;
   return value;

@@ -37,6 +37,12 @@ public:
   void openCapturesFolder() override { calls.push_back("openCapturesFolder"); }
   void toggleLauncher() override { calls.push_back("toggleLauncher"); }
   void presentSettingsWindow() override { calls.push_back("presentSettingsWindow"); }
+  void beginQuitting() override { calls.push_back("beginQuitting"); }
+  void resumeAfterQuitCancelled(const std::function<void(const std::filesystem::path&)>& opener) override {
+    calls.push_back("resumeAfterQuitCancelled");
+    for (const auto& url : heldBackDuringQuit) opener(url);
+  }
+  std::vector<std::filesystem::path> heldBackDuringQuit;
 };
 
 class DelegateFixture {

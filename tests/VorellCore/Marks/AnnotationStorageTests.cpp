@@ -96,6 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"notJSON", text("{\"version\":1"), unreadable}, DocumentCase{"empty", text(""), unreadable},
         DocumentCase{"topLevelArray", text("[1]"), unreadable},
         DocumentCase{"trailingText", text(R"({"version":1} x)"), unreadable},
+        // The parser takes a NUL for the end of its input; bytes after one must still count.
+        DocumentCase{"nulThenGarbage", text(std::string("{\"annotations\":[]}\0garbage", 26)), unreadable},
+        DocumentCase{"nulAtEnd", text(std::string("{\"version\":1}\0", 14)), unreadable},
+        DocumentCase{"nulLaterThenGarbage", text(std::string("{\"version\":2}\0x", 15)), unreadable},
         DocumentCase{"invalidUTF8", text("{\"version\":1,\"x\":\"\xff\"}"), unreadable},
         DocumentCase{"numberBeyondFloat", text(R"({"version":1,"x":1e400})"), unreadable},
         DocumentCase{"tooDeep", [] { return R"({"version":1,"annotations":[)" + nested(600) + "]}"; }, unreadable},
@@ -185,6 +189,24 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"idMissing", text(document("", R"({"shape":{"step":{"center":[1,2]}},"style":)" + style + "}")),
                      beyondThisVersion}),
     VorellTest::CaseName());
+
+TEST(AnnotationStorage, CopiesOfADocumentShareItsLargeUnknownEntries) {
+  const std::string bytes = document(R"("version":1)", R"({"hides":false,"points":[)" + repeatedEntries(100'000, "0") +
+                                                           "]}," + arrowEntry);
+  const Found found = decodeFile(bytes);
+  ASSERT_TRUE(std::holds_alternative<File>(found));
+
+  // A reader's cache, a reading and the next write each hold the document.
+  const Found copy = found;
+  const auto& unknown = std::get<Kept::Unknown>(std::get<File>(found).annotations[0].entry);
+  const auto& copied = std::get<Kept::Unknown>(std::get<File>(copy).annotations[0].entry);
+  const auto written = File::forWriting(std::get<File>(found).edit(), &std::get<File>(found));
+  const auto& carried = std::get<Kept::Unknown>(written.annotations.back().entry);
+
+  EXPECT_EQ(copied.value.object(), unknown.value.object());
+  EXPECT_EQ(carried.value.object(), unknown.value.object());
+  EXPECT_EQ(unknown.value.member("points")->array()->size(), 100'000u);
+}
 
 TEST(AnnotationStorage, FoundCasesOutsideADocumentMapToTheirReadings) {
   EXPECT_EQ(readingOf(Differs{"a.vorell.json", "a.orbek.json"}),

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 using namespace Vorell;
 
@@ -82,6 +83,29 @@ TEST(JSONValue, RefusesWhatIsNotOneValue) {
                            "\"\\ud800\"", "/* c */ 1"}) {
     EXPECT_EQ(JSONValue::parse(text), std::nullopt) << text;
   }
+}
+
+TEST(JSONValue, RefusesTextWithANul) {
+  for (const std::string& text : {std::string("[]\0", 3), std::string("{}\0{}", 5), std::string("[1,\0 2]", 7),
+                                 std::string("\"a\0b\"", 5)}) {
+    EXPECT_EQ(JSONValue::parse(text), std::nullopt) << text.size();
+  }
+}
+
+TEST(JSONValue, CopiesShareContainersUntilOneChanges) {
+  const JSONValue original = *JSONValue::parse(R"([{"a":[1,2,3]},[4,5]])");
+
+  JSONValue copy = original;
+  const bool sharedBeforeChange = std::as_const(copy).array() == original.array() &&
+                                  (*std::as_const(copy).array())[0].object() == (*original.array())[0].object();
+  copy.array()->push_back(6);
+  (*copy.array())[1].array()->push_back(7);
+
+  EXPECT_TRUE(sharedBeforeChange);
+  EXPECT_EQ(original.encoded(), R"([{"a":[1,2,3]},[4,5]])");
+  EXPECT_EQ(copy.encoded(), R"([{"a":[1,2,3]},[4,5,7],6])");
+  EXPECT_NE(copy, original);
+  EXPECT_EQ(JSONValue(original), original);
 }
 
 TEST(JSONValue, NestingIsBounded) {

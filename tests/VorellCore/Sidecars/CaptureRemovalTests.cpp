@@ -64,7 +64,20 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"X.mp4", "X.vorell-video.json"}},
                       RemovalCase{"aFolder", {"X.png/", "X.vorell.json"}, "X.png", {"X.png"}},
                       RemovalCase{"neitherKind", {"X.txt", "X.vorell.json"}, "X.txt", {"X.txt"}},
-                      RemovalCase{"noSidecars", {"X.png"}, "X.png", {"X.png"}}),
+                      RemovalCase{"noSidecars", {"X.png"}, "X.png", {"X.png"}},
+                      // A name that is not text goes with the sidecars named by its own bytes.
+                      RemovalCase{"nameNotText",
+                                  {"X\xff.png", "X\xff.vorell.json", "X\xff.orbek.json", "X\xef\xbf\xbd.vorell.json"},
+                                  "X\xff.png",
+                                  {"X\xff.png", "X\xff.vorell.json", "X\xff.orbek.json"}},
+                      RemovalCase{"nameNotTextSharedWithAnotherPicture",
+                                  {"X\xff.png", "X\xff.jpg", "X\xff.vorell.json"},
+                                  "X\xff.png",
+                                  {"X\xff.png"}},
+                      RemovalCase{"nameNotTextVideo",
+                                  {"X\xff.mp4", "X\xff.vorell.json", "X\xff.vorell-video.json"},
+                                  "X\xff.mp4",
+                                  {"X\xff.mp4", "X\xff.vorell-video.json"}}),
     VorellTest::CaseName());
 
 TEST(FilesThatGo, AFolderRemovedMeanwhileDropsTheScanError) {
@@ -157,6 +170,11 @@ TEST_F(PrivateTrash, ACaptureGoesToTheTrashWithItsEdits) {
   EXPECT_TRUE(std::filesystem::exists(folder_ / "Captures" / "Y.png"));
   EXPECT_TRUE(std::filesystem::exists(folder_ / "data" / "Trash" / "files" / "X.png"));
   EXPECT_TRUE(std::filesystem::exists(folder_ / "data" / "Trash" / "files" / "X.vorell.json"));
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "data" / "Trash" / "info" / "X.png.trashinfo"));
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "data" / "Trash" / "info" / "X.vorell.json.trashinfo"));
+  const auto lines = recentLogLines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.ends_with("moved to the Trash: 2 file(s)"); }));
 }
 
 TEST_F(PrivateTrash, AMissingCaptureIsNotMoved) {
@@ -164,6 +182,29 @@ TEST_F(PrivateTrash, AMissingCaptureIsNotMoved) {
 
   ASSERT_TRUE(std::holds_alternative<CaptureRemoval::Failure>(result));
   EXPECT_EQ(std::get<CaptureRemoval::Failure>(result).kind, CaptureRemoval::Failure::Case::mediaNotMoved);
+}
+
+}  // namespace
+
+namespace {
+
+// A folder scan that cannot decide stops the removal before anything moves: here the name's
+// folder is a file, so whether it ignores the two leading marks cannot be told.
+TEST(FilesToTrash, AScanThatCannotDecideMovesNothing) {
+  TemporaryFolder folder;
+  writeFile(folder / "notAFolder", "x");
+  std::vector<std::string> tried;
+
+  auto result = CaptureRemoval::filesToTrash(folder / "notAFolder" / "\xEF\xBB\xBF\xEF\xBB\xBFX.png", mayExist,
+                                             [&](const std::filesystem::path& url) {
+                                               tried.push_back(url.filename().string());
+                                               return std::optional<std::string>();
+                                             });
+
+  ASSERT_TRUE(std::holds_alternative<CaptureRemoval::Failure>(result));
+  EXPECT_EQ(std::get<CaptureRemoval::Failure>(result).kind, CaptureRemoval::Failure::Case::scan);
+  EXPECT_EQ(std::get<CaptureRemoval::Failure>(result).scan, CaptureSidecars::ScanFailure::temporarilyUnavailable());
+  EXPECT_TRUE(tried.empty());
 }
 
 }  // namespace

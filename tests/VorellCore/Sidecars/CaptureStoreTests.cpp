@@ -6,8 +6,10 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -213,6 +215,75 @@ TEST(SavePNG, WritesTheDataUnderTheNextFreeNameAndLeavesNothingElse) {
   ::unsetenv("TZ");
   ::tzset();
 }
+
+// Notes the file calls of a save in order, and fails the one named.
+class NotingCalls : public SidecarFile::TransactionCalls {
+public:
+  explicit NotingCalls(std::string failing = {}) : failing_(std::move(failing)) {}
+  int fchmod(int descriptor, mode_t mode) const override {
+    if (fails("fchmod")) return -1;
+    return TransactionCalls::fchmod(descriptor, mode);
+  }
+  int fsync(int descriptor) const override {
+    struct ::stat status {};
+    ::fstat(descriptor, &status);
+    if (fails(S_ISDIR(status.st_mode) ? "fsync folder" : "fsync file")) return -1;
+    return TransactionCalls::fsync(descriptor);
+  }
+  const std::vector<std::string>& steps() const { return steps_; }
+
+private:
+  bool fails(const std::string& step) const {
+    steps_.push_back(step);
+    if (step != failing_) return false;
+    errno = EIO;
+    return true;
+  }
+  std::string failing_;
+  mutable std::vector<std::string> steps_;
+};
+
+std::vector<std::string> entriesOf(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(SavePNG, PutsThePictureAndThenItsNameOnDisk) {
+  TemporaryFolder folder;
+  CaptureStore store(folder.path());
+  const NotingCalls calls;
+
+  auto saved = store.savePNG("picture", "2025-03-07 09.05.02", calls);
+
+  EXPECT_EQ(nameOf(saved), "2025-03-07 09.05.02.png");
+  EXPECT_EQ(calls.steps(), (std::vector<std::string>{"fchmod", "fsync file", "fsync folder"}));
+}
+
+struct SaveFailureCase {
+  const char* name;
+  const char* failing;
+};
+
+class SavePNGFailure : public ::testing::TestWithParam<SaveFailureCase> {};
+
+TEST_P(SavePNGFailure, FailsAndLeavesNoFile) {
+  TemporaryFolder folder;
+  CaptureStore store(folder.path());
+  const NotingCalls calls(GetParam().failing);
+
+  auto saved = store.savePNG("picture", "2025-03-07 09.05.02", calls);
+
+  ASSERT_TRUE(std::holds_alternative<CaptureStore::Failure>(saved));
+  EXPECT_EQ(std::get<CaptureStore::Failure>(saved).errorNumber, EIO);
+  EXPECT_EQ(entriesOf(folder.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SavePNGFailure,
+                         ::testing::Values(SaveFailureCase{"permissions", "fchmod"},
+                                           SaveFailureCase{"flush", "fsync file"}),
+                         VorellTest::CaseName());
 
 void setModified(const std::filesystem::path& file, std::int64_t seconds) {
   std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(seconds));

@@ -288,6 +288,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecideCase{"deepNestingDiffers",
                    {has("[[1]]"), none, has(("[" + std::string(100000, '[')).c_str()), none},
                    Decided::differ("a.vorell.json", "b.vorell.json")},
+        // Equal documents followed by different bytes after a NUL are not the same document.
+        DecideCase{"bytesAfterNulDiffer",
+                   {Reading::contents(std::string("{}\0a", 4)), none, Reading::contents(std::string("{}\0b", 4)), none},
+                   Decided::differ("a.vorell.json", "b.vorell.json")},
         DecideCase{"groupOfOne", {has("1"), has("2"), none, none}, Decided::differ("a.vorell.json", "a.orbek.json"), 1},
         DecideCase{"groupBelowOne", {none, has("2"), none, none}, Decided::contents("2"), 0}),
     VorellTest::CaseName());

@@ -110,19 +110,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, SidecarReplace,
                                                        0600}),
                          VorellTest::CaseName());
 
-// A folder that makes the earlier name another link of whatever the current name becomes.
-class LinkingCalls : public SidecarFile::TransactionCalls {
+// A folder where something happens to the names right after the commit's rename.
+class AfterRename : public SidecarFile::TransactionCalls {
 public:
-  explicit LinkingCalls(fs::path earlier) : earlier_(std::move(earlier)) {}
+  explicit AfterRename(std::function<void(const char* renamedTo)> then) : then_(std::move(then)) {}
   int rename(const char* from, const char* to) const override {
     const int result = TransactionCalls::rename(from, to);
-    ::unlink(earlier_.c_str());
-    ::link(to, earlier_.c_str());
+    then_(to);
     return result;
   }
 
 private:
-  fs::path earlier_;
+  std::function<void(const char*)> then_;
 };
 
 TEST(SidecarReplaceLink, NameThatIsTheNewSidecarItselfStays) {
@@ -130,13 +129,36 @@ TEST(SidecarReplaceLink, NameThatIsTheNewSidecarItselfStays) {
   const Names names = namesIn(folder);
   writeFile(names.current, "old");
   fs::create_hard_link(names.current, names.earlier);
-  const LinkingCalls calls(names.earlier);
+  // The earlier name becomes another link of whatever the current name becomes.
+  const AfterRename calls([&](const char* to) {
+    ::unlink(names.earlier.c_str());
+    ::link(to, names.earlier.c_str());
+  });
   auto transaction =
       made(Transaction::make(SidecarFile::snapshot(names.urls(), cap), std::string("new"), std::nullopt, calls));
   ASSERT_TRUE(transaction);
   EXPECT_EQ(transaction->commit(), std::nullopt);
   EXPECT_EQ(readFile(names.current), "new");
   EXPECT_EQ(readFile(names.earlier), "new");
+}
+
+TEST(SidecarReplaceRecheck, AnotherNameChangedAfterTheRenameIsNotRemoved) {
+  TemporaryFolder folder;
+  const Names names = namesIn(folder);
+  writeFile(names.current, "old");
+  writeFile(names.earlier, "old");
+  // A writer elsewhere changes the earlier name right after this commit's rename.
+  const AfterRename calls([&](const char*) { writeFile(names.earlier, "theirs"); });
+  auto transaction =
+      made(Transaction::make(SidecarFile::snapshot(names.urls(), cap), std::string("new"), std::nullopt, calls));
+  ASSERT_TRUE(transaction);
+
+  const auto failure = transaction->commit();
+
+  ASSERT_TRUE(failure);
+  EXPECT_TRUE(std::holds_alternative<SidecarFile::UnverifiedChange>(*failure));
+  EXPECT_EQ(readFile(names.current), "new");
+  EXPECT_EQ(readFile(names.earlier), "theirs");
 }
 
 // --- Changes between staging and commit are refused, and nothing is touched --------------

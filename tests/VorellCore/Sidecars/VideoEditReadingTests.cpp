@@ -1,6 +1,9 @@
 #include "tests/Support/CaseName.h"
 #include "VorellCore/Video/VideoEditStore.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace Vorell;
@@ -72,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"thousandCuts", thousandCuts(1000), VideoEditStore::Reading::read({manyCuts(1000), false})},
         ReadingCase{"tooManyCuts", thousandCuts(1001), unreadable}, ReadingCase{"notAnObject", "[]", unreadable},
         ReadingCase{"notJson", "{", unreadable},
+        ReadingCase{"bytesAfterNul", std::string("{\"cuts\":[]}\0[[1,2]]", 19), unreadable},
         ReadingCase{"deepNesting", "{\"x\":" + std::string(100000, '['), unreadable}),
     VorellTest::CaseName());
 
@@ -88,6 +92,26 @@ TEST(VideoEditReadingTest, NamesDecidedTwoPerStem) {
             VideoEditStore::Reading::differsUnderTwoNames("v.vorell-video.json", "w.orbek-video.json"));
   EXPECT_EQ(VideoEditStore::readingOf(urls, {none, one, one, none}, 16),
             VideoEditStore::Reading::read({Cuts{{1, 2}}, false}));
+}
+
+// The fuzzer's seeds and every input it once broke on are replayed with its property.
+TEST(VideoEditReadingTest, EveryFixtureDecodesToSortedSeparateCutsOrNothing) {
+  const QDir folder(QStringLiteral(VORELL_TEST_FIXTURES "/video-cuts"));
+  const QStringList names = folder.entryList(QDir::Files, QDir::Name);
+  ASSERT_GE(names.size(), 2);
+
+  for (const QString& name : names) {
+    QFile file(folder.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const auto edit = VideoEditStore::decode(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    ASSERT_EQ(edit.has_value(), !name.startsWith(QStringLiteral("bad-"))) << name.toStdString();
+    double end = 0;
+    for (const auto& cut : edit ? edit->cuts : Cuts{}) {
+      EXPECT_TRUE(cut.start >= end && cut.start < cut.end) << name.toStdString();
+      end = cut.end;
+    }
+  }
 }
 
 }  // namespace

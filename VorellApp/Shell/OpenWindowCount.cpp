@@ -1,0 +1,32 @@
+#include "VorellApp/Shell/OpenWindowCount.h"
+
+namespace Vorell {
+
+namespace {
+
+int count = 0;
+ActivationPolicy policy = ActivationPolicy::accessory;
+
+}  // namespace
+
+int openWindowCount() {
+  return count;
+}
+
+ActivationPolicy activationPolicy() {
+  return policy;
+}
+
+void countedWindowOpened() {
+  ++count;
+  policy = ActivationPolicy::regular;
+}
+
+void countedWindowClosed() {
+  if (--count <= 0) {
+    count = 0;
+    policy = ActivationPolicy::accessory;
+  }
+}
+
+}  // namespace Vorell

@@ -1,0 +1,103 @@
+#include "VorellCore/Sidecars/StagedLeftovers.h"
+
+#include "VorellCore/Sidecars/SidecarStem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+namespace Vorell::StagedLeftovers {
+
+namespace {
+
+bool isUpperHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
+bool isUpperUuid(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t index = 0; index < text.size(); ++index) {
+    const bool hyphen = index == 8 || index == 13 || index == 18 || index == 23;
+    if (hyphen ? text[index] != '-' : !isUpperHex(text[index])) return false;
+  }
+  return true;
+}
+
+bool isTemporaryFileTail(std::string_view text) {
+  return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+         });
+}
+
+std::chrono::system_clock::time_point modified(const struct ::stat& status) {
+  return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+      std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+}
+
+// Removes one staged file when its writer is gone; true when it was removed.
+bool removeIfLeft(int folder, const std::string& name, std::chrono::system_clock::time_point now) {
+  const int descriptor = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  bool removed = false;
+  struct ::stat status {};
+  if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && now - modified(status) > oldest &&
+      ::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+    // Only the file that was checked: a new one under the name is not touched.
+    struct ::stat named {};
+    if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == status.st_dev &&
+        named.st_ino == status.st_ino) {
+      removed = ::unlinkat(folder, name.c_str(), 0) == 0;
+    }
+  }
+  ::close(descriptor);
+  return removed;
+}
+
+}  // namespace
+
+bool isStagedName(std::string_view name) {
+  const std::string head = "." + SidecarStem::productWords().front() + "-";
+  if (!name.starts_with(head)) return false;
+  name.remove_prefix(head.size());
+  static constexpr std::string_view capture = "capture-";
+  static constexpr std::string_view json = ".json";
+  if (name.starts_with(capture)) return isTemporaryFileTail(name.substr(capture.size()));
+  return name.ends_with(json) && isUpperUuid(name.substr(0, name.size() - json.size()));
+}
+
+bool holdWhileWriting(int descriptor) {
+  return ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+}
+
+std::vector<std::string> sweepNames(const std::filesystem::path& folder, const std::vector<std::string>& names,
+                                    std::chrono::system_clock::time_point now) {
+  std::vector<std::string> removed;
+  if (std::none_of(names.begin(), names.end(), [](const std::string& name) { return isStagedName(name); })) {
+    return removed;
+  }
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return removed;
+  for (const auto& name : names) {
+    if (isStagedName(name) && removeIfLeft(descriptor, name, now)) removed.push_back(name);
+  }
+  ::close(descriptor);
+  return removed;
+}
+
+std::vector<std::string> sweep(const std::filesystem::path& folder, std::chrono::system_clock::time_point now) {
+  std::vector<std::string> names;
+  std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
+  if (!directory) return {};
+  while (const struct dirent* entry = ::readdir(directory.get())) {
+    if (isStagedName(entry->d_name)) names.emplace_back(entry->d_name);
+  }
+  return sweepNames(folder, names, now);
+}
+
+}  // namespace Vorell::StagedLeftovers

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Vorell {
+
+// Files this program writes beside their final name before moving them into place: staged
+// sidecars (".vorell-" + UUID + ".json") and pictures being written (".vorell-capture-" and six
+// characters). A writer holds a lock on its file while it lives, so a file whose lock is free
+// was left by a writer that was killed, and is removed once it is old enough that no writer
+// can still be about to take its lock.
+namespace StagedLeftovers {
+
+inline constexpr std::chrono::seconds oldest{60};
+
+bool isStagedName(std::string_view name);
+
+// Takes the writer's lock on its open staged file; false where the file system has no locks.
+bool holdWhileWriting(int descriptor);
+
+// Removes the folder's staged files whose writers are gone and that are older than `oldest`
+// at `now`; gives the names removed.
+std::vector<std::string> sweep(const std::filesystem::path& folder,
+                               std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+// The same for names a listing of the folder already found; names of other files are ignored.
+std::vector<std::string> sweepNames(const std::filesystem::path& folder, const std::vector<std::string>& names,
+                                    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+}  // namespace StagedLeftovers
+}  // namespace Vorell

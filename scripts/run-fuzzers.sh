@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the fuzzers with clang (coverage, address and undefined-behaviour checks) and runs
+# each for a bounded time, default 60 seconds: scripts/run-fuzzers.sh [seconds]. Inputs up
+# to 4 MiB are tried, each with 20 seconds at most. A crash input is left in build-fuzz/;
+# keep it under tests/VorellCore/Fixtures/ so the unit tests replay it.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+seconds=${1:-60}
+mkdir -p "${VORELL_FUZZ_BUILD:-build-fuzz}"
+build=$(cd "${VORELL_FUZZ_BUILD:-build-fuzz}" && pwd)
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+  -DVORELL_BUILD_FUZZERS=ON -DVORELL_BUILD_TESTS=OFF -DVORELL_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target SidecarDecodeFuzzer VideoCutsDecodeFuzzer SettingsDecodeFuzzer
+
+status=0
+run() {
+  local fuzzer=$1 seeds=$2
+  local corpus="$build/corpus-$fuzzer" log="$build/$fuzzer.log"
+  mkdir -p "$corpus"
+  echo "fuzz: $fuzzer for ${seconds}s"
+  if "$build/tests/Fuzz/$fuzzer" "$corpus" "$seeds" -dict="$top/tests/Fuzz/json.dict" \
+    -artifact_prefix="$build/$fuzzer-" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+    -max_len=4194304 -print_final_stats=1 >"$log" 2>&1; then
+    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
+  else
+    tail -n 40 "$log"
+    echo "fuzz: $fuzzer failed; its input is in $build/$fuzzer-*"
+    status=1
+  fi
+}
+
+run SidecarDecodeFuzzer "$top/tests/VorellCore/Fixtures/sidecars"
+run VideoCutsDecodeFuzzer "$top/tests/VorellCore/Fixtures/video-cuts"
+run SettingsDecodeFuzzer "$top/tests/VorellCore/Fixtures/settings"
+exit $status
