@@ -4,7 +4,6 @@
 #include "VorellCore/Library/Thumbnails.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 
-#include "tests/Support/TemporaryFolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,10 +13,25 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace {
+
+// A fresh folder under the system's temporary folder, removed at the end.
+struct ScratchFolder {
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vorell-bench-XXXXXX").string();
+    path = ::mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::temp_directory_path();
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::filesystem::path operator/(const std::string& name) const { return path / name; }
+  std::filesystem::path path;
+};
 
 // A 1080p capture as the screen gives them: flat areas with some text-like detail.
 QImage screenLike(QSize size) {
@@ -34,7 +48,7 @@ QImage screenLike(QSize size) {
 
 // A folder of 5,000 1080p captures, made once: one file written, the rest linked to it.
 const std::filesystem::path& capturesFolder() {
-  static VorellTest::TemporaryFolder folder;
+  static ScratchFolder folder;
   static const bool made = [] {
     const auto first = folder / "capture 0.png";
     screenLike(QSize(1920, 1080)).save(QString::fromStdString(first.string()));
@@ -44,7 +58,7 @@ const std::filesystem::path& capturesFolder() {
     return true;
   }();
   (void)made;
-  return folder.path();
+  return folder.path;
 }
 
 std::vector<Vorell::CaptureItem> captureItems() {
@@ -115,7 +129,7 @@ BENCHMARK(BM_GridMemoryWithSixtyThumbnails)->Unit(benchmark::kMillisecond)->Iter
 
 // One thumbnail of a 4K capture with 100 marks and a crop, as the picture job makes it.
 void BM_RenderMarked4KThumbnail(benchmark::State& state) {
-  static VorellTest::TemporaryFolder folder;
+  static ScratchFolder folder;
   const auto url = folder / "marked.png";
   screenLike(QSize(3840, 2160)).save(QString::fromStdString(url.string()));
   std::ostringstream sidecar;

@@ -63,7 +63,7 @@ void BM_ScrollFrame16K(benchmark::State& state) {
   if (picture.view.clipBounds().x() <= 0) state.SkipWithError("did not scroll");
   reportPercentiles(state, times);
 }
-BENCHMARK(BM_ScrollFrame16K)->Arg(5)->Arg(25)->Arg(100)->Arg(800)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollFrame16K)->Arg(25)->Arg(100)->Arg(800)->Unit(benchmark::kMillisecond);
 
 void BM_ZoomFrame16K(benchmark::State& state) {
   BigPicture& picture = bigPicture();

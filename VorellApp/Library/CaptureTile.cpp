@@ -225,7 +225,11 @@ QString CaptureTile::relativeDateText(const CaptureItem::Date& date, const QDate
   if (date == CaptureItem::distantPast()) return {};
   const QDateTime when = QDateTime::fromMSecsSinceEpoch(
       std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count());
-  const QString time = locale.toString(when.time(), QLocale::ShortFormat);
+  QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+  // Qt does not know the day-period letter some languages' short time uses; 24 hours read
+  // plainly there.
+  if (timeFormat.contains(QLatin1Char('B'))) timeFormat = QStringLiteral("HH:mm");
+  const QString time = locale.toString(when.time(), timeFormat);
   const qint64 daysAgo = when.date().daysTo(now.date());
   if (daysAgo == 0) return phrase(u"今天", u"Today", language) + QLatin1Char(' ') + time;
   if (daysAgo == 1) return phrase(u"昨天", u"Yesterday", language) + QLatin1Char(' ') + time;
