@@ -13,7 +13,7 @@
 
 namespace {
 
-// A 16K picture (15360 × 8640) framed in an editor-sized scroll view; every frame is the
+// A 16K picture (15360 × 8640), large enough to scroll at every zoom measured, framed in an editor-sized scroll view; every frame is the
 // viewport drawn anew after one scroll or zoom step, as the screen would show it.
 struct BigPicture {
   BigPicture() {

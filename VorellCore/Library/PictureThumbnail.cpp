@@ -1,5 +1,6 @@
 #include "VorellCore/Library/PictureThumbnail.h"
 
+#include "VorellCore/Document/HeldCaptureFiles.h"
 #include "VorellCore/Marks/AnnotationRenderer.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 #include "VorellCore/Marks/Cropping.h"
@@ -64,9 +65,7 @@ int dotsPerPoint(std::optional<double> dotsPerInch) {
 }
 
 bool captureFilesResolve(const std::filesystem::path& media) {
-  std::error_code error;
-  static_cast<void>(std::filesystem::canonical(media, error));
-  return !error;
+  return std::holds_alternative<HeldCaptureFiles::Resolution>(HeldCaptureFiles(media).resolution());
 }
 
 std::optional<QImage> renderPictureThumbnail(const std::filesystem::path& url, double size, double scale) {

@@ -22,7 +22,8 @@ int dotsPerPoint(std::optional<double> dotsPerInch);
 // Pictures larger than this many pixels get no thumbnail.
 inline constexpr double mostThumbnailSourcePixels = 268'435'456;
 
-// Whether the capture's files can be found as they are now (its place resolves).
+// Whether the capture's files can be held and their sidecar resolved now: none when the
+// media file cannot be followed or two candidate sidecars differ.
 bool captureFilesResolve(const std::filesystem::path& media);
 
 // The thumbnail of a picture capture as its files hold it: the crop applied, the marks drawn

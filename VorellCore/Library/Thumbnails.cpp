@@ -1,5 +1,6 @@
 #include "VorellCore/Library/Thumbnails.h"
 
+#include "VorellCore/Document/OpenCaptures.h"
 #include "VorellCore/Library/PictureThumbnail.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 #include "VorellCore/Sidecars/CaptureSidecars.h"
@@ -98,6 +99,7 @@ Thumbnails& Thumbnails::shared() {
   // Never destroyed: workers may still run while the program exits.
   static Thumbnails* service = [] {
     auto* made = new Thumbnails(&renderPictureThumbnail, {});
+    made->setHeldOffer([](const std::filesystem::path& media) { return OpenCaptures::shared().heldThumbnail(media); });
     if (QCoreApplication* application = QCoreApplication::instance()) {
       QObject::connect(application, &QCoreApplication::aboutToQuit, [made] { made->shutDown(); });
     }
@@ -375,8 +377,8 @@ std::optional<Thumbnails::Confirmed> Thumbnails::confirmRequest(const Job& job) 
   if (isStale(job)) return std::nullopt;
   std::optional<HeldThumbnail::Snapshot> snapshot;
   if (auto offer = askOnMain(job.item.url)) {
-    const HeldThumbnail::Snapshot* ready = offer->snapshot();
-    if (!ready) return std::nullopt;
+    if (offer->isBlocked()) return std::nullopt;
+    const HeldThumbnail::Snapshot* ready = &*offer->snapshot;
     if (!editsBelongTo(job.item, ready->editsURL)) return std::nullopt;
     if (!ready->validateSource || !ready->validateSource()) return std::nullopt;
     snapshot = *ready;
@@ -455,7 +457,7 @@ void Thumbnails::finishRender(const std::shared_ptr<Job>& job, std::optional<QIm
 bool Thumbnails::heldStillMatches(const Job& job, const std::optional<HeldThumbnail::Snapshot>& snapshot) const {
   const auto offer = heldOffer_ ? heldOffer_(job.item.url) : std::nullopt;
   if (!offer) return !snapshot;
-  const HeldThumbnail::Snapshot* now = offer->snapshot();
+  const HeldThumbnail::Snapshot* now = offer->snapshot ? &*offer->snapshot : nullptr;
   if (!now || !snapshot || now->key != snapshot->key) return false;
   return snapshot->isCurrent && snapshot->isCurrent() && now->isCurrent && now->isCurrent();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorellCore/Library/HeldThumbnail.h"
+#include "VorellCore/Document/HeldThumbnail.h"
 #include "VorellCore/Library/PictureCache.h"
 #include "VorellCore/Sidecars/CaptureItem.h"
 
@@ -86,8 +86,8 @@ public:
     friend bool operator==(const State&, const State&) = default;
   };
 
-  // The one service of the application, with the picture renderer and no video renderer
-  // (videos get no thumbnail until a video renderer is set).
+  // The one service of the application: the picture renderer, the open captures' offers,
+  // and no video renderer (videos get no thumbnail until one is set).
   static Thumbnails& shared();
 
   Thumbnails(Renderer renderImage, Renderer renderVideo);

@@ -40,9 +40,14 @@ struct Gate {
     open = true;
     changed.notify_all();
   }
-  bool waitForWaiting(int count) {
+  // Whether that many renders reached the gate; when they did not, the gate opens so that
+  // the service can still shut down.
+  bool reached(int count) {
     std::unique_lock hold(lock);
-    return changed.wait_for(hold, 10s, [&] { return waiting >= count; });
+    if (changed.wait_for(hold, 10s, [&] { return waiting >= count; })) return true;
+    open = true;
+    changed.notify_all();
+    return false;
   }
 };
 
@@ -165,10 +170,7 @@ TEST(Thumbnails, CancelledBeforeItStartsDeliversNothingOnceAndNeverRenders) {
   for (std::size_t index = 0; index < busy.size(); ++index) {
     service.requestThumbnail(busy[index], 260, 2, blockers[index].deliver());
   }
-  if (!gate.waitForWaiting(Thumbnails::pictureWorkers)) {
-    gate.openUp();
-    FAIL() << "the workers never started";
-  }
+  ASSERT_TRUE(gate.reached(Thumbnails::pictureWorkers)) << "the workers never started";
   Deliveries cancelled;
   auto request = service.requestThumbnail(late, 260, 2, cancelled.deliver());
 
@@ -210,10 +212,7 @@ TEST(Thumbnails, The601stQueuedPictureIsRefused) {
   const CaptureItem item = captures.item("a.png");
   std::vector<Deliveries> queued(Thumbnails::mostQueuedPictures);
   for (auto& each : queued) service.requestThumbnail(item, 260, 2, each.deliver());
-  if (!gate.waitForWaiting(Thumbnails::pictureWorkers)) {
-    gate.openUp();
-    FAIL() << "the workers never started";
-  }
+  ASSERT_TRUE(gate.reached(Thumbnails::pictureWorkers)) << "the workers never started";
   Deliveries refused;
 
   service.requestThumbnail(item, 260, 2, refused.deliver());
@@ -312,10 +311,7 @@ TEST(Thumbnails, ANewFileInTheFolderMeanwhileCostsThePicture) {
   Thumbnails service(fake.renderer(), {});
   Deliveries answer;
   service.requestThumbnail(captures.item("a.png"), 260, 2, answer.deliver());
-  if (!gate.waitForWaiting(1)) {
-    gate.openUp();
-    FAIL() << "the worker never started";
-  }
+  ASSERT_TRUE(gate.reached(1)) << "the worker never started";
 
   captures.picture("b.png");
   gate.openUp();
@@ -332,10 +328,7 @@ TEST(Thumbnails, ForgettingEverythingAnswersRequestsInFlightWithNothing) {
   Thumbnails service(fake.renderer(), {});
   Deliveries answer;
   service.requestThumbnail(captures.item("a.png"), 260, 2, answer.deliver());
-  if (!gate.waitForWaiting(1)) {
-    gate.openUp();
-    FAIL() << "the worker never started";
-  }
+  ASSERT_TRUE(gate.reached(1)) << "the worker never started";
 
   service.forgetAll();
   gate.openUp();
