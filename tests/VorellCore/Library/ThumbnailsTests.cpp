@@ -409,6 +409,35 @@ TEST(Thumbnails, VideosWithoutAVideoRendererGetNothing) {
   EXPECT_EQ(fake.calls.load(), 0);
 }
 
+TEST(Thumbnails, The601stWaitingVideoPushesOutTheOldestWaitingOne) {
+  Captures captures;
+  const auto url = captures.folder / "clip.mov";
+  VorellTest::writeFile(url, "not really a video");
+  const CaptureItem clip{url, {}, CaptureItem::Kind::video};
+  Gate gate;
+  FakeRenderer pictures;
+  FakeRenderer videos;
+  videos.gate = &gate;
+  Thumbnails service(pictures.renderer(), videos.renderer());
+  std::vector<Deliveries> running(Thumbnails::videoSlots);
+  for (auto& each : running) service.requestThumbnail(clip, 260, 2, each.deliver());
+  ASSERT_TRUE(gate.reached(Thumbnails::videoSlots)) << "the video slots were never taken";
+  std::vector<Deliveries> waiting(Thumbnails::mostWaitingVideos);
+  for (auto& each : waiting) service.requestThumbnail(clip, 260, 2, each.deliver());
+
+  Deliveries newest;
+  service.requestThumbnail(clip, 260, 2, newest.deliver());
+
+  ASSERT_TRUE(VorellTest::eventually([&] { return waiting.front().count == 1; }));
+  EXPECT_FALSE(waiting.front().last);
+  EXPECT_EQ(waiting[1].count, 0);
+  gate.openUp();
+  ASSERT_TRUE(VorellTest::eventually([&] { return newest.count == 1; }, 60000));
+  EXPECT_TRUE(newest.last);
+  EXPECT_TRUE(running.front().last);
+  EXPECT_EQ(videos.calls.load(), static_cast<int>(Thumbnails::videoSlots + Thumbnails::mostWaitingVideos));
+}
+
 TEST(Thumbnails, CacheKeyWritesNumbersWithAFraction) {
   const Thumbnails::State state{"ab", true, {}};
   const CaptureItem item{"/captures/a.png", {}, CaptureItem::Kind::image};
