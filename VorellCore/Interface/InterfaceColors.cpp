@@ -98,6 +98,7 @@ VORELL_NAMED_COLOR(backdropColor, gray(236 / 255.0, 0.62), rgba(0.04, 0.04, 0.08
 VORELL_NAMED_COLOR(captionTextColor, black(1), white(1))
 VORELL_NAMED_COLOR(captionDetailColor, black(0.8), white(0.8))
 VORELL_NAMED_COLOR(captionShadowColor, white(1), black(0.9))
+VORELL_NAMED_COLOR(tileFillColor, gray(0.5, 0.18))
 VORELL_NAMED_COLOR(pictureFrameEdgeColor, black(0.12), white(0.14))
 
 VORELL_NAMED_COLOR(captureOutlineColor, rgba(1, 0.82, 0, 1))

@@ -71,6 +71,8 @@ const NamedColor& captionTextColor();
 const NamedColor& captionDetailColor();
 const NamedColor& captionShadowColor();
 const NamedColor& pictureFrameEdgeColor();
+// The well of a capture tile, the same in every look.
+const NamedColor& tileFillColor();
 
 // Particular views.
 const NamedColor& captureOutlineColor();

@@ -1,0 +1,220 @@
+#include "VorellApp/Library/CaptureGridView.h"
+
+#include "VorellApp/Library/CaptureTile.h"
+#include "VorellCore/Interface/HistoryLayout.h"
+#include "VorellCore/Library/RecentCaptures.h"
+
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Vorell {
+
+namespace {
+
+// Both paths with their links resolved, then standardised.
+std::string resolvedPath(const std::filesystem::path& url) {
+  std::error_code error;
+  const auto resolved = std::filesystem::weakly_canonical(url, error);
+  return RecentCaptures::standardisedPath(error ? url : resolved);
+}
+
+}  // namespace
+
+CaptureGridView::CaptureGridView(QWidget* parent) : QAbstractScrollArea(parent) {
+  setObjectName(QStringLiteral("vorell.captureGrid"));
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The wheel scrolls; no bar takes width from the tiles, as overlay scroll bars take none.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  viewport()->setAutoFillBackground(false);
+  setAutoFillBackground(false);
+  verticalScrollBar()->setSingleStep(24);
+  connect(&CaptureChanges::shared(), &CaptureChanges::captureChanged, this, &CaptureGridView::captureChanged);
+}
+
+double CaptureGridView::contentWidth() const {
+  // The viewport fills the contents rectangle (no scroll bar takes room), also before the
+  // first layout has sized it.
+  return contentsRect().width() - 2 * insetSides;
+}
+
+int CaptureGridView::currentLayout() const {
+  return HistoryLayout::columns(static_cast<int>(std::clamp<std::int64_t>(maximumColumns_, 1, 1'000'000)),
+                                contentWidth());
+}
+
+QSize CaptureGridView::tileSize() const {
+  const int columns = currentLayout();
+  const double width = HistoryLayout::tileWidthFor(columns, contentWidth()).tileWidth;
+  return QSize(static_cast<int>(width), static_cast<int>(std::round(width * 0.64)) + 22);
+}
+
+void CaptureGridView::setMaximumColumns(std::int64_t columns) {
+  maximumColumns_ = std::max<std::int64_t>(1, columns);
+}
+
+bool CaptureGridView::isMarked(const CaptureItem& item) const {
+  return markedURL_ && RecentCaptures::standardisedPath(*markedURL_) == RecentCaptures::standardisedPath(item.url);
+}
+
+void CaptureGridView::setMarkedURL(const std::optional<std::filesystem::path>& url) {
+  const auto previous = markedURL_;
+  markedURL_ = url;
+  if (previous == url) return;
+  for (const auto& [index, tile] : visible_) {
+    tile->setMarked(tile->item() && isMarked(*tile->item()));
+  }
+}
+
+CaptureTile* CaptureGridView::makeTile() {
+  if (!spare_.empty()) {
+    CaptureTile* tile = spare_.back();
+    spare_.pop_back();
+    return tile;
+  }
+  auto* tile = new CaptureTile(viewport());
+  tile->setThumbnails(thumbnails_);
+  tile->setVideoLengths(lengths_);
+  return tile;
+}
+
+void CaptureGridView::reloadData() {
+  for (auto& [index, tile] : visible_) {
+    tile->prepareForReuse();
+    tile->hide();
+    spare_.push_back(tile);
+  }
+  visible_.clear();
+  layoutTiles();
+}
+
+void CaptureGridView::layoutTiles() {
+  const int columns = currentLayout();
+  const QSize tile = tileSize();
+  const std::size_t rows = (items_.size() + static_cast<std::size_t>(columns) - 1) / static_cast<std::size_t>(columns);
+  const double rowPitch = tile.height() + spacing;
+  const double contentHeight =
+      rows == 0 ? 0 : insetTop + static_cast<double>(rows) * rowPitch - spacing + insetBottom;
+  QScrollBar* bar = verticalScrollBar();
+  const int visibleHeight = contentsRect().height();
+  bar->setPageStep(visibleHeight);
+  bar->setRange(0, std::max(0, static_cast<int>(std::ceil(contentHeight)) - visibleHeight));
+  const int top = bar->value();
+
+  std::map<std::size_t, CaptureTile*> wanted;
+  if (rows > 0) {
+    const auto firstRow = static_cast<std::size_t>(std::max(0.0, std::floor((top - insetTop) / rowPitch)));
+    const auto lastRow = static_cast<std::size_t>(std::max(0.0, std::floor((top + visibleHeight - insetTop) / rowPitch)));
+    for (std::size_t row = firstRow; row <= std::min(lastRow, rows - 1); ++row) {
+      for (int column = 0; column < columns; ++column) {
+        const std::size_t index = row * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
+        if (index < items_.size()) wanted[index] = nullptr;
+      }
+    }
+  }
+  // Tiles that leave the view cancel their pictures and wait for reuse.
+  for (auto it = visible_.begin(); it != visible_.end();) {
+    if (!wanted.count(it->first) || !it->second->item() || !(*it->second->item() == items_[it->first])) {
+      it->second->prepareForReuse();
+      it->second->hide();
+      spare_.push_back(it->second);
+      it = visible_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& [index, slot] : wanted) {
+    CaptureTile* shown = nullptr;
+    if (auto found = visible_.find(index); found != visible_.end()) {
+      shown = found->second;
+    } else {
+      shown = makeTile();
+      const CaptureItem item = items_[index];
+      QPointer<CaptureGridView> grid(this);
+      shown->resize(tile);
+      shown->configure(
+          item, isMarked(item),
+          [grid, item] {
+            if (grid && grid->onTrash) grid->onTrash(item);
+          },
+          [grid, item](int clicks) {
+            if (grid && grid->onClick) grid->onClick(item, clicks);
+          });
+      visible_[index] = shown;
+    }
+    const auto row = static_cast<double>(index / static_cast<std::size_t>(columns));
+    const auto column = static_cast<double>(index % static_cast<std::size_t>(columns));
+    shown->setGeometry(static_cast<int>(insetSides + column * (tile.width() + spacing)),
+                       static_cast<int>(insetTop + row * rowPitch) - top, tile.width(), tile.height());
+    shown->show();
+    if (!shown->hasRequest()) shown->requestThumbnail();
+  }
+}
+
+void CaptureGridView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  if (width() != laidOutWidth_) {
+    laidOutWidth_ = width();
+    // A new width gives new tile sizes: every tile is placed anew.
+    for (auto& [index, tile] : visible_) tile->resize(tileSize());
+  }
+  layoutTiles();
+}
+
+void CaptureGridView::scrollContentsBy(int, int) {
+  layoutTiles();
+}
+
+void CaptureGridView::scrollTo(const std::filesystem::path& url) {
+  const std::string wanted = RecentCaptures::standardisedPath(url);
+  const auto found = std::find_if(items_.begin(), items_.end(), [&](const CaptureItem& item) {
+    return RecentCaptures::standardisedPath(item.url) == wanted;
+  });
+  if (found == items_.end()) return;
+  const auto index = static_cast<std::size_t>(found - items_.begin());
+  const auto row = static_cast<double>(index / static_cast<std::size_t>(currentLayout()));
+  const double rowPitch = tileSize().height() + spacing;
+  const int tileTop = static_cast<int>(insetTop + row * rowPitch);
+  const int tileBottom = tileTop + tileSize().height();
+  QScrollBar* bar = verticalScrollBar();
+  // Into view at whichever edge is nearer.
+  if (tileTop < bar->value()) {
+    bar->setValue(tileTop);
+  } else if (tileBottom > bar->value() + contentsRect().height()) {
+    bar->setValue(tileBottom - contentsRect().height());
+  }
+  layoutTiles();
+}
+
+bool CaptureGridView::shownThumbnail(const std::filesystem::path& url) const {
+  const std::string wanted = RecentCaptures::standardisedPath(url);
+  return std::any_of(visible_.begin(), visible_.end(), [&](const auto& entry) {
+    const CaptureTile* tile = entry.second;
+    return !tile->picture().isNull() && tile->item() && RecentCaptures::standardisedPath(tile->item()->url) == wanted;
+  });
+}
+
+void CaptureGridView::captureChanged(const CaptureChange& change) {
+  for (auto& [index, tile] : visible_) {
+    if (!tile->item()) continue;
+    const auto& url = tile->item()->url;
+    bool matches = false;
+    if (change.identity) {
+      const auto identity = SidecarFile::fileIdentity(url);
+      matches = identity && *identity == *change.identity;
+    } else {
+      const auto changed = SidecarFile::fileIdentity(change.url);
+      const auto here = SidecarFile::fileIdentity(url);
+      matches = changed && here ? *changed == *here : resolvedPath(change.url) == resolvedPath(url);
+    }
+    if (!matches) continue;
+    if (tile->item()->kind == CaptureItem::Kind::video) tile->showEdited();
+    tile->requestThumbnail();
+  }
+}
+
+}  // namespace Vorell

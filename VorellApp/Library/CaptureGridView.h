@@ -1,0 +1,88 @@
+#pragma once
+
+#include "VorellApp/Library/CaptureChanges.h"
+#include "VorellCore/Sidecars/CaptureItem.h"
+
+#include <QAbstractScrollArea>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace Vorell {
+
+class CaptureTile;
+class Thumbnails;
+class VideoLengths;
+
+// A scrolling grid of equal capture tiles. The owner hands it the captures, says which one
+// to mark and hears clicks and requests to move a capture to the Trash; the grid changes
+// no list itself. Only tiles in view exist: a tile that leaves the view cancels its
+// thumbnail and is reused for the next one that comes in.
+class CaptureGridView : public QAbstractScrollArea {
+  Q_OBJECT
+
+public:
+  static constexpr double spacing = 10;
+  static constexpr double insetTop = 4;
+  static constexpr double insetSides = 10;
+  static constexpr double insetBottom = 10;
+
+  explicit CaptureGridView(QWidget* parent = nullptr);
+
+  // Stores the list; the owner then reloads.
+  void setItems(std::vector<CaptureItem> items) { items_ = std::move(items); }
+  const std::vector<CaptureItem>& items() const { return items_; }
+  void reloadData();
+
+  void setMarkedURL(const std::optional<std::filesystem::path>& url);
+  const std::optional<std::filesystem::path>& markedURL() const { return markedURL_; }
+  // Values below 1 count as 1; read at the next layout.
+  void setMaximumColumns(std::int64_t columns);
+
+  std::function<void(const CaptureItem& item, int clickCount)> onClick;
+  std::function<void(const CaptureItem& item)> onTrash;
+
+  // Where tiles get pictures and video lengths; the shared ones unless set.
+  void setThumbnails(Thumbnails* thumbnails) { thumbnails_ = thumbnails; }
+  void setVideoLengths(VideoLengths* lengths) { lengths_ = lengths; }
+
+  // Scrolls the capture's tile into view at the nearer edge; nothing for a capture not listed.
+  void scrollTo(const std::filesystem::path& url);
+  // Columns for the current width.
+  int currentLayout() const;
+  // Whether a tile in view of that capture already shows a picture.
+  bool shownThumbnail(const std::filesystem::path& url) const;
+  // The tile size for the current width, in points.
+  QSize tileSize() const;
+  // The tiles in view by index.
+  const std::map<std::size_t, CaptureTile*>& visibleTiles() const { return visible_; }
+
+  // Tiles of the changed file refresh: a video's edited badge, and a fresh thumbnail.
+  void captureChanged(const CaptureChange& change);
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+private:
+  double contentWidth() const;
+  bool isMarked(const CaptureItem& item) const;
+  void layoutTiles();
+  CaptureTile* makeTile();
+
+  std::vector<CaptureItem> items_;
+  std::optional<std::filesystem::path> markedURL_;
+  std::int64_t maximumColumns_ = std::numeric_limits<std::int64_t>::max();
+  Thumbnails* thumbnails_ = nullptr;
+  VideoLengths* lengths_ = nullptr;
+  std::map<std::size_t, CaptureTile*> visible_;
+  std::vector<CaptureTile*> spare_;
+  double laidOutWidth_ = 0;
+};
+
+}  // namespace Vorell

@@ -1,0 +1,316 @@
+#include "VorellApp/Library/CaptureTile.h"
+
+#include "VorellApp/Interface/FinderReveal.h"
+#include "VorellCore/Icons/IconArtPainter.h"
+#include "VorellCore/Icons/VorellIcons.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellCore/Phrases/InterfaceFont.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Sidecars/CaptureSidecars.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <cmath>
+
+namespace Vorell {
+
+namespace {
+
+// An own icon drawn at its final size: in two given colours, or as a template in black that
+// the label tints.
+QPixmap iconPixmap(const char* name, double side, const std::optional<QColor>& first = std::nullopt,
+                   const std::optional<QColor>& second = std::nullopt, const std::optional<QColor>& tint = std::nullopt) {
+  const double ratio = 2;
+  QImage image(QSize(static_cast<int>(side * ratio), static_cast<int>(side * ratio)),
+               QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  image.setDevicePixelRatio(ratio);
+  if (const IconArt* art = VorellIcons::named(name)) {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintIconArt(&painter, *art, first ? first : tint, second, QRectF(0, 0, side, side), 1);
+  }
+  return QPixmap::fromImage(image);
+}
+
+}  // namespace
+
+// The well: draws the tile's fill, the picture and the mark, and takes every click of the
+// tile's upper part, badges included.
+class TileFrame : public QWidget {
+public:
+  explicit TileFrame(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("vorell.tile.frame")); }
+
+  std::function<void(int)> onClick;
+  std::function<QMenu*()> menuMaker;
+  bool isMarked = false;
+  QImage picture;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath well;
+    well.addRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 9, 9);
+    painter.fillPath(well, tileFillColor().current());
+    if (!picture.isNull()) {
+      const QRectF room = QRectF(rect()).adjusted(5, 5, -5, -5);
+      const QSizeF shown = (QSizeF(picture.size()) / picture.devicePixelRatio()).scaled(room.size(), Qt::KeepAspectRatio);
+      const QRectF target(room.center() - QPointF(shown.width() / 2, shown.height() / 2), shown);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      painter.drawImage(target, picture);
+    }
+    if (isMarked) painter.strokePath(well, QPen(selectionColor().current(), 3));
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && onClick) onClick(1);
+  }
+  // A second press soon after the first; a third one counts as a double click too.
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && onClick) onClick(2);
+  }
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    if (!menuMaker) return;
+    if (QMenu* menu = menuMaker()) {
+      menu->setAttribute(Qt::WA_DeleteOnClose);
+      menu->popup(event->globalPos());
+    }
+  }
+};
+
+// The small dark tag with a video's length; clicks fall through to the well.
+class LengthTag : public QLabel {
+public:
+  explicit LengthTag(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("vorell.tile.length"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFont(interfaceFont(true, currentInterfaceLanguage(), 10, FontWeight::semibold));
+    setStyleSheet(QStringLiteral("color: white; background: rgba(0, 0, 0, 153); border-radius: 5px;"
+                                 "padding: 1px 5px 2px 5px;"));
+    hide();
+  }
+  std::optional<QString> text;
+};
+
+void VideoLengths::loadLength(const std::filesystem::path&, std::function<void(std::optional<double>)> found) {
+  found(std::nullopt);
+}
+
+VideoLengths& VideoLengths::none() {
+  static VideoLengths lengths;
+  return lengths;
+}
+
+CaptureTile::CaptureTile(QWidget* parent)
+    : QWidget(parent), frameView_(new TileFrame(this)), caption_(new QLabel), kind_(new QLabel),
+      play_(new QLabel(frameView_)), length_(new LengthTag(frameView_)), edited_(new QLabel(frameView_)) {
+  setObjectName(QStringLiteral("vorell.tile"));
+  const InterfaceLanguage language = currentInterfaceLanguage();
+  caption_->setObjectName(QStringLiteral("vorell.tile.caption"));
+  caption_->setFont(interfaceFont(false, language, 11, FontWeight::regular));
+  QPalette captionColors = caption_->palette();
+  captionColors.setColor(QPalette::WindowText, secondaryTextColor().current());
+  caption_->setPalette(captionColors);
+  caption_->setMinimumWidth(1);
+  kind_->setFixedSize(13, 13);
+
+  play_->setObjectName(QStringLiteral("vorell.tile.play"));
+  play_->setPixmap(iconPixmap("vorell.play.badge", 39, onColorForeground().current(), QColor(0, 0, 0, 140)));
+  play_->setFixedSize(39, 39);
+  edited_->setObjectName(QStringLiteral("vorell.tile.edited"));
+  edited_->setPixmap(iconPixmap("vorell.cut.badge", 25, onColorForeground().current(), warningColor().current()));
+  edited_->setFixedSize(25, 25);
+  for (QWidget* badge : std::initializer_list<QWidget*>{play_, edited_}) {
+    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    badge->hide();
+  }
+
+  auto* captionRow = new QHBoxLayout;
+  captionRow->setSpacing(4);
+  captionRow->setContentsMargins(0, 0, 0, 0);
+  captionRow->addWidget(kind_);
+  captionRow->addWidget(caption_, 1);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(3);
+  column->addWidget(frameView_, 1);
+  column->addLayout(captionRow);
+  caption_->setFixedHeight(19);
+}
+
+CaptureTile::~CaptureTile() {
+  *alive_ = false;
+  if (thumbnailRequest_) thumbnailRequest_->cancel();
+}
+
+const QImage& CaptureTile::picture() const {
+  return frameView_->picture;
+}
+
+QWidget* CaptureTile::well() const {
+  return frameView_;
+}
+
+QString CaptureTile::captionText() const {
+  return caption_->text();
+}
+
+std::optional<QString> CaptureTile::lengthText() const {
+  return length_->text;
+}
+
+void CaptureTile::setMarked(bool marked) {
+  isMarked_ = marked;
+  frameView_->isMarked = marked;
+  frameView_->update();
+}
+
+void CaptureTile::configure(const CaptureItem& item, bool marked, std::function<void()> trash,
+                            std::function<void(int)> click) {
+  item_ = item;
+  setMarked(marked);
+  onTrash_ = std::move(trash);
+  frameView_->onClick = std::move(click);
+  std::weak_ptr<bool> alive = alive_;
+  frameView_->menuMaker = [this, alive]() -> QMenu* { return alive.lock() && *alive.lock() ? tileMenu() : nullptr; };
+  caption_->setText(relativeDateText(item.modified));
+  setToolTip(QString::fromStdString(item.url.filename().string()));
+  const bool video = item.kind == CaptureItem::Kind::video;
+  kind_->setPixmap(iconPixmap(video ? "vorell.film" : "vorell.picture", 13, std::nullopt, std::nullopt,
+                              (video ? videoKindColor() : pictureKindColor()).current()));
+  play_->setVisible(video);
+  play_->move((frameView_->width() - play_->width()) / 2, (frameView_->height() - play_->height()) / 2);
+  length_->text.reset();
+  length_->clear();
+  length_->hide();
+  if (video) {
+    const std::filesystem::path url = item.url;
+    (lengths_ ? lengths_ : &VideoLengths::none())->loadLength(url, [this, alive, url](std::optional<double> seconds) {
+      if (alive.lock() && *alive.lock()) showVideoLength(url, seconds);
+    });
+  }
+  frameView_->picture = QImage();
+  frameView_->update();
+  showEdited();
+  requestThumbnail();
+}
+
+void CaptureTile::showVideoLength(const std::filesystem::path& url, std::optional<double> seconds) {
+  if (!item_ || item_->url != url || !seconds || !std::isfinite(*seconds)) return;
+  length_->text = videoLengthText(*seconds);
+  length_->setText(*length_->text);
+  length_->adjustSize();
+  length_->move(frameView_->width() - 9 - length_->width(), frameView_->height() - 9 - length_->height());
+  length_->show();
+}
+
+QString CaptureTile::videoLengthText(double seconds) {
+  const auto whole = static_cast<long long>(std::round(seconds));
+  return QString::asprintf("%lld:%02lld", whole / 60, whole % 60);
+}
+
+QString CaptureTile::relativeDateText(const CaptureItem::Date& date, const QDateTime& now) {
+  const InterfaceLanguage language = currentInterfaceLanguage();
+  const QLocale locale(QString::fromStdString(language.code()));
+  if (date == CaptureItem::distantPast()) return {};
+  const QDateTime when = QDateTime::fromMSecsSinceEpoch(
+      std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count());
+  QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+  // Qt does not know the day-period letter some languages' short time uses; 24 hours read
+  // plainly there.
+  if (timeFormat.contains(QLatin1Char('B'))) timeFormat = QStringLiteral("HH:mm");
+  const QString time = locale.toString(when.time(), timeFormat);
+  const qint64 daysAgo = when.date().daysTo(now.date());
+  if (daysAgo == 0) return phrase(u"今天", u"Today", language) + QLatin1Char(' ') + time;
+  if (daysAgo == 1) return phrase(u"昨天", u"Yesterday", language) + QLatin1Char(' ') + time;
+  return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') + time;
+}
+
+void CaptureTile::requestThumbnail() {
+  if (!item_) return;
+  cancelThumbnail();
+  const std::uint64_t token = pictureRequest_;
+  const double scale = window() && window()->windowHandle() ? window()->windowHandle()->devicePixelRatio() : 2;
+  Thumbnails& service = thumbnails_ ? *thumbnails_ : Thumbnails::shared();
+  std::weak_ptr<bool> alive = alive_;
+  const std::filesystem::path url = item_->url;
+  thumbnailRequest_ =
+      service.requestThumbnail(*item_, thumbnailSize, scale, [this, alive, token, url](std::optional<QImage> picture) {
+        if (alive.lock() && *alive.lock()) applyDelivery(token, url, std::move(picture));
+      });
+}
+
+void CaptureTile::applyDelivery(std::uint64_t token, const std::filesystem::path& url, std::optional<QImage> picture) {
+  if (token != pictureRequest_ || !item_ || item_->url != url) return;
+  frameView_->picture = picture ? *picture : QImage();
+  frameView_->update();
+}
+
+void CaptureTile::cancelThumbnail() {
+  ++pictureRequest_;
+  if (thumbnailRequest_) thumbnailRequest_->cancel();
+  thumbnailRequest_.reset();
+  frameView_->picture = QImage();
+  frameView_->update();
+}
+
+void CaptureTile::showEdited() {
+  if (!item_) return;
+  bool kept = false;
+  if (item_->kind == CaptureItem::Kind::video) {
+    // Only whether a cuts file exists counts; an empty or damaged one still shows the badge.
+    for (const auto& name : CaptureSidecars::sidecarURLs(item_->url, CaptureItem::Kind::video)) {
+      std::error_code error;
+      if (std::filesystem::exists(name, error)) kept = true;
+    }
+  }
+  showsEdited_ = kept;
+  edited_->setVisible(kept);
+  edited_->move(8, 8);
+  QString tip = QString::fromStdString(item_->url.filename().string());
+  if (kept) {
+    tip += phrase(u"（有還沒存成影片的剪輯）", u" (edits not yet saved as a video)", currentInterfaceLanguage());
+  }
+  setToolTip(tip);
+}
+
+QMenu* CaptureTile::tileMenu() {
+  if (!item_) return nullptr;
+  const InterfaceLanguage language = currentInterfaceLanguage();
+  auto* menu = new QMenu;
+  menu->setObjectName(QStringLiteral("vorell.tile.menu"));
+  const QColor ink = primaryTextColor().current();
+  QAction* reveal = menu->addAction(QIcon(iconPixmap("vorell.folder", 17, std::nullopt, std::nullopt, ink)),
+                                    phrase(u"在 Finder 顯示", u"Show in Finder", language));
+  menu->addSeparator();
+  QAction* trash = menu->addAction(QIcon(iconPixmap("vorell.trash", 17, std::nullopt, std::nullopt, ink)),
+                                   phrase(u"移到垃圾桶", u"Move to Trash", language));
+  const std::filesystem::path url = item_->url;
+  std::weak_ptr<bool> alive = alive_;
+  connect(reveal, &QAction::triggered, menu, [this, alive, url] {
+    if (alive.lock() && *alive.lock()) {
+      revealCapturesInFinder(QUrl::fromLocalFile(QString::fromStdString(url.string())), window());
+    }
+  });
+  connect(trash, &QAction::triggered, menu, [this, alive] {
+    if (alive.lock() && *alive.lock() && onTrash_) onTrash_();
+  });
+  return menu;
+}
+
+void CaptureTile::prepareForReuse() {
+  cancelThumbnail();
+  item_.reset();
+}
+
+}  // namespace Vorell

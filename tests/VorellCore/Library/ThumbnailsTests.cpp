@@ -1,0 +1,450 @@
+#include "VorellCore/Library/Thumbnails.h"
+
+#include "VorellCore/Marks/AnnotationStorageFiles.h"
+
+#include "tests/Support/CaseName.h"
+#include "tests/Support/Eventually.h"
+#include "tests/Support/TemporaryFolder.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using namespace Vorell;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Lets renders start only when opened.
+struct Gate {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool open = false;
+  int waiting = 0;
+
+  void pass() {
+    std::unique_lock hold(lock);
+    ++waiting;
+    changed.notify_all();
+    changed.wait(hold, [this] { return open; });
+  }
+  void openUp() {
+    std::lock_guard hold(lock);
+    open = true;
+    changed.notify_all();
+  }
+  // Whether that many renders reached the gate; when they did not, the gate opens so that
+  // the service can still shut down.
+  bool reached(int count) {
+    std::unique_lock hold(lock);
+    if (changed.wait_for(hold, 10s, [&] { return waiting >= count; })) return true;
+    open = true;
+    changed.notify_all();
+    return false;
+  }
+};
+
+// A renderer that paints a small picture and counts the files it was asked for.
+struct FakeRenderer {
+  std::atomic<int> calls{0};
+  std::mutex lock;
+  std::multiset<std::string> files;
+  Gate* gate = nullptr;
+  std::function<void(const std::filesystem::path&)> during;
+
+  Thumbnails::Renderer renderer() {
+    return [this](const std::filesystem::path& media, double size, double scale) -> std::optional<QImage> {
+      ++calls;
+      {
+        std::lock_guard hold(lock);
+        files.insert(media.filename().string());
+      }
+      if (gate) gate->pass();
+      if (during) during(media);
+      QImage picture(QSize(static_cast<int>(size * scale / 2), static_cast<int>(size * scale / 4)),
+                     QImage::Format_ARGB32_Premultiplied);
+      picture.fill(Qt::red);
+      picture.setDevicePixelRatio(scale);
+      return picture;
+    };
+  }
+  int callsFor(const std::string& name) {
+    std::lock_guard hold(lock);
+    return static_cast<int>(files.count(name));
+  }
+};
+
+// Every delivery of one request: how many came, what the last one held, and whether one came
+// inside the call that asked.
+struct Deliveries {
+  int count = 0;
+  std::optional<QImage> last;
+  Thumbnails::Deliver deliver() {
+    return [this](std::optional<QImage> picture) {
+      ++count;
+      last = std::move(picture);
+    };
+  }
+};
+
+struct Captures {
+  VorellTest::TemporaryFolder folder;
+  std::filesystem::path picture(const std::string& name) {
+    const auto url = folder / name;
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    image.save(QString::fromStdString(url.string()));
+    return url;
+  }
+  CaptureItem item(const std::string& name) { return CaptureItem{picture(name), {}, CaptureItem::Kind::image}; }
+};
+
+struct SizeCase {
+  const char* name;
+  double size;
+  double scale;
+  bool served;
+};
+
+class RequestSizes : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(RequestSizes, LargerThan4096PixelsIsRefusedWithoutAJob) {
+  const auto& row = GetParam();
+  Captures captures;
+  FakeRenderer fake;
+  Thumbnails service(fake.renderer(), {});
+  Deliveries answer;
+
+  service.requestThumbnail(captures.item("a.png"), row.size, row.scale, answer.deliver());
+
+  EXPECT_EQ(answer.count, 0);  // never inside the call
+  ASSERT_TRUE(VorellTest::eventually([&] { return answer.count > 0; }));
+  VorellTest::eventually([] { return false; }, 50);
+  EXPECT_EQ(answer.count, 1);
+  EXPECT_EQ(answer.last.has_value(), row.served);
+  EXPECT_EQ(fake.calls.load(), row.served ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RequestSizes,
+                         ::testing::Values(SizeCase{"AtTheLimit", 2048, 2, true}, SizeCase{"OverTheLimit", 2049, 2, false},
+                                           SizeCase{"NoScale", 260, 0, false},
+                                           SizeCase{"NotANumber", std::nan(""), 2, false},
+                                           SizeCase{"NegativeSize", -260, 2, false}),
+                         VorellTest::CaseName{});
+
+TEST(Thumbnails, MissingMediaFileGetsNothing) {
+  Captures captures;
+  FakeRenderer fake;
+  Thumbnails service(fake.renderer(), {});
+  Deliveries answer;
+
+  service.requestThumbnail(CaptureItem{captures.folder / "gone.png", {}, CaptureItem::Kind::image}, 260, 2,
+                           answer.deliver());
+
+  ASSERT_TRUE(VorellTest::eventually([&] { return answer.count > 0; }));
+  EXPECT_FALSE(answer.last);
+  EXPECT_EQ(fake.calls.load(), 0);
+}
+
+TEST(Thumbnails, CancelledBeforeItStartsDeliversNothingOnceAndNeverRenders) {
+  Captures captures;
+  Gate gate;
+  FakeRenderer fake;
+  fake.gate = &gate;
+  Thumbnails service(fake.renderer(), {});
+  // Every file is written first: a change of the folder while a request is under way
+  // rightly costs that request its picture.
+  std::vector<CaptureItem> busy;
+  for (int index = 0; index < Thumbnails::pictureWorkers; ++index) {
+    busy.push_back(captures.item("busy" + std::to_string(index) + ".png"));
+  }
+  const CaptureItem late = captures.item("late.png");
+  std::vector<Deliveries> blockers(Thumbnails::pictureWorkers);
+  for (std::size_t index = 0; index < busy.size(); ++index) {
+    service.requestThumbnail(busy[index], 260, 2, blockers[index].deliver());
+  }
+  ASSERT_TRUE(gate.reached(Thumbnails::pictureWorkers)) << "the workers never started";
+  Deliveries cancelled;
+  auto request = service.requestThumbnail(late, 260, 2, cancelled.deliver());
+
+  request->cancel();
+  request->cancel();
+  gate.openUp();
+
+  ASSERT_TRUE(VorellTest::eventually([&] {
+    return std::all_of(blockers.begin(), blockers.end(), [](const Deliveries& each) { return each.count == 1; });
+  }));
+  VorellTest::eventually([] { return false; }, 100);
+  EXPECT_EQ(cancelled.count, 1);
+  EXPECT_FALSE(cancelled.last);
+  EXPECT_EQ(fake.callsFor("late.png"), 0);
+  EXPECT_EQ(service.queuedPictures(), 0u);
+}
+
+TEST(Thumbnails, CancellingAfterDeliveryDoesNothing) {
+  Captures captures;
+  FakeRenderer fake;
+  Thumbnails service(fake.renderer(), {});
+  Deliveries answer;
+  auto request = service.requestThumbnail(captures.item("a.png"), 260, 2, answer.deliver());
+  ASSERT_TRUE(VorellTest::eventually([&] { return answer.count > 0; }));
+
+  request->cancel();
+
+  VorellTest::eventually([] { return false; }, 50);
+  EXPECT_EQ(answer.count, 1);
+  EXPECT_TRUE(answer.last);
+}
+
+TEST(Thumbnails, The601stQueuedPictureIsRefused) {
+  Captures captures;
+  Gate gate;
+  FakeRenderer fake;
+  fake.gate = &gate;
+  Thumbnails service(fake.renderer(), {});
+  const CaptureItem item = captures.item("a.png");
+  std::vector<Deliveries> queued(Thumbnails::mostQueuedPictures);
+  for (auto& each : queued) service.requestThumbnail(item, 260, 2, each.deliver());
+  ASSERT_TRUE(gate.reached(Thumbnails::pictureWorkers)) << "the workers never started";
+  Deliveries refused;
+
+  service.requestThumbnail(item, 260, 2, refused.deliver());
+
+  ASSERT_TRUE(VorellTest::eventually([&] { return refused.count == 1; }));
+  EXPECT_FALSE(refused.last);
+  EXPECT_EQ(service.queuedPictures(), Thumbnails::mostQueuedPictures);
+  gate.openUp();
+  ASSERT_TRUE(VorellTest::eventually(
+      [&] { return std::all_of(queued.begin(), queued.end(), [](const Deliveries& each) { return each.count == 1; }); },
+      60000));
+}
+
+TEST(Thumbnails, ARequestAfterTheStoreIsServedFromTheCache) {
+  Captures captures;
+  FakeRenderer fake;
+  Thumbnails service(fake.renderer(), {});
+  const CaptureItem item = captures.item("a.png");
+  Deliveries first;
+  service.requestThumbnail(item, 260, 2, first.deliver());
+  ASSERT_TRUE(VorellTest::eventually([&] { return first.count > 0; }));
+  Deliveries second;
+
+  service.requestThumbnail(item, 260, 2, second.deliver());
+
+  ASSERT_TRUE(VorellTest::eventually([&] { return second.count > 0; }));
+  ASSERT_TRUE(second.last);
+  EXPECT_EQ(fake.calls.load(), 1);
+  EXPECT_EQ(service.cachedCount(), 1u);
+  EXPECT_EQ(second.last->size(), first.last->size());
+}
+
+TEST(Thumbnails, ChangingOneSidecarByteChangesTheFingerprint) {
+  Captures captures;
+  const CaptureItem item = captures.item("a.png");
+  VorellTest::writeFile(AnnotationStorage::sidecarURL(item.url), R"({"annotations":[],"version":1})");
+  const auto before = Thumbnails::fileFingerprint(item);
+
+  VorellTest::writeFile(AnnotationStorage::sidecarURL(item.url), R"({"annotations":[],"version":2})");
+  const auto after = Thumbnails::fileFingerprint(item);
+
+  ASSERT_TRUE(before && after);
+  EXPECT_NE(before->fingerprint, after->fingerprint);
+  EXPECT_EQ(before->fingerprint.size(), 64u);
+  EXPECT_TRUE(before->readable);
+}
+
+struct ReadableCase {
+  const char* name;
+  const char* sidecar;
+  bool readable;
+};
+
+class Readable : public ::testing::TestWithParam<ReadableCase> {};
+
+TEST_P(Readable, OnlyEditsThisVersionCanShowGetAPicture) {
+  const auto& row = GetParam();
+  Captures captures;
+  const CaptureItem item = captures.item("a.png");
+  if (*row.sidecar) VorellTest::writeFile(AnnotationStorage::sidecarURL(item.url), row.sidecar);
+
+  const auto state = Thumbnails::fileFingerprint(item);
+
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->readable, row.readable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Readable,
+                         ::testing::Values(ReadableCase{"NoSidecar", "", true},
+                                           ReadableCase{"EmptyEdit", R"({"annotations":[],"version":1})", true},
+                                           ReadableCase{"Damaged", R"({"annotations":[)", false},
+                                           ReadableCase{"LaterVersion", R"({"annotations":[],"version":9})", false}),
+                         VorellTest::CaseName{});
+
+TEST(Thumbnails, AFileChangedBetweenRequestAndDeliveryGivesNothing) {
+  Captures captures;
+  FakeRenderer fake;
+  fake.during = [](const std::filesystem::path& media) {
+    VorellTest::writeFile(AnnotationStorage::sidecarURL(media), R"({"annotations":[],"version":1})");
+  };
+  Thumbnails service(fake.renderer(), {});
+  Deliveries answer;
+
+  service.requestThumbnail(captures.item("a.png"), 260, 2, answer.deliver());
+
+  ASSERT_TRUE(VorellTest::eventually([&] { return answer.count > 0; }));
+  EXPECT_FALSE(answer.last);
+  EXPECT_EQ(service.cachedCount(), 0u);
+}
+
+TEST(Thumbnails, ANewFileInTheFolderMeanwhileCostsThePicture) {
+  Captures captures;
+  Gate gate;
+  FakeRenderer fake;
+  fake.gate = &gate;
+  Thumbnails service(fake.renderer(), {});
+  Deliveries answer;
+  service.requestThumbnail(captures.item("a.png"), 260, 2, answer.deliver());
+  ASSERT_TRUE(gate.reached(1)) << "the worker never started";
+
+  captures.picture("b.png");
+  gate.openUp();
+
+  ASSERT_TRUE(VorellTest::eventually([&] { return answer.count > 0; }));
+  EXPECT_FALSE(answer.last);
+}
+
+TEST(Thumbnails, ForgettingEverythingAnswersRequestsInFlightWithNothing) {
+  Captures captures;
+  Gate gate;
+  FakeRenderer fake;
+  fake.gate = &gate;
+  Thumbnails service(fake.renderer(), {});
+  Deliveries answer;
+  service.requestThumbnail(captures.item("a.png"), 260, 2, answer.deliver());
+  ASSERT_TRUE(gate.reached(1)) << "the worker never started";
+
+  service.forgetAll();
+  gate.openUp();
+
+  ASSERT_TRUE(VorellTest::eventually([&] { return answer.count > 0; }));
+  EXPECT_FALSE(answer.last);
+}
+
+TEST(Thumbnails, APlaceHoldingUnshownEditsBlocksThePicture) {
+  Captures captures;
+  FakeRenderer fake;
+  Thumbnails service(fake.renderer(), {});
+  service.setHeldOffer([](const std::filesystem::path&) { return HeldThumbnail::blocked(); });
+  Deliveries answer;
+
+  service.requestThumbnail(captures.item("a.png"), 260, 2, answer.deliver());
+
+  ASSERT_TRUE(VorellTest::eventually([&] { return answer.count > 0; }));
+  EXPECT_FALSE(answer.last);
+  EXPECT_EQ(fake.calls.load(), 0);
+}
+
+TEST(Thumbnails, AReadyPlaceServesWhileItsSnapshotIsCurrent) {
+  Captures captures;
+  FakeRenderer fake;
+  Thumbnails service(fake.renderer(), {});
+  const CaptureItem item = captures.item("a.png");
+  bool current = true;
+  service.setHeldOffer([&](const std::filesystem::path& media) {
+    return HeldThumbnail::ready({media, AnnotationStorage::sidecarURL(media), "picture|one", [] { return true; },
+                                 [&] { return current; }});
+  });
+  Deliveries served;
+  service.requestThumbnail(item, 260, 2, served.deliver());
+  ASSERT_TRUE(VorellTest::eventually([&] { return served.count > 0; }));
+  current = false;
+  Deliveries stale;
+
+  service.requestThumbnail(item, 260, 2, stale.deliver());
+
+  ASSERT_TRUE(VorellTest::eventually([&] { return stale.count > 0; }));
+  EXPECT_TRUE(served.last);
+  EXPECT_FALSE(stale.last);
+}
+
+TEST(Thumbnails, GoingAwayWhileAWorkerWaitsOnTheMainThreadDoesNotHang) {
+  Captures captures;
+  FakeRenderer fake;
+  auto service = std::make_unique<Thumbnails>(fake.renderer(), Thumbnails::Renderer{});
+  std::atomic<bool> asked{false};
+  service->setHeldOffer([&](const std::filesystem::path&) {
+    asked = true;
+    return std::optional<HeldThumbnail>();
+  });
+  Deliveries answer;
+  service->requestThumbnail(captures.item("a.png"), 260, 2, answer.deliver());
+  // The worker is now waiting for the main thread, which does not serve its loop.
+  std::this_thread::sleep_for(200ms);
+
+  service.reset();
+
+  EXPECT_FALSE(asked.load());
+  EXPECT_EQ(fake.calls.load(), 0);
+}
+
+TEST(Thumbnails, VideosWithoutAVideoRendererGetNothing) {
+  Captures captures;
+  const auto url = captures.folder / "clip.mov";
+  VorellTest::writeFile(url, "not really a video");
+  FakeRenderer fake;
+  Thumbnails service(fake.renderer(), {});
+  Deliveries answer;
+
+  service.requestThumbnail(CaptureItem{url, {}, CaptureItem::Kind::video}, 260, 2, answer.deliver());
+
+  ASSERT_TRUE(VorellTest::eventually([&] { return answer.count > 0; }));
+  EXPECT_FALSE(answer.last);
+  EXPECT_EQ(fake.calls.load(), 0);
+}
+
+TEST(Thumbnails, The601stWaitingVideoPushesOutTheOldestWaitingOne) {
+  Captures captures;
+  const auto url = captures.folder / "clip.mov";
+  VorellTest::writeFile(url, "not really a video");
+  const CaptureItem clip{url, {}, CaptureItem::Kind::video};
+  Gate gate;
+  FakeRenderer pictures;
+  FakeRenderer videos;
+  videos.gate = &gate;
+  Thumbnails service(pictures.renderer(), videos.renderer());
+  std::vector<Deliveries> running(Thumbnails::videoSlots);
+  for (auto& each : running) service.requestThumbnail(clip, 260, 2, each.deliver());
+  ASSERT_TRUE(gate.reached(Thumbnails::videoSlots)) << "the video slots were never taken";
+  std::vector<Deliveries> waiting(Thumbnails::mostWaitingVideos);
+  for (auto& each : waiting) service.requestThumbnail(clip, 260, 2, each.deliver());
+
+  Deliveries newest;
+  service.requestThumbnail(clip, 260, 2, newest.deliver());
+
+  ASSERT_TRUE(VorellTest::eventually([&] { return waiting.front().count == 1; }));
+  EXPECT_FALSE(waiting.front().last);
+  EXPECT_EQ(waiting[1].count, 0);
+  gate.openUp();
+  ASSERT_TRUE(VorellTest::eventually([&] { return newest.count == 1; }, 60000));
+  EXPECT_TRUE(newest.last);
+  EXPECT_TRUE(running.front().last);
+  EXPECT_EQ(videos.calls.load(), static_cast<int>(Thumbnails::videoSlots + Thumbnails::mostWaitingVideos));
+}
+
+TEST(Thumbnails, CacheKeyWritesNumbersWithAFraction) {
+  const Thumbnails::State state{"ab", true, {}};
+  const CaptureItem item{"/captures/a.png", {}, CaptureItem::Kind::image};
+
+  EXPECT_EQ(Thumbnails::cacheKey(state, nullptr, item, 260, 2), "/captures/a.png|ab|disk|260.0|2.0");
+  HeldThumbnail::Snapshot snapshot{"/captures/a.png", "/captures/a.vorell.json", "picture|7", {}, {}};
+  EXPECT_EQ(Thumbnails::cacheKey(state, &snapshot, item, 130.5, 1.25), "/captures/a.png|ab|picture|7|130.5|1.25");
+}
+
+}  // namespace
