@@ -2,7 +2,7 @@
 
 #include "VorellApp/Editor/ResizeHandle.h"
 #include "VorellApp/Interface/GlassFill.h"
-#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/SymbolButton.h"
 #include "VorellApp/Interface/SystemBeep.h"
 #include "VorellApp/Library/CaptureGridView.h"

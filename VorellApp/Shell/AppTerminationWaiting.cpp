@@ -1,7 +1,7 @@
 #include "VorellApp/Shell/AppTerminationWaiting.h"
 
 #include "VorellApp/Interface/GlassButton.h"
-#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Interface/WindowChrome.h"
 #include "VorellApp/Shell/ComeForward.h"
