@@ -39,6 +39,8 @@ public:
   // What the overlay reads of the system; tests give their own.
   struct Sources {
     std::function<std::vector<Display>()> displays;
+    // Where the primary display's corner lies in the space Qt places windows in.
+    std::function<QPointF()> desktopOrigin = [] { return QPointF(0, 0); };
     std::function<std::vector<WindowSnapshot>()> windowSnapshots;
     std::function<std::optional<QPointF>()> pointer;
     // A picture of one whole display, taken before any overlay window shows.

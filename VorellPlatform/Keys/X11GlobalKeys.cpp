@@ -59,6 +59,9 @@ public:
     return found == grabs.end() ? nullptr : &*found;
   }
 
+  bool isGrabbed(xcb_keycode_t keycode) const {
+    return std::any_of(grabs.begin(), grabs.end(), [&](const Grab& grab) { return grab.keycode == keycode; });
+  }
   bool isHeld(xcb_keycode_t keycode) const { return std::find(held.begin(), held.end(), keycode) != held.end(); }
   void forgetHeld(xcb_keycode_t keycode) { held.erase(std::remove(held.begin(), held.end(), keycode), held.end()); }
 
@@ -68,14 +71,16 @@ public:
     const auto type = event->response_type & ~0x80;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
     auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-    if (key->event != root) return false;
-    const bool ours = std::any_of(grabs.begin(), grabs.end(), [&](const Grab& grab) { return grab.keycode == key->detail; });
     if (type == XCB_KEY_RELEASE) {
+      // A handler that takes the keyboard (the selection overlay) receives the release
+      // of the key that started it on its own window; the key is up all the same.
       forgetHeld(key->detail);
       lastReleasedKey = key->detail;
       lastReleaseTime = key->time;
-      return ours;
+      return key->event == root && isGrabbed(key->detail);
     }
+    if (key->event != root) return false;
+    const bool ours = isGrabbed(key->detail);
     const bool repeated = (key->detail == lastReleasedKey && key->time == lastReleaseTime) || isHeld(key->detail);
     lastReleasedKey = 0;
     const Grab* grab = find(key->detail, key->state & comparedModifiers);
@@ -155,6 +160,18 @@ void X11GlobalKeys::release(std::uint32_t id) {
   xcb_flush(connection_);
   registry.forgetHeld(found->keycode);
   registry.grabs.erase(found);
+}
+
+void X11GlobalKeys::forgetKeysNoLongerDown(xcb_connection_t* connection) {
+  auto& registry = KeyGrabRegistry::shared();
+  if (registry.held.empty() || connection == nullptr) return;
+  auto* keymap = xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
+  if (keymap == nullptr) {
+    registry.held.clear();
+    return;
+  }
+  std::erase_if(registry.held, [&](xcb_keycode_t keycode) { return (keymap->keys[keycode / 8] & (1u << (keycode % 8))) == 0; });
+  std::free(keymap);
 }
 
 void X11GlobalKeys::deliverPress(std::uint32_t id) {
