@@ -22,6 +22,7 @@
 #include "VorellPlatform/Capture/CurrentDisplays.h"
 #include "VorellPlatform/Capture/CurrentWindowSnapshots.h"
 #include "VorellPlatform/Capture/InputGrab.h"
+#include "VorellPlatform/Capture/PointerTrail.h"
 #include "VorellPlatform/Capture/ScreenGrabber.h"
 #include "VorellPlatform/Capture/X11Display.h"
 
@@ -49,6 +50,8 @@ SelectionOverlay::Sources SelectionOverlay::Sources::live() {
     return display ? VorellPlatform::currentScreenSpace(*display).desktopOrigin() : QPointF(0, 0);
   };
   sources.pointer = [] { return VorellPlatform::pointerLocation(); };
+  VorellPlatform::followPointerEvents();
+  sources.exactPointer = [](unsigned long time) { return VorellPlatform::pointerRootPositionsAt(time); };
   sources.pictureOf = [](const Display& display) -> std::optional<QImage> {
     std::set<std::uint32_t> panels;
     for (const auto number : ownPanelWindowNumbers()) panels.insert(static_cast<std::uint32_t>(number));
@@ -134,6 +137,7 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
       if (alive.lock() && *alive.lock()) endSelection(std::move(answer));
     };
     auto* view = new OverlayView(display, snapshots, leftOut, locator, showsMagnifier, offersMenus, finish);
+    view->setExactPointer(sources_.exactPointer);
     view->setToggleMagnifier([this, alive] {
       if (alive.lock() && *alive.lock()) toggleMagnifier();
     });

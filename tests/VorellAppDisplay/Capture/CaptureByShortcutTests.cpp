@@ -1,3 +1,4 @@
+#include "VorellApp/Capture/OverlayKeys.h"
 #include "tests/Support/ApplicationRun.h"
 #include "tests/Support/CaseName.h"
 #include "tests/Support/Eventually.h"
@@ -315,16 +316,56 @@ INSTANTIATE_TEST_SUITE_P(
                  QPoint(570, 360),
                  {{QStringLiteral("LEFT"), QRect(0, 0, 960, 1080)},
                   {QStringLiteral("RIGHT"), QRect(960, 0, 960, 1080), true}}},
-        // The primary below a monitor the program shows at scale 2; the drag lies on the upper one.
+        // The primary below a monitor the program shows at scale 2; the drag starts and ends
+        // on odd pixels of the upper one, which a whole point would skip.
         RoadCase{"primaryBelowOfAScaledMonitor",
                  std::nullopt,
                  false,
-                 QPoint(150, 100),
-                 QPoint(570, 322),
+                 QPoint(151, 101),
+                 QPoint(571, 323),
                  {{QStringLiteral("TOP"), QRect(0, 0, 1920, 540)},
                   {QStringLiteral("BOTTOM"), QRect(0, 540, 1920, 540), true}},
                  QStringLiteral("TOP=2;BOTTOM=1")}),
     VorellTest::CaseName{});
+
+// A key typed straight after the shortcut belongs to the selection, not to the window
+// that had the keyboard: F right after the combination takes the whole screen, every time.
+TEST_F(CaptureByShortcutTest, AWholeScreenKeyTypedRightAfterTheShortcutIsNeverLost) {
+  constexpr int attempts = 20;
+  ApplicationRun run;
+  const std::filesystem::path captures = run.folder() / "captures";
+  SettingsStore settings = settingsOf(run);
+  settings.setCapturesFolder(captures);
+  settings.setAutoCopyToClipboard(false);
+  settings.setAfterCapture(AfterCapture::nothing);
+  settings.setLogsDetails(true);
+  const KeyCombo combo = settings.shortcut(ShortcutAction::imageCapture);
+  const KeyCombo wholeScreen{OverlayKeys::wholeScreen, {}};
+  QProcess application;
+  ASSERT_TRUE(run.start(application, run.environment()));
+  ASSERT_TRUE(waitUntil([&] { return run.logSays("shortcuts: 6 of 6 registered"); })) << run.log();
+
+  int captured = 0;
+  for (int attempt = 1; attempt <= attempts; ++attempt) {
+    VorellTest::typeCombination(user_, combo);
+    VorellTest::typeCombination(user_, wholeScreen);
+    const bool written = VorellTest::eventually(
+        [&] { return filesIn(captures).size() == static_cast<std::size_t>(attempt); }, 8000);
+    if (!written) break;
+    ++captured;
+    // The capture has ended once it is said; only then may the next one start.
+    VorellTest::eventually([&] {
+      std::size_t said = 0;
+      const std::string log = run.log();
+      for (auto at = log.find("Captured as "); at != std::string::npos; at = log.find("Captured as ", at + 1)) ++said;
+      return said == static_cast<std::size_t>(attempt);
+    }, 8000);
+  }
+  application.terminate();
+  application.waitForFinished(15000);
+
+  EXPECT_EQ(captured, attempts) << run.log();
+}
 
 // Another application holds the capture combination before the program starts.
 TEST_F(CaptureByShortcutTest, ACombinationHeldByAnotherApplicationIsNamedInAWarning) {
