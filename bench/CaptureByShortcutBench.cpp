@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <cstdlib>
@@ -283,61 +284,47 @@ void BM_CaptureByShortcutToPng(benchmark::State& state) {
   state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + (wholeScreen ? " (F)" : " (drag)"));
 }
 
-// ImageMagick's import of the same area into a PNG file.
-void BM_ImportCropToPng(benchmark::State& state) {
+// An outside tool run once per iteration over the same screen as the program's: it must
+// end well and leave a PNG of the area's size, or the run is not counted.
+void runCaptureTool(benchmark::State& state, const char* toolName, const std::function<QStringList(int, int, const QString&)>& arguments) {
   const int width = int(state.range(0));
   const int height = int(state.range(1));
   if (!hasDisplay(state)) return;
   X11TestClient user;
-  // The same picture on the screen as for the program.
   const auto backdrop = backdropFor(state, user, width, height);
   if (!backdrop) return;
-  const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
-  if (import.isEmpty()) {
-    state.SkipWithError("ImageMagick's import is not installed");
+  const QString tool = QStandardPaths::findExecutable(QString::fromUtf8(toolName));
+  if (tool.isEmpty()) {
+    state.SkipWithError((std::string(toolName) + " is not installed").c_str());
     return;
   }
   QTemporaryDir folder;
-  const QString file = folder.filePath(QStringLiteral("import.png"));
-  const QString crop = QStringLiteral("%1x%2+0+0").arg(width).arg(height);
+  const QString file = folder.filePath(QStringLiteral("capture.png"));
   for (auto _ : state) {
+    QFile::remove(file);
     QProcess process;
-    process.start(import, {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"), crop, file});
+    process.start(tool, arguments(width, height, file));
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0 || QImage(file, "PNG").size() != QSize(width, height)) {
-      state.SkipWithError("import failed");
+      state.SkipWithError((std::string(toolName) + " failed").c_str());
       break;
     }
   }
   state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
 }
 
-// scrot's capture of the whole screen into a PNG file, the same picture as the program's F.
+// ImageMagick's import of the same area into a PNG file.
+void BM_ImportCropToPng(benchmark::State& state) {
+  runCaptureTool(state, "import", [](int width, int height, const QString& file) {
+    return QStringList{QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                       QStringLiteral("%1x%2+0+0").arg(width).arg(height), file};
+  });
+}
+
+// scrot's capture of the whole screen into a PNG file, the same picture as the program's F;
+// run it on a screen of exactly the area's size.
 void BM_ScrotScreenToPng(benchmark::State& state) {
-  const int width = int(state.range(0));
-  const int height = int(state.range(1));
-  if (!hasDisplay(state)) return;
-  X11TestClient user;
-  const auto backdrop = backdropFor(state, user, width, height);
-  if (!backdrop) return;
-  const QString scrot = QStandardPaths::findExecutable(QStringLiteral("scrot"));
-  if (scrot.isEmpty()) {
-    state.SkipWithError("scrot is not installed");
-    return;
-  }
-  QTemporaryDir folder;
-  const QString file = folder.filePath(QStringLiteral("scrot.png"));
-  for (auto _ : state) {
-    QFile::remove(file);
-    QProcess process;
-    process.start(scrot, {QStringLiteral("--overwrite"), file});
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0 || QImage(file, "PNG").size() != QSize(backdrop->width(), backdrop->height())) {
-      state.SkipWithError("scrot failed");
-      break;
-    }
-  }
-  state.SetLabel(std::to_string(backdrop->width()) + "x" + std::to_string(backdrop->height()));
+  runCaptureTool(state, "scrot", [](int, int, const QString& file) { return QStringList{QStringLiteral("--overwrite"), file}; });
 }
 
 }  // namespace
