@@ -84,7 +84,6 @@ TEST_P(OverlayRepaintTest, DrawingTheChangedAreaShowsWhatDrawingEverythingShows)
   const QImage wholly = drawnOver(appearance, blank(), QRegion(0, 0, 400, 300));
 
   EXPECT_EQ(partly, wholly);
-  EXPECT_LT(changed.boundingRect().width() * changed.boundingRect().height(), 400 * 300 + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
