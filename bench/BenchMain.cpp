@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-// Images, fonts and offscreen widgets need a Qt application; no display is needed.
+// Images, fonts and offscreen widgets such as the overlay need a Qt application; no display is needed.
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);

@@ -9,13 +9,21 @@
 #include "VorellCore/Settings/SettingsStore.h"
 #include "tests/Support/X11TestUser.h"
 
+#include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include "VorellCore/Defaults/Defaults.h"
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -138,6 +146,17 @@ std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder) 
   return files;
 }
 
+// The captures written: the program writes into a hidden file and renames it into place
+// when it is complete, so only the final names count.
+std::vector<std::filesystem::path> picturesIn(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> pictures;
+  for (const auto& file : filesIn(folder)) {
+    const std::string name = file.filename().string();
+    if (!name.starts_with(".") && file.extension() == ".png") pictures.push_back(file);
+  }
+  return pictures;
+}
+
 template <typename Condition> bool poll(Condition condition, int milliseconds = 20000) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   while (!condition()) {
@@ -145,6 +164,32 @@ template <typename Condition> bool poll(Condition condition, int milliseconds = 
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
   }
   return true;
+}
+
+// The processor time a process has used so far, in milliseconds, and its resident memory
+// in megabytes, from the kernel's accounts; zero when they cannot be read.
+double processorMilliseconds(qint64 pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto end = text.rfind(')');
+  if (end == std::string::npos) return 0;
+  std::istringstream fields(text.substr(end + 2));
+  std::string field;
+  double ticks = 0;
+  for (int index = 3; fields >> field; ++index) {
+    if (index == 14 || index == 15) ticks += std::stod(field);
+    if (index == 15) break;
+  }
+  return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+double residentMegabytes(qint64 pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
 }
 
 std::size_t countOf(const std::string& text, const std::string& part) {
@@ -183,6 +228,7 @@ void BM_CaptureByShortcutToPng(benchmark::State& state) {
     return;
   }
   const bool wholeScreen = width == backdrop.width() && height == backdrop.height();
+  const double processorBefore = processorMilliseconds(application.processId());
   double overlayMilliseconds = 0;
   double releaseMilliseconds = 0;
   std::size_t notices = 0;
@@ -206,11 +252,16 @@ void BM_CaptureByShortcutToPng(benchmark::State& state) {
       Pointer::release(user);
     }
     const auto chosen = Clock::now();
-    if (!poll([&] { return !filesIn(captures).empty(); })) {
+    if (!poll([&] { return !picturesIn(captures).empty(); })) {
       state.SkipWithError("no PNG was written");
       break;
     }
     const auto written = Clock::now();
+    const QImage picture(QString::fromStdString(picturesIn(captures).front().string()), "PNG");
+    if (picture.width() != width || picture.height() != height) {
+      state.SkipWithError("the PNG is not the chosen area");
+      break;
+    }
     state.SetIterationTime(millisecondsBetween(pressed, written) / 1000);
     overlayMilliseconds += millisecondsBetween(pressed, overlayUp);
     releaseMilliseconds += millisecondsBetween(chosen, written);
@@ -219,50 +270,72 @@ void BM_CaptureByShortcutToPng(benchmark::State& state) {
     poll([&] { return countOf(run.log(), "Captured") >= notices; });
     poll([] { return false; }, 2500);
   }
+  const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  // The program's own processor time per capture (all its threads, the notices' waits
+  // included), and what it keeps resident once the captures are over.
+  state.counters["app_cpu_ms_per_capture"] =
+      (processorMilliseconds(application.processId()) - processorBefore) / iterations;
+  poll([] { return false; }, 10000);
+  state.counters["resident_mb_10s_after"] = residentMegabytes(application.processId());
   application.terminate();
   application.waitForFinished(15000);
-  const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["to_overlay_ms"] = overlayMilliseconds / iterations;
   state.counters["choice_to_png_ms"] = releaseMilliseconds / iterations;
   state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + (wholeScreen ? " (F)" : " (drag)"));
 }
 
-// ImageMagick's import of the same area into a PNG file.
-void BM_ImportCropToPng(benchmark::State& state) {
+// An outside tool run once per iteration over the same screen as the program's: it must
+// end well and leave a PNG of the area's size, or the run is not counted.
+void runCaptureTool(benchmark::State& state, const char* toolName, const std::function<QStringList(int, int, const QString&)>& arguments) {
   const int width = int(state.range(0));
   const int height = int(state.range(1));
   if (!hasDisplay(state)) return;
   X11TestClient user;
-  // The same picture on the screen as for the program.
   const auto backdrop = backdropFor(state, user, width, height);
   if (!backdrop) return;
-  const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
-  if (import.isEmpty()) {
-    state.SkipWithError("ImageMagick's import is not installed");
+  const QString tool = QStandardPaths::findExecutable(QString::fromUtf8(toolName));
+  if (tool.isEmpty()) {
+    state.SkipWithError((std::string(toolName) + " is not installed").c_str());
     return;
   }
   QTemporaryDir folder;
-  const QString file = folder.filePath(QStringLiteral("import.png"));
-  const QString crop = QStringLiteral("%1x%2+0+0").arg(width).arg(height);
+  const QString file = folder.filePath(QStringLiteral("capture.png"));
   for (auto _ : state) {
+    QFile::remove(file);
     QProcess process;
-    process.start(import, {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"), crop, file});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-      state.SkipWithError("import failed");
+    process.start(tool, arguments(width, height, file));
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0 || QImage(file, "PNG").size() != QSize(width, height)) {
+      state.SkipWithError((std::string(toolName) + " failed").c_str());
       break;
     }
   }
   state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
 }
 
+// ImageMagick's import of the same area into a PNG file.
+void BM_ImportCropToPng(benchmark::State& state) {
+  runCaptureTool(state, "import", [](int width, int height, const QString& file) {
+    return QStringList{QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                       QStringLiteral("%1x%2+0+0").arg(width).arg(height), file};
+  });
+}
+
+// scrot's capture of the whole screen into a PNG file, the same picture as the program's F;
+// run it on a screen of exactly the area's size.
+void BM_ScrotScreenToPng(benchmark::State& state) {
+  runCaptureTool(state, "scrot", [](int, int, const QString& file) { return QStringList{QStringLiteral("--overwrite"), file}; });
+}
+
 }  // namespace
 
+BENCHMARK(BM_ScrotScreenToPng)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_CaptureByShortcutToPng)
     ->Args({1920, 1080})
     ->Args({3840, 2160})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(8);
+    ->Iterations(10);
 BENCHMARK(BM_ImportCropToPng)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->Iterations(8);
 
 #endif

@@ -125,7 +125,9 @@ void registerEncodings() {
       benchmark::RegisterBenchmark(name.c_str(), encodeScreenshot, width, height, encoding.settings)
           ->Unit(benchmark::kMillisecond)
           ->MinTime(0.5)
-          ->UseRealTime();
+          ->UseRealTime()
+          // The writers deflate on many threads; the processor column counts them all.
+          ->MeasureProcessCPUTime();
     }
   }
 }

@@ -37,8 +37,17 @@ void grabArea(benchmark::State& state, ScreenGrabber::Method method, int width, 
     return;
   }
   const QRect area = rootArea(*display, width, height);
+  // One grab before the clock runs: the first makes the shared segment and touches its pages.
+  if (!grabber.grabRoot(area, method)) {
+    state.SkipWithError("the grab failed");
+    return;
+  }
   for (auto _ : state) {
     auto picture = grabber.grabRoot(area, method);
+    if (!picture || picture->size() != area.size()) {
+      state.SkipWithError("the grab failed");
+      return;
+    }
     benchmark::DoNotOptimize(picture);
   }
   state.SetLabel(std::to_string(area.width()) + "x" + std::to_string(area.height()));
@@ -91,8 +100,12 @@ void BM_ImportWindowRootToPng(benchmark::State& state) {
   for (auto _ : state) {
     QProcess process;
     process.start(import, {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
-    process.waitForFinished(60000);
+    const bool finished = process.waitForFinished(60000);
     auto bytes = process.readAllStandardOutput();
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || bytes.isEmpty()) {
+      state.SkipWithError("import failed");
+      return;
+    }
     benchmark::DoNotOptimize(bytes);
   }
 }

@@ -66,8 +66,10 @@ void hasSidecarsOf(benchmark::State& state, const char* name) {
 
 // The floor under every scan: one listing of the folder.
 void listCapturesFolder(benchmark::State& state) {
+  // The folder is made before the clock runs, not in the first timed listing.
+  const fs::path& path = folder().path;
   for (auto _ : state) {
-    auto listing = Vorell::CaptureSidecars::listFolder(folder().path);
+    auto listing = Vorell::CaptureSidecars::listFolder(path);
     benchmark::DoNotOptimize(listing);
   }
 }

@@ -155,7 +155,7 @@ void CaptureCoordinator::deliverCapture(const QImage& picture, [[maybe_unused]] 
   const std::string base = CaptureNaming::timestampName(sources_.now(), sources_.timeZone());
   auto saved = store_.savePNG(std::string_view(png.constData(), static_cast<std::size_t>(png.size())), base);
   if (const auto* failure = std::get_if<CaptureStore::Failure>(&saved)) {
-    captureFailed(failure->description());
+    captureFailed(failure->description(currentInterfaceLanguage(), store_.folder));
     return;
   }
   const FileURL url = std::get<FileURL>(saved);

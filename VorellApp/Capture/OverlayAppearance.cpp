@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <utility>
 
 namespace Vorell {
 
@@ -49,26 +50,40 @@ OverlayAppearance::OverlayAppearance(const QSizeF& size, double scale) : size_(s
   apply(OverlayState{});
 }
 
-void OverlayAppearance::apply(const OverlayState& state) {
+QRegion OverlayAppearance::apply(const OverlayState& state) {
   state_ = state;
   if (state.readout && state.readout != readoutString_) drawReadout(*state.readout);
+  const OverlayLayout before = layout_;
   layout_ = OverlayLayout::compute(state, size_, scale_, hasMagnifiedPicture(), readoutTextSize_);
+  if (std::exchange(wholeChanged_, false)) return QRegion(QRectF(QPointF(0, 0), size_).toAlignedRect());
+  return OverlayLayout::changedArea(before, layout_);
 }
 
 void OverlayAppearance::showFrozen(const QImage& picture) {
   frozen_ = picture;
   magnified_ = picture;
+  dimmedFrozen_ = picture.convertToFormat(QImage::Format_RGB32);
+  if (!dimmedFrozen_.isNull()) {
+    QPainter painter(&dimmedFrozen_);
+    painter.fillRect(dimmedFrozen_.rect(), black(0.5));
+  }
+  wholeChanged_ = true;
   apply(state_);
+  wholeChanged_ = true;
 }
 
 void OverlayAppearance::showMagnified(const QImage& picture) {
   magnified_ = picture;
+  wholeChanged_ = true;
   apply(state_);
+  wholeChanged_ = true;
 }
 
 void OverlayAppearance::setSize(const QSizeF& size) {
   size_ = size;
+  wholeChanged_ = true;
   apply(state_);
+  wholeChanged_ = true;
 }
 
 void OverlayAppearance::drawReadout(const QString& text) {
@@ -94,18 +109,37 @@ void OverlayAppearance::drawReadout(const QString& text) {
   ++readoutDrawings_;
 }
 
-void OverlayAppearance::paint(QPainter& painter) const {
+void OverlayAppearance::paint(QPainter& painter, const QRegion& area) const {
   const QRectF whole(QPointF(0, 0), size_);
+  const QRectF clear = layout_.clearArea();
+  painter.save();
+  painter.setClipRegion(area, Qt::IntersectClip);
   if (showsFrozen()) {
-    painter.drawImage(whole, frozen_);
+    // Only the rectangles asked for are copied, each from the picture's own pixels.
+    const double across = frozen_.width() / size_.width();
+    const double down = frozen_.height() / size_.height();
+    for (const QRect& piece : area) {
+      const QRectF target = QRectF(piece).intersected(whole);
+      if (target.isEmpty()) continue;
+      const QRectF source(target.x() * across, target.y() * down, target.width() * across,
+                          target.height() * down);
+      painter.drawImage(target, dimmedFrozen_.isNull() ? frozen_ : dimmedFrozen_, source);
+      const QRectF undimmed = target.intersected(clear);
+      if (!undimmed.isEmpty()) {
+        painter.drawImage(undimmed, frozen_,
+                          QRectF(undimmed.x() * across, undimmed.y() * down, undimmed.width() * across,
+                                 undimmed.height() * down));
+      }
+    }
   } else {
     // Not fully clear, so the window keeps receiving the pointer everywhere.
     painter.fillRect(whole, black(0.02));
+    for (const auto& band : layout_.dimming) {
+      if (!band.isEmpty()) painter.fillRect(band, black(0.5));
+    }
   }
+  painter.restore();
 
-  for (const auto& band : layout_.dimming) {
-    if (!band.isEmpty()) painter.fillRect(band, black(0.5));
-  }
   if (layout_.outline == OverlayLayout::Outline::selection) {
     strokeInside(painter, layout_.outlineFrame, 1, Qt::white);
   } else if (layout_.outline == OverlayLayout::Outline::hoveredWindow) {

@@ -4,6 +4,7 @@
 #include "VorellCore/Capture/OverlayState.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QSizeF>
 #include <QString>
 
@@ -21,7 +22,8 @@ class OverlayAppearance {
 public:
   OverlayAppearance(const QSizeF& size, double scale);
 
-  void apply(const OverlayState& state);
+  // Gives the area that must be drawn again (the whole view after a new picture or size).
+  QRegion apply(const OverlayState& state);
   // The picture of the whole display taken when the screen froze, or drawn under the
   // dimming where translucent windows cannot show the live screen; it is also what
   // the magnifier enlarges.
@@ -30,7 +32,8 @@ public:
   void showMagnified(const QImage& picture);
   void setSize(const QSizeF& size);
 
-  void paint(QPainter& painter) const;
+  // Draws the part of the view within area.
+  void paint(QPainter& painter, const QRegion& area) const;
 
   const OverlayState& state() const { return state_; }
   const OverlayLayout& layout() const { return layout_; }
@@ -51,7 +54,11 @@ private:
   double scale_;
   OverlayState state_;
   OverlayLayout layout_;
+  bool wholeChanged_ = true;
   QImage frozen_;
+  // The frozen picture with the dimming laid over it once, so a move copies pixels
+  // instead of blending them.
+  QImage dimmedFrozen_;
   QImage magnified_;
   QImage readoutPicture_;
   std::optional<QString> readoutString_;

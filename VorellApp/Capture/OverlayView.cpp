@@ -15,10 +15,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 
 #include "VorellPlatform/Keys/KeyPositions.h"
+
+#include <cmath>
 
 namespace Vorell {
 
@@ -88,6 +91,21 @@ void OverlayView::setShowsMagnifier(bool shows) {
 
 bool OverlayView::inside(const QPointF& location) const {
   return Geometry::contains(QRectF(QPointF(0, 0), picture_.size()), location);
+}
+
+QPointF OverlayView::exactLocation(const QMouseEvent& event) const {
+  const QPointF given = event.position();
+  if (!exactPointer_ || !(display_.scale > 0)) return given;
+  // Qt places a screen's top-left corner at its root position, so the view's corner in
+  // Qt's space is its corner on the root.
+  const QPointF corner = mapToGlobal(QPointF(0, 0));
+  // Of the events of that millisecond, the one Qt rounded into this place.
+  const double slack = 1.0 / display_.scale + 1e-6;
+  for (const QPointF& root : exactPointer_(static_cast<unsigned long>(event.timestamp()))) {
+    const QPointF exact = (root - corner) / display_.scale;
+    if (std::abs(exact.x() - given.x()) <= slack && std::abs(exact.y() - given.y()) <= slack) return exact;
+  }
+  return given;
 }
 
 void OverlayView::takePointer(const QPointF& location, Qt::KeyboardModifiers modifiers) {
@@ -177,8 +195,8 @@ void OverlayView::render() {
   } else if (hover_) {
     state.hoveredWindow = snappedInView(hover_->part.value_or(hover_->window.frame));
   }
-  picture_.apply(state);
-  update();
+  const QRegion changed = picture_.apply(state);
+  if (!changed.isEmpty()) update(changed);
 }
 
 void OverlayView::finish(std::optional<CaptureTarget> answer) {
@@ -190,9 +208,9 @@ void OverlayView::beep() {
   QApplication::beep();
 }
 
-void OverlayView::paintEvent(QPaintEvent*) {
+void OverlayView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  picture_.paint(painter);
+  picture_.paint(painter, event->region());
 }
 
 void OverlayView::resizeEvent(QResizeEvent* event) {
@@ -216,9 +234,10 @@ void OverlayView::leaveEvent(QEvent*) {
 }
 
 void OverlayView::mouseMoveEvent(QMouseEvent* event) {
-  takePointer(event->position(), event->modifiers());
+  const QPointF location = exactLocation(*event);
+  takePointer(location, event->modifiers());
   if (dragStart_) {
-    dragCurrent_ = event->position();
+    dragCurrent_ = location;
   } else {
     if (pointer_) setCursor(invisibleCursor());
     updateHover();
@@ -228,16 +247,17 @@ void OverlayView::mouseMoveEvent(QMouseEvent* event) {
 
 void OverlayView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  takePointer(event->position(), event->modifiers());
-  dragStart_ = event->position();
-  dragCurrent_ = event->position();
+  const QPointF location = exactLocation(*event);
+  takePointer(location, event->modifiers());
+  dragStart_ = location;
+  dragCurrent_ = location;
   render();
 }
 
 void OverlayView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !dragStart_) return;
   const QPointF start = *dragStart_;
-  const QPointF release = event->position();
+  const QPointF release = exactLocation(*event);
   takePointer(release, event->modifiers());
   dragStart_.reset();
   dragCurrent_.reset();

@@ -47,6 +47,12 @@ public:
   // Told when the pointer comes onto this view, so the keyboard can follow it.
   void setPointerEntered(std::function<void()> entered) { pointerEntered_ = std::move(entered); }
 
+  // Where the server put the pointer with its events of one time, in root pixels with
+  // their fraction; Qt's own event places are whole native pixels, which at scale 2 skip
+  // every other pixel.
+  using ExactPointer = std::function<std::vector<QPointF>(unsigned long time)>;
+  void setExactPointer(ExactPointer exact) { exactPointer_ = std::move(exact); }
+
   void setPointer(std::optional<QPointF> pointer) { pointer_ = pointer; }
   void setShowsMagnifier(bool shows);
   void updateHover();
@@ -74,6 +80,7 @@ protected:
 
 private:
   bool inside(const QPointF& location) const;
+  QPointF exactLocation(const QMouseEvent& event) const;
   void takePointer(const QPointF& location, Qt::KeyboardModifiers modifiers);
   std::optional<WindowSnapshot> windowUnderPointer() const;
   std::optional<QRectF> snappedInView(const QRectF& global) const;
@@ -100,6 +107,7 @@ private:
   int beeps_ = 0;
   std::function<void()> toggleMagnifier_;
   std::function<void()> pointerEntered_;
+  ExactPointer exactPointer_;
 };
 
 }  // namespace Vorell

@@ -6,10 +6,12 @@
 #include "VorellApp/Capture/OverlayView.h"
 #include "VorellApp/Capture/OverlayWindow.h"
 #include "VorellCore/Capture/ScreenLayout.h"
+#include "VorellCore/Capture/ScreenSpace.h"
 #include "VorellCore/Interface/OwnPanels.h"
 #include "VorellApp/Keys/HotkeyCenter.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellApp/Permissions/Permission.h"
+#include "VorellApp/Shell/ComeForward.h"
 #include "VorellCore/Settings/SettingsStore.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include "VorellPlatform/Capture/CurrentDisplays.h"
 #include "VorellPlatform/Capture/CurrentWindowSnapshots.h"
 #include "VorellPlatform/Capture/InputGrab.h"
+#include "VorellPlatform/Capture/PointerTrail.h"
 #include "VorellPlatform/Capture/ScreenGrabber.h"
 #include "VorellPlatform/Capture/X11Display.h"
 
@@ -42,7 +45,13 @@ SelectionOverlay::Sources SelectionOverlay::Sources::live() {
   Sources sources;
   sources.displays = [] { return VorellPlatform::currentDisplays(); };
   sources.windowSnapshots = [] { return VorellPlatform::currentWindowSnapshots(); };
+  sources.desktopOrigin = [] {
+    const auto display = VorellPlatform::X11Display::shared();
+    return display ? VorellPlatform::currentScreenSpace(*display).desktopOrigin() : QPointF(0, 0);
+  };
   sources.pointer = [] { return VorellPlatform::pointerLocation(); };
+  VorellPlatform::followPointerEvents();
+  sources.exactPointer = [](unsigned long time) { return VorellPlatform::pointerRootPositionsAt(time); };
   sources.pictureOf = [](const Display& display) -> std::optional<QImage> {
     std::set<std::uint32_t> panels;
     for (const auto number : ownPanelWindowNumbers()) panels.insert(static_cast<std::uint32_t>(number));
@@ -120,6 +129,7 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
   }
 
   const auto pointer = sources_.pointer();
+  const QPointF desktopOrigin = sources_.desktopOrigin();
   std::weak_ptr<bool> alive = alive_;
   OverlayWindow* underPointer = nullptr;
   for (const auto& display : displays_) {
@@ -127,10 +137,11 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
       if (alive.lock() && *alive.lock()) endSelection(std::move(answer));
     };
     auto* view = new OverlayView(display, snapshots, leftOut, locator, showsMagnifier, offersMenus, finish);
+    view->setExactPointer(sources_.exactPointer);
     view->setToggleMagnifier([this, alive] {
       if (alive.lock() && *alive.lock()) toggleMagnifier();
     });
-    auto* window = new OverlayWindow(display.frame, view, translucent);
+    auto* window = new OverlayWindow(ScreenSpace::desktopRect(display.frame, desktopOrigin), view, translucent);
     view->setPointerEntered([this, alive, window] {
       if (alive.lock() && *alive.lock()) focusKeyboardOn(window);
     });
@@ -173,6 +184,7 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
     fade->start(QAbstractAnimation::DeleteWhenStopped);
   }
   registerKeys();
+  comeForward();
 
   OverlayWindow* key = underPointer != nullptr ? underPointer : windows_.front().data();
   if (sources_.grabsInput) grab_ = VorellPlatform::InputGrab::take(key->winId());

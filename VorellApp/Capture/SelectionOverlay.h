@@ -39,8 +39,13 @@ public:
   // What the overlay reads of the system; tests give their own.
   struct Sources {
     std::function<std::vector<Display>()> displays;
+    // Where the primary display's corner lies in the space Qt places windows in.
+    std::function<QPointF()> desktopOrigin = [] { return QPointF(0, 0); };
     std::function<std::vector<WindowSnapshot>()> windowSnapshots;
     std::function<std::optional<QPointF>()> pointer;
+    // The pointer's places on the root in pixels with the fraction Qt drops, for the
+    // events of one time; none leaves the views with Qt's places.
+    std::function<std::vector<QPointF>(unsigned long time)> exactPointer;
     // A picture of one whole display, taken before any overlay window shows.
     std::function<std::optional<QImage>(const Display&)> pictureOf;
     std::function<bool()> compositingManagerRuns;

@@ -21,6 +21,7 @@
 #include <QSysInfo>
 #include <QTimer>
 
+#include "VorellPlatform/Accessibility/AccessibilityBus.h"
 #include "VorellPlatform/Keys/GlobalKeys.h"
 #include "VorellPlatform/Sound/CaptureSound.h"
 
@@ -47,7 +48,8 @@ const std::array<AppDelegate::GlobalShortcut, 6>& AppDelegate::globalShortcuts()
 
 AppDelegate::AccessibilityTrust AppDelegate::AccessibilityTrust::live() {
   return {[] { return permissionState(Permission::accessibility) == Permission::State::allowed; },
-          [] { askPermission(Permission::accessibility); }};
+          [](Answered answered) { return AccessibilityQuestion::ask(std::move(answered)); },
+          [] { return VorellPlatform::AccessibilityBus::enable(); }};
 }
 
 AppDelegate::AppDelegate(SettingsStore& settings, std::unique_ptr<CommandParts> parts,
@@ -237,13 +239,28 @@ void AppDelegate::imageSaved(const std::filesystem::path& file) {
 
 void AppDelegate::offerAccessibility() {
   if (accessibilityTrust_.isTrusted() || settings_.askedForAccessibility() || !settings_.detectsWindowParts()) return;
-  settings_.setAskedForAccessibility(true);
-  accessibilityTrust_.askWithPrompt();
-  showNotice(
-      phrase(u"允許「輔助使用」後，就能只選視窗裡的一塊，例如側邊欄。不允許也能照常擷取。",
-             u"Allow Accessibility to pick out part of a window, such as a sidebar. Capturing works without it too.",
-             currentInterfaceLanguage()),
-      NoticeKind::info, MessagePlace::bottom(), 6);
+  QPointer<AppDelegate> self(this);
+  const bool shown = accessibilityTrust_.ask([self](AccessibilityQuestion::Answer answer) {
+    if (self) self->accessibilityAnswered(answer);
+  });
+  // A question that could not be shown (another panel runs) comes after the next capture.
+  if (shown) settings_.setAskedForAccessibility(true);
+}
+
+void AppDelegate::accessibilityAnswered(AccessibilityQuestion::Answer answer) {
+  if (answer != AccessibilityQuestion::Answer::allow) {
+    log("accessibility: not switched on; windows are picked whole");
+    return;
+  }
+  if (accessibilityTrust_.switchOn()) {
+    log("accessibility: switched on for the desktop at the user's word");
+    return;
+  }
+  logError("accessibility: the session did not let it be switched on");
+  showNotice(phrase(u"無法打開「輔助使用」，仍可照常擷取整個視窗。",
+                    u"Accessibility could not be switched on. Capturing whole windows works as before.",
+                    currentInterfaceLanguage()),
+             NoticeKind::failure, MessagePlace::bottom(), 4);
 }
 
 void AppDelegate::answerAnotherLaunch() {

@@ -2,6 +2,7 @@
 
 #include "VorellCore/Commands/Command.h"
 #include "VorellApp/Keys/HotkeyCenter.h"
+#include "VorellApp/Permissions/AccessibilityQuestion.h"
 #include "VorellCore/Keys/ShortcutAction.h"
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellApp/Shell/AppTerminationWaiting.h"
@@ -47,11 +48,15 @@ public:
   // In the order of registration and of the taken-combination warning.
   static const std::array<GlobalShortcut, 6>& globalShortcuts();
 
-  // Whether the process may read other applications' window parts, and the one way to
-  // ask; tests give their own.
+  // Whether the process may read other applications' window parts, the question put to
+  // the user, and the switch that only an Allow may turn; tests give their own.
   struct AccessibilityTrust {
+    using Answered = std::function<void(AccessibilityQuestion::Answer)>;
     std::function<bool()> isTrusted;
-    std::function<void()> askWithPrompt;
+    // Shows the question; false, showing nothing, when it cannot be shown now.
+    std::function<bool(Answered)> ask;
+    // Switches accessibility on for the whole desktop; false when the session refuses.
+    std::function<bool()> switchOn;
     static AccessibilityTrust live();
   };
 
@@ -94,7 +99,9 @@ public:
   void busyChanged();
   void captureMade();
   void imageSaved(const std::filesystem::path& file);
-  // Once per user: asks for the accessibility that picking window parts needs.
+  // Once per user: asks whether accessibility, which picking window parts needs, may be
+  // switched on; it is switched on only when the answer is Allow. Callable from anywhere
+  // on the main thread; does nothing when trusted, asked before, or window parts are off.
   void offerAccessibility();
   void setAccessibilityTrust(AccessibilityTrust trust) { accessibilityTrust_ = std::move(trust); }
 
@@ -165,6 +172,7 @@ public:
 private:
   // The parts' state with this delegate's own quit.
   CommandState commandState() const;
+  void accessibilityAnswered(AccessibilityQuestion::Answer answer);
 
   SettingsStore& settings_;
   HotkeyCenter hotkeys_;

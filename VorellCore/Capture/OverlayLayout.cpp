@@ -17,7 +17,45 @@ double panelOrigin(double pointer, double panelLength, double viewLength) {
   return std::max(origin, OverlayLayout::edgeMargin);
 }
 
+// A piece's place in whole points, grown by one point for smoothed edges.
+QRegion covering(const QRectF& rect) {
+  if (rect.isEmpty()) return {};
+  return QRegion(rect.toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+// The band an outline of at most three points draws along the inside of its frame.
+QRegion outlineBand(const QRectF& frame) {
+  const QRect inner = frame.toRect().adjusted(4, 4, -4, -4);
+  return inner.isEmpty() ? covering(frame) : covering(frame).subtracted(QRegion(inner));
+}
+
+QRegion movingPieces(const OverlayLayout& layout) {
+  QRegion pieces;
+  if (layout.showsGuides) {
+    pieces += covering(layout.horizontalCasing);
+    pieces += covering(layout.verticalCasing);
+  }
+  if (layout.showsMagnifier) pieces += covering(layout.magnifier);
+  if (layout.showsReadout) pieces += covering(layout.readoutBox);
+  return pieces;
+}
+
 }  // namespace
+
+QRegion OverlayLayout::changedArea(const OverlayLayout& before, const OverlayLayout& after) {
+  const auto clear = [](const OverlayLayout& layout) {
+    return layout.outline == Outline::hidden ? QRegion() : QRegion(layout.outlineFrame.toAlignedRect());
+  };
+  QRegion changed = clear(before).xored(clear(after));
+  if (before.outline != after.outline || before.outlineFrame != after.outlineFrame) {
+    if (before.outline != Outline::hidden) changed += outlineBand(before.outlineFrame);
+    if (after.outline != Outline::hidden) changed += outlineBand(after.outlineFrame);
+  }
+  // The magnifier's picture moves with every pointer move, so its box is always drawn.
+  changed += movingPieces(before);
+  changed += movingPieces(after);
+  return changed;
+}
 
 OverlayLayout OverlayLayout::compute(const OverlayState& state, const QSizeF& size, double scale,
                                      bool hasMagnifiedPicture, const QSizeF& readoutTextSize) {

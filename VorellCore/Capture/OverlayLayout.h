@@ -3,6 +3,7 @@
 #include "VorellCore/Capture/OverlayState.h"
 
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 
 #include <array>
@@ -51,6 +52,14 @@ struct OverlayLayout {
   // hasMagnifiedPicture says whether a picture of the display is there to enlarge.
   static OverlayLayout compute(const OverlayState& state, const QSizeF& size, double scale, bool hasMagnifiedPicture,
                                const QSizeF& readoutTextSize);
+
+  // The area to draw again when `before` gives way to `after`: where the dimming came or
+  // went, and the old and new places of the outline, guides, magnifier and readout, in
+  // whole points with one point to spare for smoothed edges. A pointer move then redraws
+  // a few thin bands and two small boxes, not the whole display.
+  static QRegion changedArea(const OverlayLayout& before, const OverlayLayout& after);
+  // The clear area, where the display shows undimmed; empty when all of it is dimmed.
+  QRectF clearArea() const { return outline == Outline::hidden ? QRectF() : outlineFrame; }
 };
 
 }  // namespace Vorell

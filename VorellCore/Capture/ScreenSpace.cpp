@@ -82,6 +82,10 @@ QRect ScreenSpace::rootRect(const QRectF& global) const {
   return QRect(round(topLeft.x()), round(topLeft.y()), round(global.width() * scale), round(global.height() * scale));
 }
 
+QRectF ScreenSpace::desktopRect(const QRectF& global, const QPointF& desktopOrigin) {
+  return global.translated(desktopOrigin);
+}
+
 double ScreenSpace::primaryHeight() const {
   return displays_.empty() ? 0.0 : displays_.front().frame.height();
 }

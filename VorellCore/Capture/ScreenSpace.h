@@ -23,14 +23,15 @@ struct Monitor {
   friend bool operator==(const Monitor&, const Monitor&) = default;
 };
 
-// The one place where the three spaces meet: X11 root-window pixels (top-left origin
-// of the whole root), the global space in points (top-left origin of the primary
-// monitor) and the bottom-left-origin window space of placement.
+// The one place where the spaces meet: X11 root-window pixels (top-left origin of the
+// whole root), the global space in points (top-left origin of the primary monitor),
+// the desktop space in which Qt places windows (points, top-left origin of the whole
+// root) and the bottom-left-origin window space of placement.
 //
-// A monitor keeps its pixel position as its position in points, shifted so the
-// primary monitor sits at the origin; only its size is divided by its scale. This is
-// how Qt lays out screens of different scales, so our points and Qt's logical
-// coordinates agree.
+// A monitor keeps its pixel position as its position in points; only its size is
+// divided by its scale. This is how Qt lays out screens of different scales, so the
+// desktop space is the global space moved by the primary monitor's position on the
+// root, on every monitor alike.
 class ScreenSpace {
 public:
   explicit ScreenSpace(std::vector<Monitor> monitors);
@@ -48,6 +49,13 @@ public:
   QPointF globalPoint(const QPoint& rootPixel) const;
   // A global rectangle in root pixels, through the display holding its top-left corner.
   QRect rootRect(const QRectF& global) const;
+
+  // Where the primary monitor's top-left corner lies in the desktop space.
+  QPointF desktopOrigin() const { return QPointF(primaryOrigin_); }
+  // A global rectangle where Qt and the window manager place it, and back.
+  QRectF desktopRect(const QRectF& global) const { return desktopRect(global, desktopOrigin()); }
+  static QRectF desktopRect(const QRectF& global, const QPointF& desktopOrigin);
+  QPointF globalFromDesktop(const QPointF& desktop) const { return desktop - desktopOrigin(); }
 
   // Global space and the bottom-left-origin window space, against the primary's height.
   QRectF bottomLeftRect(const QRectF& global) const;

@@ -7,7 +7,7 @@ namespace {
 
 // German interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 478> table{{
+constexpr std::array<TranslationEntry, 487> table{{
     {"Cannot open the captures folder: %@",
      "Der Aufnahmeordner lässt sich nicht öffnen: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -218,6 +218,24 @@ constexpr std::array<TranslationEntry, 478> table{{
      "Aufgenommen und in die Zwischenablage kopiert"},
     {"Captured as %@",
      "Aufgenommen als %@"},
+    {"Allowing switches accessibility on for the whole desktop. It stays on after Vorell quits, until you switch it off in the desktop's settings.",
+     "Beim Erlauben werden die Bedienungshilfen für den ganzen Schreibtisch eingeschaltet. Sie bleiben eingeschaltet, auch wenn Vorell beendet ist, bis Sie sie in den Einstellungen des Schreibtischs ausschalten."},
+    {"Allow",
+     "Erlauben"},
+    {"Not Now",
+     "Nicht jetzt"},
+    {"Accessibility could not be switched on. Capturing whole windows works as before.",
+     "Die Bedienungshilfen ließen sich nicht einschalten. Ganze Fenster aufnehmen geht wie bisher."},
+    {"The captures folder %@ could not be made: %@",
+     "Der Aufnahmeordner %@ ließ sich nicht anlegen: %@"},
+    {"The capture could not be written into %@: %@",
+     "Die Aufnahme ließ sich nicht in %@ schreiben: %@"},
+    {"The captures folder %@ could not be read: %@",
+     "Der Aufnahmeordner %@ ließ sich nicht lesen: %@"},
+    {"In the captures folder %@, the name “%@” cannot be compared safely",
+     "Im Aufnahmeordner %@ lässt sich der Name „%@“ nicht sicher vergleichen"},
+    {"The captures folder %@ cannot be examined now",
+     "Der Aufnahmeordner %@ lässt sich gerade nicht prüfen"},
     {"Esc cancels",
      "Esc bricht ab"},
     {"The screen to capture was not found",

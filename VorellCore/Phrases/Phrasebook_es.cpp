@@ -7,7 +7,7 @@ namespace {
 
 // Spanish interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 478> table{{
+constexpr std::array<TranslationEntry, 487> table{{
     {"Cannot open the captures folder: %@",
      "No se puede abrir la carpeta de capturas: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -218,6 +218,24 @@ constexpr std::array<TranslationEntry, 478> table{{
      "Capturado y copiado en el portapapeles"},
     {"Captured as %@",
      "Capturado como %@"},
+    {"Allowing switches accessibility on for the whole desktop. It stays on after Vorell quits, until you switch it off in the desktop's settings.",
+     "Al permitirlo, la accesibilidad se activa para todo el escritorio. Sigue activada después de salir de Vorell, hasta que la desactive en los ajustes del escritorio."},
+    {"Allow",
+     "Permitir"},
+    {"Not Now",
+     "Ahora no"},
+    {"Accessibility could not be switched on. Capturing whole windows works as before.",
+     "No se pudo activar la accesibilidad. Capturar ventanas enteras funciona como antes."},
+    {"The captures folder %@ could not be made: %@",
+     "No se pudo crear la carpeta de capturas %@: %@"},
+    {"The capture could not be written into %@: %@",
+     "No se pudo escribir la captura en %@: %@"},
+    {"The captures folder %@ could not be read: %@",
+     "No se pudo leer la carpeta de capturas %@: %@"},
+    {"In the captures folder %@, the name “%@” cannot be compared safely",
+     "En la carpeta de capturas %@, el nombre «%@» no se puede comparar con seguridad"},
+    {"The captures folder %@ cannot be examined now",
+     "Ahora no se puede examinar la carpeta de capturas %@"},
     {"Esc cancels",
      "Esc cancela"},
     {"The screen to capture was not found",

@@ -7,7 +7,7 @@ namespace {
 
 // French interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 478> table{{
+constexpr std::array<TranslationEntry, 487> table{{
     {"Cannot open the captures folder: %@",
      "Impossible d’ouvrir le dossier des captures : %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -218,6 +218,24 @@ constexpr std::array<TranslationEntry, 478> table{{
      "Capturé et copié dans le presse-papiers"},
     {"Captured as %@",
      "Capturé sous %@"},
+    {"Allowing switches accessibility on for the whole desktop. It stays on after Vorell quits, until you switch it off in the desktop's settings.",
+     "Autoriser active l'accessibilité pour tout le bureau. Elle reste active après la fermeture de Vorell, jusqu'à ce que vous la désactiviez dans les réglages du bureau."},
+    {"Allow",
+     "Autoriser"},
+    {"Not Now",
+     "Pas maintenant"},
+    {"Accessibility could not be switched on. Capturing whole windows works as before.",
+     "L'accessibilité n'a pas pu être activée. La capture de fenêtres entières fonctionne comme avant."},
+    {"The captures folder %@ could not be made: %@",
+     "Le dossier des captures %@ n'a pas pu être créé : %@"},
+    {"The capture could not be written into %@: %@",
+     "La capture n'a pas pu être écrite dans %@ : %@"},
+    {"The captures folder %@ could not be read: %@",
+     "Le dossier des captures %@ n'a pas pu être lu : %@"},
+    {"In the captures folder %@, the name “%@” cannot be compared safely",
+     "Dans le dossier des captures %@, le nom « %@ » ne peut pas être comparé sans risque"},
+    {"The captures folder %@ cannot be examined now",
+     "Le dossier des captures %@ ne peut pas être examiné pour le moment"},
     {"Esc cancels",
      "Échap pour annuler"},
     {"The screen to capture was not found",

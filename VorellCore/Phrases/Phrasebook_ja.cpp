@@ -7,7 +7,7 @@ namespace {
 
 // Japanese interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 478> table{{
+constexpr std::array<TranslationEntry, 487> table{{
     {"Cannot open the captures folder: %@",
      "キャプチャフォルダを開けません：%@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -218,6 +218,24 @@ constexpr std::array<TranslationEntry, 478> table{{
      "キャプチャしてクリップボードにコピーしました"},
     {"Captured as %@",
      "%@ としてキャプチャしました"},
+    {"Allowing switches accessibility on for the whole desktop. It stays on after Vorell quits, until you switch it off in the desktop's settings.",
+     "許可すると、デスクトップ全体でアクセシビリティがオンになります。Vorell を終了してもオンのままで、デスクトップの設定でオフにするまで続きます。"},
+    {"Allow",
+     "許可"},
+    {"Not Now",
+     "今はしない"},
+    {"Accessibility could not be switched on. Capturing whole windows works as before.",
+     "アクセシビリティをオンにできませんでした。ウインドウ全体のキャプチャはこれまでどおり使えます。"},
+    {"The captures folder %@ could not be made: %@",
+     "キャプチャフォルダ %@ を作成できませんでした: %@"},
+    {"The capture could not be written into %@: %@",
+     "キャプチャを %@ に書き込めませんでした: %@"},
+    {"The captures folder %@ could not be read: %@",
+     "キャプチャフォルダ %@ を読み取れませんでした: %@"},
+    {"In the captures folder %@, the name “%@” cannot be compared safely",
+     "キャプチャフォルダ %@ では、名前「%@」を安全に比較できません"},
+    {"The captures folder %@ cannot be examined now",
+     "キャプチャフォルダ %@ を今は調べられません"},
     {"Esc cancels",
      "Escでキャンセル"},
     {"The screen to capture was not found",

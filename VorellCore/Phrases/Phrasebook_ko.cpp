@@ -7,7 +7,7 @@ namespace {
 
 // Korean interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 478> table{{
+constexpr std::array<TranslationEntry, 487> table{{
     {"Cannot open the captures folder: %@",
      "캡처 폴더를 열 수 없습니다: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -218,6 +218,24 @@ constexpr std::array<TranslationEntry, 478> table{{
      "캡처하여 클립보드에 복사했습니다"},
     {"Captured as %@",
      "%@(으)로 캡처했습니다"},
+    {"Allowing switches accessibility on for the whole desktop. It stays on after Vorell quits, until you switch it off in the desktop's settings.",
+     "허용하면 데스크톱 전체에서 손쉬운 사용이 켜집니다. Vorell을 종료해도 켜진 채로 유지되며, 데스크톱 설정에서 끌 때까지 계속됩니다."},
+    {"Allow",
+     "허용"},
+    {"Not Now",
+     "나중에"},
+    {"Accessibility could not be switched on. Capturing whole windows works as before.",
+     "손쉬운 사용을 켤 수 없었습니다. 윈도우 전체 캡처는 전처럼 됩니다."},
+    {"The captures folder %@ could not be made: %@",
+     "캡처 폴더 %@을(를) 만들 수 없었습니다: %@"},
+    {"The capture could not be written into %@: %@",
+     "캡처를 %@에 쓸 수 없었습니다: %@"},
+    {"The captures folder %@ could not be read: %@",
+     "캡처 폴더 %@을(를) 읽을 수 없었습니다: %@"},
+    {"In the captures folder %@, the name “%@” cannot be compared safely",
+     "캡처 폴더 %@에서 이름 “%@”을(를) 안전하게 비교할 수 없습니다"},
+    {"The captures folder %@ cannot be examined now",
+     "지금은 캡처 폴더 %@을(를) 살펴볼 수 없습니다"},
     {"Esc cancels",
      "Esc로 취소"},
     {"The screen to capture was not found",

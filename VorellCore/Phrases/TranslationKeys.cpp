@@ -6,7 +6,7 @@ namespace Vorell {
 namespace {
 
 // clang-format off
-constexpr std::array<std::string_view, 478> keys{
+constexpr std::array<std::string_view, 487> keys{
     "Cannot open the captures folder: %@",
     "The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
     "Allow Accessibility to pick out part of a window, such as a sidebar. Capturing works without it too.",
@@ -112,6 +112,15 @@ constexpr std::array<std::string_view, 478> keys{
     "Copied to the clipboard",
     "Captured and copied to the clipboard",
     "Captured as %@",
+    "Allowing switches accessibility on for the whole desktop. It stays on after Vorell quits, until you switch it off in the desktop's settings.",
+    "Allow",
+    "Not Now",
+    "Accessibility could not be switched on. Capturing whole windows works as before.",
+    "The captures folder %@ could not be made: %@",
+    "The capture could not be written into %@: %@",
+    "The captures folder %@ could not be read: %@",
+    "In the captures folder %@, the name “%@” cannot be compared safely",
+    "The captures folder %@ cannot be examined now",
     "Esc cancels",
     "The screen to capture was not found",
     "The window to capture was not found; it may have been closed",

@@ -1,10 +1,13 @@
 #include "VorellCore/Sidecars/CaptureStore.h"
 
+#include "VorellCore/Diagnostics/DiagnosticReport.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Sidecars/CaptureNaming.h"
 #include "VorellCore/Sidecars/SidecarFile.h"
 #include "VorellCore/Sidecars/SidecarStem.h"
 #include "VorellCore/Sidecars/StagedLeftovers.h"
 
+#include <QDir>
 #include <QIODevice>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -215,6 +218,32 @@ std::string CaptureStore::Failure::description() const {
       return "The captures folder could not be made: " + detail;
     case Case::write:
       return detail.empty() ? std::string(std::strerror(errorNumber)) : detail;
+  }
+  return {};
+}
+
+std::string CaptureStore::Failure::description(InterfaceLanguage language, const std::filesystem::path& folder) const {
+  const std::string shown = DiagnosticReport::maskHome(folder.string(), QDir::homePath().toStdString());
+  const std::string system = kind == Case::write && !detail.empty() ? detail : std::string(std::strerror(errorNumber));
+  switch (kind) {
+    case Case::posix:
+      return phrase("無法讀取擷取資料夾 " + shown + "：" + system,
+                    "The captures folder " + shown + " could not be read: " + system, language);
+    case Case::scan:
+      if (scan.kind == CaptureSidecars::ScanFailure::Case::nameCannotBeCompared) {
+        return phrase("擷取資料夾 " + shown + " 裡的名稱「" + scan.file + "」無法安全比對",
+                      "In the captures folder " + shown + ", the name \u201c" + scan.file +
+                          "\u201d cannot be compared safely",
+                      language);
+      }
+      return phrase("現在無法檢查擷取資料夾 " + shown, "The captures folder " + shown + " cannot be examined now",
+                    language);
+    case Case::folderNotCreatable:
+      return phrase("無法建立擷取資料夾 " + shown + "：" + detail,
+                    "The captures folder " + shown + " could not be made: " + detail, language);
+    case Case::write:
+      return phrase("無法把擷取寫進 " + shown + "：" + system,
+                    "The capture could not be written into " + shown + ": " + system, language);
   }
   return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VorellCore/Settings/InterfaceLanguage.h"
 #include "VorellCore/Sidecars/CaptureItem.h"
 #include "VorellCore/Sidecars/CaptureSidecars.h"
 #include "VorellCore/Sidecars/SidecarFile.h"
@@ -47,6 +48,9 @@ public:
     bool operator==(const Failure&) const = default;
     // What went wrong, for the user: the system's words where the system failed.
     std::string description() const;
+    // The same in the interface language, naming the captures folder with the home
+    // folder shown as "~"; the system's own words stay as the system gives them.
+    std::string description(InterfaceLanguage language, const std::filesystem::path& folder) const;
   };
   template <typename Value>
   using Result = std::variant<Value, Failure>;

@@ -1,6 +1,7 @@
 #include "VorellPlatform/Capture/InputGrab.h"
 
 #include "VorellPlatform/Display/ApplicationConnection.h"
+#include "VorellPlatform/Keys/X11GlobalKeys.h"
 
 #include <xcb/xcb.h>
 
@@ -51,7 +52,10 @@ InputGrab::~InputGrab() {
   auto* connection = applicationConnection();
   if (connection == nullptr) return;
   if (pointer_) xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
-  if (keyboard_) xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+  if (keyboard_) {
+    xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+    X11GlobalKeys::forgetKeysNoLongerDown(connection);
+  }
   // None and PointerRoot (0 and 1) name no window; a window closed meanwhile is left alone.
   constexpr xcb_window_t pointerRoot = 1;
   const auto previous = static_cast<xcb_window_t>(previousFocus_);

@@ -51,6 +51,7 @@ public:
   xcb_keycode_t lastReleasedKey = 0;
   xcb_timestamp_t lastReleaseTime = 0;
   xcb_window_t root = XCB_NONE;
+  xcb_connection_t* connection = nullptr;
 
   const Grab* find(xcb_keycode_t keycode, std::uint16_t modifiers) const {
     auto found = std::find_if(grabs.begin(), grabs.end(), [&](const Grab& grab) {
@@ -59,6 +60,9 @@ public:
     return found == grabs.end() ? nullptr : &*found;
   }
 
+  bool isGrabbed(xcb_keycode_t keycode) const {
+    return std::any_of(grabs.begin(), grabs.end(), [&](const Grab& grab) { return grab.keycode == keycode; });
+  }
   bool isHeld(xcb_keycode_t keycode) const { return std::find(held.begin(), held.end(), keycode) != held.end(); }
   void forgetHeld(xcb_keycode_t keycode) { held.erase(std::remove(held.begin(), held.end(), keycode), held.end()); }
 
@@ -68,14 +72,28 @@ public:
     const auto type = event->response_type & ~0x80;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
     auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-    if (key->event != root) return false;
-    const bool ours = std::any_of(grabs.begin(), grabs.end(), [&](const Grab& grab) { return grab.keycode == key->detail; });
     if (type == XCB_KEY_RELEASE) {
+      // A handler that takes the keyboard (the selection overlay) receives the release
+      // of the key that started it on its own window; the key is up all the same.
       forgetHeld(key->detail);
       lastReleasedKey = key->detail;
       lastReleaseTime = key->time;
-      return ours;
+      return key->event == root && isGrabbed(key->detail);
     }
+    if (key->event != root) return false;
+    const bool handled = pressOnRoot(key);
+    // A press of our combination froze the keyboard (the grabs are synchronous): the
+    // keys typed right after it wait in the server until the handler has run and, if it
+    // opened the selection, taken the keyboard for it. Now they may go on.
+    if (connection != nullptr) {
+      xcb_allow_events(connection, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
+      xcb_flush(connection);
+    }
+    return handled;
+  }
+
+  bool pressOnRoot(const xcb_key_press_event_t* key) {
+    const bool ours = isGrabbed(key->detail);
     const bool repeated = (key->detail == lastReleasedKey && key->time == lastReleaseTime) || isHeld(key->detail);
     lastReleasedKey = 0;
     const Grab* grab = find(key->detail, key->state & comparedModifiers);
@@ -95,6 +113,7 @@ private:
 
 X11GlobalKeys::X11GlobalKeys(xcb_connection_t* connection) : connection_(connection) {
   KeyGrabRegistry::shared().root = firstRoot(connection);
+  KeyGrabRegistry::shared().connection = connection;
 }
 
 X11GlobalKeys::~X11GlobalKeys() {
@@ -118,9 +137,11 @@ bool X11GlobalKeys::grab(std::uint32_t id, Vorell::KeyCombo combo) {
   std::array<xcb_void_cookie_t, lockVariants.size()> cookies{};
   for (size_t index = 0; index < lockVariants.size(); ++index) {
     // Not owner events: a press while one of our own windows has the keyboard still
-    // comes to the root as a shortcut, not to that window as typing.
+    // comes to the root as a shortcut, not to that window as typing. The keyboard
+    // freezes at the press until the handler has run, so no key typed right after the
+    // combination goes to another window before ours can take it.
     cookies[index] = xcb_grab_key_checked(connection_, 0, root, modifiers | lockVariants[index], *keycode,
-                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
   }
   std::array<bool, lockVariants.size()> granted{};
   bool all = true;
@@ -157,6 +178,18 @@ void X11GlobalKeys::release(std::uint32_t id) {
   std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
   registry.forgetHeld(found->keycode);
   registry.grabs.erase(found);
+}
+
+void X11GlobalKeys::forgetKeysNoLongerDown(xcb_connection_t* connection) {
+  auto& registry = KeyGrabRegistry::shared();
+  if (registry.held.empty() || connection == nullptr) return;
+  auto* keymap = xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
+  if (keymap == nullptr) {
+    registry.held.clear();
+    return;
+  }
+  std::erase_if(registry.held, [&](xcb_keycode_t keycode) { return (keymap->keys[keycode / 8] & (1u << (keycode % 8))) == 0; });
+  std::free(keymap);
 }
 
 void X11GlobalKeys::deliverPress(std::uint32_t id) {

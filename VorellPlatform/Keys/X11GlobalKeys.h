@@ -25,6 +25,11 @@ public:
   void release(std::uint32_t id) override;
   void setPressHandler(PressHandler handler) override { handler_ = std::move(handler); }
 
+  // A keyboard grab of the application has ended: a key let go while it held the
+  // keyboard may have sent its release to another client, so every held key that is
+  // up now counts as released. Without this the next press would pass for a repeat.
+  static void forgetKeysNoLongerDown(xcb_connection_t* connection);
+
   // The registry's way back in when one of this object's combinations is pressed.
   void deliverPress(std::uint32_t id);
 

@@ -3,8 +3,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRect>
+#include <QString>
 #include <QStringList>
 #include <QThread>
+
+#include <vector>
 
 namespace VorellTest {
 
@@ -24,5 +28,50 @@ inline void serveEvents(int milliseconds) {
 inline bool xdotool(const QStringList& arguments) {
   return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
 }
+
+// RandR monitors over the test server's one screen while it lives, as side-by-side or
+// stacked monitors look to every X client; the server's single monitor comes back after.
+// The first monitor takes the screen's output, so the automatic monitor steps aside.
+class MonitorLayout {
+public:
+  struct Monitor {
+    QString name;
+    QRect pixels;
+    bool primary = false;
+  };
+
+  explicit MonitorLayout(std::vector<Monitor> monitors) : monitors_(std::move(monitors)) {
+    applied_ = true;
+    for (std::size_t index = 0; index < monitors_.size(); ++index) {
+      const Monitor& monitor = monitors_[index];
+      // Millimetres at 96 dots per inch, so no one reads an odd resolution from them.
+      const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
+                                   .arg(monitor.pixels.width())
+                                   .arg(monitor.pixels.width() * 254 / 960)
+                                   .arg(monitor.pixels.height())
+                                   .arg(monitor.pixels.height() * 254 / 960)
+                                   .arg(monitor.pixels.x())
+                                   .arg(monitor.pixels.y());
+      const QString name = (monitor.primary ? QStringLiteral("*") : QString()) + monitor.name;
+      applied_ = QProcess::execute(QStringLiteral("xrandr"),
+                                   {QStringLiteral("--setmonitor"), name, geometry,
+                                    index == 0 ? QStringLiteral("screen") : QStringLiteral("none")}) == 0 &&
+                 applied_;
+    }
+  }
+  ~MonitorLayout() {
+    for (const Monitor& monitor : monitors_) {
+      QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), monitor.name});
+    }
+  }
+  MonitorLayout(const MonitorLayout&) = delete;
+  MonitorLayout& operator=(const MonitorLayout&) = delete;
+
+  bool applied() const { return applied_; }
+
+private:
+  std::vector<Monitor> monitors_;
+  bool applied_ = false;
+};
 
 }  // namespace VorellTest

@@ -1,16 +1,19 @@
 #include "VorellPlatform/Keys/GlobalKeys.h"
 
+#include "VorellPlatform/Capture/InputGrab.h"
 #include "VorellPlatform/Keys/KeyPositions.h"
 #include "tests/Support/X11TestClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 using namespace VorellPlatform;
@@ -53,36 +56,60 @@ struct PressCase {
   std::vector<xcb_keycode_t> held;
   xcb_keycode_t lockKey;  // tapped before and after, so the lock is on while typing; 0 for none
   int holdMilliseconds;
+  int presses = 1;
+  // The handler takes the keyboard as the selection overlay does, and lets it go after
+  // the key is up, so the key's release goes to the grabbing window, not to the root.
+  bool handlerGrabsKeyboard = false;
 };
 
 // All typing happens in this one test, so that no other test of this program holds
 // modifier keys down at the same moment.
 TEST_F(GlobalKeysTest, APressedCombinationRunsItsHandlerOnce) {
-  const std::array<PressCase, 5> table{{
+  const std::array<PressCase, 6> table{{
       {"ctrlAltShiftK", {40, {Modifiers::command, Modifiers::option, Modifiers::shift}}, {leftCtrl, leftAlt, leftShift}, 0, 0},
       {"altSuperJ", {38, {Modifiers::control, Modifiers::option}}, {leftAlt, leftSuper}, 0, 0},
       {"withCapsLockOn", {14, {Modifiers::command, Modifiers::option}}, {leftCtrl, leftAlt}, capsLock, 0},
       {"withNumLockOn", {122, {Modifiers::command, Modifiers::shift}}, {leftCtrl, leftShift}, numLock, 0},
       {"heldThroughRepeats", {16, {Modifiers::command, Modifiers::option}}, {leftCtrl, leftAlt}, 0, 1500},
+      {"heldWhileTheHandlerGrabsTheKeyboard", {38, {Modifiers::control, Modifiers::option}}, {leftAlt, leftSuper}, 0,
+       400, 6, true},
   }};
   auto keys = GlobalKeys::forSession();
   std::vector<std::uint32_t> pressed;
-  keys->setPressHandler([&](std::uint32_t id) { pressed.push_back(id); });
+  bool grabsKeyboard = false;
+  int keyboardGrabs = 0;
+  QWindow grabber;
+  grabber.setGeometry(10, 10, 40, 40);
+  grabber.show();
+  ASSERT_TRUE(waitFor([&] { return grabber.isExposed(); }));
+  std::unique_ptr<InputGrab> grab;
+  keys->setPressHandler([&](std::uint32_t id) {
+    pressed.push_back(id);
+    if (!grabsKeyboard) return;
+    grab = InputGrab::take(grabber.winId());
+    if (grab && grab->holdsKeyboard()) ++keyboardGrabs;
+  });
   OtherClient user;
 
   for (std::uint32_t id = 0; id < table.size(); ++id) {
     const auto& row = table[id];
     SCOPED_TRACE(row.name);
     pressed.clear();
+    keyboardGrabs = 0;
+    grabsKeyboard = row.handlerGrabsKeyboard;
     ASSERT_TRUE(keys->grab(100 + id, row.combo));
 
-    if (row.lockKey) user.tap(row.lockKey);
-    user.type(row.held, keycodeOf(row.combo), row.holdMilliseconds);
-    if (row.lockKey) user.tap(row.lockKey);
-    waitFor([&] { return !pressed.empty(); });
-    processEventsFor(200);
+    for (int press = 1; press <= row.presses; ++press) {
+      if (row.lockKey) user.tap(row.lockKey);
+      user.type(row.held, keycodeOf(row.combo), row.holdMilliseconds);
+      if (row.lockKey) user.tap(row.lockKey);
+      waitFor([&] { return pressed.size() >= static_cast<std::size_t>(press); });
+      processEventsFor(200);
+      grab.reset();
+    }
 
-    EXPECT_EQ(pressed, std::vector<std::uint32_t>{100 + id});
+    EXPECT_EQ(pressed, std::vector<std::uint32_t>(static_cast<std::size_t>(row.presses), 100 + id));
+    EXPECT_EQ(keyboardGrabs, row.handlerGrabsKeyboard ? row.presses : 0);
     keys->release(100 + id);
   }
 }

@@ -556,7 +556,7 @@ const FailureCase failureCases[] = {
        VorellTest::writeFile(test.folder / "plain file", "not a folder");
        test.store.folder = test.folder / "plain file" / "captures";
      },
-     "Capture failed: The captures folder could not be made: "},
+     "Capture failed: The captures folder /"},
 };
 
 void PrintTo(const FailureCase& row, std::ostream* out) {
@@ -588,6 +588,46 @@ TEST_P(FailureTable, ShowsOneFailureNoticeAndTouchesNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CaptureCoordinator, FailureTable, ::testing::ValuesIn(failureCases), VorellTest::CaseName{});
+
+struct FolderFailureCase {
+  const char* name;
+  InterfaceLanguage language;
+  std::string noticeStart;
+  friend void PrintTo(const FolderFailureCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class FolderFailureTable : public CaptureCoordinatorTest, public ::testing::WithParamInterface<FolderFailureCase> {};
+
+// The user learns which folder could not be made, home written as "~", in their language.
+TEST_P(FolderFailureTable, NamesTheFolderInTheInterfaceLanguage) {
+  const auto& row = GetParam();
+  const QByteArray home = qgetenv("HOME");
+  qputenv("HOME", QByteArray::fromStdString(folder.path().string()));
+  VorellTest::writeFile(folder / "plain file", "not a folder");
+  store.folder = folder / "plain file" / "captures";
+  InterfaceLanguageOverride language(row.language);
+
+  captureArea();
+  qputenv("HOME", home);
+
+  ASSERT_EQ(notices.size(), 1u);
+  const std::string text = notices[0].text.toStdString();
+  EXPECT_EQ(text.substr(0, row.noticeStart.size()), row.noticeStart) << text;
+  EXPECT_GT(text.size(), row.noticeStart.size()) << "the system's reason is missing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CaptureCoordinator, FolderFailureTable,
+    ::testing::Values(
+        FolderFailureCase{"english", InterfaceLanguage::english,
+                          "Capture failed: The captures folder ~/plain file/captures could not be made: "},
+        FolderFailureCase{"traditionalChinese", InterfaceLanguage::traditionalChinese,
+                          "擷取失敗：無法建立擷取資料夾 ~/plain file/captures："},
+        FolderFailureCase{"german", InterfaceLanguage::german,
+                          "Aufnahme fehlgeschlagen: Der Aufnahmeordner ~/plain file/captures ließ sich nicht anlegen: "},
+        FolderFailureCase{"japanese", InterfaceLanguage::japanese,
+                          "キャプチャに失敗しました：キャプチャフォルダ ~/plain file/captures を作成できませんでした: "}),
+    VorellTest::CaseName{});
 
 TEST_F(CaptureCoordinatorTest, FailureNoticeIsInTheInterfaceLanguage) {
   nextPicture = CaptureFailure::of(CaptureError::displayNotFound);

@@ -2,6 +2,7 @@
 #include "VorellApp/Capture/SelectionOverlay.h"
 #include "tests/Support/CaseName.h"
 #include "VorellApp/Keys/HotkeyCenter.h"
+#include "VorellApp/Shell/ComeForward.h"
 #include "VorellCore/Settings/SettingsStore.h"
 #include "tests/Support/TemporaryFolder.h"
 
@@ -102,6 +103,40 @@ TEST_F(SelectionOverlayTest, OpensANamedWindowPerDisplayAndHoldsItsKeys) {
   EXPECT_FALSE(view(0).pointer().has_value());
   EXPECT_EQ(keys.held, (std::set<std::uint32_t>{10, 11, 12}));
   EXPECT_TRUE(answers.empty());
+}
+
+// The primary display lies right of another on the root: windows are placed where Qt
+// and the window manager count, from the root's corner.
+TEST_F(SelectionOverlayTest, PlacesEachWindowOnItsDisplayWhenThePrimaryIsNotAtTheRootCorner) {
+  SelectionOverlay::Sources sources;
+  sources.displays = [] {
+    return std::vector<Display>{{1, QRectF(0, 0, 960, 1080), 1}, {2, QRectF(-960, 0, 960, 1080), 1}};
+  };
+  sources.desktopOrigin = [] { return QPointF(960, 0); };
+  sources.windowSnapshots = [] { return std::vector<WindowSnapshot>{}; };
+  sources.pointer = [] { return QPointF(-500, 300); };
+  sources.pictureOf = [](const Display&) { return std::optional<QImage>(); };
+  sources.compositingManagerRuns = [] { return true; };
+  sources.grabsInput = false;
+  overlay = std::make_unique<SelectionOverlay>(hotkeys, settings, std::move(sources));
+
+  begin();
+
+  const auto windows = overlay->windows();
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_EQ(windows[0]->geometry(), QRect(960, 0, 960, 1080));
+  EXPECT_EQ(windows[1]->geometry(), QRect(0, 0, 960, 1080));
+  EXPECT_EQ(overlay->keyWindow(), windows[1]);
+  EXPECT_EQ(view(1).pointer(), QPointF(460, 300));
+}
+
+TEST_F(SelectionOverlayTest, OpeningComesForward) {
+  const auto before = ownComingForward().askedAt;
+
+  begin();
+
+  ASSERT_TRUE(ownComingForward().askedAt.has_value());
+  EXPECT_NE(ownComingForward().askedAt, before);
 }
 
 struct WayOutCase {

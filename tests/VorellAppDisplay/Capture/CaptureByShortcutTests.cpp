@@ -1,3 +1,4 @@
+#include "VorellApp/Capture/OverlayKeys.h"
 #include "tests/Support/ApplicationRun.h"
 #include "tests/Support/CaseName.h"
 #include "tests/Support/Eventually.h"
@@ -5,6 +6,7 @@
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellCore/Sidecars/CaptureNaming.h"
 #include "tests/Support/X11TestUser.h"
+#include "tests/VorellAppDisplay/DisplayTestSupport.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -80,7 +82,7 @@ public:
     QPalette colors = palette();
     colors.setColor(QPalette::Window, QColor::fromRgb(backdropColor));
     setPalette(colors);
-    setGeometry(QGuiApplication::primaryScreen()->geometry());
+    setGeometry(QGuiApplication::primaryScreen()->virtualGeometry());
   }
 };
 
@@ -178,14 +180,23 @@ protected:
   QPoint patternOrigin_;
 };
 
+using Monitors = std::vector<VorellTest::MonitorLayout::Monitor>;
+
 struct RoadCase {
   const char* name;
   std::optional<KeyCombo> storedShortcut;  // none: the default combination
   bool copiesToClipboard;
-  QPoint dragFrom;  // in the pattern
+  QPoint dragFrom;  // in the pattern, which lies at root pixels (200, 150)
   QPoint dragTo;
+  Monitors monitors = {};  // none: the server's one screen
+  QString scaleFactors = {};  // the program's scale for each monitor, by name
   friend void PrintTo(const RoadCase& row, std::ostream* out) { *out << row.name; }
 };
+
+// Waits until this process's Qt sees that many screens.
+bool screensBecome(qsizetype count) {
+  return waitUntil([&] { return QGuiApplication::screens().size() == count; });
+}
 
 class CaptureByShortcutRoadTest : public CaptureByShortcutTest, public ::testing::WithParamInterface<RoadCase> {};
 
@@ -193,6 +204,12 @@ class CaptureByShortcutRoadTest : public CaptureByShortcutTest, public ::testing
 // picture of exactly that area in the captures folder, on the clipboard when asked, and said.
 TEST_P(CaptureByShortcutRoadTest, WritesTheDraggedAreaAsAPngAndSaysSo) {
   const RoadCase& row = GetParam();
+  std::optional<VorellTest::MonitorLayout> layout;
+  if (!row.monitors.empty()) {
+    layout.emplace(row.monitors);
+    ASSERT_TRUE(layout->applied());
+    ASSERT_TRUE(screensBecome(static_cast<qsizetype>(row.monitors.size())));
+  }
   ApplicationRun run;
   const std::filesystem::path captures = run.folder() / "pictures" / "captures";
   SettingsStore settings = settingsOf(run);
@@ -207,7 +224,9 @@ TEST_P(CaptureByShortcutRoadTest, WritesTheDraggedAreaAsAPngAndSaysSo) {
   const QString clipboardBefore = QStringLiteral("what the user copied before the capture");
   QGuiApplication::clipboard()->setText(clipboardBefore);
   QProcess application;
-  ASSERT_TRUE(run.start(application, run.environment()));
+  ASSERT_TRUE(run.start(application, run.environment([&](QProcessEnvironment& environment) {
+    if (!row.scaleFactors.isEmpty()) environment.insert(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), row.scaleFactors);
+  })));
   ASSERT_TRUE(waitUntil([&] { return run.logSays("shortcuts: 6 of 6 registered"); })) << run.log();
 
   const auto before = std::chrono::system_clock::now();
@@ -233,6 +252,10 @@ TEST_P(CaptureByShortcutRoadTest, WritesTheDraggedAreaAsAPngAndSaysSo) {
   const QString clipboardText = clipboard ? clipboard->text() : QString();
   application.terminate();
   application.waitForFinished(15000);
+  if (layout) {
+    layout.reset();
+    EXPECT_TRUE(screensBecome(1));
+  }
 
   ASSERT_TRUE(written) << run.log();
   const auto files = filesIn(captures);
@@ -284,8 +307,65 @@ INSTANTIATE_TEST_SUITE_P(
         RoadCase{"defaultShortcutCopied", std::nullopt, true, QPoint(150, 100), QPoint(570, 360)},
         // A combination of the user's own, dragged up to the left.
         RoadCase{"ownShortcutNotCopied", KeyCombo{40, {Modifiers::command, Modifiers::option, Modifiers::shift}},
-                 false, QPoint(700, 520), QPoint(300, 200)}),
+                 false, QPoint(700, 520), QPoint(300, 200)},
+        // Two monitors side by side with the primary on the right: the drag lies on the left one.
+        RoadCase{"primaryOnTheRight",
+                 std::nullopt,
+                 true,
+                 QPoint(150, 100),
+                 QPoint(570, 360),
+                 {{QStringLiteral("LEFT"), QRect(0, 0, 960, 1080)},
+                  {QStringLiteral("RIGHT"), QRect(960, 0, 960, 1080), true}}},
+        // The primary below a monitor the program shows at scale 2; the drag starts and ends
+        // on odd pixels of the upper one, which a whole point would skip.
+        RoadCase{"primaryBelowOfAScaledMonitor",
+                 std::nullopt,
+                 false,
+                 QPoint(151, 101),
+                 QPoint(571, 323),
+                 {{QStringLiteral("TOP"), QRect(0, 0, 1920, 540)},
+                  {QStringLiteral("BOTTOM"), QRect(0, 540, 1920, 540), true}},
+                 QStringLiteral("TOP=2;BOTTOM=1")}),
     VorellTest::CaseName{});
+
+// A key typed straight after the shortcut belongs to the selection, not to the window
+// that had the keyboard: F right after the combination takes the whole screen, every time.
+TEST_F(CaptureByShortcutTest, AWholeScreenKeyTypedRightAfterTheShortcutIsNeverLost) {
+  constexpr int attempts = 20;
+  ApplicationRun run;
+  const std::filesystem::path captures = run.folder() / "captures";
+  SettingsStore settings = settingsOf(run);
+  settings.setCapturesFolder(captures);
+  settings.setAutoCopyToClipboard(false);
+  settings.setAfterCapture(AfterCapture::nothing);
+  settings.setLogsDetails(true);
+  const KeyCombo combo = settings.shortcut(ShortcutAction::imageCapture);
+  const KeyCombo wholeScreen{OverlayKeys::wholeScreen, {}};
+  QProcess application;
+  ASSERT_TRUE(run.start(application, run.environment()));
+  ASSERT_TRUE(waitUntil([&] { return run.logSays("shortcuts: 6 of 6 registered"); })) << run.log();
+
+  int captured = 0;
+  for (int attempt = 1; attempt <= attempts; ++attempt) {
+    VorellTest::typeCombination(user_, combo);
+    VorellTest::typeCombination(user_, wholeScreen);
+    const bool written = VorellTest::eventually(
+        [&] { return filesIn(captures).size() == static_cast<std::size_t>(attempt); }, 8000);
+    if (!written) break;
+    ++captured;
+    // The capture has ended once it is said; only then may the next one start.
+    VorellTest::eventually([&] {
+      std::size_t said = 0;
+      const std::string log = run.log();
+      for (auto at = log.find("Captured as "); at != std::string::npos; at = log.find("Captured as ", at + 1)) ++said;
+      return said == static_cast<std::size_t>(attempt);
+    }, 8000);
+  }
+  application.terminate();
+  application.waitForFinished(15000);
+
+  EXPECT_EQ(captured, attempts) << run.log();
+}
 
 // Another application holds the capture combination before the program starts.
 TEST_F(CaptureByShortcutTest, ACombinationHeldByAnotherApplicationIsNamedInAWarning) {

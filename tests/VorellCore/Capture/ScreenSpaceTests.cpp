@@ -126,3 +126,49 @@ TEST(ScreenSpaceTest, BottomLeftWindowSpaceFlipsAgainstThePrimaryAndBack) {
 }
 
 }  // namespace
+
+struct LayoutCase {
+  const char* name;
+  std::vector<Monitor> monitors;
+  friend void PrintTo(const LayoutCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class DesktopSpaceTest : public ::testing::TestWithParam<LayoutCase> {};
+
+// Qt puts a screen's top-left corner at its root position and divides only its size by
+// its scale; every display must land there, whichever monitor is the primary.
+TEST_P(DesktopSpaceTest, EveryDisplayLandsOnItsMonitorInTheDesktopSpace) {
+  const ScreenSpace space(GetParam().monitors);
+
+  ASSERT_EQ(space.displays().size(), space.monitors().size());
+  for (std::size_t index = 0; index < space.displays().size(); ++index) {
+    const Monitor& monitor = space.monitors()[index];
+    const Display& display = space.displays()[index];
+    const QRectF onMonitor(QPointF(monitor.pixels.topLeft()), QSizeF(monitor.pixels.size()) / monitor.scale);
+    SCOPED_TRACE(monitor.id);
+
+    EXPECT_EQ(space.desktopRect(display.frame), onMonitor);
+    EXPECT_EQ(space.globalFromDesktop(onMonitor.topLeft()), display.frame.topLeft());
+    // A point inside the monitor, reached through the root and through the desktop.
+    const QPoint rootPixel = monitor.pixels.topLeft() + QPoint(30, 20);
+    EXPECT_EQ(space.globalFromDesktop(onMonitor.topLeft() + QPointF(30, 20) / monitor.scale),
+              space.globalPoint(rootPixel));
+  }
+  EXPECT_EQ(space.displays().front().frame.topLeft(), QPointF(0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DesktopSpaceTest,
+    ::testing::Values(
+        LayoutCase{"primaryOnTheRight",
+                   {{1, QRect(0, 0, 960, 1080), 1.0, false}, {2, QRect(960, 0, 960, 1080), 1.0, true}}},
+        LayoutCase{"primaryBelow",
+                   {{1, QRect(0, 0, 1920, 1080), 1.0, false}, {2, QRect(0, 1080, 1920, 1080), 1.0, true}}},
+        LayoutCase{"primaryBelowAndRightOfAScaledOne",
+                   {{1, QRect(0, 0, 3840, 2160), 2.0, false}, {2, QRect(3840, 2160, 1280, 1024), 1.0, true}}},
+        LayoutCase{"primaryScaledBetweenTwo",
+                   {{1, QRect(0, 200, 1280, 1024), 1.0, false},
+                    {2, QRect(1280, 0, 2560, 1440), 2.0, true},
+                    {3, QRect(3840, 0, 1920, 1080), 1.5, false}}},
+        LayoutCase{"mixedScalesAroundThePrimary", mixed}),
+    VorellTest::CaseName());

@@ -1,0 +1,121 @@
+#include "VorellApp/Capture/OverlayAppearance.h"
+#include "tests/Support/CaseName.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace Vorell;
+
+namespace {
+
+const QSizeF viewSize(400, 300);
+
+// A picture whose every pixel differs from its neighbours, so a piece drawn from the
+// wrong place shows.
+QImage screenPicture(double scale) {
+  QImage picture((viewSize * scale).toSize(), QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x & 255, y & 255, (x * 3 + y * 7) & 255));
+  }
+  return picture;
+}
+
+// What the window shows after the area is drawn again over what it showed: as for a
+// translucent window, the area is cleared first.
+QImage drawnOver(const OverlayAppearance& appearance, QImage shown, const QRegion& area) {
+  QPainter painter(&shown);
+  painter.setClipRegion(area);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.fillRect(shown.rect(), Qt::transparent);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  appearance.paint(painter, area);
+  painter.end();
+  return shown;
+}
+
+QImage blank() {
+  QImage image(viewSize.toSize(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  return image;
+}
+
+OverlayState pointerAt(QPointF at, std::optional<QRectF> hovered = std::nullopt, bool magnifier = true) {
+  OverlayState state;
+  state.pointer = at;
+  state.hoveredWindow = hovered;
+  state.readout = QStringLiteral("%1, %2").arg(int(at.x())).arg(int(at.y()));
+  state.showsMagnifier = magnifier;
+  return state;
+}
+
+OverlayState dragging(QRectF selection, QPointF at) {
+  OverlayState state;
+  state.pointer = at;
+  state.selection = selection;
+  state.readout = QStringLiteral("%1 × %2").arg(int(selection.width())).arg(int(selection.height()));
+  return state;
+}
+
+struct RepaintCase {
+  const char* name;
+  OverlayState before;
+  OverlayState after;
+  bool frozen;
+  double scale;
+  friend void PrintTo(const RepaintCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class OverlayRepaintTest : public ::testing::TestWithParam<RepaintCase> {};
+
+// Drawing only the area a change names must leave the window exactly as drawing it all.
+TEST_P(OverlayRepaintTest, DrawingTheChangedAreaShowsWhatDrawingEverythingShows) {
+  const RepaintCase& row = GetParam();
+  OverlayAppearance appearance(viewSize, row.scale);
+  if (row.frozen) appearance.showFrozen(screenPicture(row.scale));
+  appearance.apply(row.before);
+  const QImage before = drawnOver(appearance, blank(), QRegion(0, 0, 400, 300));
+
+  const QRegion changed = appearance.apply(row.after);
+  const QImage partly = drawnOver(appearance, before, changed);
+  const QImage wholly = drawnOver(appearance, blank(), QRegion(0, 0, 400, 300));
+
+  EXPECT_EQ(partly, wholly);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OverlayRepaintTest,
+    ::testing::Values(
+        RepaintCase{"pointerMovesOverTheDimmedScreen", pointerAt({40, 40}), pointerAt({210, 160}), true, 1},
+        RepaintCase{"pointerMovesWithoutAFrozenPicture", pointerAt({40, 40}, std::nullopt, false),
+                    pointerAt({41, 43}, std::nullopt, false), false, 1},
+        RepaintCase{"aWindowComesUnderThePointer", pointerAt({40, 40}), pointerAt({120, 90}, QRectF(100, 80, 150, 120)),
+                    true, 1},
+        RepaintCase{"theHoverMovesToAnotherWindow", pointerAt({120, 90}, QRectF(100, 80, 150, 120)),
+                    pointerAt({300, 250}, QRectF(260, 200, 120, 90)), true, 2},
+        RepaintCase{"theSelectionGrows", dragging(QRectF(50, 50, 60, 40), {110, 90}),
+                    dragging(QRectF(50, 50, 180, 130), {230, 180}), true, 1},
+        RepaintCase{"theDragBeginsOverAHoveredWindow", pointerAt({120, 90}, QRectF(100, 80, 150, 120)),
+                    dragging(QRectF(120, 90, 10, 10), {130, 100}), false, 1},
+        RepaintCase{"thePointerLeaves", pointerAt({390, 290}), OverlayState{}, true, 2}),
+    VorellTest::CaseName{});
+
+TEST(OverlayRepaintAreaTest, APointerMoveRedrawsAFewBandsNotTheScreen) {
+  OverlayAppearance appearance(QSizeF(3840, 2160), 1);
+  appearance.showFrozen(QImage(3840, 2160, QImage::Format_RGB32));
+  appearance.apply(pointerAt({1000, 800}));
+
+  const QRegion changed = appearance.apply(pointerAt({1004, 803}));
+
+  qint64 covered = 0;
+  for (const QRect& piece : changed) covered += qint64(piece.width()) * piece.height();
+  EXPECT_LT(covered, 3840 * 2160 / 20);
+  EXPECT_TRUE(changed.contains(QPoint(5, 800)));   // the old guide's far end
+  EXPECT_TRUE(changed.contains(QPoint(1004, 5)));  // the new guide's top
+  EXPECT_FALSE(changed.contains(QPoint(3000, 1500)));
+}
+
+}  // namespace
