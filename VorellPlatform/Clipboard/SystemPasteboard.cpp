@@ -54,6 +54,17 @@ bool SystemPasteboard::writeImage(const QImage& picture, double scale, const QBy
   // encoded leaves the user's clipboard as it was.
   auto data = imageData(picture, scale, png);
   if (!data) return false;
+  return offer(std::move(data));
+}
+
+bool SystemPasteboard::writeText(const QString& text) {
+  if (!clipboard_) return false;
+  auto data = std::make_unique<QMimeData>();
+  data->setText(text);
+  return offer(std::move(data));
+}
+
+bool SystemPasteboard::offer(std::unique_ptr<QMimeData> data) {
   const QMimeData* offered = data.get();
   writing_ = true;
   clipboard_->setMimeData(data.release(), QClipboard::Clipboard);
