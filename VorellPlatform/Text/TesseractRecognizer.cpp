@@ -4,6 +4,7 @@
 #include "VorellCore/Text/TextBands.h"
 #include "VorellCore/Text/TextRuns.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QThread>
 
@@ -100,7 +101,13 @@ std::vector<Vorell::TextRuns::Run> readBand(tesseract::TessBaseAPI& engine, cons
 }  // namespace
 
 std::shared_ptr<TextRecognizer> TextRecognizer::shared() {
-  static const std::shared_ptr<TextRecognizer> recognizer = std::make_shared<TesseractRecognizer>();
+  static const std::shared_ptr<TesseractRecognizer> recognizer = [] {
+    auto made = std::make_shared<TesseractRecognizer>();
+    // Tesseract's own caches go with the other statics at exit and complain of engines
+    // still holding them, so the engines go first, with the application.
+    qAddPostRoutine([] { recognizer->dropEngines(); });
+    return made;
+  }();
   return recognizer;
 }
 
@@ -133,6 +140,11 @@ std::vector<std::string> TesseractRecognizer::supportedLanguages() const {
     }
   }
   return supported;
+}
+
+void TesseractRecognizer::dropEngines() {
+  std::lock_guard lock(mutex_);
+  idle_.clear();
 }
 
 int TesseractRecognizer::enginesMade() const {

@@ -33,6 +33,8 @@ public:
   static std::string modelName(const std::string& languageCode);
   // The folder Tesseract reads its language files from when none is given.
   static QString defaultDataFolder();
+  // Lets go of the idle engines; readings under way keep theirs.
+  void dropEngines();
   // Engines made so far, idle or at work.
   int enginesMade() const;
 
