@@ -123,13 +123,14 @@ std::vector<Vorell::ElementCandidate> AccessibleElements::elementChain(std::int3
   GError* error = nullptr;
   const gint windows = atspi_accessible_get_child_count(owner->element.get(), &error);
   if (failed(error)) return {};
-  Element innermost;
-  for (gint index = 0; index < windows && !innermost; ++index) {
-    Element window = adopt(atspi_accessible_get_child_at_index(owner->element.get(), index, &error));
-    if (failed(error) || !window || !contains(window, x, y)) continue;
-    innermost = window;
+  Element window;
+  for (gint index = 0; index < windows && !window; ++index) {
+    Element child = adopt(atspi_accessible_get_child_at_index(owner->element.get(), index, &error));
+    if (failed(error) || !child || !contains(child, x, y)) continue;
+    window = child;
   }
-  if (!innermost) return {};
+  if (!window) return {};
+  Element innermost = window;
   // Downwards to the deepest element there; the same cap as the walk back out.
   for (int depth = 0; depth < Vorell::ElementChain::elementsLooked; ++depth) {
     Element child = childAt(innermost, x, y);
@@ -137,7 +138,12 @@ std::vector<Vorell::ElementCandidate> AccessibleElements::elementChain(std::int3
     innermost = child;
   }
 
-  Vorell::ElementChain::Reader<Element> reader{roleOf, frameOf, parentOf};
+  // The application's own children are its windows, whatever role a toolkit gives
+  // them (a plain top-level widget calls itself a filler).
+  const auto role = [&window](const Element& element) {
+    return element.get() == window.get() ? QStringLiteral("AXWindow") : roleOf(element);
+  };
+  Vorell::ElementChain::Reader<Element> reader{role, frameOf, parentOf};
   return Vorell::ElementChain::walk(innermost, reader);
 }
 
