@@ -98,29 +98,39 @@ void CaptureCoordinator::captureImage(bool forcedMarkup) {
   if (quitting_ || isBusy_) return;
   if (!sources_.ensureScreenRecordingPermission()) return;
   imageIntent_ = ImageIntent{settings_.afterCapture(), settings_.autoCopyToClipboard(), forcedMarkup};
-  setBusy(true);
+  openSelection(&CaptureCoordinator::selectionAnswered);
+}
 
+void CaptureCoordinator::openSelection(void (CaptureCoordinator::*answered)(std::optional<CaptureTarget>,
+                                                                            const std::vector<Display>&)) {
+  setBusy(true);
   // One list of displays serves the whole capture, from the selection to the place.
   std::vector<Display> displays = sources_.displays();
   std::weak_ptr<bool> alive = alive_;
-  sources_.beginSelection([this, alive, displays](std::optional<CaptureTarget> target) {
+  sources_.beginSelection([this, alive, displays, answered](std::optional<CaptureTarget> target) {
     const auto living = alive.lock();
     if (!living || !*living) return;
-    selectionAnswered(std::move(target), displays);
+    (this->*answered)(std::move(target), displays);
   });
 }
 
 void CaptureCoordinator::selectionAnswered(std::optional<CaptureTarget> target, const std::vector<Display>& displays) {
+  // A cancelled capture keeps the intent; the next capture replaces it.
+  settleThen(std::move(target), displays, &CaptureCoordinator::takePicture);
+}
+
+void CaptureCoordinator::settleThen(std::optional<CaptureTarget> target, const std::vector<Display>& displays,
+                                    void (CaptureCoordinator::*next)(const CaptureTarget&,
+                                                                     const std::vector<Display>&)) {
   if (!target) {
-    // The intent stays; the next capture replaces it.
     setBusy(false);
     return;
   }
   std::weak_ptr<bool> alive = alive_;
-  sources_.runAfterDelay(settleSeconds, [this, alive, target = *target, displays] {
+  sources_.runAfterDelay(settleSeconds, [this, alive, target = *target, displays, next] {
     const auto living = alive.lock();
     if (!living || !*living) return;
-    takePicture(target, displays);
+    (this->*next)(target, displays);
   });
 }
 
@@ -155,31 +165,20 @@ void CaptureCoordinator::grabText() {
   if (quitting_ || isBusy_) return;
   if (!sources_.ensureScreenRecordingPermission()) return;
   // The intent of an earlier image capture is left as it is.
-  setBusy(true);
-  std::vector<Display> displays = sources_.displays();
-  std::weak_ptr<bool> alive = alive_;
-  sources_.beginSelection([this, alive, displays](std::optional<CaptureTarget> target) {
-    const auto living = alive.lock();
-    if (!living || !*living) return;
-    textSelectionAnswered(std::move(target), displays);
-  });
+  openSelection(&CaptureCoordinator::textSelectionAnswered);
 }
 
 void CaptureCoordinator::textSelectionAnswered(std::optional<CaptureTarget> target,
                                                const std::vector<Display>& displays) {
-  if (!target) {
-    setBusy(false);
-    return;
-  }
+  settleThen(std::move(target), displays, &CaptureCoordinator::takeTextPicture);
+}
+
+void CaptureCoordinator::takeTextPicture(const CaptureTarget& target, const std::vector<Display>& displays) {
   std::weak_ptr<bool> alive = alive_;
-  sources_.runAfterDelay(settleSeconds, [this, alive, target = *target, displays] {
+  sources_.takePicture(pictureRequest(target, displays), [this, alive](Screenshot::Result result) {
     const auto living = alive.lock();
     if (!living || !*living) return;
-    sources_.takePicture(pictureRequest(target, displays), [this, alive](Screenshot::Result result) {
-      const auto stillLiving = alive.lock();
-      if (!stillLiving || !*stillLiving) return;
-      textPictureTaken(std::move(result));
-    });
+    textPictureTaken(std::move(result));
   });
 }
 

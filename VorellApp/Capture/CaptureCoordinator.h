@@ -138,10 +138,15 @@ public:
 
 private:
   void setBusy(bool busy);
+  void openSelection(void (CaptureCoordinator::*answered)(std::optional<CaptureTarget>, const std::vector<Display>&));
   void selectionAnswered(std::optional<CaptureTarget> target, const std::vector<Display>& displays);
+  // After the settling wait, the next step of a chosen target; a cancelled selection ends idle.
+  void settleThen(std::optional<CaptureTarget> target, const std::vector<Display>& displays,
+                  void (CaptureCoordinator::*next)(const CaptureTarget&, const std::vector<Display>&));
   void takePicture(const CaptureTarget& target, const std::vector<Display>& displays);
   PictureRequest pictureRequest(const CaptureTarget& target, const std::vector<Display>& displays) const;
   void textSelectionAnswered(std::optional<CaptureTarget> target, const std::vector<Display>& displays);
+  void takeTextPicture(const CaptureTarget& target, const std::vector<Display>& displays);
   void textPictureTaken(Screenshot::Result result);
   void textRecognized(TextResults::Recognized recognized);
   void textFailed(const std::string& description);
