@@ -85,9 +85,8 @@ void recognize(const QImage& picture, std::function<void(Recognized)> done,
 }
 
 VorellPlatform::Pasteboard& pasteboard() {
-  auto& pasteboard = pasteboardInUse();
-  if (!pasteboard) pasteboard = std::make_shared<VorellPlatform::SystemPasteboard>();
-  return *pasteboard;
+  if (const auto& given = pasteboardInUse()) return *given;
+  return VorellPlatform::SystemPasteboard::general();
 }
 
 void setPasteboard(std::shared_ptr<VorellPlatform::Pasteboard> pasteboard) {
