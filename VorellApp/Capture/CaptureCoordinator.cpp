@@ -72,6 +72,12 @@ CaptureCoordinator::Sources CaptureCoordinator::Sources::live(HotkeyCenter& hotk
   sources.showNotice = [](const QString& text, NoticeKind kind, const MessagePlace& place, double seconds) {
     Vorell::showNotice(text, kind, place, seconds);
   };
+  sources.showWorkingNotice = [](const QString& text) { Vorell::showWorkingNotice(text); };
+  sources.hideWorkingNotice = [] { Vorell::hideWorkingNotice(); };
+  sources.recognizeText = [](const QImage& picture, std::function<void(TextResults::Recognized)> done) {
+    TextResults::recognize(picture, std::move(done));
+  };
+  sources.copyRecognizedText = [](const QString& text) { TextResults::copyRecognizedText(text, true); };
   sources.pasteboard = std::make_shared<VorellPlatform::SystemPasteboard>();
   return sources;
 }
@@ -92,37 +98,52 @@ void CaptureCoordinator::captureImage(bool forcedMarkup) {
   if (quitting_ || isBusy_) return;
   if (!sources_.ensureScreenRecordingPermission()) return;
   imageIntent_ = ImageIntent{settings_.afterCapture(), settings_.autoCopyToClipboard(), forcedMarkup};
-  setBusy(true);
+  openSelection(&CaptureCoordinator::selectionAnswered);
+}
 
+void CaptureCoordinator::openSelection(void (CaptureCoordinator::*answered)(std::optional<CaptureTarget>,
+                                                                            const std::vector<Display>&)) {
+  setBusy(true);
   // One list of displays serves the whole capture, from the selection to the place.
   std::vector<Display> displays = sources_.displays();
   std::weak_ptr<bool> alive = alive_;
-  sources_.beginSelection([this, alive, displays](std::optional<CaptureTarget> target) {
+  sources_.beginSelection([this, alive, displays, answered](std::optional<CaptureTarget> target) {
     const auto living = alive.lock();
     if (!living || !*living) return;
-    selectionAnswered(std::move(target), displays);
+    (this->*answered)(std::move(target), displays);
   });
 }
 
 void CaptureCoordinator::selectionAnswered(std::optional<CaptureTarget> target, const std::vector<Display>& displays) {
+  // A cancelled capture keeps the intent; the next capture replaces it.
+  settleThen(std::move(target), displays, &CaptureCoordinator::takePicture);
+}
+
+void CaptureCoordinator::settleThen(std::optional<CaptureTarget> target, const std::vector<Display>& displays,
+                                    void (CaptureCoordinator::*next)(const CaptureTarget&,
+                                                                     const std::vector<Display>&)) {
   if (!target) {
-    // The intent stays; the next capture replaces it.
     setBusy(false);
     return;
   }
   std::weak_ptr<bool> alive = alive_;
-  sources_.runAfterDelay(settleSeconds, [this, alive, target = *target, displays] {
+  sources_.runAfterDelay(settleSeconds, [this, alive, target = *target, displays, next] {
     const auto living = alive.lock();
     if (!living || !*living) return;
-    takePicture(target, displays);
+    (this->*next)(target, displays);
   });
 }
 
-void CaptureCoordinator::takePicture(const CaptureTarget& target, const std::vector<Display>& displays) {
+CaptureCoordinator::PictureRequest CaptureCoordinator::pictureRequest(const CaptureTarget& target,
+                                                                   const std::vector<Display>& displays) const {
   PictureRequest request{target, displays, capturesOwnWindowsFlag.load(), {}, ownOrdinaryWindows()};
   for (const auto number : ownPanelWindowNumbers()) request.ownPanels.insert(static_cast<std::uint32_t>(number));
+  return request;
+}
+
+void CaptureCoordinator::takePicture(const CaptureTarget& target, const std::vector<Display>& displays) {
   std::weak_ptr<bool> alive = alive_;
-  sources_.takePicture(std::move(request), [this, alive, target, displays](Screenshot::Result result) {
+  sources_.takePicture(pictureRequest(target, displays), [this, alive, target, displays](Screenshot::Result result) {
     const auto living = alive.lock();
     if (!living || !*living) return;
     pictureTaken(std::move(result), target, displays);
@@ -137,6 +158,62 @@ void CaptureCoordinator::pictureTaken(Screenshot::Result result, const CaptureTa
     captureFailed(std::get<CaptureFailure>(result).description(currentInterfaceLanguage()));
   }
   // No quick mark-up sheet can hold the capture open in this build.
+  setBusy(false);
+}
+
+void CaptureCoordinator::grabText() {
+  if (quitting_ || isBusy_) return;
+  if (!sources_.ensureScreenRecordingPermission()) return;
+  // The intent of an earlier image capture is left as it is.
+  openSelection(&CaptureCoordinator::textSelectionAnswered);
+}
+
+void CaptureCoordinator::textSelectionAnswered(std::optional<CaptureTarget> target,
+                                               const std::vector<Display>& displays) {
+  settleThen(std::move(target), displays, &CaptureCoordinator::takeTextPicture);
+}
+
+void CaptureCoordinator::takeTextPicture(const CaptureTarget& target, const std::vector<Display>& displays) {
+  std::weak_ptr<bool> alive = alive_;
+  sources_.takePicture(pictureRequest(target, displays), [this, alive](Screenshot::Result result) {
+    const auto living = alive.lock();
+    if (!living || !*living) return;
+    textPictureTaken(std::move(result));
+  });
+}
+
+void CaptureCoordinator::textPictureTaken(Screenshot::Result result) {
+  if (const auto* failure = std::get_if<CaptureFailure>(&result)) {
+    textFailed(failure->description(currentInterfaceLanguage()));
+    return;
+  }
+  sources_.showWorkingNotice(QString::fromStdString(phrase("正在讀取文字…", "Reading the text…", currentInterfaceLanguage())));
+  std::weak_ptr<bool> alive = alive_;
+  sources_.recognizeText(std::get<Screenshot>(result).image, [this, alive](TextResults::Recognized recognized) {
+    const auto living = alive.lock();
+    if (!living || !*living) return;
+    textRecognized(std::move(recognized));
+  });
+}
+
+void CaptureCoordinator::textRecognized(TextResults::Recognized recognized) {
+  if (const auto* error = std::get_if<TextRecognitionError>(&recognized)) {
+    textFailed(message(*error, currentInterfaceLanguage()));
+    return;
+  }
+  const QString& text = std::get<QString>(recognized);
+  if (text.isEmpty()) {
+    notice("這個範圍裡找不到文字", "No text was found in that area", NoticeKind::warning, 3);
+  } else {
+    sources_.hideWorkingNotice();
+    sources_.copyRecognizedText(text);
+  }
+  setBusy(false);
+}
+
+void CaptureCoordinator::textFailed(const std::string& description) {
+  notice("文字辨識失敗：" + description, "Text recognition failed: " + description, NoticeKind::failure,
+         failureSeconds);
   setBusy(false);
 }
 

@@ -4,6 +4,7 @@
 #include "VorellCore/Capture/Display.h"
 #include "VorellCore/Capture/Screenshot.h"
 #include "VorellApp/Interface/NoticeKind.h"
+#include "VorellApp/Text/TextResults.h"
 #include "VorellCore/Placement/MessagePlacement.h"
 #include "VorellCore/Settings/SettingsChoices.h"
 
@@ -83,6 +84,12 @@ public:
     std::function<std::chrono::system_clock::time_point()> now;
     std::function<QTimeZone()> timeZone;
     std::function<void(const QString& text, NoticeKind kind, const MessagePlace& place, double seconds)> showNotice;
+    std::function<void(const QString& text)> showWorkingNotice;
+    std::function<void()> hideWorkingNotice;
+    // Reads the text of a picture off the main thread and answers on it, once.
+    std::function<void(const QImage&, std::function<void(TextResults::Recognized)>)> recognizeText;
+    // Copies recognised text, says so and shows it in its window.
+    std::function<void(const QString&)> copyRecognizedText;
     std::shared_ptr<VorellPlatform::Pasteboard> pasteboard;
     // The selection overlay behind beginSelection, when it is the real one.
     std::shared_ptr<SelectionOverlay> overlay;
@@ -101,6 +108,8 @@ public:
 
   // Starts an image capture; forcedMarkup for the mark-up command. Returns at once.
   void captureImage(bool forcedMarkup);
+  // Starts a text capture: the chosen area's text is read, copied and shown. Returns at once.
+  void grabText();
 
   bool isBusy() const { return isBusy_; }
   // True from the moment a quit begins until it is cancelled. While quitting no capture
@@ -129,8 +138,18 @@ public:
 
 private:
   void setBusy(bool busy);
+  void openSelection(void (CaptureCoordinator::*answered)(std::optional<CaptureTarget>, const std::vector<Display>&));
   void selectionAnswered(std::optional<CaptureTarget> target, const std::vector<Display>& displays);
+  // After the settling wait, the next step of a chosen target; a cancelled selection ends idle.
+  void settleThen(std::optional<CaptureTarget> target, const std::vector<Display>& displays,
+                  void (CaptureCoordinator::*next)(const CaptureTarget&, const std::vector<Display>&));
   void takePicture(const CaptureTarget& target, const std::vector<Display>& displays);
+  PictureRequest pictureRequest(const CaptureTarget& target, const std::vector<Display>& displays) const;
+  void textSelectionAnswered(std::optional<CaptureTarget> target, const std::vector<Display>& displays);
+  void takeTextPicture(const CaptureTarget& target, const std::vector<Display>& displays);
+  void textPictureTaken(Screenshot::Result result);
+  void textRecognized(TextResults::Recognized recognized);
+  void textFailed(const std::string& description);
   void pictureTaken(Screenshot::Result result, const CaptureTarget& target, const std::vector<Display>& displays);
   void followUpCapture(const PendingDelivery& delivery, const std::function<void(const FileURL&)>& opener);
   void notice(std::string_view traditionalChinese, std::string_view english, NoticeKind kind, double seconds);

@@ -2,6 +2,13 @@
 
 #include "VorellApp/Timing/RunAfterDelay.h"
 
+#include "VorellPlatform/Accessibility/AccessibleElements.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 namespace Vorell {
 
 namespace {
@@ -14,10 +21,67 @@ public:
   }
 };
 
+// Accessibility requests can block for as long as an application takes to answer, so
+// they run one at a time on a thread of their own, and the answers come back to the
+// main thread in the order asked.
+class AccessibilityLocator final : public ElementLocator {
+public:
+  ~AccessibilityLocator() override {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    if (worker_.joinable()) worker_.join();
+  }
+
+  void locate(std::int32_t processIdentifier, const QPointF& point, Completion completion) override {
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(Request{processIdentifier, point, std::move(completion)});
+      if (!worker_.joinable()) worker_ = std::thread([this] { serve(); });
+    }
+    wake_.notify_one();
+  }
+
+private:
+  struct Request {
+    std::int32_t processIdentifier;
+    QPointF point;
+    Completion completion;
+  };
+
+  void serve() {
+    VorellPlatform::AccessibleElements elements;
+    for (;;) {
+      Request request;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stopping_ || !requests_.empty(); });
+        if (stopping_) return;
+        request = std::move(requests_.front());
+        requests_.pop_front();
+      }
+      auto chain = elements.elementChain(request.processIdentifier, request.point);
+      runAfterDelay(0, [completion = std::move(request.completion), chain = std::move(chain)] { completion(chain); });
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Request> requests_;
+  bool stopping_ = false;
+  std::thread worker_;
+};
+
 }  // namespace
 
 std::unique_ptr<ElementLocator> ElementLocator::findingNothing() {
   return std::make_unique<NothingFound>();
+}
+
+std::unique_ptr<ElementLocator> ElementLocator::accessibility() {
+  return std::make_unique<AccessibilityLocator>();
 }
 
 }  // namespace Vorell

@@ -21,9 +21,10 @@ public:
   virtual ~ElementLocator() = default;
   virtual void locate(std::int32_t processIdentifier, const QPointF& point, Completion completion) = 0;
 
-  // The locator in use until window parts are read from the accessibility bus: it
-  // finds nothing, so whole windows are offered.
+  // Finds nothing, so whole windows are offered.
   static std::unique_ptr<ElementLocator> findingNothing();
+  // Reads the elements from the accessibility bus on one thread of its own.
+  static std::unique_ptr<ElementLocator> accessibility();
 };
 
 }  // namespace Vorell

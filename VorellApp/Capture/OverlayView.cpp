@@ -1,6 +1,7 @@
 #include "VorellApp/Capture/OverlayView.h"
 
 #include "VorellApp/Capture/ElementLocator.h"
+#include "VorellCore/Capture/ElementPicker.h"
 #include "VorellCore/Capture/Geometry.h"
 #include "VorellApp/Capture/OverlayKeys.h"
 #include "VorellCore/Capture/OverlayReadout.h"
@@ -162,14 +163,14 @@ void OverlayView::requestPartLookup() {
                    });
 }
 
-void OverlayView::lookupFinished(const WindowSnapshot& requested, const std::vector<ElementCandidate>&) {
+void OverlayView::lookupFinished(const WindowSnapshot& requested, const std::vector<ElementCandidate>& candidates) {
   lookupInFlight_ = false;
   if (!dragStart_ && !wholeWindowOnly_ && pointer_) {
     const auto current = windowUnderPointer();
+    // An answer for a window the pointer has left is stale.
     if (current && current->id == requested.id) {
-      // Choosing a part among the elements comes with reading them from the
-      // accessibility bus; until then the whole window is offered.
-      hover_ = Hover{requested, std::nullopt};
+      const QPointF global = display_.frame.topLeft() + *pointer_;
+      hover_ = Hover{requested, ElementPicker::pick(candidates, global, requested.frame)};
       render();
     }
   }

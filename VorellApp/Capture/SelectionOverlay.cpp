@@ -61,6 +61,7 @@ SelectionOverlay::Sources SelectionOverlay::Sources::live() {
     return std::nullopt;
   };
   sources.compositingManagerRuns = [] { return sharedGrabber().compositingManagerRuns(); };
+  sources.locator = [] { return ElementLocator::accessibility(); };
   return sources;
 }
 
@@ -68,7 +69,7 @@ SelectionOverlay::SelectionOverlay(HotkeyCenter& hotkeys, SettingsStore& setting
     : hotkeys_(hotkeys),
       settings_(settings),
       sources_(std::move(sources)),
-      locator_(ElementLocator::findingNothing()),
+      locator_(sources_.locator ? sources_.locator() : ElementLocator::findingNothing()),
       alive_(std::make_shared<bool>(true)) {}
 
 SelectionOverlay::~SelectionOverlay() {

@@ -49,6 +49,8 @@ public:
     // A picture of one whole display, taken before any overlay window shows.
     std::function<std::optional<QImage>(const Display&)> pictureOf;
     std::function<bool()> compositingManagerRuns;
+    // Makes the finder of window parts; none finds nothing, so whole windows are offered.
+    std::function<std::unique_ptr<ElementLocator>()> locator;
     // Holds pointer and keyboard for the key overlay window while open.
     bool grabsInput = true;
 

@@ -76,7 +76,7 @@ void AppParts::captureAfterDelay() {
   missing("the delayed capture");
 }
 void AppParts::grabText() {
-  missing("grabbing text");
+  coordinator().grabText();
 }
 void AppParts::recordCommand() {
   missing("recording");

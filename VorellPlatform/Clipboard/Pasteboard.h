@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 
 #include <cstdint>
 
@@ -21,6 +22,9 @@ public:
   // replaced once the new one is ready: false means the clipboard still holds what
   // it held.
   virtual bool writeImage(const QImage& picture, double scale, const QByteArray& png) = 0;
+  // Puts plain text on the clipboard in place of what it held, in one step; false
+  // means the clipboard still holds what it held.
+  virtual bool writeText(const QString& text) = 0;
 };
 
 }  // namespace VorellPlatform

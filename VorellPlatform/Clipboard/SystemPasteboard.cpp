@@ -55,6 +55,17 @@ bool SystemPasteboard::writeImage(const QImage& picture, double scale, const QBy
   // encoded leaves the user's clipboard as it was.
   auto data = imageData(picture, scale, png);
   if (!data) return false;
+  return offer(std::move(data));
+}
+
+bool SystemPasteboard::writeText(const QString& text) {
+  if (!clipboard_) return false;
+  auto data = std::make_unique<QMimeData>();
+  data->setText(text);
+  return offer(std::move(data));
+}
+
+bool SystemPasteboard::offer(std::unique_ptr<QMimeData> data) {
   const QMimeData* offered = data.get();
   writing_ = true;
   clipboard_->setMimeData(data.release(), QClipboard::Clipboard);
@@ -86,13 +97,7 @@ bool SystemPasteboard::addData(const QString& type, const QByteArray& data) {
     for (const QString& format : current->formats()) contents->setData(format, current->data(format));
   }
   contents->setData(type, data);
-  const QMimeData* offered = contents.get();
-  writing_ = true;
-  clipboard_->setMimeData(contents.release(), QClipboard::Clipboard);
-  writing_ = false;
-  ++changeCount_;
-  // When the window system refuses us the clipboard, it does not hand back what we offered.
-  return clipboard_->mimeData(QClipboard::Clipboard) == offered;
+  return offer(std::move(contents));
 }
 
 std::optional<QByteArray> SystemPasteboard::data(const QString& type, std::size_t largest) const {

@@ -30,6 +30,7 @@ public:
 
   std::int64_t changeCount() const override { return changeCount_; }
   bool writeImage(const QImage& picture, double scale, const QByteArray& png) override;
+  bool writeText(const QString& text) override;
   bool clearContents() override;
   bool addData(const QString& type, const QByteArray& data) override;
   std::optional<QByteArray> data(const QString& type, std::size_t largest) const override;
@@ -46,6 +47,9 @@ public:
   static std::unique_ptr<QMimeData> imageData(const QImage& picture, double scale, const QByteArray& png);
 
 private:
+  // Hands the content to the clipboard in place of the old; false when it did not take it.
+  bool offer(std::unique_ptr<QMimeData> data);
+
   QPointer<QClipboard> clipboard_;
   QObject context_;
   std::int64_t changeCount_ = 0;

@@ -39,6 +39,14 @@ public:
     ++count;
     return true;
   }
+  bool writeText(const QString& text) override {
+    ++writes;
+    if (refuses) return false;
+    held = QImage();
+    heldText = text;
+    ++count;
+    return true;
+  }
   void otherClientWrites(const QString& text) {
     held = QImage();
     heldText = text;
@@ -92,6 +100,10 @@ public:
   std::vector<bool> busyChanges;
   int capturesMade = 0;
   std::vector<FileURL> opened;
+  // The text capture's own steps.
+  std::vector<std::string> textSteps;
+  std::vector<QImage> picturesRead;
+  std::function<void(TextResults::Recognized)> recognitionDone;
 
   std::unique_ptr<CaptureCoordinator> coordinator;
 
@@ -120,6 +132,13 @@ public:
     sources.showNotice = [this](const QString& text, NoticeKind kind, const MessagePlace& place, double seconds) {
       notices.push_back(Notice{text, kind, place, seconds});
     };
+    sources.showWorkingNotice = [this](const QString& text) { textSteps.push_back("working: " + text.toStdString()); };
+    sources.hideWorkingNotice = [this] { textSteps.emplace_back("working hidden"); };
+    sources.recognizeText = [this](const QImage& picture, std::function<void(TextResults::Recognized)> done) {
+      picturesRead.push_back(picture);
+      recognitionDone = std::move(done);
+    };
+    sources.copyRecognizedText = [this](const QString& text) { textSteps.push_back("copied: " + text.toStdString()); };
     sources.pasteboard = pasteboard;
     coordinator = std::make_unique<CaptureCoordinator>(settings, store, std::move(sources));
     coordinator->onBusyChanged = [this](bool busy) { busyChanges.push_back(busy); };
@@ -637,6 +656,149 @@ TEST_F(CaptureCoordinatorTest, FailureNoticeIsInTheInterfaceLanguage) {
 
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].text.toStdString(), "擷取失敗：找不到要擷取的螢幕");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// Text capture: the area's picture is read, and its text copied, or the reason told.
+
+namespace {
+
+struct TextCase {
+  const char* name;
+  std::optional<Screenshot::Result> picture;
+  std::optional<TextResults::Recognized> recognized;
+  std::vector<std::string> steps;
+  std::optional<std::string> notice;
+  NoticeKind kind;
+  double seconds;
+};
+
+const TextCase textCases[] = {
+    {"TextFound", Screenshot{quarterPicture(40, 30), 1}, QStringLiteral("Hello world"),
+     {"working: Reading the text…", "working hidden", "copied: Hello world"}, std::nullopt, NoticeKind::success, 0},
+    {"NoText", Screenshot{quarterPicture(40, 30), 1}, QString(), {"working: Reading the text…"},
+     "No text was found in that area", NoticeKind::warning, 3},
+    {"ReaderFails", Screenshot{quarterPicture(40, 30), 1}, TextRecognitionError::readerUnavailable,
+     {"working: Reading the text…"}, "Text recognition failed: The text reader could not be started",
+     NoticeKind::failure, 4},
+    {"PictureFails", CaptureFailure::of(CaptureError::displayNotFound), std::nullopt, {},
+     "Text recognition failed: The screen to capture was not found", NoticeKind::failure, 4},
+};
+
+void PrintTo(const TextCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class TextTable : public CaptureCoordinatorTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(TextTable, ReadsTheAreaAndEndsIdle) {
+  const auto& row = GetParam();
+  nextPicture = row.picture;
+  coordinator->grabText();
+  choose(CaptureTarget::region(primary.id, QRectF(10, 20, 40, 30)));
+  runDelayed();
+
+  if (row.recognized) {
+    ASSERT_TRUE(recognitionDone);
+    EXPECT_TRUE(coordinator->isBusy());
+    recognitionDone(*row.recognized);
+  } else {
+    EXPECT_FALSE(recognitionDone);
+  }
+
+  EXPECT_EQ(textSteps, row.steps);
+  if (row.notice) {
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text.toStdString(), *row.notice);
+    EXPECT_EQ(notices[0].kind, row.kind);
+    EXPECT_EQ(notices[0].place, MessagePlace::bottom());
+    EXPECT_DOUBLE_EQ(notices[0].seconds, row.seconds);
+  } else {
+    EXPECT_TRUE(notices.empty());
+  }
+  EXPECT_EQ(busyChanges, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(coordinator->isBusy());
+  EXPECT_TRUE(filesWritten().empty());
+  EXPECT_EQ(capturesMade, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CaptureCoordinator, TextTable, ::testing::ValuesIn(textCases), VorellTest::CaseName{});
+
+TEST_F(CaptureCoordinatorTest, TextCaptureReadsThePictureOfTheChosenAreaAfterTheSettlingWait) {
+  coordinator->grabText();
+  choose(CaptureTarget::region(primary.id, QRectF(10, 20, 40, 30)));
+
+  EXPECT_TRUE(requests.empty());
+  ASSERT_EQ(delays, (std::vector<double>{0.15}));
+  runDelayed();
+
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target, CaptureTarget::region(primary.id, QRectF(10, 20, 40, 30)));
+  ASSERT_EQ(picturesRead.size(), 1u);
+  EXPECT_EQ(picturesRead[0], quarterPicture(40, 30));
+}
+
+TEST_F(CaptureCoordinatorTest, TextCaptureRefusesWhileBusyQuittingOrWithoutPermission) {
+  coordinator->grabText();
+  coordinator->grabText();
+  coordinator->captureImage(false);
+  EXPECT_EQ(selectionsBegun, 1);
+  choose(std::nullopt);
+  EXPECT_EQ(busyChanges, (std::vector<bool>{true, false}));
+
+  coordinator->beginQuitting();
+  coordinator->grabText();
+  EXPECT_EQ(selectionsBegun, 1);
+
+  permitted = false;
+  coordinator->resumeAfterQuitCancelled(nullptr);
+  coordinator->grabText();
+  EXPECT_EQ(selectionsBegun, 1);
+  EXPECT_TRUE(notices.empty());
+  EXPECT_FALSE(coordinator->isBusy());
+}
+
+TEST_F(CaptureCoordinatorTest, TextCaptureLeavesTheImageIntentAlone) {
+  settings.setAfterCapture(AfterCapture::nothing);
+  coordinator->captureImage(true);
+  choose(std::nullopt);
+  settings.setAfterCapture(AfterCapture::editor);
+
+  coordinator->grabText();
+  choose(CaptureTarget::display(primary.id));
+  runDelayed();
+  recognitionDone(QStringLiteral("text"));
+
+  const CaptureCoordinator::ImageIntent expected{AfterCapture::nothing, true, true};
+  EXPECT_EQ(coordinator->imageIntent(), expected);
+}
+
+TEST_F(CaptureCoordinatorTest, TextNoticesAreInTheInterfaceLanguage) {
+  InterfaceLanguageOverride chinese(InterfaceLanguage::traditionalChinese);
+  coordinator->grabText();
+  choose(CaptureTarget::display(primary.id));
+  runDelayed();
+
+  recognitionDone(QString());
+
+  ASSERT_EQ(textSteps.size(), 1u);
+  EXPECT_EQ(textSteps[0], "working: 正在讀取文字…");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text.toStdString(), "這個範圍裡找不到文字");
+}
+
+TEST_F(CaptureCoordinatorTest, RecognitionAnsweredAfterTheCoordinatorIsGoneIsDropped) {
+  coordinator->grabText();
+  choose(CaptureTarget::display(primary.id));
+  runDelayed();
+  auto done = recognitionDone;
+
+  coordinator.reset();
+  done(QStringLiteral("late"));
+
+  EXPECT_EQ(textSteps, (std::vector<std::string>{"working: Reading the text…"}));
 }
 
 }  // namespace

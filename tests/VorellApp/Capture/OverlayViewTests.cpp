@@ -4,6 +4,8 @@
 #include "tests/Support/GeometryPrinting.h"
 
 #include <QCoreApplication>
+
+#include <functional>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -307,5 +309,80 @@ TEST(OverlayViewLookupTest, CtrlHeldPicksWholeWindowsWithoutAskingForParts) {
   ASSERT_TRUE(view.hover().has_value());
   EXPECT_FALSE(view.hover()->part.has_value());
 }
+
+// What the locator finds under (1590, 150) in the editor: a row of a sidebar list.
+const std::vector<ElementCandidate> sidebarChain{
+    {QRectF(1540, 140, 120, 20), QStringLiteral("AXRow")},
+    {QRectF(1540, 100, 120, 200), QStringLiteral("AXList")},
+    {QRectF(1540, 100, 300, 200), QStringLiteral("AXWindow")}};
+
+TEST(OverlayViewLookupTest, APickedPartIsOutlinedAndAClickCapturesJustThatPart) {
+  HeldLocator locator;
+  std::vector<std::optional<CaptureTarget>> answers;
+  OverlayView view(display, {editor}, ownPID, &locator, false, false,
+                   [&](std::optional<CaptureTarget> answer) { answers.push_back(answer); });
+  move(view, {150, 150});
+
+  locator.requests.front().completion(sidebarChain);
+
+  ASSERT_TRUE(view.hover().has_value());
+  EXPECT_EQ(view.hover()->part, QRectF(1540, 100, 120, 200));
+  EXPECT_EQ(view.picture().state().hoveredWindow, QRectF(100, 100, 120, 200));
+  mouse(view, QEvent::MouseButtonPress, {150, 150}, Qt::LeftButton);
+  release(view, {150, 150});
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], CaptureTarget::region(display.id, QRectF(100, 100, 120, 200)));
+}
+
+TEST(OverlayViewLookupTest, CtrlAtTheClickTakesTheWholeWindowOverAnOutlinedPart) {
+  HeldLocator locator;
+  std::vector<std::optional<CaptureTarget>> answers;
+  OverlayView view(display, {editor}, ownPID, &locator, false, false,
+                   [&](std::optional<CaptureTarget> answer) { answers.push_back(answer); });
+  move(view, {150, 150});
+  locator.requests.front().completion(sidebarChain);
+
+  mouse(view, QEvent::MouseButtonPress, {150, 150}, Qt::LeftButton, Qt::ControlModifier);
+  release(view, {150, 150}, Qt::ControlModifier);
+
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], CaptureTarget::window(editor.id, editor.frame));
+}
+
+// Answers that come back when they no longer fit what the pointer is over are dropped.
+struct StaleCase {
+  const char* name;
+  std::function<void(QWidget&)> meanwhile;
+  std::optional<std::uint32_t> hoveredAfter;
+  friend void PrintTo(const StaleCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class OverlayViewStaleTest : public ::testing::TestWithParam<StaleCase> {};
+
+TEST_P(OverlayViewStaleTest, KeepsNoPartFromAnAnswerThatNoLongerFits) {
+  const WindowSnapshot other{14, QRectF(1900, 100, 300, 300), 0, 502, 1};
+  HeldLocator locator;
+  OverlayView view(display, {editor, other}, ownPID, &locator, false, false, [](std::optional<CaptureTarget>) {});
+  move(view, {150, 150});
+  GetParam().meanwhile(view);
+
+  locator.requests.front().completion(sidebarChain);
+
+  if (GetParam().hoveredAfter) {
+    ASSERT_TRUE(view.hover().has_value());
+    EXPECT_EQ(view.hover()->window.id, *GetParam().hoveredAfter);
+    EXPECT_FALSE(view.hover()->part.has_value());
+  } else {
+    EXPECT_FALSE(view.hover().has_value());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OverlayViewStaleTest,
+    ::testing::Values(StaleCase{"pointerMovedToAnotherWindow", [](QWidget& view) { move(view, {560, 200}); }, 14u},
+                      StaleCase{"buttonWentDown",
+                                [](QWidget& view) { mouse(view, QEvent::MouseButtonPress, {150, 150}, Qt::LeftButton); },
+                                11u}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

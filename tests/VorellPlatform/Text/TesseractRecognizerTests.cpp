@@ -1,0 +1,179 @@
+#include "VorellPlatform/Text/TesseractRecognizer.h"
+
+#include "VorellCore/Text/TextAssembly.h"
+#include "tests/Support/TemporaryFolder.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+using VorellPlatform::TesseractRecognizer;
+using namespace Vorell;
+
+namespace {
+
+struct Line {
+  QString text;
+  QString family;
+  int pixelSize;
+};
+
+// Dark text on a light window background, as a screen shows it, one line under another.
+QImage picture(const std::vector<Line>& lines, int width = 900) {
+  int height = 30;
+  for (const auto& line : lines) height += line.pixelSize * 2;
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(QColor(246, 246, 246));
+  QPainter painter(&image);
+  painter.setPen(QColor(30, 30, 30));
+  int baseline = 20;
+  for (const auto& line : lines) {
+    QFont font(line.family);
+    font.setPixelSize(line.pixelSize);
+    painter.setFont(font);
+    baseline += line.pixelSize * 3 / 2;
+    painter.drawText(24, baseline, line.text);
+    baseline += line.pixelSize / 2;
+  }
+  return image;
+}
+
+QString read(TesseractRecognizer& reader, const QImage& image, const std::vector<std::string>& languages) {
+  auto result = reader.recognize(image, languages);
+  if (const auto* error = std::get_if<TextRecognitionError>(&result)) {
+    ADD_FAILURE() << "recognition failed: " << static_cast<int>(*error);
+    return {};
+  }
+  return TextAssembly::assemble(std::get<std::vector<TextFragment>>(result));
+}
+
+struct ReadingCase {
+  const char* name;
+  std::vector<Line> lines;
+  std::vector<std::string> languages;
+  const char* expected;
+};
+
+class ReadingTable : public ::testing::TestWithParam<ReadingCase> {};
+
+TEST_P(ReadingTable, ReadsRenderedText) {
+  TesseractRecognizer reader;
+
+  EXPECT_EQ(read(reader, picture(GetParam().lines), GetParam().languages).toStdString(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TesseractRecognizer, ReadingTable,
+    ::testing::Values(
+        ReadingCase{"helloWorldInTwoFonts",
+                    {{QStringLiteral("Hello world"), QStringLiteral("DejaVu Sans"), 20},
+                     {QStringLiteral("Hello world"), QStringLiteral("DejaVu Serif"), 20}},
+                    {"en-US"},
+                    "Hello world\nHello world"},
+        ReadingCase{"german",
+                    {{QString::fromUtf8("Grüße aus München, schöne Straße"), QStringLiteral("DejaVu Sans"), 20}},
+                    {"de-DE", "en-US"},
+                    "Grüße aus München, schöne Straße"},
+        ReadingCase{"japanese",
+                    {{QString::fromUtf8("日本語の文章を読みます"), QStringLiteral("Noto Sans CJK JP"), 24}},
+                    {"ja-JP", "en-US"},
+                    "日本語の文章を読みます"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(TesseractRecognizer, ABlankAreaHasNoText) {
+  TesseractRecognizer reader;
+  QImage blank(400, 200, QImage::Format_RGB32);
+  blank.fill(QColor(246, 246, 246));
+
+  auto result = reader.recognize(blank, {"en-US"});
+
+  ASSERT_TRUE(std::holds_alternative<std::vector<TextFragment>>(result));
+  EXPECT_TRUE(std::get<std::vector<TextFragment>>(result).empty());
+}
+
+// A tall picture is read in bands on several threads; every line comes back once, in order.
+TEST(TesseractRecognizer, LinesAcrossBandsComeBackInOrder) {
+  std::vector<Line> lines;
+  std::string expected;
+  for (int index = 1; index <= 24; ++index) {
+    const QString text = QStringLiteral("Line number %1 of the capture").arg(index);
+    lines.push_back({text, QStringLiteral("DejaVu Sans"), 16});
+    expected += (index > 1 ? "\n" : "") + text.toStdString();
+  }
+  TesseractRecognizer reader({}, 4);
+
+  const QString text = read(reader, picture(lines, 600), {"en-US"});
+
+  EXPECT_EQ(text.toStdString(), expected);
+  EXPECT_GE(reader.enginesMade(), 2);
+}
+
+TEST(TesseractRecognizer, EnginesAreKeptBetweenReadings) {
+  TesseractRecognizer reader({}, 1);
+  const QImage image = picture({{QStringLiteral("Hello world"), QStringLiteral("DejaVu Sans"), 20}});
+
+  read(reader, image, {"en-US"});
+  read(reader, image, {"en-US"});
+
+  EXPECT_EQ(reader.enginesMade(), 1);
+}
+
+TEST(TesseractRecognizer, BoxesAreNormalisedWithTheOriginAtTheBottomLeft) {
+  TesseractRecognizer reader;
+  QImage image(400, 200, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(24);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  painter.drawText(20, 170, QStringLiteral("Bottom"));
+  painter.end();
+
+  auto result = reader.recognize(image, {"en-US"});
+
+  const auto& fragments = std::get<std::vector<TextFragment>>(result);
+  ASSERT_EQ(fragments.size(), 1u);
+  EXPECT_EQ(fragments[0].text, QStringLiteral("Bottom"));
+  EXPECT_NEAR(fragments[0].box.x(), 20.0 / 400, 0.02);
+  EXPECT_LT(fragments[0].box.y(), 0.25);
+  EXPECT_GT(fragments[0].box.y(), 0.1);
+}
+
+TEST(TesseractRecognizer, LanguagesAreThoseWithAModel) {
+  VorellTest::TemporaryFolder folder;
+  VorellTest::writeFile(folder / "jpn.traineddata", "x");
+  VorellTest::writeFile(folder / "eng.traineddata", "x");
+  VorellTest::writeFile(folder / "xyz.traineddata", "x");
+
+  EXPECT_EQ(TesseractRecognizer(QString::fromStdString(folder.path().string())).supportedLanguages(),
+            (std::vector<std::string>{"en-US", "ja-JP"}));
+  EXPECT_TRUE(TesseractRecognizer(QString::fromStdString((folder / "missing").string())).supportedLanguages().empty());
+}
+
+TEST(TesseractRecognizer, MissingOrBrokenModelsAreAFailureNotACrash) {
+  VorellTest::TemporaryFolder folder;
+  VorellTest::writeFile(folder / "eng.traineddata", "not a model");
+  TesseractRecognizer reader(QString::fromStdString(folder.path().string()), 2);
+
+  auto result = reader.recognize(picture({{QStringLiteral("Hello"), QStringLiteral("DejaVu Sans"), 20}}), {"en-US"});
+
+  ASSERT_TRUE(std::holds_alternative<TextRecognitionError>(result));
+  EXPECT_EQ(std::get<TextRecognitionError>(result), TextRecognitionError::readerUnavailable);
+}
+
+TEST(TesseractRecognizer, ANullPictureIsUnreadable) {
+  TesseractRecognizer reader;
+
+  auto result = reader.recognize(QImage(), {"en-US"});
+
+  EXPECT_EQ(std::get<TextRecognitionError>(result), TextRecognitionError::pictureUnreadable);
+}
+
+}  // namespace
