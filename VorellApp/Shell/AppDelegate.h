@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace VorellPlatform {
 class GlobalKeys;
@@ -21,6 +22,9 @@ class GlobalKeys;
 namespace Vorell {
 
 class FullScreenWatch;
+class LauncherBar;
+class StatusMenuController;
+struct MainMenuActions;
 
 // The hub of the application: owns the long-lived parts, runs the launch steps once the
 // event loop has started, and turns every command into work.
@@ -94,12 +98,48 @@ public:
   // Another launch asked this copy to come forward.
   void answerAnotherLaunch();
 
+  // After a change of interface language or glass: every part of the interface is
+  // built again in place.
+  void rebuildInterface();
+  // After any other settings change: the cached values and the parts that show them.
+  void applySettings();
+  // The tray's panel and the menus ask to quit here.
+  void requestQuit();
+  // The seconds left of a delayed capture, or none when it stops counting.
+  void countdownChanged(std::optional<int> seconds);
+
+  // Made by the launch steps; none before.
+  StatusMenuController* statusMenu() const { return statusMenu_.get(); }
+  // Made on first use.
+  LauncherBar& launcher();
+  // Shows or puts the bar away by its setting, and tells how to bring it back.
+  void flipLauncher();
+  // Runs placeBar a moment from now unless a run is already waiting, so that a burst of
+  // window events is decided once.
+  void scheduleBarPlacement();
+  // Steps the bar aside while a window of ours covers it or a full-screen window is on
+  // its screen, and back afterwards.
+  void placeBar();
+  bool launcherIsAside() const { return launcherIsAside_; }
+  static constexpr double barPlacementSeconds = 0.12;
+  // What the main menu's own items do.
+  MainMenuActions mainMenuActions();
+  // Plays the capture sound (as far as sounds are on); tests listen instead.
+  std::function<void()> playSound;
+
 private:
+  void watchWindows();
+
   SettingsStore& settings_;
   HotkeyCenter hotkeys_;
   WindowsAside aside_;
   AccessibilityTrust accessibilityTrust_ = AccessibilityTrust::live();
   std::unique_ptr<FullScreenWatch> fullScreenWatch_;
+  std::unique_ptr<StatusMenuController> statusMenu_;
+  std::unique_ptr<LauncherBar> launcher_;
+  std::unique_ptr<QObject> barWatch_;
+  bool barPlacing_ = false;
+  bool launcherIsAside_ = false;
   // Last: the parts register keys in `hotkeys_` and go before it.
   std::unique_ptr<CommandParts> parts_;
 };

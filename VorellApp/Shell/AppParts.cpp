@@ -51,6 +51,9 @@ CaptureCoordinator& AppParts::coordinator() {
     coordinator_->onCaptureMade = [delegate] {
       if (delegate) delegate->captureMade();
     };
+    coordinator_->onCountdown = [delegate](std::optional<int> seconds) {
+      if (delegate) delegate->countdownChanged(seconds);
+    };
     // onImageSaved stays unset until the editor exists; the coordinator then follows
     // a picture up with its notice alone.
   }
@@ -61,7 +64,7 @@ void AppParts::captureImage(bool forcedMarkup) {
   coordinator().captureImage(forcedMarkup);
 }
 void AppParts::captureAfterDelay() {
-  missing("the delayed capture");
+  coordinator().captureAfterDelay();
 }
 void AppParts::grabText() {
   missing("grabbing text");
@@ -89,8 +92,11 @@ void AppParts::openCapturesFolder() {
   }
   openFolderInFinder(QUrl::fromLocalFile(QString::fromStdString(store().folder.string())), nullptr);
 }
+void AppParts::openCapture(const std::filesystem::path& file) {
+  missing("the editor (" + file.filename().string() + ")");
+}
 void AppParts::toggleLauncher() {
-  missing("the floating bar");
+  delegate_.flipLauncher();
 }
 void AppParts::presentSettingsWindow() {
   missing("the settings window");

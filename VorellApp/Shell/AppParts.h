@@ -35,7 +35,8 @@ public:
   void presentSettingsWindow() override;
 
   // The captures folder of the settings, made on first use.
-  CaptureStore& store();
+  CaptureStore& store() override;
+  void openCapture(const std::filesystem::path& file) override;
   // Made on first use, with its reports wired to the delegate.
   CaptureCoordinator& coordinator();
 

@@ -2,7 +2,11 @@
 
 #include "VorellCore/Commands/CommandRefusal.h"
 
+#include <filesystem>
+
 namespace Vorell {
+
+class CaptureStore;
 
 // What the delegate's commands reach: the coordinators, the editor centre, the
 // library, the bar and the settings window. Each part of the application arrives
@@ -32,6 +36,10 @@ public:
   virtual void openCapturesFolder() = 0;
   virtual void toggleLauncher() = 0;
   virtual void presentSettingsWindow() = 0;
+  // The captures folder the tray lists its recent captures from.
+  virtual CaptureStore& store() = 0;
+  // Opens a chosen capture in the editor.
+  virtual void openCapture(const std::filesystem::path& file) = 0;
 };
 
 }  // namespace Vorell

@@ -4,6 +4,7 @@
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellApp/Shell/AppDelegate.h"
 #include "VorellApp/Shell/CommandParts.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include "VorellCore/Defaults/Defaults.h"
@@ -37,6 +38,11 @@ public:
   void openCapturesFolder() override { calls.push_back("openCapturesFolder"); }
   void toggleLauncher() override { calls.push_back("toggleLauncher"); }
   void presentSettingsWindow() override { calls.push_back("presentSettingsWindow"); }
+  Vorell::CaptureStore& store() override { return captures; }
+  void openCapture(const std::filesystem::path& file) override { calls.push_back("openCapture " + file.filename().string()); }
+
+  TemporaryFolder capturesFolder;
+  Vorell::CaptureStore captures{capturesFolder.path()};
 };
 
 class DelegateFixture {

@@ -1,0 +1,149 @@
+#include "tests/Support/FakeGlobalKeys.h"
+#include "tests/Support/TemporaryFolder.h"
+#include "tests/VorellAppDisplay/DisplayTestSupport.h"
+#include "VorellApp/Interface/GlassButton.h"
+#include "VorellApp/Interface/SymbolButton.h"
+#include "VorellApp/Keys/HotkeyCenter.h"
+#include "VorellApp/Shell/StatusMenuController.h"
+#include "VorellCore/Commands/CommandFacts.h"
+#include "VorellCore/Settings/SettingsStore.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSystemTrayIcon>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Vorell;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition() && clock.elapsed() < milliseconds) VorellTest::serveEvents(10);
+  return condition();
+}
+
+void clickAt(const QPoint& point) {
+  VorellTest::xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
+  VorellTest::serveEvents(60);
+  VorellTest::xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// A tray host on the display: the session's, else one of the test's own.
+class TrayHost {
+public:
+  TrayHost() {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) return;
+    own_ = std::make_unique<QProcess>();
+    own_->start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                           QStringLiteral("right"), QStringLiteral("--widthtype"),
+                                           QStringLiteral("request"), QStringLiteral("--height"),
+                                           QStringLiteral("24")});
+    waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+  }
+  ~TrayHost() {
+    if (!own_) return;
+    own_->kill();
+    own_->waitForFinished(3000);
+  }
+
+private:
+  std::unique_ptr<QProcess> own_;
+};
+
+struct TrayFixture {
+  TrayHost host;
+  VorellTest::TemporaryFolder folder;
+  VorellTest::TemporaryFolder captures;
+  SettingsStore settings{std::make_shared<Defaults>(folder.path(), "app.vorell.Vorell")};
+  CaptureStore store{captures.path()};
+  VorellTest::FakeGlobalKeys::Shared session;
+  HotkeyCenter hotkeys{std::make_unique<VorellTest::FakeGlobalKeys>(session)};
+  std::vector<std::string> calls;
+  StatusMenuController controller{store, settings, hotkeys,
+                                  [this](Command command) { calls.push_back(caseName(command)); },
+                                  [](const std::filesystem::path&) {}, [this] { calls.push_back("quit"); }};
+};
+
+QPoint centreOf(const QRect& frame) {
+  return frame.center();
+}
+
+TEST(TrayOnDisplayTest, TheIconIsEmbeddedAndAClickOpensAndClosesThePanel) {
+  TrayFixture fixture;
+  ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "no tray host on the display";
+  ASSERT_TRUE(waitFor([&] { return fixture.controller.trayIcon().geometry().isValid(); }));
+  const QRect icon = fixture.controller.trayIcon().geometry();
+  EXPECT_GE(icon.width(), 16);
+
+  clickAt(centreOf(icon));
+  const bool opened = waitFor([&] { return fixture.controller.panel().isOpen(); });
+  VorellTest::serveEvents(400);
+  clickAt(centreOf(icon));
+  const bool closed = waitFor([&] { return !fixture.controller.panel().isOpen(); });
+  // At once again: the press that closed it must not reopen it within a quarter second.
+  clickAt(centreOf(icon));
+  VorellTest::serveEvents(150);
+  const bool stayedClosed = !fixture.controller.panel().isOpen();
+  VorellTest::serveEvents(300);
+  clickAt(centreOf(icon));
+  const bool reopened = waitFor([&] { return fixture.controller.panel().isOpen(); });
+  const QRect sheet = fixture.controller.panel().sheet()->frameGeometry();
+
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(stayedClosed);
+  EXPECT_TRUE(reopened);
+  // The panel hangs from the icon and stays on the screen.
+  EXPECT_GE(sheet.top() + 44, icon.bottom());
+  EXPECT_LE(sheet.right() - 44, 1920);
+}
+
+TEST(TrayOnDisplayTest, APressElsewhereClosesThePanelAndAButtonPerformsItsCommand) {
+  TrayFixture fixture;
+  ASSERT_TRUE(waitFor([&] { return fixture.controller.trayIcon().geometry().isValid(); }));
+  const QRect icon = fixture.controller.trayIcon().geometry();
+
+  clickAt(centreOf(icon));
+  ASSERT_TRUE(waitFor([&] { return fixture.controller.panel().isOpen(); }));
+  VorellTest::serveEvents(400);
+  clickAt(QPoint(200, 700));
+  const bool closedByPressElsewhere = waitFor([&] { return !fixture.controller.panel().isOpen(); });
+  VorellTest::serveEvents(400);
+  clickAt(centreOf(icon));
+  ASSERT_TRUE(waitFor([&] { return fixture.controller.panel().isOpen(); }));
+  VorellTest::serveEvents(300);
+  GlassButton* library = fixture.controller.panel().buttonsByCommand().at(Command::library);
+  clickAt(library->mapToGlobal(library->rect().center()));
+  const bool performed = waitFor([&] { return !fixture.calls.empty(); });
+
+  EXPECT_TRUE(closedByPressElsewhere);
+  EXPECT_TRUE(performed);
+  EXPECT_EQ(fixture.calls, (std::vector<std::string>{"library"}));
+  EXPECT_FALSE(fixture.controller.panel().isOpen());
+}
+
+TEST(TrayOnDisplayTest, QuitVorellClosesThePanelAndAsksToQuit) {
+  TrayFixture fixture;
+  ASSERT_TRUE(waitFor([&] { return fixture.controller.trayIcon().geometry().isValid(); }));
+  clickAt(centreOf(fixture.controller.trayIcon().geometry()));
+  ASSERT_TRUE(waitFor([&] { return fixture.controller.panel().isOpen(); }));
+  VorellTest::serveEvents(300);
+
+  SymbolButton* quit = fixture.controller.panel().quitButton();
+  clickAt(quit->mapToGlobal(quit->rect().center()));
+  const bool asked = waitFor([&] { return !fixture.calls.empty(); });
+
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(fixture.calls, (std::vector<std::string>{"quit"}));
+  EXPECT_FALSE(fixture.controller.panel().isOpen());
+}
+
+}  // namespace
