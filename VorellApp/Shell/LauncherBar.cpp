@@ -61,6 +61,12 @@ QString handleTip(bool compact) {
 
 const QRectF everywhere(-1e9, -1e9, 2e9, 2e9);
 
+// A piece's size in the row: its wish, within the bounds it was given (the holder and
+// the divider have fixed sizes and no wish of their own).
+QSize pieceSize(const QWidget* view) {
+  return view->sizeHint().expandedTo(view->minimumSize()).boundedTo(view->maximumSize());
+}
+
 }  // namespace
 
 // The row lays its views out by hand: while the bar folds, the gaps go negative so that
@@ -88,7 +94,7 @@ public:
       if (view->isHidden()) continue;
       if (!first) width += spacing;
       first = false;
-      const QSize hint = view->sizeHint();
+      const QSize hint = pieceSize(view);
       width += hint.width();
       height = std::max(height, hint.height());
     }
@@ -101,7 +107,7 @@ public:
     for (std::size_t index = 0; index < views.size(); ++index) {
       QWidget* view = views[index];
       if (view->isHidden()) continue;
-      const QSize hint = view->sizeHint();
+      const QSize hint = pieceSize(view);
       view->setGeometry(static_cast<int>(std::lround(x)), 0, hint.width(), hint.height());
       x += hint.width() + (index < gaps.size() ? gaps[index] : 0);
     }
@@ -548,7 +554,7 @@ QRectF LauncherBar::openFrame() {
 void LauncherBar::animateFold(bool folding, std::function<void()> completion) {
   row_->arrange();
   foldWidths_.clear();
-  for (QWidget* view : row_->views) foldWidths_.push_back(view->isHidden() ? 0 : view->sizeHint().width());
+  for (QWidget* view : row_->views) foldWidths_.push_back(view->isHidden() ? 0 : pieceSize(view).width());
   isFolding_ = true;
   foldFolding_ = folding;
   foldCompletion_ = std::move(completion);

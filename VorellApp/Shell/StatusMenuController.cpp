@@ -102,9 +102,14 @@ void StatusMenuController::toggle() {
 }
 
 QRectF StatusMenuController::iconFrame() const {
-  const QRect frame = tray_.geometry();
-  if (frame.isValid() && !frame.isEmpty()) return QRectF(frame);
-  return QRectF(QPointF(QCursor::pos()), QSizeF(1, 1));
+  // The icon was just clicked, so it lies under the pointer. An XEmbed icon reports its
+  // place inside the tray rather than on the screen, and a StatusNotifierItem none at
+  // all; then the icon's size is centred on the pointer.
+  const QPointF pointer(QCursor::pos());
+  const QRectF frame(tray_.geometry());
+  if (frame.isValid() && frame.contains(pointer)) return frame;
+  const QSizeF size = frame.isValid() && !frame.isEmpty() ? frame.size() : QSizeF(1, 1);
+  return {pointer - QPointF(size.width() / 2, size.height() / 2), size};
 }
 
 void StatusMenuController::setRecording(bool isRecording) {

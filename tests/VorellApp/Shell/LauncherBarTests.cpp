@@ -150,6 +150,11 @@ TEST(LauncherBarTest, OpenShowsEightButtonsAndTheDividerCompactTheBiggerHandleAl
 
   fixture.bar->refresh();
   const int openButtons = fixture.visibleButtons();
+  // Each piece starts the spacing after the one before it, the handle's holder first.
+  const auto arranged = fixture.bar->arrangedViews();
+  for (std::size_t index = 1; index < arranged.size(); ++index) {
+    EXPECT_EQ(arranged[index]->x(), arranged[index - 1]->geometry().right() + 1 + LauncherBar::spacing) << index;
+  }
   const bool openDivider = !fixture.bar->divider()->isHidden();
   const int openHandle = fixture.bar->arrangedViews().front()->width();
   fixture.settings.setLauncherIsFolded(true);

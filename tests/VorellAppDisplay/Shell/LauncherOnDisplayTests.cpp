@@ -3,13 +3,16 @@
 #include "VorellApp/Capture/CaptureCoordinator.h"
 #include "VorellApp/Capture/SelectionOverlay.h"
 #include "VorellApp/Interface/GlassButton.h"
+#include "VorellApp/Interface/CaptionedButton.h"
 #include "VorellApp/Interface/Screens.h"
 #include "VorellApp/Shell/AppDelegate.h"
 #include "VorellApp/Shell/AppParts.h"
+#include "VorellApp/Shell/FullScreenWatch.h"
 #include "VorellApp/Shell/LauncherBar.h"
 #include "VorellApp/Shell/Puck.h"
 #include "VorellCore/Placement/LauncherPlacement.h"
 #include "VorellCore/Settings/SettingsStore.h"
+#include "VorellCore/Log/Log.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -10,6 +10,7 @@
 #include "VorellCore/Sidecars/CaptureStore.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QProcess>
 #include <QSystemTrayIcon>
 
@@ -72,33 +73,53 @@ struct TrayFixture {
                                   [](const std::filesystem::path&) {}, [this] { calls.push_back("quit"); }};
 };
 
-QPoint centreOf(const QRect& frame) {
-  return frame.center();
+// Where the tray shows the icon on the screen: the tray window holds our one icon. Qt's
+// own answer for an XEmbed icon is its place inside the tray.
+QRect trayIconOnScreen() {
+  QProcess search;
+  search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")});
+  search.waitForFinished(3000);
+  const QStringList ids = QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  for (const QString& id : ids) {
+    QProcess geometry;
+    geometry.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+    geometry.waitForFinished(3000);
+    QMap<QString, int> values;
+    for (const QString& line : QString::fromUtf8(geometry.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+      const auto parts = line.split(QLatin1Char('='));
+      if (parts.size() == 2) values[parts[0]] = parts[1].toInt();
+    }
+    const QRect frame(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                      values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+    if (frame.width() >= 16 && frame.height() >= 16) return frame;
+  }
+  return {};
+}
+
+QPoint centreOf(const QRect&) {
+  return trayIconOnScreen().center();
 }
 
 TEST(TrayOnDisplayTest, TheIconIsEmbeddedAndAClickOpensAndClosesThePanel) {
   TrayFixture fixture;
   ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "no tray host on the display";
   ASSERT_TRUE(waitFor([&] { return fixture.controller.trayIcon().geometry().isValid(); }));
-  const QRect icon = fixture.controller.trayIcon().geometry();
-  EXPECT_GE(icon.width(), 16);
+  const QRect icon = trayIconOnScreen();
+  ASSERT_GE(icon.width(), 16);
 
   clickAt(centreOf(icon));
   const bool opened = waitFor([&] { return fixture.controller.panel().isOpen(); });
   VorellTest::serveEvents(400);
+  // The press on the icon closes the panel as a press outside it; the icon's own click,
+  // which follows within a quarter second, must not open it again.
   clickAt(centreOf(icon));
-  const bool closed = waitFor([&] { return !fixture.controller.panel().isOpen(); });
-  // At once again: the press that closed it must not reopen it within a quarter second.
-  clickAt(centreOf(icon));
-  VorellTest::serveEvents(150);
+  VorellTest::serveEvents(600);
   const bool stayedClosed = !fixture.controller.panel().isOpen();
-  VorellTest::serveEvents(300);
   clickAt(centreOf(icon));
   const bool reopened = waitFor([&] { return fixture.controller.panel().isOpen(); });
   const QRect sheet = fixture.controller.panel().sheet()->frameGeometry();
 
   EXPECT_TRUE(opened);
-  EXPECT_TRUE(closed);
   EXPECT_TRUE(stayedClosed);
   EXPECT_TRUE(reopened);
   // The panel hangs from the icon and stays on the screen.
