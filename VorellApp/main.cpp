@@ -19,6 +19,7 @@
 #include <QTranslator>
 
 #include "VorellPlatform/Instance/RunningCopyChannel.h"
+#include "VorellPlatform/Process/OpenFileLimit.h"
 #include "VorellPlatform/Process/QuitSignals.h"
 
 #include <filesystem>
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   using namespace Vorell;
   // The log file is opened at the first line; a copy that gives way writes none.
   setUpLog(LogFileUse::thisRun);
+  VorellPlatform::raiseOpenFileLimit();
 
   const auto lockFile = instanceLockURL();
   instanceLock = std::make_unique<InstanceLock>(acquireInstanceLock(lockFile));

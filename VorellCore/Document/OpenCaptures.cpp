@@ -1,25 +1,23 @@
 #include "VorellCore/Document/OpenCaptures.h"
 
-#include <sys/stat.h>
+#include "VorellCore/Document/FileIdentity.h"
 
-#include <optional>
+#include <algorithm>
 #include <utility>
 
 namespace Vorell {
 
 namespace {
 
-std::optional<std::pair<dev_t, ino_t>> identityOf(const std::filesystem::path& url) {
-  struct ::stat status {};
-  if (::stat(url.c_str(), &status) != 0) return std::nullopt;
-  return std::make_pair(status.st_dev, status.st_ino);
-}
+class FunctionPlace final : public ShowsCaptures {
+public:
+  explicit FunctionPlace(OpenCaptures::Place place) : place_(std::move(place)) {}
+  std::vector<OpenCapture> openCaptures() const override { return place_(); }
+  std::optional<HeldThumbnail> heldThumbnail(const std::filesystem::path&) const override { return std::nullopt; }
 
-std::filesystem::path resolved(const std::filesystem::path& url) {
-  std::error_code error;
-  auto path = std::filesystem::weakly_canonical(url, error);
-  return error ? url.lexically_normal() : path;
-}
+private:
+  OpenCaptures::Place place_;
+};
 
 }  // namespace
 
@@ -28,50 +26,79 @@ OpenCaptures& OpenCaptures::shared() {
   return registry;
 }
 
-std::shared_ptr<OpenCaptures::Place> OpenCaptures::add(Place place) {
-  auto token = std::make_shared<Place>(std::move(place));
+void OpenCaptures::registerPlace(const std::shared_ptr<ShowsCaptures>& place) {
   std::lock_guard guard(lock_);
-  places_.push_back(token);
+  std::erase_if(places_, [](const std::weak_ptr<ShowsCaptures>& entry) { return entry.expired(); });
+  places_.push_back(place);
+}
+
+std::shared_ptr<ShowsCaptures> OpenCaptures::add(Place place) {
+  auto token = std::make_shared<FunctionPlace>(std::move(place));
+  registerPlace(token);
   return token;
 }
 
-std::vector<OpenCapture> OpenCaptures::liveCaptures() const {
+std::vector<std::shared_ptr<ShowsCaptures>> OpenCaptures::livingPlaces() const {
   std::lock_guard guard(lock_);
+  std::vector<std::shared_ptr<ShowsCaptures>> living;
+  for (const auto& entry : places_) {
+    if (auto place = entry.lock()) living.push_back(std::move(place));
+  }
+  return living;
+}
+
+std::vector<OpenCapture> OpenCaptures::current() const {
   std::vector<OpenCapture> captures;
-  std::erase_if(places_, [](const std::weak_ptr<Place>& place) { return place.expired(); });
-  for (const auto& weak : places_) {
-    if (auto place = weak.lock()) {
-      auto shown = (*place)();
-      captures.insert(captures.end(), shown.begin(), shown.end());
-    }
+  for (const auto& place : livingPlaces()) {
+    auto shown = place->openCaptures();
+    captures.insert(captures.end(), std::make_move_iterator(shown.begin()), std::make_move_iterator(shown.end()));
   }
   return captures;
 }
 
-std::vector<OpenCapture> OpenCaptures::forFile(const std::filesystem::path& url) const {
-  auto identity = identityOf(url);
-  auto path = resolved(url);
-  std::vector<OpenCapture> found;
-  for (auto& capture : liveCaptures()) {
-    auto other = identityOf(capture.url);
-    bool same = identity && other ? *identity == *other : resolved(capture.url) == path;
-    if (same) found.push_back(std::move(capture));
+std::optional<HeldThumbnail> OpenCaptures::heldThumbnail(const std::filesystem::path& capture) const {
+  std::optional<HeldThumbnail> kept;
+  std::vector<const ShowsCaptures*> asked;
+  for (const auto& place : livingPlaces()) {
+    if (std::find(asked.begin(), asked.end(), place.get()) != asked.end()) continue;
+    asked.push_back(place.get());
+    auto answer = place->heldThumbnail(capture);
+    if (!answer) continue;
+    if (answer->isBlocked()) return HeldThumbnail::blocked();
+    if (kept && kept->snapshot->key != answer->snapshot->key) return HeldThumbnail::blocked();
+    kept = std::move(answer);
   }
-  return found;
+  return kept;
+}
+
+bool OpenCaptures::inFolder(const std::filesystem::path& capture, const std::filesystem::path& folder) {
+  if (const auto folderIdentity = fileIdentity(folder)) {
+    auto enclosing = resolvingSymlinks(capture).parent_path();
+    for (;;) {
+      if (fileIdentity(enclosing) == folderIdentity) return true;
+      if (enclosing == enclosing.root_path() || !enclosing.has_relative_path()) return false;
+      enclosing = enclosing.parent_path();
+    }
+  }
+  const auto folderPath = resolvingSymlinks(folder);
+  const auto capturePath = resolvingSymlinks(capture);
+  const auto folderParts = std::distance(folderPath.begin(), folderPath.end());
+  const auto captureParts = std::distance(capturePath.begin(), capturePath.end());
+  return folderParts < captureParts && std::equal(folderPath.begin(), folderPath.end(), capturePath.begin());
 }
 
 bool OpenCaptures::anyEditedInFolder(const std::filesystem::path& folder) const {
-  auto identity = identityOf(folder);
-  if (!identity) return false;
-  for (const auto& capture : liveCaptures()) {
-    if (!capture.isEdited) continue;
-    auto enclosing = resolved(capture.url);
-    while (enclosing.has_relative_path()) {
-      enclosing = enclosing.parent_path();
-      if (identityOf(enclosing) == identity) return true;
-    }
+  const auto captures = current();
+  return std::any_of(captures.begin(), captures.end(),
+                     [&](const OpenCapture& capture) { return capture.isEdited && inFolder(capture.url, folder); });
+}
+
+std::vector<OpenCapture> OpenCaptures::capturesOf(const std::filesystem::path& url) const {
+  std::vector<OpenCapture> found;
+  for (auto& capture : current()) {
+    if (isSameFile(capture.url, url)) found.push_back(std::move(capture));
   }
-  return false;
+  return found;
 }
 
 }  // namespace Vorell

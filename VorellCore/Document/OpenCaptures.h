@@ -1,11 +1,13 @@
 #pragma once
 
+#include "VorellCore/Document/HeldThumbnail.h"
 #include "VorellCore/Sidecars/CaptureItem.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Vorell {
@@ -18,29 +20,49 @@ struct OpenCapture {
   bool operator==(const OpenCapture&) const = default;
 };
 
-// The places that show captures, so that others can ask which open captures carry edits.
-// A place is registered while it lives: the registry keeps only a weak reference.
+// A place that holds captures open: the editor window, quick mark-up.
+class ShowsCaptures {
+public:
+  virtual ~ShowsCaptures() = default;
+  // The captures the place shows now.
+  virtual std::vector<OpenCapture> openCaptures() const = 0;
+  // None when the place does not show the capture.
+  virtual std::optional<HeldThumbnail> heldThumbnail(const std::filesystem::path& capture) const = 0;
+};
+
+// The places that show captures, so that others can ask which open captures carry edits and
+// how a capture looks while it is held open. The registry keeps only weak references: a
+// place leaves by being released. Places are always asked outside the registry's lock, so a
+// place may use the registry while it answers.
 class OpenCaptures {
 public:
-  // What a window reports of the captures it shows, asked under the registry's lock.
-  using Place = std::function<std::vector<OpenCapture>()>;
-
   static OpenCaptures& shared();
 
-  // The place stays registered while the returned token lives.
-  std::shared_ptr<Place> add(Place place);
+  void registerPlace(const std::shared_ptr<ShowsCaptures>& place);
 
-  // Every open capture whose file is this file: the same file identity when both can be
-  // read, else the same path once links are resolved; in registry order.
-  std::vector<OpenCapture> forFile(const std::filesystem::path& url) const;
+  // A place that answers with a function and offers no thumbnails; it stays registered while
+  // the returned token lives.
+  using Place = std::function<std::vector<OpenCapture>()>;
+  std::shared_ptr<ShowsCaptures> add(Place place);
+
+  // Every living place's captures, in registration order.
+  std::vector<OpenCapture> current() const;
+  // `blocked` as soon as a place blocks or two places offer different states; else the last
+  // snapshot offered, or none.
+  std::optional<HeldThumbnail> heldThumbnail(const std::filesystem::path& capture) const;
   // Whether an open capture with edits lies in the folder, at any depth.
   bool anyEditedInFolder(const std::filesystem::path& folder) const;
+  // Every open capture whose file is this file: the same file identity when both can be
+  // read, else the same place once links are resolved; in registry order.
+  std::vector<OpenCapture> capturesOf(const std::filesystem::path& url) const;
+
+  static bool inFolder(const std::filesystem::path& capture, const std::filesystem::path& folder);
 
 private:
-  std::vector<OpenCapture> liveCaptures() const;
+  std::vector<std::shared_ptr<ShowsCaptures>> livingPlaces() const;
 
   mutable std::mutex lock_;
-  mutable std::vector<std::weak_ptr<Place>> places_;
+  std::vector<std::weak_ptr<ShowsCaptures>> places_;
 };
 
 }  // namespace Vorell

@@ -44,7 +44,7 @@ QString unreadableNote(Kind kind) {
 }  // namespace
 
 std::optional<QString> finderOriginalsNote(const std::filesystem::path& capture) {
-  const std::vector<OpenCapture> opens = OpenCaptures::shared().forFile(capture);
+  const std::vector<OpenCapture> opens = OpenCaptures::shared().capturesOf(capture);
   auto isOpenAs = [&opens](Kind kind) {
     return std::any_of(opens.begin(), opens.end(), [kind](const OpenCapture& open) { return open.kind == kind; });
   };

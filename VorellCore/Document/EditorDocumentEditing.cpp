@@ -1,0 +1,566 @@
+#include "VorellCore/Document/EditorDocument.h"
+#include "VorellCore/Marks/Cropping.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+namespace Vorell {
+
+namespace {
+
+using Standing = HeldCapture::Standing;
+
+bool onMainThread() {
+  const auto* application = QCoreApplication::instance();
+  return !application || QThread::currentThread() == application->thread();
+}
+
+std::string phrased(const std::string& traditionalChinese, const std::string& english) {
+  return phrase(traditionalChinese, english, currentInterfaceLanguage());
+}
+
+std::string fileNameOf(const std::filesystem::path& url) {
+  return url.filename().string();
+}
+
+}  // namespace
+
+// Why a write of a kept edit failed, sorted as the failure handling needs.
+struct EditorDocument::WriteFailure {
+  enum class Kind { unverified, conflict, tooMany, unreadable, scan, other };
+  Kind kind = Kind::other;
+  bool causeIsConflict = false;
+  CaptureSidecars::ScanFailure scan;
+  std::string description;
+};
+
+void EditorDocument::notify(const std::string& text, EditorNotice::Kind kind, double seconds) {
+  const EditorNotice notice{text, kind, seconds};
+  if (onNotice) {
+    onNotice(notice);
+  } else {
+    EditorNotice::show(notice);
+  }
+}
+
+void EditorDocument::changed() {
+  if (onChange) onChange();
+}
+
+bool EditorDocument::matchesDisk(const AnnotationStorage::Reading& reading, const PictureEdit& edit,
+                                 bool readOnlyCounts) const {
+  const PictureEdit* kept = nullptr;
+  if (const auto* read = std::get_if<AnnotationStorage::Read>(&reading)) kept = &read->edit;
+  if (const auto* readOnly = std::get_if<AnnotationStorage::ReadOnly>(&reading); readOnly && readOnlyCounts) {
+    kept = &readOnly->edit;
+  }
+  if (kept) {
+    PictureEdit clamped = *kept;
+    if (clamped.crop) clamped.crop = Cropping::clamped(*clamped.crop, size());
+    return clamped == edit;
+  }
+  return std::holds_alternative<AnnotationStorage::NoFile>(reading) && edit.isEmpty();
+}
+
+// Editing
+
+EditorDocument::WriteDecision EditorDocument::mayWrite(const PictureEdit* proposed) {
+  if (isReviewingRecovery_) {
+    const auto review = inspect();
+    if (proposed && review.standing == Standing::asHeld && !review.hasUnkeptChanges && !review.refusal) {
+      isReviewingRecovery_ = false;
+      history_.past.clear();
+      history_.future.clear();
+      ++thumbnailGeneration_;
+    } else {
+      notify(EditorError::unkeptChanges().errorDescription(), EditorNotice::Kind::warning, 5);
+      return WriteDecision::holdHere;
+    }
+  }
+  const auto inspection = inspect();
+  if (inspection.standing == Standing::asHeld && inspection.shared == true) {
+    notify(EditorError::sharedEdits().errorDescription(), EditorNotice::Kind::warning, 3);
+    changed();
+    return WriteDecision::refuse;
+  }
+  if (const auto notice = makeAssociationNotice()) notify(*notice, EditorNotice::Kind::info, 7);
+  if (blankSize_ || isFromLaterVersion_) return WriteDecision::write;
+  switch (inspection.standing) {
+    case Standing::asHeld:
+      return WriteDecision::write;
+    case Standing::temporarilyUnavailable:
+      notify(neverComparable_.value_or(EditorError::temporarilyUnavailable()).errorDescription(),
+             EditorNotice::Kind::warning, 3);
+      return WriteDecision::holdUnavailable;
+    case Standing::inConflict:
+      notify(EditorError::inConflict().errorDescription(), EditorNotice::Kind::failure, 6);
+      return WriteDecision::holdHere;
+    case Standing::changedElsewhere: {
+      std::vector<SharedAnnotation> added;
+      if (proposed) {
+        std::set<QUuid> present;
+        for (const auto& mark : history_.current.annotations) present.insert(mark->id());
+        for (const auto& mark : proposed->annotations) {
+          if (!present.count(mark->id())) added.push_back(mark);
+        }
+      }
+      if (onChangedElsewhere) {
+        onChangedElsewhere(Standing::changedElsewhere, added);
+      } else {
+        notify(phrased("沒有存：這個擷取的檔案在別處被改過，所以沒有覆蓋它們",
+                       "Not kept: this capture's files were changed elsewhere, so they were not written over"),
+               EditorNotice::Kind::failure, 5);
+      }
+      changed();
+      return WriteDecision::refuse;
+    }
+  }
+  return WriteDecision::refuse;
+}
+
+void EditorDocument::record(const PictureEdit& edit) {
+  history_.record(edit);
+  ++thumbnailGeneration_;
+}
+
+void EditorDocument::holdFor(WriteDecision decision) {
+  if (decision == WriteDecision::holdHere) holdsUnkept_ = true;
+  if (decision == WriteDecision::holdUnavailable) {
+    holdsUnkept_ = true;
+    savingFailure_ = neverComparable_.value_or(EditorError::temporarilyUnavailable()).errorDescription();
+  }
+}
+
+void EditorDocument::apply(const PictureEdit& edit) {
+  ensureContentProof();
+  if (blankSize_) {
+    record(edit);
+    changed();
+    return;
+  }
+  const auto decision = mayWrite(&edit);
+  if (decision == WriteDecision::refuse) return;
+  const bool withinLimits = std::all_of(edit.annotations.begin(), edit.annotations.end(),
+                                        [](const SharedAnnotation& mark) { return mark->isWithinLimits(); });
+  if (!withinLimits) {
+    notify(phrased("這個標註太大，沒有加上去", "That mark is too large to add"), EditorNotice::Kind::warning, 3);
+    changed();
+    return;
+  }
+  if (!AnnotationStorage::canStore(edit.annotations)) {
+    notify(phrased("這張圖的標註已經到上限，沒有再加上去",
+                   "This picture has as many marks as it can hold; nothing more was added"),
+           EditorNotice::Kind::warning, 3);
+    changed();
+    return;
+  }
+  if (afterWriteCheck) afterWriteCheck();
+  if (decision == WriteDecision::write && !isFromLaterVersion_) {
+    if (const auto failure = writeKept(edit); failure && !settleFailure(edit, *failure, true)) return;
+  }
+  record(edit);
+  holdFor(decision);
+  changed();
+}
+
+void EditorDocument::setAnnotations(const std::vector<SharedAnnotation>& annotations) {
+  apply(PictureEdit{annotations, history_.current.crop});
+}
+
+void EditorDocument::setCrop(const std::optional<PictureRect>& crop) {
+  apply(PictureEdit{history_.current.annotations, crop});
+}
+
+std::optional<EditorDocument::WriteFailure> EditorDocument::writeKept(const PictureEdit& edit) {
+  const auto other = [](std::string description) {
+    WriteFailure failure;
+    failure.description = std::move(description);
+    return failure;
+  };
+  if (captureFiles_) {
+    auto resolved = captureFiles_->resolution();
+    if (const auto* error = std::get_if<EditorError>(&resolved)) return other(error->errorDescription());
+    auto shares = std::get<HeldCaptureFiles::Resolution>(resolved).sharesSidecar(*captureFiles_);
+    if (const auto* scan = std::get_if<CaptureSidecars::ScanFailure>(&shares)) {
+      WriteFailure failure;
+      failure.kind = WriteFailure::Kind::scan;
+      failure.scan = *scan;
+      return failure;
+    }
+    if (std::get<bool>(shares)) return other(EditorError::uncertainEdits().errorDescription());
+  }
+  const auto edits = editsURL();
+  std::optional<SidecarFile::Snapshot> baseline;
+  if (keptSnapshot_) {
+    auto now = marksReader_->readingAndSnapshot(edits).second;
+    auto confirmed = now.confirmUnchanged(*keptSnapshot_);
+    if (!std::holds_alternative<SidecarFile::Snapshot>(confirmed)) {
+      WriteFailure failure;
+      failure.kind = WriteFailure::Kind::conflict;
+      return failure;
+    }
+    baseline = std::get<SidecarFile::Snapshot>(std::move(confirmed));
+  }
+  const SidecarFile::Owner owner(currentURL(), openedIdentity_, CaptureItem::Kind::image);
+  const auto written = AnnotationStorage::write(edit.annotations, edit.crop, edits, marksReader_.get(),
+                                                baseline ? &*baseline : nullptr, owner);
+  if (written) {
+    WriteFailure failure;
+    if (const auto* refusal = std::get_if<AnnotationStorage::Refusal>(&*written)) {
+      failure.kind = *refusal == AnnotationStorage::Refusal::tooMany ? WriteFailure::Kind::tooMany
+                                                                     : WriteFailure::Kind::unreadable;
+      return failure;
+    }
+    if (std::holds_alternative<AnnotationStorage::NotEncodable>(*written)) {
+      return other(phrased("有個數值無法寫入", "A number cannot be written"));
+    }
+    const auto& sidecar = std::get<SidecarFile::Failure>(*written);
+    if (const auto* unverified = std::get_if<SidecarFile::UnverifiedChange>(&sidecar)) {
+      failure.kind = WriteFailure::Kind::unverified;
+      failure.causeIsConflict = std::holds_alternative<SidecarFile::Refusal>(unverified->underlyingError);
+      return failure;
+    }
+    if (std::holds_alternative<SidecarFile::Refusal>(sidecar)) {
+      failure.kind = WriteFailure::Kind::conflict;
+      return failure;
+    }
+    if (const auto* scan = std::get_if<CaptureSidecars::ScanFailure>(&sidecar)) {
+      failure.kind = WriteFailure::Kind::scan;
+      failure.scan = *scan;
+      return failure;
+    }
+    return other(std::strerror(std::get<SidecarFile::PosixError>(sidecar).code));
+  }
+  if (!verifyReadBack(edit)) return other(EditorError::inConflict().errorDescription());
+  return std::nullopt;
+}
+
+bool EditorDocument::settleFailure(const PictureEdit& edit, const WriteFailure& failure, bool inApply) {
+  switch (failure.kind) {
+    case WriteFailure::Kind::unverified:
+      recordUnverifiedWrite(edit, failure.causeIsConflict);
+      return true;
+    case WriteFailure::Kind::conflict:
+      holdsUnkept_ = true;
+      readbackConflict_ = true;
+      savingFailure_ = EditorError::inConflict().errorDescription();
+      notify(*savingFailure_, EditorNotice::Kind::failure, 6);
+      return true;
+    case WriteFailure::Kind::tooMany:
+      notify(phrased("這張圖的標註已經到上限，沒有再加上去",
+                     "This picture has as many marks as it can hold; nothing more was added"),
+             inApply ? EditorNotice::Kind::warning : EditorNotice::Kind::failure, inApply ? 3 : 4);
+      changed();
+      return false;
+    case WriteFailure::Kind::unreadable:
+      notify(phrased("旁邊的標註檔現在讀不出來，所以沒有覆蓋它",
+                     "The marks kept beside it cannot be read now, so they were not written over"),
+             EditorNotice::Kind::failure, 4);
+      changed();
+      return false;
+    case WriteFailure::Kind::scan:
+      holdsUnkept_ = true;
+      savingFailure_ = failureText(failure.scan);
+      notify(*savingFailure_, EditorNotice::Kind::warning, 3);
+      return true;
+    case WriteFailure::Kind::other: {
+      holdsUnkept_ = true;
+      savingFailure_ = failure.description;
+      const auto name = fileNameOf(currentURL());
+      notify(phrased("「" + name + "」的標註無法儲存：" + failure.description,
+                     "The annotations to “" + name + "” could not be saved: " + failure.description),
+             EditorNotice::Kind::failure, 6);
+      return true;
+    }
+  }
+  return true;
+}
+
+bool EditorDocument::verifyReadBack(const PictureEdit& written) {
+  auto [reading, snapshot] = marksReader_->readingAndSnapshot(editsURL());
+  const auto* read = std::get_if<AnnotationStorage::Read>(&reading);
+  const bool kept = (read && read->edit == written) ||
+                    (std::holds_alternative<AnnotationStorage::NoFile>(reading) && written.isEmpty());
+  if (!kept) {
+    holdsUnkept_ = true;
+    readbackConflict_ = true;
+    return false;
+  }
+  keptReading_ = std::move(reading);
+  keptSnapshot_ = std::move(snapshot);
+  savingFailure_.reset();
+  holdsUnkept_ = false;
+  readbackConflict_ = false;
+  unverifiedWrite_ = false;
+  unverifiedEdit_.reset();
+  return true;
+}
+
+void EditorDocument::recordUnverifiedWrite(const PictureEdit& edit, bool causeIsConflict) {
+  holdsUnkept_ = true;
+  unverifiedWrite_ = true;
+  unverifiedEdit_ = edit;
+  if (causeIsConflict) readbackConflict_ = true;
+  savingFailure_ = EditorError::unverifiedWrite(fileNameOf(currentURL())).errorDescription();
+  notify(*savingFailure_, EditorNotice::Kind::warning, 6);
+}
+
+void EditorDocument::keepCurrentEdit(WriteDecision decision) {
+  if (blankSize_ || isFromLaterVersion_ || decision != WriteDecision::write) {
+    holdFor(decision);
+  } else if (const auto failure = writeKept(history_.current)) {
+    settleFailure(history_.current, *failure, false);
+  }
+  changed();
+}
+
+void EditorDocument::undo() {
+  stepThroughHistory(true);
+}
+
+void EditorDocument::redo() {
+  stepThroughHistory(false);
+}
+
+void EditorDocument::stepThroughHistory(bool back) {
+  ensureContentProof();
+  const auto decision = mayWrite(nullptr);
+  if (decision == WriteDecision::refuse) return;
+  ++thumbnailGeneration_;
+  if (back ? history_.undo() : history_.redo()) keepCurrentEdit(decision);
+}
+
+void EditorDocument::addAnnotations(const std::vector<SharedAnnotation>& annotations) {
+  if (annotations.empty() || isFromLaterVersion_) return;
+  ensureContentProof();
+  PictureEdit result = history_.current;
+  std::set<QUuid> present;
+  for (const auto& mark : result.annotations) present.insert(mark->id());
+  for (const auto& mark : annotations) {
+    if (present.insert(mark->id()).second) result.annotations.push_back(mark);
+  }
+  if (!PictureEdit::isStorable(result.annotations)) return;
+  holdsUnkept_ = true;
+  record(result);
+  changed();
+}
+
+bool EditorDocument::hasUnkeptChanges() {
+  if (onMainThread()) confirmUnverifiedWrite();
+  if (!holdsUnkept_) return false;
+  if (!readbackConflict_ && !unverifiedWrite_ && matchesDisk(keptReading_, history_.current, false)) {
+    holdsUnkept_ = false;
+    return false;
+  }
+  if (captureFiles_ && openedIdentity_) {
+    if (std::holds_alternative<EditorError>(captureFiles_->resolution())) return true;
+    if (fileIdentity(currentURL()) == openedIdentity_ &&
+        matchesDisk(marksReader_->reading(editsURL()), history_.current, false)) {
+      if (!unverifiedWrite_) holdsUnkept_ = false;
+      return false;
+    }
+  }
+  return true;
+}
+
+void EditorDocument::confirmUnverifiedWrite() {
+  if (!unverifiedWrite_ || readbackConflict_ || !unverifiedEdit_ || !captureFiles_ || !openedIdentity_) return;
+  if (std::holds_alternative<EditorError>(captureFiles_->resolution())) return;
+  if (fileIdentity(currentURL()) != openedIdentity_) return;
+  auto [reading, snapshot] = marksReader_->readingAndSnapshot(editsURL());
+  if (!matchesDisk(reading, *unverifiedEdit_, false)) return;
+  keptReading_ = std::move(reading);
+  keptSnapshot_ = std::move(snapshot);
+  unverifiedWrite_ = false;
+  if (history_.current == *unverifiedEdit_) {
+    holdsUnkept_ = false;
+    savingFailure_.reset();
+  }
+  unverifiedEdit_.reset();
+}
+
+void EditorDocument::ensureContentProof() {
+  if (blankSize_ || isFromLaterVersion_ || openedContentProof_ || !openedMediaState_) return;
+  if (captureFiles_ && captureFiles_->lastKnownShared() != false) return;
+  openedContentProof_ = CaptureContentProof::make(currentURL(), openedMediaState_);
+}
+
+PictureEdit mapAnnotations(
+    const PictureEdit& edit,
+    const std::function<std::vector<SharedAnnotation>(const std::vector<SharedAnnotation>&)>& transform) {
+  return PictureEdit{transform(edit.annotations), edit.crop};
+}
+
+// Inspection and recovery
+
+EditorDocument::Inspection EditorDocument::inspect() {
+  const bool mainThread = onMainThread();
+  if (mainThread) confirmUnverifiedWrite();
+  bool unkept = false;
+  if (holdsUnkept_) {
+    if (readbackConflict_ || unverifiedWrite_) {
+      unkept = true;
+    } else if (matchesDisk(keptReading_, history_.current, false)) {
+      holdsUnkept_ = false;
+    } else {
+      unkept = true;
+    }
+  }
+  Inspection inspection;
+  inspection.owner = this;
+  inspection.edit = history_.current;
+  inspection.conflict = readbackConflict_;
+  inspection.unverifiedWrite = unverifiedWrite_;
+  inspection.reviewingRecovery = isReviewingRecovery_;
+  if (!captureFiles_) {
+    inspection.hasUnkeptChanges = unkept;
+    inspection.shared = false;
+    return inspection;
+  }
+  const bool sameMedia =
+      openedMediaState_ &&
+      CaptureSourceState::read(currentURL(), {}, 0, *captureFiles_->access().files) == openedMediaState_;
+  auto files = captureFiles_->inspectPicture(unkept, readbackConflict_, sameMedia, keptSnapshot_, *marksReader_);
+  if (mainThread) {
+    neverComparable_.reset();
+    if (files.refusal && files.refusal->kind() == EditorError::Case::nameCannotBeCompared)
+      neverComparable_ = files.refusal;
+  }
+  if (unkept && !files.refusal && openedIdentity_ && fileIdentity(currentURL()) == openedIdentity_ &&
+      matchesDisk(marksReader_->reading(editsURL()), history_.current, false)) {
+    unkept = false;
+    if (!unverifiedWrite_) holdsUnkept_ = false;
+  }
+  inspection.standing = files.standing;
+  if (!unkept && inspection.standing == Standing::inConflict) {
+    inspection.standing = readbackConflict_ ? Standing::inConflict : Standing::changedElsewhere;
+  }
+  inspection.hasUnkeptChanges = unkept;
+  inspection.shared = files.shared;
+  inspection.refusal = files.refusal;
+  inspection.files = std::move(files);
+  return inspection;
+}
+
+EditorDocument::Opened EditorDocument::afterInspection(const Inspection& inspection) {
+  if (inspection.owner != this || inspection.edit != history_.current || inspection.conflict != readbackConflict_ ||
+      inspection.unverifiedWrite != unverifiedWrite_ || inspection.reviewingRecovery != isReviewingRecovery_ ||
+      inspection.hasUnkeptChanges) {
+    return EditorError::unkeptChanges();
+  }
+  if (!captureFiles_ || !inspection.files) return shared_from_this();
+  auto toOpen = captureFiles_->filesToOpen(*inspection.files);
+  if (const auto* error = std::get_if<EditorError>(&toOpen)) return *error;
+  return open(std::get<HeldCaptureFiles>(toOpen));
+}
+
+bool EditorDocument::isSharedNow() {
+  if (!captureFiles_) return false;
+  auto resolved = captureFiles_->resolution();
+  if (std::holds_alternative<EditorError>(resolved)) return false;
+  auto answer = std::get<HeldCaptureFiles::Resolution>(resolved).sharesSidecar(*captureFiles_);
+  const bool shared = std::holds_alternative<bool>(answer) && std::get<bool>(answer);
+  if (std::holds_alternative<bool>(answer)) captureFiles_->noteShared(shared);
+  return shared;
+}
+
+std::optional<std::string> EditorDocument::makeAssociationNotice() {
+  if (!captureFiles_) return std::nullopt;
+  const auto edits = editsURL();
+  const auto current = currentURL();
+  const auto shares = CaptureSidecars::shareSidecars(edits, current);
+  if (const auto* same = std::get_if<int>(&shares); same && *same == 1) return std::nullopt;
+  const std::string key = edits.string() + "|" + current.string();
+  if (associationNotice_ == key) return std::nullopt;
+  if (std::holds_alternative<AnnotationStorage::NoFile>(marksReader_->reading(edits))) return std::nullopt;
+  associationNotice_ = key;
+  const auto kept = fileNameOf(AnnotationStorage::existingSidecarURL(edits));
+  const auto wanted = fileNameOf(AnnotationStorage::sidecarURL(current));
+  return phrased("標註仍在「" + kept + "」。要讓重新開啟這個擷取時找得到，請在 Finder 拷貝那個檔案，把拷貝命名為「" +
+                     wanted + "」；原檔留在原處。",
+                 "The marks are still in “" + kept +
+                     "”. So that they are found when this capture is reopened, copy that file in Finder and name "
+                     "the copy “" +
+                     wanted + "”; leave the original where it is.");
+}
+
+EditorDocument::Opened EditorDocument::openRecovering(const Inspection& inspection) {
+  const bool belongs = inspection.owner == this && inspection.edit == history_.current &&
+                       inspection.conflict == readbackConflict_ && inspection.unverifiedWrite == unverifiedWrite_ &&
+                       inspection.reviewingRecovery == isReviewingRecovery_;
+  if (!belongs || !inspection.hasUnkeptChanges || inspection.standing != Standing::inConflict) {
+    return inspection.refusal.value_or(EditorError::inConflict());
+  }
+  if (inspection.refusal) return *inspection.refusal;
+  if (inspection.shared != false) return EditorError::sharedEdits();
+  if (!captureFiles_ || !inspection.files || !openedIdentity_ || !openedMediaState_) {
+    return EditorError::sourceUnavailable();
+  }
+  auto toOpen = captureFiles_->filesToOpen(*inspection.files);
+  if (const auto* error = std::get_if<EditorError>(&toOpen)) return *error;
+  auto opened = open(std::get<HeldCaptureFiles>(toOpen));
+  if (const auto* error = std::get_if<EditorError>(&opened)) return *error;
+  auto other = std::get<std::shared_ptr<EditorDocument>>(opened);
+
+  if (other->isFromLaterVersion_) {
+    return EditorError::marksBeyondThisVersion(fileNameOf(AnnotationStorage::existingSidecarURL(other->editsURL())));
+  }
+  if (other->openedIdentity_ != openedIdentity_ || other->size() != size()) return EditorError::mediaChanged();
+  bool sameMedia = other->openedMediaState_ == openedMediaState_;
+  if (!sameMedia && openedContentProof_) {
+    sameMedia = CaptureContentProof::make(other->currentURL(), other->openedMediaState_) == openedContentProof_;
+  }
+  if (!sameMedia) return EditorError::mediaChanged();
+  const auto otherInspection = other->inspect();
+  if (otherInspection.standing != Standing::asHeld || otherInspection.shared != false ||
+      CaptureSourceState::read(currentURL(), {}, 0) != other->openedMediaState_) {
+    return otherInspection.refusal.value_or(EditorError::inConflict());
+  }
+  auto combined = other->history_.current.recoveringHiding(history_.current, size());
+  if (const auto* refusal = std::get_if<HidingRecoveryRefusal>(&combined)) {
+    return EditorError::recoveryRefused(*refusal, false);
+  }
+  other->openedContentProof_ = openedContentProof_;
+  other->isReviewingRecovery_ = true;
+  const auto& edit = std::get<PictureEdit>(combined);
+  if (edit != other->history_.current) {
+    other->history_.record(edit);
+    ++other->thumbnailGeneration_;
+    other->holdsUnkept_ = true;
+  }
+  return other;
+}
+
+bool EditorDocument::returnToDisk() {
+  if (!isReviewingRecovery_ || !captureFiles_) return false;
+  PictureEdit disk;
+  if (const auto* read = std::get_if<AnnotationStorage::Read>(&keptReading_)) {
+    disk = read->edit;
+    if (disk.crop) disk.crop = Cropping::clamped(*disk.crop, size());
+  } else if (!std::holds_alternative<AnnotationStorage::NoFile>(keptReading_)) {
+    return false;
+  }
+  const auto inspection = inspect();
+  if (inspection.refusal || inspection.standing != Standing::asHeld || inspection.shared != false) return false;
+  history_ = History<PictureEdit>(std::move(disk));
+  ++thumbnailGeneration_;
+  holdsUnkept_ = false;
+  readbackConflict_ = false;
+  isReviewingRecovery_ = false;
+  changed();
+  return true;
+}
+
+std::string savedAsMessage(const std::string& name) {
+  return phrased("已另存為 " + name + "，兩邊的編輯都在那一份裡；這個擷取回到硬碟上的樣子，另一份的檔案沒有動。",
+                 "Saved as " + name +
+                     ", with both copies' edits in it; this capture is back to what its disk holds, and the other "
+                     "copy's file is untouched.");
+}
+
+}  // namespace Vorell

@@ -1,0 +1,155 @@
+#include "VorellCore/Document/EditorDocument.h"
+#include "VorellCore/Marks/Cropping.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace Vorell {
+
+namespace {
+
+using Standing = HeldCapture::Standing;
+
+std::string phrased(const std::string& traditionalChinese, const std::string& english) {
+  return phrase(traditionalChinese, english, currentInterfaceLanguage());
+}
+
+}  // namespace
+
+std::optional<EditorError> EditorDocument::throwRefusal() {
+  const auto inspection = inspect();
+  if (inspection.refusal && inspection.refusal->kind() == EditorError::Case::sourceUnavailable) {
+    return inspection.refusal;
+  }
+  switch (inspection.standing) {
+    case Standing::asHeld:
+      return std::nullopt;
+    case Standing::temporarilyUnavailable:
+      return EditorError::temporarilyUnavailable();
+    case Standing::changedElsewhere:
+      return EditorError::changedElsewhere();
+    case Standing::inConflict:
+      return EditorError::inConflict();
+  }
+  return std::nullopt;
+}
+
+std::optional<CaptureSourceState> EditorDocument::sourceState() const {
+  if (blankSize_) return std::nullopt;
+  const auto edits = editsURL();
+  std::vector<std::filesystem::path> sidecars{AnnotationStorage::sidecarURL(edits)};
+  const auto others = AnnotationStorage::candidateURLs(edits);
+  sidecars.insert(sidecars.end(), others.begin(), others.end());
+  return CaptureSourceState::read(currentURL(), sidecars, SidecarFile::marksCap);
+}
+
+std::optional<EditorError> EditorDocument::verifyUnchanged(const PictureEdit& edit,
+                                                           const std::optional<CaptureSourceState>& state) {
+  if (auto refusal = throwRefusal()) return refusal;
+  if (history_.current != edit || sourceState() != state) return EditorError::changedElsewhere();
+  return std::nullopt;
+}
+
+std::variant<QImage, EditorError> EditorDocument::handOut(bool hidingOnly) {
+  if (auto refusal = throwRefusal()) return *refusal;
+  const PictureEdit edit = history_.current;
+  const auto state = sourceState();
+  if (!blankSize_ && !state) return EditorError::changedElsewhere();
+  std::vector<SharedAnnotation> marks = edit.annotations;
+  if (hidingOnly) {
+    std::erase_if(marks, [](const SharedAnnotation& mark) { return !mark->hidingKind().has_value(); });
+  }
+  QImage picture = compose_(image_, scale_, marks, edit.crop);
+  if (picture.isNull()) return EditorError::cannotCompose();
+  if (auto changedMeanwhile = verifyUnchanged(edit, state)) return *changedMeanwhile;
+  return picture;
+}
+
+std::variant<QImage, EditorError> EditorDocument::composedImage() {
+  return handOut(false);
+}
+
+std::variant<QImage, EditorError> EditorDocument::imageForReading() {
+  return handOut(true);
+}
+
+HeldThumbnail EditorDocument::heldThumbnail() {
+  if (!captureFiles_ || !keptSnapshot_ || !openedMediaState_) return HeldThumbnail::blocked();
+  if (hasUnkeptChanges() || readbackConflict_) return HeldThumbnail::blocked();
+  const auto media = captureFiles_->currentURL().value_or(captureFiles_->opened());
+  const auto located = captureFiles_->locate();
+  const auto edits = located ? located->edits : captureFiles_->opened();
+  const auto same = CaptureSidecars::shareSidecars(edits, media);
+  if (const auto* answer = std::get_if<int>(&same); !answer || *answer != 1) return HeldThumbnail::blocked();
+  if (!matchesDisk(keptReading_, history_.current, true)) return HeldThumbnail::blocked();
+
+  std::ostringstream key;
+  key << "picture|" << static_cast<const void*>(this) << "|" << thumbnailGeneration_ << "|" << media.string() << "|"
+      << edits.string();
+  const HeldCaptureFiles files = *captureFiles_;
+  const auto identity = openedIdentity_;
+  const auto mediaState = openedMediaState_;
+  const auto snapshot = keptSnapshot_;
+  const std::weak_ptr<EditorDocument> document = weak_from_this();
+  const auto generation = thumbnailGeneration_;
+  return HeldThumbnail::ready({media, edits, key.str(),
+                               [=] { return stillAsHeld(files, media, edits, identity, mediaState, snapshot); },
+                               [=] { return snapshotIsCurrent(document, generation); }});
+}
+
+bool EditorDocument::stillAsHeld(const HeldCaptureFiles& files, const std::filesystem::path& media,
+                                 const std::filesystem::path& edits, const std::optional<FileIdentity>& identity,
+                                 const std::optional<CaptureSourceState>& mediaState,
+                                 const std::optional<SidecarFile::Snapshot>& keptSnapshot) {
+  if (files.currentURL().value_or(files.opened()).lexically_normal() != media.lexically_normal()) return false;
+  const auto located = files.locate();
+  if ((located ? located->edits : files.opened()).lexically_normal() != edits.lexically_normal()) return false;
+  if (identity && fileIdentity(media) != identity) return false;
+  if (CaptureSourceState::read(media, {}, 0) != mediaState) return false;
+  if (!keptSnapshot) return false;
+  return files.recheckPicture(false, false, *keptSnapshot).standing == Standing::asHeld;
+}
+
+bool EditorDocument::snapshotIsCurrent(const std::weak_ptr<EditorDocument>& document, std::uint64_t generation) {
+  const auto alive = document.lock();
+  return alive && alive->thumbnailGeneration_ == generation && !alive->holdsUnkept_ && !alive->readbackConflict_;
+}
+
+std::string saveRefusalMessage(const CaptureDestination::Refusal& refusal) {
+  switch (refusal.kind) {
+    case CaptureDestination::Refusal::Case::sharesOriginalEdits:
+    case CaptureDestination::Refusal::Case::keepsOtherEdits:
+      return phrased("請換一個檔名，避免共用或沿用另一份擷取的編輯",
+                     "Choose another name to avoid sharing or reusing another capture's edits");
+    case CaptureDestination::Refusal::Case::temporarilyUnavailable:
+      return EditorError::temporarilyUnavailable().errorDescription();
+    case CaptureDestination::Refusal::Case::nameCannotBeCompared:
+      return phrased(
+          "在這個磁碟上，Vorell 無法拿「" + refusal.file +
+              "」的名稱和選的名稱比對，分不出它們會不會共用標註或剪輯，所以不存在那裡。請換一個名稱或資料夾。",
+          "On this disk Vorell cannot compare the name of “" + refusal.file +
+              "” with the name chosen, so it cannot tell whether they would share marks or cuts, and "
+              "does not save there. Choose another name or another folder.");
+  }
+  return {};
+}
+
+std::string failureText(const KeepingError& error) {
+  struct Visitor {
+    std::string operator()(const SidecarFile::UnverifiedChange&) const {
+      return EditorError::unverifiedWrite(std::nullopt).errorDescription();
+    }
+    std::string operator()(const CaptureDestination::Refusal& refusal) const { return saveRefusalMessage(refusal); }
+    std::string operator()(const CaptureSidecars::ScanFailure& failure) const {
+      return failure.kind == CaptureSidecars::ScanFailure::Case::nameCannotBeCompared
+                 ? EditorError::nameCannotBeCompared(failure.file).errorDescription()
+                 : EditorError::temporarilyUnavailable().errorDescription();
+    }
+    std::string operator()(const EditorError& editorError) const { return editorError.errorDescription(); }
+    std::string operator()(const std::string& description) const { return description; }
+  };
+  return std::visit(Visitor{}, error);
+}
+
+}  // namespace Vorell
