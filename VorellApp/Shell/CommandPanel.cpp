@@ -140,9 +140,11 @@ void CommandPanel::build() {
     }
     delete old;
   }
-  const QStringList captions = [] {
+  // The key texts stand under the captions at the same width, so they count too.
+  const QStringList captions = [this] {
     QStringList all;
     for (const std::string& label : allCommandLabels()) all << QString::fromStdString(label);
+    for (Command command : allCommands) all << QString::fromStdString(commandLook(command, settings_, false, {}).keys);
     return all;
   }();
   const double captionWidth = widestCaptionWidth(captions, true);
