@@ -1,5 +1,6 @@
 #include "VorellApp/Capture/CountdownBadge.h"
 
+#include "VorellApp/Interface/FloatingWindow.h"
 #include "VorellApp/Interface/Glass.h"
 #include "VorellApp/Interface/GlassFill.h"
 #include "VorellApp/Interface/GlassSurface.h"
@@ -45,10 +46,7 @@ double countdownHintSize(double widthAtEleven) {
 CountdownBadge::CountdownBadge(int seconds) : remaining_(seconds) {
   auto* panel = new QWidget;
   panel->setObjectName(QStringLiteral("countdownBadge"));
-  panel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
-                        Qt::NoDropShadowWindowHint);
-  panel->setAttribute(Qt::WA_ShowWithoutActivating);
-  if (windowsCanBeTranslucent()) panel->setAttribute(Qt::WA_TranslucentBackground);
+  makeFloatingWindow(panel);
   panel->setFixedSize(side, side);
   panel_ = panel;
 

@@ -1,6 +1,7 @@
 #include "VorellApp/Shell/CommandPanel.h"
 
 #include "VorellApp/Interface/CaptionedButton.h"
+#include "VorellApp/Interface/FloatingWindow.h"
 #include "VorellApp/Interface/Glass.h"
 #include "VorellApp/Interface/GlassBuilders.h"
 #include "VorellApp/Interface/GlassButton.h"
@@ -45,15 +46,6 @@ namespace {
 constexpr double reopenPause = 0.25;
 constexpr std::size_t recentCount = 10;
 
-double steadySeconds() {
-  static QElapsedTimer clock = [] {
-    QElapsedTimer started;
-    started.start();
-    return started;
-  }();
-  return static_cast<double>(clock.nsecsElapsed()) / 1e9;
-}
-
 QString language(std::u16string_view traditionalChinese, std::u16string_view english) {
   return phrase(QStringView(traditionalChinese), QStringView(english), currentInterfaceLanguage());
 }
@@ -67,17 +59,7 @@ const std::array<Command, 5> secondRow{Command::editor, Command::library, Comman
 
 CommandPanel::Sheet::Sheet() {
   setObjectName(QStringLiteral("commandPanel"));
-  // A floating tool window of our own: above other windows, on every desktop, and never
-  // given the focus, so the application in front keeps its keyboard.
-  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
-                 Qt::NoDropShadowWindowHint);
-  setAttribute(Qt::WA_ShowWithoutActivating);
-  setFocusPolicy(Qt::NoFocus);
-  if (windowsCanBeTranslucent()) {
-    setAttribute(Qt::WA_TranslucentBackground);
-  } else {
-    setAttribute(Qt::WA_NoSystemBackground);
-  }
+  makeFloatingWindow(this);
 }
 
 void CommandPanel::Sheet::keyPressEvent(QKeyEvent* event) {

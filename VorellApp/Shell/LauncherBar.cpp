@@ -1,6 +1,7 @@
 #include "VorellApp/Shell/LauncherBar.h"
 
 #include "VorellApp/Interface/CaptionedButton.h"
+#include "VorellApp/Interface/FloatingWindow.h"
 #include "VorellApp/Interface/Glass.h"
 #include "VorellApp/Interface/GlassBuilders.h"
 #include "VorellApp/Interface/GlassButton.h"
@@ -42,15 +43,6 @@ namespace {
 
 using LauncherFolding::Event;
 using LauncherFolding::Motion;
-
-double steadySeconds() {
-  static QElapsedTimer clock = [] {
-    QElapsedTimer started;
-    started.start();
-    return started;
-  }();
-  return static_cast<double>(clock.nsecsElapsed()) / 1e9;
-}
 
 QString handleTip(bool compact) {
   const InterfaceLanguage language = currentInterfaceLanguage();
@@ -139,15 +131,7 @@ public:
 
   Panel() {
     setObjectName(QStringLiteral("launcherBar"));
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
-                   Qt::NoDropShadowWindowHint);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setFocusPolicy(Qt::NoFocus);
-    if (windowsCanBeTranslucent()) {
-      setAttribute(Qt::WA_TranslucentBackground);
-    } else {
-      setAttribute(Qt::WA_NoSystemBackground);
-    }
+    makeFloatingWindow(this);
   }
 
 protected:
@@ -481,13 +465,8 @@ void LauncherBar::setAside(bool aside) {
       LauncherFolding::apply(state, aside ? Event::stepAside : Event::stepBack, animates());
   isAside_ = transition.to.aside;
   isOpenedWhileAside_ = transition.to.openedWhileAside;
-  QPointer<LauncherBar> bar(this);
   if (transition.motion == Motion::fold) {
-    animateFold(true, [bar] {
-      if (!bar) return;
-      bar->refresh();
-      bar->glintAndRipple();
-    });
+    animateFold(true, settleCompact());
     return;
   }
   refresh();
@@ -501,17 +480,20 @@ void LauncherBar::refoldAside() {
   const auto transition = LauncherFolding::apply(state, Event::foldBackAfterUse, animates());
   if (transition.to == state) return;
   isOpenedWhileAside_ = transition.to.openedWhileAside;
+  if (transition.motion == Motion::fold) {
+    animateFold(true, settleCompact());
+  } else {
+    settleCompact()();
+  }
+}
+
+std::function<void()> LauncherBar::settleCompact() {
   QPointer<LauncherBar> bar(this);
-  const auto finish = [bar] {
+  return [bar] {
     if (!bar) return;
     bar->refresh();
     bar->glintAndRipple();
   };
-  if (transition.motion == Motion::fold) {
-    animateFold(true, finish);
-  } else {
-    finish();
-  }
 }
 
 void LauncherBar::openUnfolded() {

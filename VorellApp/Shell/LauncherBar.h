@@ -113,6 +113,8 @@ private:
   void animateFold(bool folding, std::function<void()> completion);
   void foldStep();
   void glintAndRipple();
+  // What ends a change that leaves the bar compact: the handle alone, then the glint.
+  std::function<void()> settleCompact();
   QSizeF measureOpenSize();
   void panelMoved();
 

@@ -23,10 +23,7 @@ using namespace Vorell;
 namespace {
 
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 8000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition() && clock.elapsed() < milliseconds) VorellTest::serveEvents(10);
-  return condition();
+  return VorellTest::waitUntil(condition, milliseconds);
 }
 
 // A pop-up menu of another X client: an unmanaged window of the menu type, solid red.
@@ -41,8 +38,8 @@ public:
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, x, y, width, height, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-    const xcb_atom_t type = atom("_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t popup = atom("_NET_WM_WINDOW_TYPE_POPUP_MENU");
+    const xcb_atom_t type = VorellTest::atomNamed(connection_, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t popup = VorellTest::atomNamed(connection_, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, type, XCB_ATOM_ATOM, 32, 1, &popup);
     xcb_map_window(connection_, window_);
     xcb_flush(connection_);
@@ -50,13 +47,6 @@ public:
   ~OtherProgramsMenu() { xcb_disconnect(connection_); }
 
 private:
-  xcb_atom_t atom(const char* name) {
-    auto* reply = xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t found = reply ? reply->atom : 0;
-    std::free(reply);
-    return found;
-  }
   xcb_connection_t* connection_;
   xcb_window_t window_;
 };

@@ -30,10 +30,7 @@ using namespace Vorell;
 namespace {
 
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition() && clock.elapsed() < milliseconds) VorellTest::serveEvents(10);
-  return condition();
+  return VorellTest::waitUntil(condition, milliseconds);
 }
 
 // A full-screen window of another X client, as a video player would show.
@@ -46,8 +43,8 @@ public:
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, screen->width_in_pixels,
                       screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL, values);
-    const xcb_atom_t state = atom("_NET_WM_STATE");
-    const xcb_atom_t fullScreen = atom("_NET_WM_STATE_FULLSCREEN");
+    const xcb_atom_t state = VorellTest::atomNamed(connection_, "_NET_WM_STATE");
+    const xcb_atom_t fullScreen = VorellTest::atomNamed(connection_, "_NET_WM_STATE_FULLSCREEN");
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, state, XCB_ATOM_ATOM, 32, 1, &fullScreen);
     xcb_map_window(connection_, window_);
     xcb_flush(connection_);
@@ -59,13 +56,6 @@ public:
   }
 
 private:
-  xcb_atom_t atom(const char* name) {
-    auto* reply = xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t found = reply ? reply->atom : 0;
-    std::free(reply);
-    return found;
-  }
   xcb_connection_t* connection_;
   xcb_window_t window_;
 };

@@ -25,10 +25,7 @@ using namespace Vorell;
 namespace {
 
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition() && clock.elapsed() < milliseconds) VorellTest::serveEvents(10);
-  return condition();
+  return VorellTest::waitUntil(condition, milliseconds);
 }
 
 void clickAt(const QPoint& point) {
