@@ -7,6 +7,8 @@ find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET
   xcb xcb-randr xcb-shm xcb-xfixes xcb-keysyms xcb-ewmh xcb-icccm xcb-composite xcb-xtest xcb-xinput)
+# The desktop's cursor theme, for drawing the application's badged arrow cursors.
+pkg_check_modules(XCURSOR REQUIRED IMPORTED_TARGET xcursor)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse-simple libpulse)
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <memory>
 #include <variant>
 
 namespace VorellPlatform {
@@ -62,6 +63,52 @@ bool SystemPasteboard::writeImage(const QImage& picture, double scale, const QBy
   // When the server refuses us the selection, the earlier owner keeps it (and with it
   // the user's content), and the clipboard does not hand back what we offered.
   return clipboard_->mimeData(QClipboard::Clipboard) == offered;
+}
+
+SystemPasteboard& SystemPasteboard::general() {
+  static SystemPasteboard pasteboard;
+  return pasteboard;
+}
+
+bool SystemPasteboard::clearContents() {
+  if (!clipboard_) return false;
+  writing_ = true;
+  clipboard_->clear(QClipboard::Clipboard);
+  writing_ = false;
+  ++changeCount_;
+  return true;
+}
+
+bool SystemPasteboard::addData(const QString& type, const QByteArray& data) {
+  if (!clipboard_) return false;
+  auto contents = std::make_unique<QMimeData>();
+  if (const QMimeData* current = clipboard_->mimeData(QClipboard::Clipboard)) {
+    for (const QString& format : current->formats()) contents->setData(format, current->data(format));
+  }
+  contents->setData(type, data);
+  const QMimeData* offered = contents.get();
+  writing_ = true;
+  clipboard_->setMimeData(contents.release(), QClipboard::Clipboard);
+  writing_ = false;
+  ++changeCount_;
+  // When the window system refuses us the clipboard, it does not hand back what we offered.
+  return clipboard_->mimeData(QClipboard::Clipboard) == offered;
+}
+
+std::optional<QByteArray> SystemPasteboard::data(const QString& type, std::size_t largest) const {
+  if (!clipboard_) return std::nullopt;
+  const QMimeData* current = clipboard_->mimeData(QClipboard::Clipboard);
+  if (current == nullptr || !current->hasFormat(type)) return std::nullopt;
+  QByteArray bytes = current->data(type);
+  if (static_cast<std::size_t>(bytes.size()) > largest) return std::nullopt;
+  return bytes;
+}
+
+std::optional<QString> SystemPasteboard::string() const {
+  if (!clipboard_) return std::nullopt;
+  const QMimeData* current = clipboard_->mimeData(QClipboard::Clipboard);
+  if (current == nullptr || !current->hasText()) return std::nullopt;
+  return current->text();
 }
 
 }  // namespace VorellPlatform

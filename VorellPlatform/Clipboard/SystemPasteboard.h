@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VorellCore/Canvas/MarksPasteboard.h"
 #include "VorellPlatform/Clipboard/Pasteboard.h"
 
 #include <QMimeData>
@@ -14,7 +15,9 @@ namespace VorellPlatform {
 
 // The desktop's clipboard. It has no change count of its own, so one is kept here:
 // it moves on each of our writes and whenever another client takes the clipboard.
-class SystemPasteboard final : public Pasteboard {
+// Marks added go into one set of contents with whatever it holds, so they travel beside a
+// picture written just before them.
+class SystemPasteboard final : public Pasteboard, public Vorell::MarksPasteboard {
 public:
   // The clipboard of the running application when none is given.
   explicit SystemPasteboard(QClipboard* clipboard = nullptr);
@@ -22,8 +25,15 @@ public:
   SystemPasteboard(const SystemPasteboard&) = delete;
   SystemPasteboard& operator=(const SystemPasteboard&) = delete;
 
+  // The one the canvases share.
+  static SystemPasteboard& general();
+
   std::int64_t changeCount() const override { return changeCount_; }
   bool writeImage(const QImage& picture, double scale, const QByteArray& png) override;
+  bool clearContents() override;
+  bool addData(const QString& type, const QByteArray& data) override;
+  std::optional<QByteArray> data(const QString& type, std::size_t largest) const override;
+  std::optional<QString> string() const override;
   // The same for a picture not encoded yet.
   bool writeImage(const QImage& picture, double scale);
 
