@@ -22,6 +22,14 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
+# A tray for the application's tray icon, as a panel would hold it.
+trayer --edge top --align right --widthtype request --height 24 --SetDockType true >/dev/null 2>&1 &
+tray=$!
+for _ in $(seq 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && xdotool search --class trayer >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
 pulseaudio -D --exit-idle-time=-1 -n --load="module-null-sink sink_name=vorell_test_sink" \
   --load=module-native-protocol-unix --log-target=stderr 2>/dev/null || echo "test: no sound server"
 
@@ -33,6 +41,6 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
 status=$?
 
 pulseaudio --kill 2>/dev/null
-kill "$wm" 2>/dev/null
+kill "$tray" "$wm" 2>/dev/null
 rm -rf "$XDG_RUNTIME_DIR" "$HOME"
 exit $status

@@ -1,6 +1,9 @@
 #include "VorellApp/Capture/CaptureCoordinator.h"
 
+#include "VorellApp/Capture/CountdownBadge.h"
+#include "VorellApp/Capture/OverlayKeys.h"
 #include "VorellApp/Capture/SelectionOverlay.h"
+#include "VorellApp/Keys/HotkeyCenter.h"
 #include "VorellApp/Interface/Notices.h"
 #include "VorellCore/Interface/OwnPanels.h"
 #include "VorellCore/Log/Log.h"
@@ -11,6 +14,7 @@
 #include "VorellCore/Sidecars/CaptureStore.h"
 #include "VorellApp/Timing/RunAfterDelay.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QThreadPool>
 #include <QWindow>
@@ -19,6 +23,8 @@
 #include "VorellPlatform/Capture/ScreenGrabber.h"
 #include "VorellPlatform/Capture/X11Display.h"
 #include "VorellPlatform/Clipboard/SystemPasteboard.h"
+#include "VorellPlatform/Capture/CurrentWindowSnapshots.h"
+#include "VorellPlatform/Display/WindowActivation.h"
 
 #include <string>
 #include <utility>
@@ -79,6 +85,37 @@ CaptureCoordinator::Sources CaptureCoordinator::Sources::live(HotkeyCenter& hotk
   };
   sources.copyRecognizedText = [](const QString& text) { TextResults::copyRecognizedText(text, true); };
   sources.pasteboard = std::make_shared<VorellPlatform::SystemPasteboard>();
+
+  sources.pictureEveryDisplay = [grabber](PictureRequest request, FrozenScreensTaken done) {
+    QThreadPool::globalInstance()->start([grabber, request = std::move(request), done = std::move(done)] {
+      FrozenScreens screens;
+      for (const Display& display : request.displays) {
+        auto taken = grabber->take(CaptureTarget::display(display.id), request.displays, request.ownWindowsIn,
+                                   request.ownPanels, request.ownWindows);
+        if (auto* picture = std::get_if<Screenshot>(&taken)) screens.pictures[display.id] = std::move(*picture);
+      }
+      screens.windows = VorellPlatform::currentWindowSnapshots();
+      Vorell::runAfterDelay(0, [done, screens = std::move(screens)]() mutable { done(std::move(screens)); });
+    });
+  };
+  sources.beginFrozenSelection = [overlay](std::map<std::uint32_t, QImage> pictures,
+                                           std::vector<WindowSnapshot> windows, Answer answer) {
+    if (auto open = overlay.lock()) open->beginSelection(std::move(pictures), std::move(windows), std::move(answer));
+  };
+  sources.holdEscape = [&hotkeys](std::function<void()> cancel) {
+    return hotkeys.registerHotkey(OverlayKeys::cancel, {}, HotkeyCenter::Identifier::delayCancel, std::move(cancel));
+  };
+  sources.releaseEscape = [&hotkeys] { hotkeys.unregister(HotkeyCenter::Identifier::delayCancel); };
+  sources.yieldActivation = [] {
+    // Only a program in front of others has something to give back.
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive) VorellPlatform::yieldToOtherProgram();
+  };
+  sources.closeOwnMenu = [] {
+    QWidget* menu = QApplication::activePopupWidget();
+    if (menu == nullptr) return false;
+    menu->close();
+    return true;
+  };
   return sources;
 }
 

@@ -3,6 +3,7 @@
 #include "VorellCore/Capture/CaptureTarget.h"
 #include "VorellCore/Capture/Display.h"
 #include "VorellCore/Capture/Screenshot.h"
+#include "VorellCore/Capture/WindowSnapshot.h"
 #include "VorellApp/Interface/NoticeKind.h"
 #include "VorellApp/Text/TextResults.h"
 #include "VorellCore/Placement/MessagePlacement.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -29,6 +31,7 @@ class Pasteboard;
 namespace Vorell {
 
 class CaptureStore;
+class CountdownBadge;
 class HotkeyCenter;
 class SelectionOverlay;
 class SettingsStore;
@@ -71,6 +74,14 @@ public:
   };
   using PictureTaken = std::function<void(Screenshot::Result)>;
 
+  // Every display pictured whole when a delayed capture's count ends, by display id, and
+  // the windows on the screen at that moment.
+  struct FrozenScreens {
+    std::map<std::uint32_t, Screenshot> pictures;
+    std::vector<WindowSnapshot> windows;
+  };
+  using FrozenScreensTaken = std::function<void(FrozenScreens)>;
+
   // What the coordinator reads of and does to the system; tests give their own.
   struct Sources {
     // Opens the selection; the answer comes later, once, on the main thread.
@@ -94,6 +105,20 @@ public:
     // The selection overlay behind beginSelection, when it is the real one.
     std::shared_ptr<SelectionOverlay> overlay;
 
+    // The delayed capture. Pictures every display off the main thread (a display that
+    // cannot be read is left out) and lists the windows; the result comes back on the
+    // main thread.
+    std::function<void(PictureRequest, FrozenScreensTaken)> pictureEveryDisplay;
+    // Opens the selection over frozen pictures with the windows as they were.
+    std::function<void(std::map<std::uint32_t, QImage>, std::vector<WindowSnapshot>, Answer)> beginFrozenSelection;
+    // Holds Esc for the whole session while the count runs; false when refused.
+    std::function<bool(std::function<void()>)> holdEscape;
+    std::function<void()> releaseEscape;
+    // Lets the program that was in front before ours have the keyboard again.
+    std::function<void()> yieldActivation;
+    // Closes a menu of ours that is open; true when one was.
+    std::function<bool()> closeOwnMenu;
+
     // The live system: a selection overlay of its own over the owner's hot-key centre.
     static Sources live(HotkeyCenter& hotkeys, SettingsStore& settings);
   };
@@ -110,6 +135,15 @@ public:
   void captureImage(bool forcedMarkup);
   // Starts a text capture: the chosen area's text is read, copied and shown. Returns at once.
   void grabText();
+
+  // Starts the countdown of a delayed capture, or calls a running one off.
+  void captureAfterDelay();
+  // Calls a running countdown off; nothing when none runs.
+  void cancelDelayedCapture();
+  // Present exactly while a delayed capture counts.
+  CountdownBadge* countdownBadge() const { return countdown_.get(); }
+  // Told the seconds left at the start and after each tick, and none when counting ends.
+  std::function<void(std::optional<int>)> onCountdown;
 
   bool isBusy() const { return isBusy_; }
   // True from the moment a quit begins until it is cancelled. While quitting no capture
@@ -137,6 +171,11 @@ public:
   std::function<void()> onCaptureMade;
 
 private:
+  void countdownFinished();
+  void frozenScreensReady(FrozenScreens screens, const std::vector<Display>& displays);
+  void frozenSelectionAnswered(std::optional<CaptureTarget> target, const std::map<std::uint32_t, Screenshot>& pictures,
+                               const std::vector<Display>& displays);
+  void endCountdown();
   void setBusy(bool busy);
   void openSelection(void (CaptureCoordinator::*answered)(std::optional<CaptureTarget>, const std::vector<Display>&));
   void selectionAnswered(std::optional<CaptureTarget> target, const std::vector<Display>& displays);
@@ -162,6 +201,7 @@ private:
   bool quitting_ = false;
   std::optional<ImageIntent> imageIntent_;
   std::vector<PendingDelivery> pendingDeliveries_;
+  std::unique_ptr<CountdownBadge> countdown_;
   std::shared_ptr<bool> alive_;
 };
 

@@ -120,9 +120,9 @@ Popover* EditorZoom::buildZoomOptions(QWidget* anchor) {
   column->setContentsMargins(14, 14, 14, 14);
 
   // The gap before the keys is an ideographic space, as wide in every script.
-  auto* fit = new QPushButton(phrase(u"符合視窗\u3000Shift+Ctrl+0", u"Zoom to Fit\u3000Shift+Ctrl+0", language));
+  auto* fit = new QPushButton(phrase(u"符合視窗", u"Zoom to Fit", language) + QStringLiteral("\u3000Shift+Ctrl+0"));
   fit->setObjectName(QStringLiteral("vorell.zoom.options.fit"));
-  auto* actual = new QPushButton(phrase(u"實際大小\u3000Ctrl+0", u"Actual Size\u3000Ctrl+0", language));
+  auto* actual = new QPushButton(phrase(u"實際大小", u"Actual Size", language) + QStringLiteral("\u3000Ctrl+0"));
   actual->setObjectName(QStringLiteral("vorell.zoom.options.actual"));
   for (QPushButton* button : {fit, actual}) button->setFont(font);
   connect(fit, &QPushButton::clicked, this, &EditorZoom::fitPicture);

@@ -17,7 +17,8 @@ void reportUnavailableOnce(const std::string& reason) {
 }  // namespace
 
 std::optional<HotkeyCenter::Identifier> HotkeyCenter::identifier(std::uint32_t rawValue) {
-  if ((rawValue >= 1 && rawValue <= 7) || (rawValue >= 10 && rawValue <= 12) || (rawValue >= 20 && rawValue <= 22)) {
+  if ((rawValue >= 1 && rawValue <= 7) || (rawValue >= 10 && rawValue <= 12) || (rawValue >= 20 && rawValue <= 22) ||
+      rawValue == 30) {
     return static_cast<Identifier>(rawValue);
   }
   return std::nullopt;

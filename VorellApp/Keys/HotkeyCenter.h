@@ -33,6 +33,8 @@ public:
     recordToggle = 20,
     recordCancel = 21,
     screenDraw = 22,
+    // Escape while the tray's command panel shows, which never holds the keyboard.
+    panelCancel = 30,
   };
   static std::optional<Identifier> identifier(std::uint32_t rawValue);
 

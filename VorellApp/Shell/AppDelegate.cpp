@@ -8,6 +8,15 @@
 #include "VorellApp/Shell/AppParts.h"
 #include "VorellApp/Shell/ComeForward.h"
 #include "VorellApp/Shell/FullScreenWatch.h"
+#include "VorellApp/Shell/LauncherBar.h"
+#include "VorellApp/Shell/MainMenu.h"
+#include "VorellApp/Interface/Screens.h"
+#include "VorellCore/Interface/OwnPanels.h"
+#include "VorellCore/Placement/LauncherPlacement.h"
+#include "VorellCore/Settings/DeveloperOptions.h"
+#include "VorellApp/Shell/StatusMenuController.h"
+#include "VorellApp/Interface/Glass.h"
+#include "VorellCore/Shell/SystemLanguageList.h"
 #include "VorellApp/Shell/OwnWindowOrder.h"
 #include "VorellApp/Shell/SettingMirrors.h"
 #include "VorellCore/Shell/StartupLine.h"
@@ -15,9 +24,16 @@
 
 #include "VorellCore/Shell/MoveCaptureToTrash.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <QMouseEvent>
+
+#include <algorithm>
 #include <QSysInfo>
 #include <QTimer>
 
@@ -63,6 +79,7 @@ AppDelegate::AppDelegate(SettingsStore& settings, std::unique_ptr<CommandParts> 
       parts_(parts ? std::move(parts) : std::make_unique<AppParts>(*this)) {
   terminateApplication = [] { QCoreApplication::quit(); };
   trashMover = moveCaptureToTrash;
+  playSound = [] { VorellPlatform::playCaptureSound(); };
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -77,13 +94,232 @@ void AppDelegate::finishLaunching() {
   VorellPlatform::playsSoundsFlag.store(settings_.playsSounds());
   setLogsDetailsFlag(settings_.logsDetails());
 
+  installMainMenu(settings_, mainMenuActions());
+
+  QPointer<AppDelegate> delegate(this);
+  statusMenu_ = std::make_unique<StatusMenuController>(
+      parts_->store(), settings_, hotkeys_,
+      [delegate](Command command) {
+        if (delegate) delegate->perform(command);
+      },
+      [delegate](const std::filesystem::path& file) {
+        if (delegate) delegate->parts().openCapture(file);
+      },
+      [delegate] {
+        if (delegate) delegate->requestQuit();
+      });
+
+  launcher().onCommand = [delegate](Command command) {
+    if (delegate) delegate->perform(command);
+  };
+  watchWindows();
+  launcher().onPutAway = [delegate] {
+    if (delegate) delegate->toggleLauncher();
+  };
+  // The bar at opening: no welcome window exists in this build, so the opening choice
+  // applies unless a developer option runs.
+  const auto& arguments = commandLineArguments();
+  const bool developerRun =
+      std::any_of(arguments.begin() + std::min<std::size_t>(1, arguments.size()), arguments.end(),
+                  [](const std::string& argument) { return argument.starts_with("--"); });
+  if (!developerRun) {
+    switch (settings_.barOnOpening()) {
+      case BarOnOpening::asLeft:
+        break;
+      case BarOnOpening::folded:
+        settings_.setShowsLauncher(true);
+        settings_.setLauncherIsFolded(true);
+        break;
+      case BarOnOpening::menuBarOnly:
+        settings_.setShowsLauncher(false);
+        break;
+    }
+  }
+  launcher().setShown(settings_.showsLauncher());
+
   registerGlobalShortcuts();
+}
+
+LauncherBar& AppDelegate::launcher() {
+  if (!launcher_) launcher_ = std::make_unique<LauncherBar>(settings_);
+  return *launcher_;
+}
+
+namespace {
+
+// An ordinary window of ours: visible, not one of the floating panels.
+bool isOrdinaryWindow(const QWindow* window) {
+  return window != nullptr && window->isVisible() && window->isTopLevel() && !isOwnPanel(window) &&
+         !(window->flags() & (Qt::Tool | Qt::Popup | Qt::ToolTip | Qt::SplashScreen)) &&
+         (window->type() == Qt::Window || window->type() == Qt::Dialog);
+}
+
+// Tells the delegate about the window events after which the bar may have to step aside.
+class WindowEventWatch : public QObject {
+public:
+  WindowEventWatch(std::function<void()> changed, std::function<void()> ordinaryPressed)
+      : changed_(std::move(changed)), ordinaryPressed_(std::move(ordinaryPressed)) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* window = qobject_cast<QWindow*>(watched);
+    if (window == nullptr || isOwnPanel(window)) return false;
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::WindowStateChange:
+      case QEvent::Close:
+      case QEvent::Hide:
+      case QEvent::Show:
+        changed_();
+        break;
+      case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && isOrdinaryWindow(window)) {
+          ordinaryPressed_();
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+private:
+  std::function<void()> changed_;
+  std::function<void()> ordinaryPressed_;
+};
+
+}  // namespace
+
+void AppDelegate::watchWindows() {
+  QPointer<AppDelegate> delegate(this);
+  const auto schedule = [delegate] {
+    if (delegate) delegate->scheduleBarPlacement();
+  };
+  const auto refold = [delegate] {
+    if (delegate && delegate->launcher_) delegate->launcher_->refoldAside();
+  };
+  fullScreenWatch().onChange = [schedule](bool) { schedule(); };
+  launcher().onMoved = [delegate, schedule] {
+    if (delegate) delegate->fullScreenWatch().checkSoon();
+    schedule();
+  };
+  auto* watch = new WindowEventWatch(schedule, refold);
+  barWatch_.reset(watch);
+  qApp->installEventFilter(watch);
+  if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    QObject::connect(application, &QGuiApplication::focusWindowChanged, watch, [schedule, refold](QWindow* window) {
+      if (isOrdinaryWindow(window)) refold();
+      schedule();
+    });
+    QObject::connect(application, &QGuiApplication::applicationStateChanged, watch, [schedule] { schedule(); });
+  }
+  fullScreenWatch().checkSoon();
+}
+
+void AppDelegate::scheduleBarPlacement() {
+  if (barPlacing_) return;
+  barPlacing_ = true;
+  QPointer<AppDelegate> delegate(this);
+  QTimer::singleShot(static_cast<int>(barPlacementSeconds * 1000), this, [delegate] {
+    if (!delegate) return;
+    delegate->barPlacing_ = false;
+    delegate->placeBar();
+  });
+}
+
+void AppDelegate::placeBar() {
+  if (!launcher_ || !launcher_->isShown()) return;
+  const PlacementScreens space = currentPlacementScreens();
+  std::optional<QRectF> covering;
+  QWindow* focused = QGuiApplication::focusWindow();
+  if (isOrdinaryWindow(focused)) covering = space.toPlacement(QRectF(focused->frameGeometry()));
+  const QRectF bar = space.toPlacement(launcher_->openFrame());
+  launcher_->setAside(LauncherPlacement::shouldStepAside(fullScreenWatch().isFullScreen(), covering, bar));
+}
+
+void AppDelegate::flipLauncher() {
+  settings_.setShowsLauncher(!settings_.showsLauncher());
+  applySettings();
+  if (settings_.showsLauncher()) return;
+  const std::string keys = settings_.shortcut(ShortcutAction::toggleLauncher).displayText();
+  showNotice(QString::fromStdString(phrase(
+                 "工具列已隱藏。點系統匣的 Vorell 圖示選「顯示工具列」，或按 " + keys + " 叫回",
+                 "The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press " + keys,
+                 currentInterfaceLanguage())),
+             NoticeKind::info, MessagePlace::bottom(), 4);
+}
+
+MainMenuActions AppDelegate::mainMenuActions() {
+  QPointer<AppDelegate> delegate(this);
+  const auto weakly = [delegate](void (AppDelegate::*operation)()) {
+    return [delegate, operation] {
+      if (delegate) (delegate->*operation)();
+    };
+  };
+  MainMenuActions actions;
+  // There is no about window of its own: the settings' help pane tells the version.
+  actions.showAbout = weakly(&AppDelegate::showSettingsAt);
+  actions.showSettings = weakly(&AppDelegate::showSettingsAt);
+  actions.openDocument = weakly(&AppDelegate::chooseCaptureToOpen);
+  actions.showLibrary = weakly(&AppDelegate::showLibrary);
+  actions.requestQuit = weakly(&AppDelegate::requestQuit);
+  return actions;
+}
+
+void AppDelegate::rebuildInterface() {
+  const InterfaceLanguage language = settings_.interfaceLanguage();
+  const GlassMaterial material = settings_.glassMaterial();
+  log("interface made anew: language " + language.code() + ", glass " +
+      (material == GlassMaterial::system ? "system" : "own"));
+  setAppInterfaceLanguage(language);
+  writeSystemLanguageList(settings_.defaults(), language);
+  setCurrentGlassMaterial(material);
+  installMainMenu(settings_, mainMenuActions());
+  if (statusMenu_) statusMenu_->panel().build();
+  if (launcher_) launcher_->build();
+  // The editor, the library, the welcome and the settings window rebuild
+  // here as they arrive.
+}
+
+void AppDelegate::applySettings() {
+  concealsCapturingFlag.store(settings_.concealsCapturing());
+  const bool soundsWereOn = VorellPlatform::playsSoundsFlag.load();
+  VorellPlatform::playsSoundsFlag.store(settings_.playsSounds());
+  // Turning sounds on lets the user hear what they chose.
+  if (!soundsWereOn && settings_.playsSounds() && playSound) playSound();
+  capturesOwnWindowsFlag.store(settings_.capturesOwnWindows());
+  setLogsDetailsFlag(settings_.logsDetails());
+  if (launcher_) {
+    launcher_->applyConcealing();
+    const bool wanted = settings_.showsLauncher();
+    if (launcher_->isShown() != wanted) {
+      if (wanted && !launcherIsAside_) {
+        launcher_->openUnfolded();
+        launcher_->setShown(true);
+      } else if (!wanted) {
+        launcher_->setShown(false);
+      }
+    }
+    launcher_->refresh();
+  }
+  if (statusMenu_) statusMenu_->panel().refreshButtons();
+}
+
+void AppDelegate::countdownChanged(std::optional<int> seconds) {
+  if (statusMenu_) statusMenu_->setCountdown(seconds);
+  if (launcher_ && launcher_->countdown != seconds) {
+    launcher_->countdown = seconds;
+    launcher_->refresh();
+  }
 }
 
 FullScreenWatch& AppDelegate::fullScreenWatch() {
   if (!fullScreenWatch_) {
-    // The watch follows the bar's screen; with no bar there is no screen to watch.
-    fullScreenWatch_ = std::make_unique<FullScreenWatch>([]() -> QScreen* { return nullptr; });
+    // The watch follows the bar's screen.
+    fullScreenWatch_ = std::make_unique<FullScreenWatch>([this]() -> QScreen* {
+      return launcher_ && launcher_->panel() ? launcher_->panel()->screen() : nullptr;
+    });
   }
   return *fullScreenWatch_;
 }
@@ -195,8 +431,9 @@ void AppDelegate::registerGlobalShortcuts() {
     showNotice(QString::fromStdString(takenShortcutsNotice(taken, currentInterfaceLanguage())), NoticeKind::warning,
                MessagePlace::bottom(), 4);
   }
-  // The command panel, the bar and the main menu, which show these combinations, do
-  // not exist in this build; they are refreshed here once they do.
+  // The key texts shown under the panel's buttons and the bar's tips follow the new combinations.
+  if (statusMenu_) statusMenu_->panel().refreshButtons();
+  if (launcher_) launcher_->refresh();
 }
 
 void AppDelegate::suspendGlobalShortcuts() {
@@ -205,6 +442,7 @@ void AppDelegate::suspendGlobalShortcuts() {
 
 void AppDelegate::applyShortcutChange() {
   registerGlobalShortcuts();
+  installMainMenu(settings_, mainMenuActions());
 }
 
 void AppDelegate::busyChanged() {
@@ -212,11 +450,18 @@ void AppDelegate::busyChanged() {
   if (!state.captureBusy && state.recordingIdle()) {
     aside_.bringBack();
     offerAccessibility();
+    if (launcherIsAside_ && settings_.showsLauncher() && launcher_) launcher_->setShown(true);
+    launcherIsAside_ = false;
     return;
   }
   if (settings_.capturesOwnWindows()) return;
   if (aside_.holdsWindows()) return;
+  if (statusMenu_) statusMenu_->panel().close();
   aside_.putAside(ownWindowsFrontToBack());
+  if (launcher_ && launcher_->isShown()) {
+    launcher_->setShown(false);
+    launcherIsAside_ = true;
+  }
 }
 
 void AppDelegate::captureBusyChanged() {
@@ -226,7 +471,7 @@ void AppDelegate::captureBusyChanged() {
 }
 
 void AppDelegate::captureMade() {
-  VorellPlatform::playCaptureSound();
+  if (playSound) playSound();
 }
 
 void AppDelegate::imageSaved(const std::filesystem::path& file) {

@@ -29,6 +29,9 @@ class GlobalKeys;
 namespace Vorell {
 
 class FullScreenWatch;
+class LauncherBar;
+class StatusMenuController;
+struct MainMenuActions;
 
 // The hub of the application: owns the long-lived parts, runs the launch steps once the
 // event loop has started, and turns every command into work.
@@ -169,10 +172,38 @@ public:
   // Called after every attempt, so the library and the editor's strip show the folder as it is.
   std::function<void()> refreshCaptureLists;
 
+  // After a change of interface language or glass: every part of the interface is
+  // built again in place.
+  void rebuildInterface();
+  // After any other settings change: the cached values and the parts that show them.
+  void applySettings();
+  // The seconds left of a delayed capture, or none when it stops counting.
+  void countdownChanged(std::optional<int> seconds);
+
+  // Made by the launch steps; none before.
+  StatusMenuController* statusMenu() const { return statusMenu_.get(); }
+  // Made on first use.
+  LauncherBar& launcher();
+  // Shows or puts the bar away by its setting, and tells how to bring it back.
+  void flipLauncher();
+  // Runs placeBar a moment from now unless a run is already waiting, so that a burst of
+  // window events is decided once.
+  void scheduleBarPlacement();
+  // Steps the bar aside while a window of ours covers it or a full-screen window is on
+  // its screen, and back afterwards.
+  void placeBar();
+  bool launcherIsAside() const { return launcherIsAside_; }
+  static constexpr double barPlacementSeconds = 0.12;
+  // What the main menu's own items do.
+  MainMenuActions mainMenuActions();
+  // Plays the capture sound (as far as sounds are on); tests listen instead.
+  std::function<void()> playSound;
+
 private:
   // The parts' state with this delegate's own quit.
   CommandState commandState() const;
   void accessibilityAnswered(AccessibilityQuestion::Answer answer);
+  void watchWindows();
 
   SettingsStore& settings_;
   HotkeyCenter hotkeys_;
@@ -185,6 +216,11 @@ private:
   bool editorQuitPending_ = false;
   bool editorPreparingToQuit_ = false;
   std::uint64_t editorQuitSequence_ = 0;
+  std::unique_ptr<StatusMenuController> statusMenu_;
+  std::unique_ptr<LauncherBar> launcher_;
+  std::unique_ptr<QObject> barWatch_;
+  bool barPlacing_ = false;
+  bool launcherIsAside_ = false;
   // Last: the parts register keys in `hotkeys_` and go before it.
   std::unique_ptr<CommandParts> parts_;
 };

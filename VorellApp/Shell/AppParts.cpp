@@ -53,6 +53,9 @@ CaptureCoordinator& AppParts::coordinator() {
     coordinator_->onCaptureMade = [delegate] {
       if (delegate) delegate->captureMade();
     };
+    coordinator_->onCountdown = [delegate](std::optional<int> seconds) {
+      if (delegate) delegate->countdownChanged(seconds);
+    };
     // onImageSaved stays unset until the editor exists; the coordinator then follows
     // a picture up with its notice alone.
   }
@@ -73,7 +76,7 @@ void AppParts::captureImage(bool forcedMarkup) {
   coordinator().captureImage(forcedMarkup);
 }
 void AppParts::captureAfterDelay() {
-  missing("the delayed capture");
+  coordinator().captureAfterDelay();
 }
 void AppParts::grabText() {
   coordinator().grabText();
@@ -101,8 +104,11 @@ void AppParts::openCapturesFolder() {
   }
   openFolderInFinder(QUrl::fromLocalFile(QString::fromStdString(store().folder.string())), nullptr);
 }
+void AppParts::openCapture(const std::filesystem::path& file) {
+  missing("the editor (" + file.filename().string() + ")");
+}
 void AppParts::toggleLauncher() {
-  missing("the floating bar");
+  delegate_.flipLauncher();
 }
 void AppParts::presentSettingsWindow() {
   missing("the settings window");

@@ -37,7 +37,8 @@ public:
   void resumeAfterQuitCancelled(const std::function<void(const std::filesystem::path&)>& opener) override;
 
   // The captures folder of the settings, made on first use.
-  CaptureStore& store();
+  CaptureStore& store() override;
+  void openCapture(const std::filesystem::path& file) override;
   // Made on first use, with its reports wired to the delegate.
   CaptureCoordinator& coordinator();
 

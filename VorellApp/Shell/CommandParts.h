@@ -7,6 +7,8 @@
 
 namespace Vorell {
 
+class CaptureStore;
+
 // What the delegate's commands reach: the coordinators, the editor centre, the
 // library, the bar and the settings window. Each part of the application arrives
 // with its own work; until then its entry here logs that it is missing and does
@@ -43,6 +45,10 @@ public:
   virtual void resumeAfterQuitCancelled(const std::function<void(const std::filesystem::path&)>& opener) {
     (void)opener;
   }
+  // The captures folder the tray lists its recent captures from.
+  virtual CaptureStore& store() = 0;
+  // Opens a chosen capture in the editor.
+  virtual void openCapture(const std::filesystem::path& file) = 0;
 };
 
 }  // namespace Vorell

@@ -3,7 +3,7 @@
 #include "VorellApp/Interface/GlassBuilders.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassFill.h"
-#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/InfoButton.h"
 #include "VorellApp/Interface/ModalRun.h"
 #include "VorellApp/Interface/Notices.h"

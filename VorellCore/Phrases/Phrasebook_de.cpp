@@ -7,7 +7,7 @@ namespace {
 
 // German interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 487> table{{
+constexpr std::array<TranslationEntry, 493> table{{
     {"Cannot open the captures folder: %@",
      "Der Aufnahmeordner lässt sich nicht öffnen: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -982,6 +982,18 @@ constexpr std::array<TranslationEntry, 487> table{{
      "Aufnahme ausprobieren"},
     {"A number cannot be written",
      "Eine Zahl lässt sich nicht schreiben"},
+    {"The marks of “%@” cannot be kept: its name is not valid text, so Vorell cannot be sure where its marks belong. Rename the file, then open it again.",
+     "Die Markierungen von „%@“ können nicht behalten werden: Der Name ist kein gültiger Text, daher kann Vorell nicht sicher sagen, wohin die Markierungen gehören. Benennen Sie die Datei um und öffnen Sie sie dann erneut."},
+    {"The text reader could not be started",
+     "Die Texterkennung konnte nicht gestartet werden"},
+    {"The picture could not be read",
+     "Das Bild konnte nicht gelesen werden"},
+    {"Today",
+     "Heute"},
+    {"Yesterday",
+     "Gestern"},
+    {"Plain text (*.txt)",
+     "Reiner Text (*.txt)"},
 }};
 // clang-format on
 

@@ -7,7 +7,7 @@ namespace {
 
 // Spanish interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 487> table{{
+constexpr std::array<TranslationEntry, 493> table{{
     {"Cannot open the captures folder: %@",
      "No se puede abrir la carpeta de capturas: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -982,6 +982,18 @@ constexpr std::array<TranslationEntry, 487> table{{
      "Probar una captura"},
     {"A number cannot be written",
      "No se puede escribir un número"},
+    {"The marks of “%@” cannot be kept: its name is not valid text, so Vorell cannot be sure where its marks belong. Rename the file, then open it again.",
+     "No se pueden conservar las marcas de «%@»: su nombre no es un texto válido, así que Vorell no puede saber con certeza a qué pertenecen. Cambia el nombre del archivo y vuelve a abrirlo."},
+    {"The text reader could not be started",
+     "No se pudo iniciar el lector de texto"},
+    {"The picture could not be read",
+     "No se pudo leer la imagen"},
+    {"Today",
+     "Hoy"},
+    {"Yesterday",
+     "Ayer"},
+    {"Plain text (*.txt)",
+     "Texto sin formato (*.txt)"},
 }};
 // clang-format on
 

@@ -7,7 +7,7 @@ namespace {
 
 // French interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 487> table{{
+constexpr std::array<TranslationEntry, 493> table{{
     {"Cannot open the captures folder: %@",
      "Impossible d’ouvrir le dossier des captures : %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -982,6 +982,18 @@ constexpr std::array<TranslationEntry, 487> table{{
      "Essayer une capture"},
     {"A number cannot be written",
      "Un nombre ne peut pas être écrit"},
+    {"The marks of “%@” cannot be kept: its name is not valid text, so Vorell cannot be sure where its marks belong. Rename the file, then open it again.",
+     "Les annotations de « %@ » ne peuvent pas être conservées : son nom n’est pas un texte valide, Vorell ne peut donc pas savoir avec certitude à quoi elles appartiennent. Renommez le fichier, puis rouvrez-le."},
+    {"The text reader could not be started",
+     "Le lecteur de texte n’a pas pu démarrer"},
+    {"The picture could not be read",
+     "L’image n’a pas pu être lue"},
+    {"Today",
+     "Aujourd’hui"},
+    {"Yesterday",
+     "Hier"},
+    {"Plain text (*.txt)",
+     "Texte brut (*.txt)"},
 }};
 // clang-format on
 

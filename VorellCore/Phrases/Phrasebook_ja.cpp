@@ -7,7 +7,7 @@ namespace {
 
 // Japanese interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 487> table{{
+constexpr std::array<TranslationEntry, 493> table{{
     {"Cannot open the captures folder: %@",
      "キャプチャフォルダを開けません：%@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -982,6 +982,18 @@ constexpr std::array<TranslationEntry, 487> table{{
      "キャプチャを試す"},
     {"A number cannot be written",
      "数値を書き込めません"},
+    {"The marks of “%@” cannot be kept: its name is not valid text, so Vorell cannot be sure where its marks belong. Rename the file, then open it again.",
+     "「%@」のマークは保持できません。名前が正しいテキストではないため、Vorell はマークの持ち主を確かめられません。ファイル名を変更してから、もう一度開いてください。"},
+    {"The text reader could not be started",
+     "文字認識を開始できませんでした"},
+    {"The picture could not be read",
+     "画像を読み取れませんでした"},
+    {"Today",
+     "今日"},
+    {"Yesterday",
+     "昨日"},
+    {"Plain text (*.txt)",
+     "プレーンテキスト (*.txt)"},
 }};
 // clang-format on
 

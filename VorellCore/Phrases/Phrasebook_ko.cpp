@@ -7,7 +7,7 @@ namespace {
 
 // Korean interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 487> table{{
+constexpr std::array<TranslationEntry, 493> table{{
     {"Cannot open the captures folder: %@",
      "캡처 폴더를 열 수 없습니다: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -982,6 +982,18 @@ constexpr std::array<TranslationEntry, 487> table{{
      "캡처 시도하기"},
     {"A number cannot be written",
      "숫자를 쓸 수 없습니다"},
+    {"The marks of “%@” cannot be kept: its name is not valid text, so Vorell cannot be sure where its marks belong. Rename the file, then open it again.",
+     "“%@”의 표시를 보관할 수 없습니다. 이름이 올바른 텍스트가 아니어서 Vorell이 표시가 어디에 속하는지 확실히 알 수 없습니다. 파일 이름을 바꾼 다음 다시 여세요."},
+    {"The text reader could not be started",
+     "텍스트 인식기를 시작할 수 없습니다"},
+    {"The picture could not be read",
+     "그림을 읽을 수 없습니다"},
+    {"Today",
+     "오늘"},
+    {"Yesterday",
+     "어제"},
+    {"Plain text (*.txt)",
+     "일반 텍스트 (*.txt)"},
 }};
 // clang-format on
 

@@ -6,7 +6,7 @@ namespace Vorell {
 namespace {
 
 // clang-format off
-constexpr std::array<std::string_view, 487> keys{
+constexpr std::array<std::string_view, 493> keys{
     "Cannot open the captures folder: %@",
     "The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
     "Allow Accessibility to pick out part of a window, such as a sidebar. Capturing works without it too.",
@@ -494,6 +494,12 @@ constexpr std::array<std::string_view, 487> keys{
     "Closes this window and starts a capture",
     "Try a Capture",
     "A number cannot be written",
+    "The marks of “%@” cannot be kept: its name is not valid text, so Vorell cannot be sure where its marks belong. Rename the file, then open it again.",
+    "The text reader could not be started",
+    "The picture could not be read",
+    "Today",
+    "Yesterday",
+    "Plain text (*.txt)",
 };
 // clang-format on
 

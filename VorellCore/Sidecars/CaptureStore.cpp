@@ -211,7 +211,7 @@ std::string CaptureStore::Failure::description() const {
       return std::strerror(errorNumber);
     case Case::scan:
       if (scan.kind == CaptureSidecars::ScanFailure::Case::nameCannotBeCompared) {
-        return "The name \u201c" + scan.file + "\u201d cannot be compared safely in the captures folder";
+        return "The name “" + scan.file + "” cannot be compared safely in the captures folder";
       }
       return "The captures folder cannot be examined now";
     case Case::folderNotCreatable:
@@ -232,8 +232,8 @@ std::string CaptureStore::Failure::description(InterfaceLanguage language, const
     case Case::scan:
       if (scan.kind == CaptureSidecars::ScanFailure::Case::nameCannotBeCompared) {
         return phrase("擷取資料夾 " + shown + " 裡的名稱「" + scan.file + "」無法安全比對",
-                      "In the captures folder " + shown + ", the name \u201c" + scan.file +
-                          "\u201d cannot be compared safely",
+                      "In the captures folder " + shown + ", the name “" + scan.file +
+                          "” cannot be compared safely",
                       language);
       }
       return phrase("現在無法檢查擷取資料夾 " + shown, "The captures folder " + shown + " cannot be examined now",

@@ -29,14 +29,20 @@ std::optional<quint32> unsignedValue(QVariant value) {
   return number;
 }
 
-std::optional<quint32> readPortalValue(const QString& key) {
+std::optional<QVariant> readPortalSetting(const QString& nameSpace, const QString& key) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return std::nullopt;
   QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, portalSettings, QStringLiteral("Read"));
-  call << appearanceNamespace << key;
+  call << nameSpace << key;
   const QDBusMessage reply = bus.call(call, QDBus::Block, portalTimeoutMilliseconds);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
-  return unsignedValue(reply.arguments().constFirst());
+  return reply.arguments().constFirst();
+}
+
+std::optional<quint32> readPortalValue(const QString& key) {
+  const auto value = readPortalSetting(appearanceNamespace, key);
+  if (!value) return std::nullopt;
+  return unsignedValue(*value);
 }
 
 QColor paletteWindowColor() {
@@ -58,6 +64,15 @@ Vorell::DesktopAppearance decideDesktopAppearance(const QColor& paletteWindow, s
   }
   appearance.increasedContrast = contrast == 1U;
   return appearance;
+}
+
+bool readReducesMotion() {
+  auto value = readPortalSetting(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"));
+  if (!value) return false;
+  QVariant inner = *value;
+  while (inner.userType() == qMetaTypeId<QDBusVariant>()) inner = inner.value<QDBusVariant>().variant();
+  if (inner.typeId() != QMetaType::Bool) return false;
+  return !inner.toBool();
 }
 
 Vorell::DesktopAppearance readDesktopAppearance() {

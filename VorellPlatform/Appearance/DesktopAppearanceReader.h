@@ -20,6 +20,10 @@ Vorell::DesktopAppearance decideDesktopAppearance(const QColor& paletteWindow, s
 // no preference) and the application palette.
 Vorell::DesktopAppearance readDesktopAppearance();
 
+// Whether the desktop asks for less motion: its interface's animations switched off, as
+// the settings portal tells. False when it cannot be read.
+bool readReducesMotion();
+
 // Keeps the process-wide desktop appearance current: reads it now and again
 // whenever the portal or the palette says it changed.
 class DesktopAppearanceWatcher : public QObject {

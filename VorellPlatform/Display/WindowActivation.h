@@ -9,4 +9,9 @@ namespace VorellPlatform {
 // False when the session is not X11 or the window has no native window yet.
 bool requestWindowActivation(QWindow* window);
 
+// Hands the keyboard to the window of another program that stands highest in the window
+// manager's stacking order, the way a pager would. False without X or without such a
+// window.
+bool yieldToOtherProgram();
+
 }  // namespace VorellPlatform

@@ -4,6 +4,7 @@
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellApp/Shell/AppDelegate.h"
 #include "VorellApp/Shell/CommandParts.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include "VorellCore/Defaults/Defaults.h"
@@ -43,6 +44,11 @@ public:
     for (const auto& url : heldBackDuringQuit) opener(url);
   }
   std::vector<std::filesystem::path> heldBackDuringQuit;
+  Vorell::CaptureStore& store() override { return captures; }
+  void openCapture(const std::filesystem::path& file) override { calls.push_back("openCapture " + file.filename().string()); }
+
+  TemporaryFolder capturesFolder;
+  Vorell::CaptureStore captures{capturesFolder.path()};
 };
 
 class DelegateFixture {

@@ -110,7 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
                       IdentifierCase{"thirteen", 13, std::nullopt}, IdentifierCase{"nineteen", 19, std::nullopt},
                       IdentifierCase{"recordToggle", 20, Identifier::recordToggle},
                       IdentifierCase{"screenDraw", 22, Identifier::screenDraw},
-                      IdentifierCase{"twentyThree", 23, std::nullopt}),
+                      IdentifierCase{"twentyThree", 23, std::nullopt},
+                      IdentifierCase{"panelCancel", 30, Identifier::panelCancel},
+                      IdentifierCase{"thirtyOne", 31, std::nullopt}),
     VorellTest::CaseName());
 
 // The application tests run on Qt's offscreen platform, a session without X.

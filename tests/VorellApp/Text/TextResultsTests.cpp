@@ -1,7 +1,7 @@
 #include "VorellApp/Text/TextResults.h"
 
 #include "VorellApp/Interface/GlassButton.h"
-#include "VorellApp/Interface/GlassSurface.h"
+#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/InfoButton.h"
 #include "VorellApp/Interface/Notices.h"
 #include "VorellCore/Phrases/PhraseChooser.h"

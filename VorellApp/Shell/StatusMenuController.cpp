@@ -1,0 +1,149 @@
+#include "VorellApp/Shell/StatusMenuController.h"
+
+#include "VorellApp/Interface/SymbolImage.h"
+#include "VorellApp/Keys/HotkeyCenter.h"
+#include "VorellCore/Interface/Appearance.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellCore/Settings/Product.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QPointer>
+
+namespace Vorell {
+
+namespace {
+
+constexpr std::uint32_t escapeKey = 53;
+
+PanelShade trayShade() {
+  return desktopAppearance().dark ? PanelShade::dark : PanelShade::light;
+}
+
+double pixelRatio() {
+  return qApp ? std::max(qApp->devicePixelRatio(), 1.0) : 1.0;
+}
+
+QIcon iconFrom(const std::function<QImage(int size, double ratio)>& draw) {
+  QIcon icon;
+  const double ratio = pixelRatio();
+  for (int size : StatusMenuController::iconSizes) {
+    QImage image = draw(size, ratio);
+    if (image.isNull()) continue;
+    image.setDevicePixelRatio(ratio);
+    icon.addPixmap(QPixmap::fromImage(image));
+  }
+  return icon;
+}
+
+}  // namespace
+
+QIcon StatusMenuController::statusImage(PanelShade shade) {
+  return iconFrom([shade](int size, double ratio) { return Vorell::statusIcon(0, size, shade, ratio); });
+}
+
+QIcon StatusMenuController::countdownImage(int seconds, PanelShade shade) {
+  return iconFrom(
+      [seconds, shade](int size, double ratio) { return Vorell::countdownIcon(seconds, size, shade, ratio); });
+}
+
+QIcon StatusMenuController::recordingImage() {
+  return iconFrom([](int size, double ratio) -> QImage {
+    // The recording mark keeps its red on any tray: it is coloured, not a template.
+    const double side = 17.0 * size / 20.0;
+    auto symbol = symbolImage("vorell.rec", side, 1, 13.0 * size / 20.0, ratio);
+    if (!symbol) return {};
+    QImage mark = tintedSymbol(*symbol, failureColor().current());
+    mark.setDevicePixelRatio(static_cast<double>(mark.width()) / side);
+    mark.setText(QStringLiteral("Description"), QString::fromUtf8(Product::name));
+    return redrawnImage(mark, size, ratio).value_or(QImage());
+  });
+}
+
+StatusMenuController::StatusMenuController(CaptureStore& store, SettingsStore& settings, HotkeyCenter& hotkeys,
+                                           std::function<void(Command)> onCommand,
+                                           CommandPanel::OpenCallback onOpen, std::function<void()> onQuit)
+    : hotkeys_(hotkeys),
+      panel_(std::make_unique<CommandPanel>(store, settings, std::move(onCommand), std::move(onOpen),
+                                            std::move(onQuit))) {
+  tray_.setObjectName(QStringLiteral("statusItem"));
+  tray_.setToolTip(QString::fromUtf8(Product::name));
+  showPicture();
+  connect(&tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger) toggle();
+  });
+  // The panel never holds the keyboard, so Escape is taken from the session while it shows.
+  QPointer<StatusMenuController> controller(this);
+  panel_->onShownChanged = [controller](bool shown) {
+    if (!controller) return;
+    if (!shown) {
+      controller->hotkeys_.unregister(HotkeyCenter::Identifier::panelCancel);
+      return;
+    }
+    controller->hotkeys_.registerHotkey(escapeKey, {}, HotkeyCenter::Identifier::panelCancel, [controller] {
+      if (controller) controller->panel_->close();
+    });
+  };
+  tray_.show();
+}
+
+StatusMenuController::~StatusMenuController() {
+  hotkeys_.unregister(HotkeyCenter::Identifier::panelCancel);
+}
+
+void StatusMenuController::toggle() {
+  if (panel_->isOpen()) {
+    panel_->close();
+    return;
+  }
+  if (panel_->clock() - panel_->closedAt() <= 0.25) return;
+  panel_->open(iconFrame());
+}
+
+QRectF StatusMenuController::iconFrame() const {
+  // The icon was just clicked, so it lies under the pointer. An XEmbed icon reports its
+  // place inside the tray rather than on the screen, and a StatusNotifierItem none at
+  // all; then the icon's size is centred on the pointer.
+  const QPointF pointer(QCursor::pos());
+  const QRectF frame(tray_.geometry());
+  if (frame.isValid() && frame.contains(pointer)) return frame;
+  const QSizeF size = frame.isValid() && !frame.isEmpty() ? frame.size() : QSizeF(1, 1);
+  return {pointer - QPointF(size.width() / 2, size.height() / 2), size};
+}
+
+void StatusMenuController::setRecording(bool isRecording) {
+  const bool changed = panel_->isRecording != isRecording;
+  panel_->isRecording = isRecording;
+  if (changed) {
+    ++stateRefreshes_;
+    panel_->refreshButtons();
+  }
+  showPicture();
+}
+
+void StatusMenuController::setCountdown(std::optional<int> seconds) {
+  const bool changed = panel_->countdown != seconds;
+  panel_->countdown = seconds;
+  countdown_ = seconds;
+  if (changed) {
+    ++stateRefreshes_;
+    panel_->refreshButtons();
+  }
+  showPicture();
+}
+
+void StatusMenuController::showPicture() {
+  if (panel_->isRecording) {
+    picture_ = Picture::recording;
+    tray_.setIcon(recordingImage());
+  } else if (countdown_) {
+    picture_ = Picture::countdown;
+    tray_.setIcon(countdownImage(*countdown_, trayShade()));
+  } else {
+    picture_ = Picture::status;
+    tray_.setIcon(statusImage(trayShade()));
+  }
+}
+
+}  // namespace Vorell

@@ -1,0 +1,146 @@
+#include "tests/Support/CaseName.h"
+#include "VorellCore/Shell/AutostartEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Vorell;
+
+namespace {
+
+// Reads an Exec value the way a launcher does: first the string escapes of the value,
+// then the quoting of the arguments, then the field codes. None for a malformed value or
+// a field code other than %%.
+std::optional<std::vector<std::string>> launcherArguments(const std::string& value) {
+  std::string unescaped;
+  for (std::size_t index = 0; index < value.size(); ++index) {
+    if (value[index] != '\\') {
+      unescaped += value[index];
+      continue;
+    }
+    if (++index == value.size()) return std::nullopt;
+    switch (value[index]) {
+      case 's': unescaped += ' '; break;
+      case 'n': unescaped += '\n'; break;
+      case 't': unescaped += '\t'; break;
+      case 'r': unescaped += '\r'; break;
+      case '\\': unescaped += '\\'; break;
+      default: return std::nullopt;
+    }
+  }
+  std::vector<std::string> arguments;
+  std::string current;
+  bool inArgument = false;
+  for (std::size_t index = 0; index < unescaped.size(); ++index) {
+    const char character = unescaped[index];
+    if (character == ' ') {
+      if (inArgument) arguments.push_back(current);
+      current.clear();
+      inArgument = false;
+    } else if (character == '"') {
+      inArgument = true;
+      for (++index; index < unescaped.size() && unescaped[index] != '"'; ++index) {
+        if (unescaped[index] == '\\') {
+          if (++index == unescaped.size()) return std::nullopt;
+          if (std::string("\"`$\\").find(unescaped[index]) == std::string::npos) return std::nullopt;
+        }
+        current += unescaped[index];
+      }
+      if (index == unescaped.size()) return std::nullopt;
+    } else {
+      // Outside quotes a reserved character would have changed the command.
+      if (std::string("\t\n'\\><~|&;$*?#()`").find(character) != std::string::npos) return std::nullopt;
+      inArgument = true;
+      current += character;
+    }
+  }
+  if (inArgument) arguments.push_back(current);
+  for (std::string& argument : arguments) {
+    std::string expanded;
+    for (std::size_t index = 0; index < argument.size(); ++index) {
+      if (argument[index] != '%') {
+        expanded += argument[index];
+        continue;
+      }
+      if (index + 1 == argument.size() || argument[index + 1] != '%') return std::nullopt;
+      expanded += '%';
+      ++index;
+    }
+    argument = expanded;
+  }
+  return arguments;
+}
+
+std::string execValue(const std::string& entry) {
+  std::istringstream lines(entry);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.starts_with("Exec=")) return line.substr(5);
+  }
+  return {};
+}
+
+struct PathCase {
+  const char* name;
+  std::string program;
+  friend void PrintTo(const PathCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class AutostartEntryTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(AutostartEntryTest, ExecReadsBackAsTheOneProgramPath) {
+  const std::string& program = GetParam().program;
+
+  const std::string entry = autostartEntryText("Vorell", program);
+
+  const auto arguments = launcherArguments(execValue(entry));
+  ASSERT_TRUE(arguments.has_value()) << entry;
+  ASSERT_EQ(arguments->size(), 1u) << entry;
+  EXPECT_EQ(arguments->front(), program) << entry;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, AutostartEntryTest,
+    ::testing::Values(PathCase{"plain", "/usr/bin/vorell"},
+                      PathCase{"spaceAndPercent", "/home/ann/My Apps/100% sure/vorell"},
+                      PathCase{"fieldCodeLookAlike", "/opt/%f/%U/vorell"},
+                      PathCase{"quoteDollarBacktick", "/tmp/a\"b/$HOME/`id`/vorell"},
+                      PathCase{"backslashes", "/tmp/back\\slash\\\\double/vorell"},
+                      PathCase{"shellCharacters", "/tmp/x;rm -rf ~|&(y)*?#<>'/vorell"},
+                      PathCase{"newlineAndTab", "/tmp/line\nbreak\ttab/vorell"}),
+    VorellTest::CaseName());
+
+TEST(AutostartEntryTest, IsAnApplicationEntryThatStartsAtLogin) {
+  const std::string entry = autostartEntryText("Vorell", "/usr/bin/vorell");
+
+  EXPECT_TRUE(entry.starts_with("[Desktop Entry]\n")) << entry;
+  EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nName=Vorell\n"), std::string::npos) << entry;
+  EXPECT_EQ(execValue(entry), "/usr/bin/vorell");
+}
+
+TEST(AutostartEntryTest, LivesInTheConfigFoldersAutostartFolder) {
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  const std::string before = saved ? saved : "";
+  ::setenv("XDG_CONFIG_HOME", "/tmp/config-home", 1);
+  const auto withVariable = autostartEntryPath("app.vorell.Vorell");
+  ::setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
+  const auto relative = autostartEntryPath("app.vorell.Vorell");
+  if (saved) {
+    ::setenv("XDG_CONFIG_HOME", before.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+
+  EXPECT_EQ(withVariable, std::filesystem::path("/tmp/config-home/autostart/app.vorell.Vorell.desktop"));
+  EXPECT_EQ(relative.filename(), "app.vorell.Vorell.desktop");
+  EXPECT_EQ(relative.parent_path().parent_path().filename(), ".config");
+}
+
+}  // namespace
