@@ -2,6 +2,7 @@
 #include "VorellApp/Interface/Notices.h"
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Permissions/Permission.h"
+#include "VorellCore/Document/EditorNotice.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/CarryoverAtLaunch.h"
@@ -84,6 +85,17 @@ int main(int argc, char** argv) {
   setPermissionNoticePresenter([](const std::string& traditionalChinese, const std::string& english) {
     showNotice(QString::fromStdString(phrase(traditionalChinese, english, currentInterfaceLanguage())),
                NoticeKind::info, MessagePlace::bottom(), 6);
+  });
+  // Picture documents tell of refused or held changes through the same notices.
+  EditorNotice::setShower([](const EditorNotice& notice) {
+    NoticeKind kind = NoticeKind::info;
+    switch (notice.kind) {
+      case EditorNotice::Kind::success: kind = NoticeKind::success; break;
+      case EditorNotice::Kind::info: kind = NoticeKind::info; break;
+      case EditorNotice::Kind::warning: kind = NoticeKind::warning; break;
+      case EditorNotice::Kind::failure: kind = NoticeKind::failure; break;
+    }
+    showNotice(QString::fromStdString(notice.text), kind, MessagePlace::bottom(), notice.seconds);
   });
   installStandardTexts(application, language);
   // Open windows follow the desktop turning light or dark, or asking for more contrast.
