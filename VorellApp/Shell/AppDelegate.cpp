@@ -23,6 +23,8 @@
 #include "VorellCore/Shell/TakenShortcutsNotice.h"
 
 #include "VorellCore/Shell/MoveCaptureToTrash.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
+#include "VorellCore/Sidecars/StagedLeftovers.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -35,7 +37,7 @@
 
 #include <algorithm>
 #include <QSysInfo>
-#include <QTimer>
+#include <QThreadPool>
 
 #include "VorellPlatform/Accessibility/AccessibilityBus.h"
 #include "VorellPlatform/Keys/GlobalKeys.h"
@@ -93,6 +95,15 @@ void AppDelegate::finishLaunching() {
   capturesOwnWindowsFlag.store(settings_.capturesOwnWindows());
   VorellPlatform::playsSoundsFlag.store(settings_.playsSounds());
   setLogsDetailsFlag(settings_.logsDetails());
+
+  // Files a killed writer left in the captures folder go at start, away from the main thread.
+  const std::filesystem::path capturesFolder = settings_.capturesFolder().value_or(CaptureStore::defaultFolder());
+  QThreadPool::globalInstance()->start([capturesFolder] {
+    const auto removed = StagedLeftovers::sweep(capturesFolder);
+    if (!removed.empty()) {
+      log("captures: removed " + std::to_string(removed.size()) + " file(s) left by an interrupted write");
+    }
+  });
 
   installMainMenu(settings_, mainMenuActions());
 

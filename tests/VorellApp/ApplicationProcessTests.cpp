@@ -178,3 +178,26 @@ INSTANTIATE_TEST_SUITE_P(
     VorellTest::CaseName{});
 
 }  // namespace
+
+// A staged file that a killed writer left in the captures folder is gone after the next start;
+// a young one may still belong to a writer and stays.
+TEST(ApplicationProcessTest, StartRemovesOldLeftoversOfInterruptedWrites) {
+  ApplicationRun run;
+  VorellTest::TemporaryFolder captures;
+  Vorell::Defaults(run.settingsFolder(), "app.vorell.Vorell").setString("capturesFolder", captures.path().string());
+  const auto old = captures.path() / ".vorell-3F2504E0-4F89-11D3-9A0C-0305E82C3301.json";
+  const auto young = captures.path() / ".vorell-6BA7B810-9DAD-11D1-80B4-00C04FD430C8.json";
+  VorellTest::writeFile(old, "{}");
+  VorellTest::writeFile(young, "{}");
+  std::filesystem::last_write_time(old, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+  QProcess program;
+
+  ASSERT_TRUE(run.start(program, run.environment()));
+  const bool removed = waitFor([&] { return !std::filesystem::exists(old); });
+  program.terminate();
+  program.waitForFinished(15000);
+
+  EXPECT_TRUE(removed) << run.log();
+  EXPECT_TRUE(std::filesystem::exists(young));
+  EXPECT_TRUE(run.logSays("captures: removed 1 file(s) left by an interrupted write")) << run.log();
+}
