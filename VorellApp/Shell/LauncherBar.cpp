@@ -23,6 +23,8 @@
 
 #include "VorellPlatform/Appearance/DesktopAppearanceReader.h"
 
+#include "VorellPlatform/Display/EveryDesktop.h"
+
 #include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -390,6 +392,9 @@ void LauncherBar::setShown(bool shown) {
   const QRectF frame = LauncherPlacement::place(settings_.launcherCorner(), usable, size, fallback);
   placeFrame(space.fromPlacement(frame).toRect());
   isPlacing_ = true;
+  // The bar stays with the user on every virtual desktop.
+  if (panel_->windowHandle() == nullptr) panel_->winId();
+  VorellPlatform::showOnEveryDesktop(panel_->windowHandle());
   panel_->show();
   panel_->raise();
   isPlacing_ = false;

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -146,3 +147,26 @@ TEST(LauncherOnDisplayTest, AFullScreenWindowPutsTheBarAsideUntilItGoes) {
 }
 
 }  // namespace
+
+// Another client (a pager, say) reads that the bar is on every virtual desktop.
+TEST(LauncherOnDisplayTest, StaysOnEveryDesktop) {
+  LauncherFixture fixture;
+  LauncherBar& bar = fixture.delegate->launcher();
+  ASSERT_TRUE(waitFor([&] { return bar.isShown(); }));
+  VorellTest::serveEvents(200);
+  xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+  const xcb_atom_t desktop = VorellTest::atomNamed(other, "_NET_WM_DESKTOP");
+
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      other,
+      xcb_get_property(other, 0, static_cast<xcb_window_t>(bar.panel()->windowHandle()->winId()), desktop,
+                       XCB_ATOM_CARDINAL, 0, 1),
+      nullptr);
+  const bool hasValue = reply != nullptr && xcb_get_property_value_length(reply) == 4;
+  const std::uint32_t value = hasValue ? *static_cast<const std::uint32_t*>(xcb_get_property_value(reply)) : 0;
+  std::free(reply);
+  xcb_disconnect(other);
+
+  ASSERT_TRUE(hasValue);
+  EXPECT_EQ(value, 0xFFFFFFFFu);
+}
