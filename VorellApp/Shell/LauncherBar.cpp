@@ -246,7 +246,7 @@ void LauncherBar::build() {
   auto* dividerLayout = new QHBoxLayout(divider_);
   dividerLayout->setContentsMargins(0, 0, 0, 0);
   dividerLayout->addWidget(line, 0, Qt::AlignCenter);
-  divider_->setFixedSize(line->sizeHint().width(), 32);
+  divider_->setFixedSize(line->minimumWidth(), 32);
 
   std::vector<QWidget*> views{holder_};
   for (Command command : barCommands) {

@@ -156,12 +156,15 @@ TEST(LauncherBarTest, OpenShowsEightButtonsAndTheDividerCompactTheBiggerHandleAl
     EXPECT_EQ(arranged[index]->x(), arranged[index - 1]->geometry().right() + 1 + LauncherBar::spacing) << index;
   }
   const bool openDivider = !fixture.bar->divider()->isHidden();
+  // The divider is as wide as its line, which has no size hint of its own.
+  const int openDividerWidth = fixture.bar->divider()->width();
   const int openHandle = fixture.bar->arrangedViews().front()->width();
   fixture.settings.setLauncherIsFolded(true);
   fixture.bar->refresh();
 
   EXPECT_EQ(openButtons, 8);
   EXPECT_TRUE(openDivider);
+  EXPECT_EQ(openDividerWidth, 3);
   EXPECT_EQ(openHandle, 32);
   EXPECT_EQ(fixture.visibleButtons(), 0);
   EXPECT_TRUE(fixture.bar->divider()->isHidden());
