@@ -1,5 +1,7 @@
 #include "VorellCore/Document/CaptureContentProof.h"
 
+#include "tests/Support/TemporaryFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -21,8 +23,6 @@ public:
   static constexpr std::size_t bytes = 200'000'000;
 
   LargeMedia() {
-    std::string pattern = (fs::temp_directory_path() / "vorell-proof-XXXXXX").string();
-    folder = ::mkdtemp(pattern.data());
     path = folder / "large.png";
     std::vector<char> block(1 << 20);
     std::uint32_t state = 2463534242u;
@@ -37,12 +37,7 @@ public:
       out.write(block.data(), static_cast<std::streamsize>(std::min(block.size(), bytes - written)));
     }
   }
-  ~LargeMedia() {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-
-  fs::path folder;
+  VorellTest::TemporaryFolder folder;
   fs::path path;
 };
 

@@ -1,5 +1,7 @@
 #include "VorellCore/Document/EditorDocument.h"
 
+#include "tests/Support/TemporaryFolder.h"
+
 #include <QBuffer>
 #include <QImage>
 
@@ -31,20 +33,14 @@ std::vector<SharedAnnotation> thousandMarks() {
 class MarkedPicture {
 public:
   MarkedPicture() {
-    std::string pattern = (fs::temp_directory_path() / "vorell-document-XXXXXX").string();
-    folder = ::mkdtemp(pattern.data());
     media = folder / "a.png";
     QImage image(400, 300, QImage::Format_ARGB32);
     image.fill(Qt::white);
     image.save(QString::fromStdString(media.string()), "PNG");
     AnnotationStorage::write(thousandMarks(), std::nullopt, media);
   }
-  ~MarkedPicture() {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
 
-  fs::path folder;
+  VorellTest::TemporaryFolder folder;
   fs::path media;
 };
 

@@ -1,6 +1,8 @@
 #include "VorellCore/Log/LogFile.h"
 #include "VorellCore/Log/Logger.h"
 
+#include "tests/Support/TemporaryFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,10 +12,6 @@
 
 namespace {
 
-std::filesystem::path makeFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vorell-bench-XXXXXX").string();
-  return ::mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::temp_directory_path();
-}
 
 // Masking, formatting and the ring: the cost every line pays.
 void BM_LogLineToTheRing(benchmark::State& state) {
@@ -25,7 +23,8 @@ BENCHMARK(BM_LogLineToTheRing);
 
 // One line written to this run's file.
 void BM_LogFileWriteLine(benchmark::State& state) {
-  auto folder = makeFolder();
+  const VorellTest::TemporaryFolder scratch;
+  const std::filesystem::path folder = scratch.path();
   auto file = std::make_unique<Vorell::LogFile>(folder);
   const std::string line = "03:50:32   capture: saved ~/Pictures/Vorell/2026-12-16 03.50.32.png";
   for (auto _ : state) {
@@ -36,8 +35,6 @@ void BM_LogFileWriteLine(benchmark::State& state) {
     }
     file->writeLine(line);
   }
-  file.reset();
-  std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_LogFileWriteLine);
 

@@ -5,6 +5,8 @@
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 
 
+#include "tests/Support/TemporaryFolder.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -19,19 +21,7 @@
 
 namespace {
 
-// A fresh folder under the system's temporary folder, removed at the end.
-struct ScratchFolder {
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorell-bench-XXXXXX").string();
-    path = ::mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::temp_directory_path();
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::filesystem::path operator/(const std::string& name) const { return path / name; }
-  std::filesystem::path path;
-};
+using ScratchFolder = VorellTest::TemporaryFolder;
 
 // A 1080p capture as the screen gives them: flat areas with some text-like detail.
 QImage screenLike(QSize size) {
@@ -58,7 +48,7 @@ const std::filesystem::path& capturesFolder() {
     return true;
   }();
   (void)made;
-  return folder.path;
+  return folder.path();
 }
 
 std::vector<Vorell::CaptureItem> captureItems() {

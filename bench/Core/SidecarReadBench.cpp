@@ -1,5 +1,7 @@
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 
+#include "tests/Support/TemporaryFolder.h"
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -83,19 +85,16 @@ std::string sidecarWithLongUnknownEntry(std::int64_t size) {
 }
 
 struct Sidecar {
-  fs::path folder;
+  VorellTest::TemporaryFolder folder;
   fs::path media;
   std::string bytes;
 
   explicit Sidecar(std::int64_t size) {
-    std::string pattern = (fs::temp_directory_path() / "vorell-bench-XXXXXX").string();
-    folder = ::mkdtemp(pattern.data());
     media = folder / "shot.png";
     std::ofstream(media) << "picture";
     bytes = sidecarWithLongUnknownEntry(size);
     std::ofstream(AnnotationStorage::sidecarURL(media), std::ios::binary) << bytes;
   }
-  ~Sidecar() { fs::remove_all(folder); }
 };
 
 void reportPeak(benchmark::State& state, std::size_t peak, std::size_t bytes) {
