@@ -243,7 +243,8 @@ bool ChangesElsewhere::settlePendingReload() {
   return reloadChanged(pendingReload_);
 }
 
-bool ChangesElsewhere::reloadChanged(const std::shared_ptr<CaptureReload>& reload) {
+bool ChangesElsewhere::reloadChanged(std::shared_ptr<CaptureReload> reload) {
+  // Taken by value: the caller may hand in `pendingReload()` itself, which is cleared below.
   if (!reload || pendingReload_ != reload) return true;
   window_.commitTextEditing();
   // Committing the text may itself have reported a change.
@@ -253,8 +254,8 @@ bool ChangesElsewhere::reloadChanged(const std::shared_ptr<CaptureReload>& reloa
 
   const auto current = window_.currentURL();
   const auto document = window_.documentOnShow();
-  const bool stillOnShow = current && current->lexically_normal() == reload->url.lexically_normal() &&
-                           document == reload->source;
+  const bool stillOnShow =
+      current && current->lexically_normal() == reload->url.lexically_normal() && document == reload->source;
   if (!stillOnShow) {
     if (reload->reportsUnfinishedAction) notice(notDoneText(), EditorNotice::Kind::warning, 5);
     return true;
@@ -269,8 +270,7 @@ bool ChangesElsewhere::reloadPicture(const std::shared_ptr<CaptureReload>& reloa
                                      const std::shared_ptr<EditorDocument>& source) {
   const auto inspection = source->inspect();
   const auto standing = inspection.standing;
-  if (inspection.hasUnkeptChanges || standing == Standing::temporarilyUnavailable ||
-      standing == Standing::inConflict) {
+  if (inspection.hasUnkeptChanges || standing == Standing::temporarilyUnavailable || standing == Standing::inConflict) {
     source->addAnnotations(reload->adding);
     if (standing == Standing::asHeld) {
       notice(notDoneText(), EditorNotice::Kind::warning, 5);
@@ -295,16 +295,16 @@ bool ChangesElsewhere::reloadPicture(const std::shared_ptr<CaptureReload>& reloa
     source->addAnnotations(reload->adding);
     const auto name = reload->url.filename().string();
     const auto text = failureText(error);
-    notice(phrased("無法開啟 " + name + "：" + text, "Cannot open " + name + ": " + text),
-           EditorNotice::Kind::failure, 5);
+    notice(phrased("無法開啟 " + name + "：" + text, "Cannot open " + name + ": " + text), EditorNotice::Kind::failure,
+           5);
     return false;
   };
   if (standing == Standing::changedElsewhere) {
     auto opened = source->afterInspection(inspection);
     if (const auto* error = std::get_if<EditorError>(&opened)) return failReopening(*error);
     const auto reopened = std::get<std::shared_ptr<EditorDocument>>(std::move(opened));
-    if (!reload->adding.empty() && (reopened->isFromLaterVersion() || !knownUnshared(*reopened) ||
-                                    !sameSource(identity, mediaState, *reopened))) {
+    if (!reload->adding.empty() &&
+        (reopened->isFromLaterVersion() || !knownUnshared(*reopened) || !sameSource(identity, mediaState, *reopened))) {
       // The marks cannot go onto what is on disk now without writing over it: the old
       // document stays on show and keeps them, unkept.
       source->addAnnotations(reload->adding);

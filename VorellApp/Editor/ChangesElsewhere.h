@@ -91,7 +91,7 @@ public:
   void noteStanding(Standing standing, const std::filesystem::path& url, const std::vector<SharedAnnotation>& adding,
                     bool forceReport);
   // Takes a pending reload up; true when nothing the user did is left unkept because of it.
-  bool reloadChanged(const std::shared_ptr<CaptureReload>& reload);
+  bool reloadChanged(std::shared_ptr<CaptureReload> reload);
   // Runs the pending reload now, when there is one; true when none waits.
   bool settlePendingReload();
   const std::shared_ptr<CaptureReload>& pendingReload() const { return pendingReload_; }

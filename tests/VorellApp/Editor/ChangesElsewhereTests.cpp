@@ -13,6 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <ostream>
+
+namespace Vorell {
+static void PrintTo(const EditorNotice& notice, std::ostream* out) {
+  *out << "{\"" << notice.text << "\", kind " << static_cast<int>(notice.kind) << ", " << notice.seconds << " s}";
+}
+}  // namespace Vorell
 
 using namespace Vorell;
 using HeldCapture::Standing;
@@ -36,19 +44,21 @@ std::vector<QUuid> idsOf(const std::vector<SharedAnnotation>& marks) {
 // A captures folder that cannot be listed until it comes back, as a share that went away.
 class ComingBackFolder : public FolderAccess {
 public:
-  bool list(const char* path, const Visit& visit) const override {
-    return !away && FolderAccess::list(path, visit);
-  }
+  bool list(const char* path, const Visit& visit) const override { return !away && FolderAccess::list(path, visit); }
   mutable std::atomic<bool> away{true};
 };
 
-// Another program replaces the sidecar the way editors do: a new file moved over the old.
-void rewriteInAnotherProcess(const fs::path& sidecar, const std::string& bytes) {
-  const int status = QProcess::execute(
-      QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf '%s' \"$1\" > \"$2.new\" && mv \"$2.new\" \"$2\""),
-                                  QStringLiteral("sh"), QString::fromStdString(bytes),
-                                  QString::fromStdString(sidecar.string())});
-  ASSERT_EQ(status, 0);
+// Another program replaces a file the way editors do: a new file moved over the old.
+void rewriteInAnotherProcess(const fs::path& file, const std::string& bytes) {
+  QProcess writer;
+  writer.start(QStringLiteral("/bin/sh"),
+               {QStringLiteral("-c"), QStringLiteral("cat > \"$1.new\" && mv \"$1.new\" \"$1\""), QStringLiteral("sh"),
+                QString::fromStdString(file.string())});
+  ASSERT_TRUE(writer.waitForStarted());
+  writer.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  writer.closeWriteChannel();
+  ASSERT_TRUE(writer.waitForFinished());
+  ASSERT_EQ(writer.exitCode(), 0);
 }
 
 // An editor window as far as changes elsewhere need one: it shows one picture document, hands
@@ -327,25 +337,42 @@ TEST_F(ChangesElsewhereTest, AMarkAnotherWriterAlreadyKeptIsNotAddedTwice) {
   EXPECT_EQ(onDisk(), AnnotationStorage::Reading(AnnotationStorage::Read{PictureEdit{{pasted, other}, std::nullopt}}));
 }
 
-TEST_F(ChangesElsewhereTest, ALaterVersionSidecarKeepsTheOldDocumentWithTheMarksAndSaysSo) {
-  auto document = showCapture();
-  rewriteInAnotherProcess(captures / "a.vorell.json", laterVersion);
-  const auto mark = rectangleMark(1);
+TEST_F(ChangesElsewhereTest, WhenTheReopenedCaptureCannotTakeTheMarksTheOldDocumentKeepsThemAndSaysWhy) {
+  struct Case {
+    const char* name;
+    // What another program does to the capture's files.
+    std::function<void()> elsewhere;
+    EditorNotice told;
+  };
+  const auto conflict = EditorNotice{EditorError::inConflict().errorDescription(), EditorNotice::Kind::failure, 6};
+  const Case cases[] = {
+      {"laterVersionSidecar", [this] { rewriteInAnotherProcess(captures / "a.vorell.json", laterVersion); }, conflict},
+      {"anotherPicture", [this] { rewriteInAnotherProcess(media, VorellTest::pngBytes(30, 20)); }, conflict},
+      {"undecodablePicture", [this] { rewriteInAnotherProcess(media, "not a picture"); },
+       EditorNotice{"Cannot open a.png: This picture cannot be opened", EditorNotice::Kind::failure, 5}},
+  };
+  for (const auto& given : cases) {
+    writeFile(media, VorellTest::pngBytes(40, 30));
+    fs::remove(captures / "a.vorell.json");
+    window.notices.clear();
+    window.openingAgain.clear();
+    auto document = showCapture();
+    given.elsewhere();
+    const auto sidecarBefore = readFile(captures / "a.vorell.json");
+    const auto mark = rectangleMark(1);
 
-  addMark(*document, mark);
-  const auto pending = window.changes.pendingReload();
-  const bool settled = window.changes.reloadChanged(pending);
+    addMark(*document, mark);
+    const bool settled = window.changes.reloadChanged(window.changes.pendingReload());
 
-  EXPECT_FALSE(settled);
-  EXPECT_EQ(window.shown, document);
+    EXPECT_FALSE(settled) << given.name;
+    EXPECT_EQ(window.shown, document) << given.name;
+    EXPECT_EQ(idsOf(document->history().current.annotations), idsOf({mark})) << given.name;
+    EXPECT_TRUE(document->hasUnkeptChanges()) << given.name;
+    EXPECT_EQ(window.notices, std::vector<EditorNotice>{given.told}) << given.name;
+    EXPECT_EQ(readFile(captures / "a.vorell.json"), sidecarBefore) << given.name << ": nothing is written over";
+    EXPECT_EQ(window.openingAgain, (std::vector<bool>{true, false})) << given.name;
+  }
   EXPECT_EQ(window.showings, 0);
-  EXPECT_EQ(idsOf(document->history().current.annotations), idsOf({mark}));
-  EXPECT_TRUE(document->hasUnkeptChanges());
-  ASSERT_EQ(window.notices.size(), 1u);
-  EXPECT_EQ(window.notices[0],
-            (EditorNotice{EditorError::inConflict().errorDescription(), EditorNotice::Kind::failure, 6}));
-  EXPECT_EQ(readFile(captures / "a.vorell.json"), laterVersion);
-  EXPECT_EQ(window.openingAgain, (std::vector<bool>{true, false}));
 }
 
 TEST_F(ChangesElsewhereTest, AReloadForACaptureNoLongerOnShowOnlyTellsOfAnUnfinishedAction) {
