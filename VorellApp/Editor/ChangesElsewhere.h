@@ -50,10 +50,10 @@ public:
     // Whether the picture on show may be edited now; the canvas is locked when it may not.
     virtual bool pictureTakesEdits() = 0;
     virtual void setCanvasLocked(bool locked) = 0;
-    // The open leave prompt, the document it asks about (none for another model), and the
+    // The open leave prompt, the document or video it asks about, and the
     // reason it gives for a standing.
     virtual bool leavePromptIsOpen() const = 0;
-    virtual const EditorDocument* leavePromptModel() const = 0;
+    virtual const void* leavePromptModel() const = 0;
     virtual void updateLeavePrompt(const std::string& reason, bool canSaveCopy) = 0;
     virtual std::string leaveReason(Standing standing, const std::optional<EditorError>& refusal) = 0;
     // A notice at the bottom of the screen.

@@ -101,7 +101,7 @@ public:
   }
   void setCanvasLocked(bool locked) override { canvasLocked = locked; }
   bool leavePromptIsOpen() const override { return promptModel != nullptr; }
-  const EditorDocument* leavePromptModel() const override { return promptModel; }
+  const void* leavePromptModel() const override { return promptModel; }
   void updateLeavePrompt(const std::string& reason, bool canSaveCopy) override {
     promptUpdates.emplace_back(reason, canSaveCopy);
   }
