@@ -375,6 +375,27 @@ TEST_F(ChangesElsewhereTest, WhenTheReopenedCaptureCannotTakeTheMarksTheOldDocum
   EXPECT_EQ(window.showings, 0);
 }
 
+TEST_F(ChangesElsewhereTest, AReloadMeetingAFolderThatCannotBeCheckedKeepsTheMarksAndRetries) {
+  static ComingBackFolder away;
+  away.away = false;
+  auto document = showCapture({&SidecarFile::FileCalls::system(), &away});
+  rewriteInAnotherProcess(captures / "a.vorell.json", otherCrop);
+  const auto mark = rectangleMark(1);
+  addMark(*document, mark);
+  away.away = true;
+
+  const bool settled = window.changes.reloadChanged(window.changes.pendingReload());
+
+  EXPECT_FALSE(settled);
+  EXPECT_EQ(window.shown, document);
+  EXPECT_EQ(idsOf(document->history().current.annotations), idsOf({mark}));
+  EXPECT_TRUE(document->holdsUnkept());
+  EXPECT_EQ(window.notices, (std::vector<EditorNotice>{{EditorError::temporarilyUnavailable().errorDescription(),
+                                                        EditorNotice::Kind::warning, 3}}));
+  EXPECT_EQ(readFile(captures / "a.vorell.json"), otherCrop);
+  EXPECT_TRUE(window.changes.availabilityRetryIsRunning());
+}
+
 TEST_F(ChangesElsewhereTest, AReloadForACaptureNoLongerOnShowOnlyTellsOfAnUnfinishedAction) {
   for (const bool unfinished : {false, true}) {
     window.notices.clear();
