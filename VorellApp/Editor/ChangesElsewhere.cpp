@@ -290,7 +290,7 @@ bool ChangesElsewhere::reloadPicture(const std::shared_ptr<CaptureReload>& reloa
   const auto identity = source->openedIdentity();
   const auto mediaState = source->openedMediaState();
   window_.setOpeningAgain(true);
-  const auto failReopening = [&](const EditorError& error) {
+  const auto failReopening = [&](const KeepingError& error) {
     window_.setOpeningAgain(false);
     source->addAnnotations(reload->adding);
     const auto name = reload->url.filename().string();

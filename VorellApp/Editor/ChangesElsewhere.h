@@ -42,8 +42,8 @@ public:
     virtual void setOpeningAgain(bool openingAgain) = 0;
     // Shows a reopened document in place of the one on show; an error leaves the window as
     // it was.
-    virtual std::optional<EditorError> showPicture(const std::shared_ptr<EditorDocument>& document,
-                                                   const std::filesystem::path& url) = 0;
+    virtual std::optional<KeepingError> showPicture(const std::shared_ptr<EditorDocument>& document,
+                                                    const std::filesystem::path& url) = 0;
     virtual void refreshZoomReadout() = 0;
     virtual void refreshToolBar() = 0;
     virtual void reloadMarks() = 0;

@@ -86,8 +86,8 @@ public:
   bool preparingPictureHandout() const override { return preparingHandout; }
   bool availabilitySuspended() const override { return suspended; }
   void setOpeningAgain(bool value) override { openingAgain.push_back(value); }
-  std::optional<EditorError> showPicture(const std::shared_ptr<EditorDocument>& document,
-                                         const fs::path& url) override {
+  std::optional<KeepingError> showPicture(const std::shared_ptr<EditorDocument>& document,
+                                          const fs::path& url) override {
     ++showings;
     show(document, url);
     return std::nullopt;
