@@ -2,12 +2,12 @@
 #include "VorellApp/Library/CaptureChanges.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
+#include "tests/Support/OtherProgram.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellCore/Document/PictureFiles.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -25,6 +25,7 @@ static void PrintTo(const EditorNotice& notice, std::ostream* out) {
 using namespace Vorell;
 using HeldCapture::Standing;
 using VorellTest::readFile;
+using VorellTest::rewriteInAnotherProcess;
 using VorellTest::TemporaryFolder;
 using VorellTest::writeFile;
 namespace fs = std::filesystem;
@@ -47,19 +48,6 @@ public:
   bool list(const char* path, const Visit& visit) const override { return !away && FolderAccess::list(path, visit); }
   mutable std::atomic<bool> away{true};
 };
-
-// Another program replaces a file the way editors do: a new file moved over the old.
-void rewriteInAnotherProcess(const fs::path& file, const std::string& bytes) {
-  QProcess writer;
-  writer.start(QStringLiteral("/bin/sh"),
-               {QStringLiteral("-c"), QStringLiteral("cat > \"$1.new\" && mv \"$1.new\" \"$1\""), QStringLiteral("sh"),
-                QString::fromStdString(file.string())});
-  ASSERT_TRUE(writer.waitForStarted());
-  writer.write(bytes.data(), static_cast<qint64>(bytes.size()));
-  writer.closeWriteChannel();
-  ASSERT_TRUE(writer.waitForFinished());
-  ASSERT_EQ(writer.exitCode(), 0);
-}
 
 // An editor window as far as changes elsewhere need one: it shows one picture document, hands
 // the document's reports to the changes it owns, and records what it was told to do.
