@@ -47,6 +47,7 @@ void EditorCenter::attach(EditorWindowController& window) {
   window.onPresent = [alive, center](EditorWindowController& shown) {
     if (alive.lock()) center->present(shown);
   };
+  if (onWindowMade) onWindowMade(window);
   window.refreshEditability();
 }
 

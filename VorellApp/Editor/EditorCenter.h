@@ -50,6 +50,8 @@ public:
   std::function<void()> onQuitRecovery;
   std::function<void()> onShowLibrary;
   std::function<void(const CaptureItem&)> onTrash;
+  // Gives a new editor window what every ordinary window of the application has (its menu bar).
+  std::function<void(EditorWindowController&)> onWindowMade;
 
 private:
   void attach(EditorWindowController& window);

@@ -196,6 +196,17 @@ void EditorWindowController::validateMenus() {
   }
 }
 
+void EditorWindowController::adoptMenuBar() {
+  QMenuBar* bar = window_->menuBar();
+  for (QMenu* menu : bar->findChildren<QMenu*>()) {
+    QObject::connect(menu, &QMenu::aboutToShow, this, &EditorWindowController::validateMenus, Qt::UniqueConnection);
+  }
+  // Two actions with one key in one window would both stay silent.
+  strip_->removeAction(strip_->previousAction());
+  strip_->removeAction(strip_->nextAction());
+  validateMenus();
+}
+
 // --- Window events ---------------------------------------------------------------------------------------
 
 void EditorWindowController::windowDidBecomeKey() {

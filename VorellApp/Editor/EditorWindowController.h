@@ -218,6 +218,9 @@ public:
   bool validateCommand(const QString& name) const;
   // Brings the enabled state of the window's menu items and actions up to date.
   void validateMenus();
+  // The window got the application's menu bar: its items are checked before each menu shows,
+  // and the menu's keys take over from the strip's own.
+  void adoptMenuBar();
 
   // --- For checks ---------------------------------------------------------------------------
   const std::shared_ptr<EditorDocument>& document() const { return document_; }

@@ -428,7 +428,8 @@ void EditorWindowController::departForRemoval(const std::filesystem::path& url,
   QPointer<EditorWindowController> self(this);
   startDeparture(Departure(
       [self, answer] {
-        if (self) self->clearShownCapture();
+        // The strip's neighbour comes on show first, so that the capture is let go before it moves.
+        if (self) self->strip_->showNeighbourAfterRemoval();
         (*answer)(true);
       },
       [answer] { (*answer)(false); }));

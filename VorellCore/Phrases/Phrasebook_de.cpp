@@ -7,7 +7,7 @@ namespace {
 
 // German interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 494> table{{
+constexpr std::array<TranslationEntry, 495> table{{
     {"Cannot open the captures folder: %@",
      "Der Aufnahmeordner lässt sich nicht öffnen: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -996,6 +996,8 @@ constexpr std::array<TranslationEntry, 494> table{{
      "Reiner Text (*.txt)"},
     {"this version of the editor does not open videos yet",
      "diese Version des Editors öffnet noch keine Videos"},
+    {"Images and videos",
+     "Bilder und Videos"},
 }};
 // clang-format on
 

@@ -7,7 +7,7 @@ namespace {
 
 // French interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 494> table{{
+constexpr std::array<TranslationEntry, 495> table{{
     {"Cannot open the captures folder: %@",
      "Impossible d’ouvrir le dossier des captures : %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -996,6 +996,8 @@ constexpr std::array<TranslationEntry, 494> table{{
      "Texte brut (*.txt)"},
     {"this version of the editor does not open videos yet",
      "cette version de l’éditeur n’ouvre pas encore les vidéos"},
+    {"Images and videos",
+     "Images et vidéos"},
 }};
 // clang-format on
 
