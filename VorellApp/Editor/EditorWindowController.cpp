@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QStringList>
 
@@ -259,6 +260,8 @@ QWidget* EditorWindowController::buildContent() {
                      std::max(0, size.height() - barHeight - 52));
     self->roomPane_->setGeometry(paneRect);
     self->roomView_->setGeometry(paneRect.adjusted(1, 1, -1, -1));
+    // The scroll view takes its size now, so that a zoom fitted right after sees it.
+    if (QLayout* inside = self->roomView_->layout()) inside->activate();
     const QSize readout = self->readoutCapsule_->sizeHint();
     self->readoutCapsule_->setGeometry(12, size.height() - 10 - readout.height(), readout.width(), readout.height());
   };

@@ -29,6 +29,7 @@
 class QAction;
 class QLabel;
 class QComboBox;
+class QHBoxLayout;
 class QPushButton;
 class QToolButton;
 
@@ -294,6 +295,7 @@ private:
 
   // Tool-bar refresh pieces.
   void refreshToolButtons(bool editable);
+  void refreshBarSpacing();
   void refreshLineStyleFace(const AnnotationStyle& shown);
   AnnotationStyle shownStyle() const;
 
@@ -365,6 +367,9 @@ private:
   GlassButton* historyButton_ = nullptr;
   GlassButton* readTextButton_ = nullptr;
   std::vector<QWidget*> pictureControls_;
+  // The extra room after some pieces of the bar; it goes with its piece when the piece hides.
+  std::vector<std::pair<QWidget*, int>> barSpacings_;
+  QHBoxLayout* barRow_ = nullptr;
   double minimumContentWidth_ = 0;
   Tool tool_ = Tool::select;
   AnnotationStyle style_ = AnnotationStyle::standard();

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -66,9 +67,18 @@ long long rounded(double value) {
 }
 
 // The pop-up pickers of the bar all look alike: borderless, drawn on the bar's glass.
-void flatten(QWidget* picker) {
+void flatten(QComboBox* picker, int contentWidth) {
   picker->setAttribute(Qt::WA_TranslucentBackground);
-  picker->setStyleSheet(QStringLiteral("QComboBox, QToolButton { border: none; background: transparent; }"));
+  picker->setStyleSheet(QStringLiteral("QComboBox { border: none; background: transparent; color: %1; padding-left: 2px; }"
+                                       "QComboBox::drop-down { border: none; width: 14px; }")
+                            .arg(primaryTextColor().current().name()));
+  // The face holds the widest item and the arrow beside it.
+  picker->setMinimumWidth(contentWidth + 20);
+}
+
+void flatten(QToolButton* picker) {
+  picker->setAutoRaise(true);
+  picker->setAttribute(Qt::WA_TranslucentBackground);
 }
 
 }  // namespace
@@ -164,7 +174,7 @@ void EditorWindowController::buildToolBar() {
   widthPicker_->setIconSize(QSize(34, 14));
   widthPicker_->setCurrentIndex(1);
   widthPicker_->setToolTip(phrase(u"線條粗細：箭頭、方框、圓形", u"Line width of arrows, rectangles and ellipses", language));
-  flatten(widthPicker_);
+  flatten(widthPicker_, 36);
   QObject::connect(widthPicker_, &QComboBox::activated, this, [self] {
     if (self) self->widthChosen();
   });
@@ -231,7 +241,7 @@ void EditorWindowController::buildToolBar() {
   fontPicker_->setCurrentIndex(2);
   fontPicker_->setToolTip(phrase(u"文字大小（選取文字後也可以拖右下角的控制點）",
                                  u"Text size (selected text can also be resized by its corner handles)", language));
-  flatten(fontPicker_);
+  flatten(fontPicker_, QFontMetrics(fontPicker_->font()).horizontalAdvance(QStringLiteral("96")) + 4);
   QObject::connect(fontPicker_, &QComboBox::activated, this, [self] {
     if (self) self->fontChanged();
   });
@@ -332,9 +342,13 @@ void EditorWindowController::buildToolBar() {
   for (QWidget* view : row) {
     layout->addWidget(view, view == flexible ? 1 : 0);
     for (const auto& [after, extra] : spacingAfter) {
-      if (after == view) layout->addSpacing(extra);
+      if (after == view) {
+        layout->addSpacing(extra);
+        barSpacings_.emplace_back(view, extra);
+      }
     }
   }
+  barRow_ = layout;
   glassBar_ = makeGlassBar(stack, true, 10, 12, 10, 12);
   glassBar_->setObjectName(QStringLiteral("vorell.editor.toolBar"));
 }
@@ -429,6 +443,24 @@ void EditorWindowController::showToolControls(ToolControls controls) {
   textSizeGroup_->setVisible(controls != ToolControls::hiding && controls != ToolControls::cropping);
   hidingChoice_->view()->setVisible(controls == ToolControls::hiding);
   cropControls_->setVisible(controls == ToolControls::cropping);
+  refreshBarSpacing();
+}
+
+void EditorWindowController::refreshBarSpacing() {
+  if (barRow_ == nullptr) return;
+  for (int index = 0; index < barRow_->count(); ++index) {
+    QLayoutItem* item = barRow_->itemAt(index);
+    QSpacerItem* spacer = item->spacerItem();
+    if (spacer == nullptr || index == 0) continue;
+    QWidget* before = barRow_->itemAt(index - 1)->widget();
+    for (const auto& [view, extra] : barSpacings_) {
+      if (view != before) continue;
+      // A hidden piece takes its room with it, as the stack's own spacing does.
+      const bool shown = !view->isHidden();
+      spacer->changeSize(shown ? extra : 0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    }
+  }
+  barRow_->invalidate();
 }
 
 void EditorWindowController::refreshEditability() {
@@ -525,7 +557,11 @@ void EditorWindowController::refreshZoomReadout() {
     slider->setValue(static_cast<int>(
         std::lround(ZoomScale::sliderPosition(scrollView_->magnification()) * EditorZoom::sliderSteps)));
   }
-  readoutCapsule_->adjustSize();
+  // The strip takes the new text's width now, not at the next layout pass.
+  for (QWidget* view = readout_; view != nullptr && view != readoutCapsule_->parentWidget();
+       view = view->parentWidget()) {
+    if (view->layout() != nullptr) view->layout()->invalidate();
+  }
   layoutWorkspace(0);
 }
 
