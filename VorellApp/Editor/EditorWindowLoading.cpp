@@ -189,6 +189,8 @@ std::optional<EditorWindowController::LoadFailure> EditorWindowController::load(
   if (window_->isVisible()) zoom_->applyOpeningZoom();
   if (after) notice(*after, afterKind, afterSeconds);
   isOpeningAgain_ = false;
+  log("editor: " + wanted.filename().string() + " on show with " +
+      std::to_string(document_->history().current.annotations.size()) + " mark(s)");
   return std::nullopt;
 }
 
