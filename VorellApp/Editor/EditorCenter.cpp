@@ -101,11 +101,12 @@ void EditorCenter::openTransferred(const std::filesystem::path& url, std::shared
 }
 
 bool EditorCenter::showEditor() {
+  // Nothing opens while a quit is under way, with or without a capture on show.
+  if (quitting()) {
+    showQuitBlocker();
+    return false;
+  }
   if (editor_ && editor_->currentURL()) {
-    if (quitting()) {
-      showQuitBlocker();
-      return false;
-    }
     editor_->showAgain();
     return true;
   }

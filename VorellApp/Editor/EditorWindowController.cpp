@@ -335,6 +335,40 @@ std::optional<QSizeF> EditorWindowController::shownPictureSize() const {
   return QSizeF(size.width, size.height);
 }
 
+// --- The state a rebuilt window takes over ----------------------------------------------------------
+
+EditorWindowController::InterfaceState EditorWindowController::makeInterfaceState() const {
+  InterfaceState state;
+  if (canvas_) {
+    const CanvasModel& model = canvas_->model();
+    state.canvas = model.editingState();
+    state.tool = model.tool();
+    state.style = model.style();
+    state.hiding = model.hiding();
+  } else {
+    state.tool = tool_;
+    state.style = style_;
+    state.hiding = hiding_;
+  }
+  state.zoom = scrollView_->magnification();
+  state.origin = scrollView_->clipBounds().topLeft();
+  return state;
+}
+
+void EditorWindowController::applyInterfaceState(const InterfaceState& state) {
+  tool_ = state.tool;
+  style_ = state.style;
+  hiding_ = state.hiding;
+  if (!canvas_ || !state.canvas) return;
+  canvas_->model().restoreEditingState(*state.canvas);
+  if (document_) {
+    scrollView_->setMagnification(std::clamp(state.zoom, 0.05, 8.0));
+    refreshZoomReadout();
+  }
+  scrollView_->scrollToOrigin(state.origin);
+  refreshToolBar();
+}
+
 // --- The place that shows captures -------------------------------------------------------------
 
 std::vector<OpenCapture> EditorWindowController::openCaptures() const {

@@ -224,3 +224,47 @@ TEST_F(EditorWindowTest, TipsNameTheLinuxKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorWindowTest, ARebuiltWindowTakesOverToolStyleAndAZoomWithinLimits) {
+  auto old = open(media);
+  ASSERT_TRUE(old);
+  old->toolButton(CanvasTool::ellipse)->click();
+  old->hidingChosen(Annotation::Hiding::block);
+  EditorWindowController::InterfaceState state = old->makeInterfaceState();
+  EXPECT_EQ(state.tool, CanvasTool::ellipse);
+  ASSERT_TRUE(state.canvas.has_value());
+  auto rebuilt = open(media);
+  ASSERT_TRUE(rebuilt);
+
+  for (const auto& [stored, expected] : {std::pair{20.0, 8.0}, std::pair{0.01, 0.05}, std::pair{2.0, 2.0}}) {
+    state.zoom = stored;
+    rebuilt->applyInterfaceState(state);
+    EXPECT_DOUBLE_EQ(rebuilt->scrollView()->magnification(), expected) << stored;
+  }
+  EXPECT_EQ(rebuilt->canvas()->model().tool(), CanvasTool::ellipse);
+  EXPECT_EQ(rebuilt->canvas()->model().hiding(), Annotation::Hiding::block);
+  EXPECT_EQ(rebuilt->tool(), CanvasTool::ellipse);
+}
+
+TEST_F(EditorWindowTest, TheFrameIsKeptAndAFrameTooSmallIsEnlarged) {
+  {
+    auto first = open(media);
+    ASSERT_TRUE(first);
+    first->present(false);
+    first->window()->setGeometry(40, 50, static_cast<int>(first->minimumContentWidth()) + 30, 640);
+    first->window()->close();
+  }
+  auto again = open(media);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->window()->size(), QSize(static_cast<int>(again->minimumContentWidth()) + 30, 640));
+
+  settings.defaults().setString("NSWindow Frame VorellEditorWindow", "40 50 300 300");
+  auto small = open(media);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->window()->width(), static_cast<int>(small->minimumContentWidth()));
+  EXPECT_EQ(small->window()->height(), 400);
+}
+
+}  // namespace
