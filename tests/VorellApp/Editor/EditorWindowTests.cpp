@@ -13,6 +13,7 @@
 #include "VorellCore/Sidecars/CaptureStore.h"
 #include "tests/Support/TemporaryFolder.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 using namespace Vorell;
 using VorellTest::TemporaryFolder;
@@ -207,6 +209,23 @@ TEST_F(EditorWindowTest, TheToolStyleAndHidingCarryToTheNextPicture) {
   EXPECT_EQ(editor->canvas()->model().hiding(), Annotation::Hiding::block);
   EXPECT_EQ(editor->canvas()->model().style().fontSize, 12);
   EXPECT_EQ(editor->readout()->text(), QStringLiteral("200 × 100 px"));
+}
+
+TEST_F(EditorWindowTest, EveryControlHasItsOwnName) {
+  auto editor = open(media);
+  ASSERT_TRUE(editor);
+  std::set<QString> names;
+  std::vector<std::string> unnamed;
+
+  for (QWidget* control : editor->window()->findChildren<QWidget*>()) {
+    if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QComboBox*>(control)) continue;
+    const QString name = control->objectName();
+    if (name.isEmpty() || name == QLatin1String("glassButton") || !names.insert(name).second) {
+      unnamed.push_back(name.toStdString() + " " + control->toolTip().toStdString());
+    }
+  }
+
+  EXPECT_EQ(unnamed, std::vector<std::string>{});
 }
 
 TEST_F(EditorWindowTest, TipsNameTheLinuxKeys) {
