@@ -27,8 +27,10 @@ namespace Pointer = VorellTest::X11TestPointer;
 namespace {
 
 // A generous limit for a broken run, not a measure of speed.
+constexpr int patience = 20000;
+
 bool waitUntil(const std::function<bool()>& condition) {
-  return VorellTest::eventually(condition, 20000);
+  return VorellTest::waitUntil(condition, patience);
 }
 
 // Something to capture: four coloured quarters.
@@ -46,19 +48,6 @@ protected:
     painter.fillRect(400, 0, 400, 300, QColor(60, 140, 220));
     painter.fillRect(0, 300, 400, 300, QColor(90, 190, 100));
     painter.fillRect(400, 300, 400, 300, QColor(230, 200, 70));
-  }
-};
-
-// A plain light window over the whole screen behind the quarters, so that the overlay's dimming shows.
-class Backdrop : public QWidget {
-public:
-  Backdrop() : QWidget(nullptr, Qt::FramelessWindowHint) {
-    setObjectName(QStringLiteral("backdropTestWindow"));
-    setAutoFillBackground(true);
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, QColor(200, 210, 220));
-    setPalette(colors);
-    setGeometry(QGuiApplication::primaryScreen()->virtualGeometry());
   }
 };
 
@@ -131,7 +120,7 @@ TEST(EditorRoad, ACaptureOpensInTheEditorWhereAnArrowIsKeptBesideIt) {
     settings.setShowsLauncher(false);
     settings.setLogsDetails(true);
   }
-  Backdrop backdrop;
+  VorellTest::Backdrop backdrop(0xffc8d2dc);
   backdrop.show();
   QuartersWindow quarters;
   quarters.show();
@@ -165,9 +154,19 @@ TEST(EditorRoad, ACaptureOpensInTheEditorWhereAnArrowIsKeptBesideIt) {
   })) << run.log();
   // The arrow tool is the bar's second button, under the menu bar; the picture lies in the
   // middle of the room, which ends left of the recent captures.
-  Pointer::moveTo(user, window->left() + 66, window->top() + 48);
-  Pointer::press(user);
-  Pointer::release(user);
+  const QPoint arrowTool(window->left() + 66, window->top() + 48);
+  // A chosen tool's button is filled with the tool's colour, red for the arrow.
+  const auto arrowChosen = [&] {
+    const auto pixel = Pointer::screenPixel(user, arrowTool.x() + 11, arrowTool.y());
+    return pixel && (*pixel >> 16 & 0xff) > 180 && (*pixel >> 8 & 0xff) < 120 && (*pixel & 0xff) < 120;
+  };
+  for (int attempt = 0; attempt < 3 && !arrowChosen(); ++attempt) {
+    Pointer::moveTo(user, arrowTool.x(), arrowTool.y());
+    Pointer::press(user);
+    Pointer::release(user);
+    VorellTest::waitUntil(arrowChosen, 2000);
+  }
+  ASSERT_TRUE(arrowChosen()) << "the arrow tool is not chosen";
   const QPoint room(window->left() + (window->width() - 200) / 2, window->top() + window->height() / 2);
   drag(user, room - QPoint(80, 50), room + QPoint(80, 50));
 
