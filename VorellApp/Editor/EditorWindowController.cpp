@@ -18,6 +18,7 @@
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -165,6 +166,11 @@ EditorWindowController::EditorWindowController(const std::filesystem::path& url,
   window_ = new EditorWindow(*this);
   window_->setCentralWidget(buildContent());
   installWindowChrome(window_, window_->centralWidget());
+
+  // Paste follows what the clipboard holds.
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+    QObject::connect(clipboard, &QClipboard::dataChanged, this, &EditorWindowController::validateMenus);
+  }
 
   place_ = std::make_shared<WindowPlace>(this);
   OpenCaptures::shared().registerPlace(place_);

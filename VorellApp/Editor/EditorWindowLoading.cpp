@@ -284,10 +284,8 @@ void EditorWindowController::takeDownShownCapture() {
     style_ = model.style();
     hiding_ = model.hiding();
   }
-  if (document_) {
-    document_->onChange = nullptr;
-    document_->onChangedElsewhere = nullptr;
-  }
+  // The document's callbacks stay: they check that it is still the one on show, and a
+  // rebuilt window may already have taken it over.
   scrollView_->setDocumentView(nullptr);
   document_.reset();
   canvasDocument_.reset();

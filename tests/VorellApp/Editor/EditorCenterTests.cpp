@@ -1,6 +1,9 @@
 #include "VorellApp/Editor/EditorCenter.h"
 
 #include "VorellApp/Editor/EditorWindowController.h"
+#include "VorellApp/Editor/EditorZoom.h"
+#include "VorellApp/Interface/GlassButton.h"
+#include "VorellApp/Interface/Popover.h"
 #include "VorellApp/Interface/Notices.h"
 #include "VorellApp/Library/CaptureChanges.h"
 #include "VorellApp/Shell/OpenWindowCount.h"
@@ -177,6 +180,37 @@ TEST_F(EditorCenterTest, TheWindowListsItsCaptureAmongTheOpenCaptures) {
   ASSERT_EQ(open.size(), 1u);
   EXPECT_FALSE(open.front().isEdited);
   EXPECT_TRUE(OpenCaptures::shared().capturesOf(second).empty());
+}
+
+TEST_F(EditorCenterTest, ARebuildCarriesTheCaptureToolZoomAndPlaceToANewWindow) {
+  center.open(first);
+  EditorWindowController* old = center.editor();
+  ASSERT_TRUE(old);
+  old->toolButton(CanvasTool::pen)->click();
+  old->zoom().setZoom(2);
+  old->window()->setGeometry(30, 40, static_cast<int>(old->minimumContentWidth()) + 20, 700);
+  const QRect frame = old->window()->geometry();
+  const std::shared_ptr<EditorDocument> document = old->document();
+  const int count = openWindowCount();
+
+  center.rebuildForInterfaceChange();
+  settle();
+
+  EditorWindowController* rebuilt = center.editor();
+  ASSERT_TRUE(rebuilt);
+  EXPECT_NE(rebuilt, old);
+  EXPECT_EQ(rebuilt->document(), document);
+  EXPECT_EQ(rebuilt->canvas()->model().tool(), CanvasTool::pen);
+  EXPECT_DOUBLE_EQ(rebuilt->scrollView()->magnification(), 2);
+  EXPECT_EQ(rebuilt->window()->geometry(), frame);
+  EXPECT_TRUE(rebuilt->window()->isVisible());
+  EXPECT_EQ(openWindowCount(), count);
+  // Marks drawn in the new window still reach the sidecar.
+  PictureEdit edit = document->history().current;
+  edit.annotations.emplace_back(Annotation(Annotation::Arrow{{5, 5}, {50, 50}}, AnnotationStyle::standard()));
+  rebuilt->canvas()->model().document().apply(edit);
+  EXPECT_EQ(AnnotationStorage::edit(first).annotations.size(), 1u);
+  EXPECT_EQ(rebuilt->canvas()->model().shown().size(), 1u);
 }
 
 TEST_F(EditorCenterTest, MenuCommandsFollowWhatIsOnShow) {
