@@ -14,7 +14,7 @@ namespace Vorell {
 // kept, where it is and how it stands against its files. The video workbench's sessions answer it.
 class HeldVideo {
 public:
-  struct Standing {
+  struct Inspection {
     HeldCapture::Standing standing = HeldCapture::Standing::asHeld;
     std::optional<EditorError> refusal;
   };
@@ -25,7 +25,7 @@ public:
   // Where the video is now, or where it was opened when its files cannot tell.
   virtual std::filesystem::path currentURL() const = 0;
   virtual std::optional<FileIdentity> openedIdentity() const = 0;
-  virtual Standing inspect() = 0;
+  virtual Inspection inspect() = 0;
 };
 
 }  // namespace Vorell
