@@ -133,6 +133,8 @@ void EditorLeaving::setDeparture(std::shared_ptr<EditorDeparture> departure) {
 }
 
 void EditorLeaving::startDeparture() {
+  // A step run from here may let go of the window that holds this.
+  const auto keep = shared_from_this();
   if (!pendingDeparture_) return;
   if (!requireNothingUnreviewed()) {
     auto departure = std::exchange(pendingDeparture_, nullptr);
@@ -181,9 +183,12 @@ void EditorLeaving::startDeparture() {
     recoveryPromptModel_ = asked.video.get();
   }
   const bool isVideo = asked.video != nullptr;
+  // A copy is offered only where this window can write one.
+  const bool writesCopies = isVideo ? static_cast<bool>(host_.saveVideoCopy) : static_cast<bool>(host_.savePictureCopy);
   std::weak_ptr<EditorLeaving> weak = weak_from_this();
   auto prompt = EditorLeavePrompt::make(QString::fromStdString(asked.url.filename().string()),
-                                        leaveReason(standing, refusal, isVideo), standing == Standing::asHeld, isVideo,
+                                        leaveReason(standing, refusal, isVideo), standing == Standing::asHeld && writesCopies,
+                                        isVideo,
                                         [weak, asked](Choice choice) {
                                           if (auto self = weak.lock()) self->leavePromptAnswered(choice, asked);
                                         });
@@ -287,6 +292,8 @@ void EditorLeaving::acknowledge(const std::shared_ptr<HeldVideo>& video) {
 }
 
 void EditorLeaving::cancelDeparture() {
+  // A step run from here may let go of the window that holds this.
+  const auto keep = shared_from_this();
   auto old = std::exchange(pendingDeparture_, nullptr);
   resolvingDeparture_ = false;
   acknowledgedPicture_.reset();
@@ -298,6 +305,8 @@ void EditorLeaving::cancelDeparture() {
 }
 
 void EditorLeaving::finishDeparture() {
+  // A step run from here may let go of the window that holds this.
+  const auto keep = shared_from_this();
   discardingForDeparture_ = false;
   acknowledgedPicture_.reset();
   acknowledgedVideos_.clear();

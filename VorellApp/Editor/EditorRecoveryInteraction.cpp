@@ -1,6 +1,7 @@
 #include "VorellApp/Editor/EditorRecoveryInteraction.h"
 
 #include "VorellApp/Editor/EditorLeavePrompt.h"
+#include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QFileDialog>
@@ -49,6 +50,7 @@ EditorRecoveryInteraction EditorRecoveryInteraction::standard() {
     prompt->present(window);
   };
   interaction.destination = chooseDestination;
+  interaction.presentEditor = [](EditorWindowController& window, bool keepFrame) { window.present(keepFrame); };
   return interaction;
 }
 

@@ -82,6 +82,7 @@ AppDelegate::AppDelegate(SettingsStore& settings, std::unique_ptr<CommandParts> 
   terminateApplication = [] { QCoreApplication::quit(); };
   trashMover = moveCaptureToTrash;
   playSound = [] { VorellPlatform::playCaptureSound(); };
+  quitParts_.openInEditor = [this](const std::filesystem::path& file) { parts_->openCapture(file); };
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -149,6 +150,11 @@ void AppDelegate::finishLaunching() {
   launcher().setShown(settings_.showsLauncher());
 
   registerGlobalShortcuts();
+
+  // The editor window is made ahead of its first use, so that it opens quickly.
+  QTimer::singleShot(1500, this, [delegate] {
+    if (delegate) delegate->parts().prepareEditor();
+  });
 }
 
 LauncherBar& AppDelegate::launcher() {
@@ -289,8 +295,8 @@ void AppDelegate::rebuildInterface() {
   installMainMenu(settings_, mainMenuActions());
   if (statusMenu_) statusMenu_->panel().build();
   if (launcher_) launcher_->build();
-  // The editor, the library, the welcome and the settings window rebuild
-  // here as they arrive.
+  parts_->rebuildEditor();
+  // The library, the welcome and the settings window rebuild here as they arrive.
 }
 
 void AppDelegate::applySettings() {
@@ -743,8 +749,8 @@ void AppDelegate::trashCapture(const CaptureItem& item) {
   // The editor lets the capture go first, asking about unkept edits; the move happens only
   // once it has.
   QPointer<AppDelegate> self(this);
-  quitParts_.departForRemoval(
-      item,
+  parts_->letEditorGo(
+      item.url,
       [self, item]() -> std::optional<TrashError> {
         if (!self) return TrashError(RemovalRefusal::quitting);
         auto moved = self->trashMover(item);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "VorellApp/Editor/EditorDeparture.h"
 #include "VorellCore/Commands/CommandRefusal.h"
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace Vorell {
 
@@ -49,6 +51,21 @@ public:
   virtual CaptureStore& store() = 0;
   // Opens a chosen capture in the editor.
   virtual void openCapture(const std::filesystem::path& file) = 0;
+  // Makes the editor window for the most recent capture ahead of its first use, unshown.
+  virtual void prepareEditor() {}
+  // The interface language or glass changed: the editor window is made anew.
+  virtual void rebuildEditor() {}
+  // The editor lets the capture go before it is moved to the Trash, asking about unkept edits
+  // first; `removal` moves it and tells why it could not, and `done` how it came out. Without
+  // an editor it runs at once.
+  using Removal = std::function<std::optional<TrashError>()>;
+  virtual void letEditorGo(const std::filesystem::path& file, Removal removal,
+                           std::function<void(const EditorRemovalEnd&)> done) {
+    (void)file;
+    auto failure = removal();
+    done(failure ? EditorRemovalEnd{EditorRemovalEnd::Case::failed, std::move(failure)}
+                 : EditorRemovalEnd{EditorRemovalEnd::Case::moved, std::nullopt});
+  }
 };
 
 }  // namespace Vorell

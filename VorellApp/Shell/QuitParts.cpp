@@ -27,11 +27,6 @@ QuitParts QuitParts::nothingUnkept() {
   parts.openInEditor = [](const std::filesystem::path& file) {
     log("capture: " + file.filename().string() + " is not opened; the editor is not in this build yet");
   };
-  parts.departForRemoval = [](const CaptureItem&, Removal removal, std::function<void(const EditorRemovalEnd&)> done) {
-    auto failure = removal();
-    done(failure ? EditorRemovalEnd{EditorRemovalEnd::Case::failed, std::move(failure)}
-                 : EditorRemovalEnd{EditorRemovalEnd::Case::moved, std::nullopt});
-  };
   return parts;
 }
 

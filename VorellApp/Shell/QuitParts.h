@@ -1,12 +1,7 @@
 #pragma once
 
-#include "VorellApp/Editor/EditorDeparture.h"
-#include "VorellCore/Shell/TrashFailureText.h"
-#include "VorellCore/Sidecars/CaptureItem.h"
-
 #include <filesystem>
 #include <functional>
-#include <optional>
 
 namespace Vorell {
 
@@ -48,11 +43,6 @@ struct QuitParts {
   std::function<void(Answer)> leaveForQuit;
   std::function<void()> cancelEditorQuit;
   std::function<void(const std::filesystem::path&)> openInEditor;
-  // The editor lets the capture go before it is moved to the Trash, asking about unkept edits
-  // first; `removal` moves it and tells why it could not. Without an editor it runs at once.
-  using Removal = std::function<std::optional<TrashError>()>;
-  std::function<void(const CaptureItem&, Removal removal, std::function<void(const EditorRemovalEnd&)> done)>
-      departForRemoval;
 
   static QuitParts nothingUnkept();
 };

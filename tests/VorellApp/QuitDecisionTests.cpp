@@ -283,15 +283,13 @@ TEST(QuitDecision, TrashingWhileAQuitWaitsIsRefusedAndMovesNothing) {
 
 TEST(QuitDecision, TheCaptureGoesToTheTrashOnlyOnceTheEditorHasLetItGo) {
   QuitFixture fixture;
-  QuitParts::Removal removal;
+  CommandParts::Removal removal;
   std::function<void(const EditorRemovalEnd&)> done;
-  auto parts = fixture.holders.parts();
-  parts.departForRemoval = [&](const CaptureItem&, QuitParts::Removal given,
-                               std::function<void(const EditorRemovalEnd&)> then) {
+  fixture.parts->editorLetsGo = [&](const std::filesystem::path&, CommandParts::Removal given,
+                                    std::function<void(const EditorRemovalEnd&)> then) {
     removal = std::move(given);
     done = std::move(then);
   };
-  fixture.delegate->setQuitParts(std::move(parts));
   int moves = 0;
   int refreshed = 0;
   fixture.delegate->refreshCaptureLists = [&] { ++refreshed; };
