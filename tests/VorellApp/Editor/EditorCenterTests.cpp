@@ -235,22 +235,16 @@ TEST_F(EditorCenterTest, MenuCommandsFollowWhatIsOnShow) {
 
 using Choice = EditorLeavePrompt::Choice;
 
-class EditorCenterQuittingTest : public ::testing::Test {
+class EditorCenterQuittingTest : public EditorCenterTest {
 protected:
   const InterfaceLanguageOverride language{InterfaceLanguage::english};
 
   EditorCenterQuittingTest() {
-    savePicture(first);
-    savePicture(second);
+    listing.failing = false;
     center.recovery.present = [this](const std::shared_ptr<EditorLeavePrompt>& prompt, QWidget* window) {
       prompt->registerWith(window);
       prompts.push_back(prompt);
     };
-    center.onQuitWaiting = [this] { ++waitingShown; };
-  }
-  ~EditorCenterQuittingTest() override {
-    if (center.editor()) center.editor()->window()->close();
-    settle();
   }
 
   // The capture on show holds an edit only on screen: its folder could not be checked when the
@@ -276,17 +270,10 @@ protected:
                          [](std::function<void()> next) { next(); });
   }
 
-  VorellTest::SwitchableListing listing;
-  TemporaryFolder folder;
-  TemporaryFolder settingsFolder;
-  std::filesystem::path first = folder / "2026-01-02 03.04.05.png";
-  std::filesystem::path second = folder / "2026-01-02 03.04.06.png";
-  CaptureStore store{folder.path()};
-  SettingsStore settings{std::make_shared<Vorell::Defaults>(settingsFolder.path(), "app.vorell.Vorell")};
-  EditorCenter center{store, settings};
+  // Outlives every document of every test, which hold it.
+  static inline VorellTest::SwitchableListing listing;
   std::vector<std::shared_ptr<EditorLeavePrompt>> prompts;
   std::vector<bool> answers;
-  int waitingShown = 0;
 };
 
 TEST_F(EditorCenterQuittingTest, AQuitWithNothingUnkeptEndsTheEditorStepWithoutAsking) {
