@@ -88,7 +88,7 @@ bool EditorLeavePrompt::hasOpenPrompt(const QWidget* owner) {
 
 void EditorLeavePrompt::build(bool canSaveCopy, bool isVideo) {
   const InterfaceLanguage language = currentInterfaceLanguage();
-  auto* window = new QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint);
+  auto* window = new QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   window->setObjectName(QStringLiteral("leavePrompt"));
   window->setWindowTitle(QString::fromUtf8(Product::name));
   window->setAttribute(Qt::WA_DeleteOnClose, false);
