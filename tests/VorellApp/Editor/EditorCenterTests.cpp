@@ -356,4 +356,38 @@ TEST_F(EditorCenterQuittingTest, ALanguageChangeWhileThePromptIsUpRebuildsOnlyAf
   EXPECT_TRUE(center.editor()->document()->hasUnkeptChanges());
 }
 
+TEST_F(EditorCenterQuittingTest, QuickMarkupsMarksAreReviewedInASecondWindowThatGoesWithTheAnswer) {
+  struct Case {
+    const char* name;
+    Choice answer;
+    std::vector<bool> answered;
+  };
+  for (const Case& each : {Case{"discard", Choice::discard, {true}}, Case{"stay", Choice::stay, {false}}}) {
+    SCOPED_TRACE(each.name);
+    auto opened = EditorDocument::open(HeldCaptureFiles(second, {&SidecarFile::FileCalls::system(), &listing}));
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<EditorDocument>>(opened));
+    auto document = std::get<std::shared_ptr<EditorDocument>>(opened);
+    document->onNotice = [](const EditorNotice&) {};
+    listing.failing = true;
+    document->apply(PictureEdit{{Annotation(Annotation::Rectangle{{5, 5, 40, 30}}, AnnotationStyle::standard())},
+                                std::nullopt});
+    listing.failing = false;
+    auto review = std::make_shared<EditorQuitReview>();
+    std::vector<bool> answered;
+
+    center.openMarkupQuitReview(document, review, [&](bool left) { answered.push_back(left); });
+    ASSERT_TRUE(center.markupQuitEditor());
+    EXPECT_EQ(center.markupQuitEditor()->document(), document);
+    EXPECT_EQ(center.editor(), nullptr);
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_TRUE(center.hasOpenLeavePrompt());
+    prompts.back()->finish(each.answer);
+    settle();
+
+    EXPECT_EQ(answered, each.answered);
+    EXPECT_EQ(center.markupQuitEditor(), nullptr);
+    EXPECT_EQ(review->covers(*document), each.answer == Choice::discard);
+  }
+}
+
 }  // namespace
