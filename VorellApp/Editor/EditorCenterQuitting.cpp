@@ -1,5 +1,4 @@
 #include "VorellApp/Editor/EditorCenter.h"
-
 #include "VorellApp/Editor/EditorLeavePrompt.h"
 #include "VorellApp/Editor/EditorLeaving.h"
 #include "VorellApp/Editor/EditorWindowController.h"
@@ -143,15 +142,14 @@ void EditorCenter::cancelQuit() {
 // --- Quick mark-up's review -------------------------------------------------------------------------
 
 void EditorCenter::openMarkupQuitReview(std::shared_ptr<EditorDocument> document,
-                                        std::shared_ptr<EditorQuitReview> review,
-                                        std::function<void(bool)> answered) {
+                                        std::shared_ptr<EditorQuitReview> review, std::function<void(bool)> answered) {
   if (!document) {
     answered(false);
     return;
   }
   std::optional<EditorWindowController::LoadFailure> failure;
-  auto window = std::make_unique<EditorWindowController>(document->currentURL(), store_, settings_, document,
-                                                         failure, videos_);
+  auto window =
+      std::make_unique<EditorWindowController>(document->currentURL(), store_, settings_, document, failure, videos_);
   if (failure) {
     answered(false);
     return;

@@ -51,8 +51,8 @@ QLabel* wrappingLabel(const QString& text, double size, double weight) {
 
 }  // namespace
 
-std::shared_ptr<EditorLeavePrompt> EditorLeavePrompt::make(const QString& name, const QString& reason,
-                                                           bool canSaveCopy, bool isVideo, Answered answered) {
+std::shared_ptr<EditorLeavePrompt> EditorLeavePrompt::make(const QString& name, const QString& reason, bool canSaveCopy,
+                                                           bool isVideo, Answered answered) {
   std::shared_ptr<EditorLeavePrompt> prompt(new EditorLeavePrompt(name, reason, isVideo, std::move(answered)));
   prompt->build(canSaveCopy, isVideo);
   return prompt;
@@ -168,10 +168,9 @@ void EditorLeavePrompt::registerWith(QWidget* window) {
   owner_ = window;
   auto& references = registry();
   std::erase_if(references, [](const std::weak_ptr<EditorLeavePrompt>& reference) { return reference.expired(); });
-  const bool present = std::any_of(references.begin(), references.end(),
-                                   [this](const std::weak_ptr<EditorLeavePrompt>& reference) {
-                                     return reference.lock().get() == this;
-                                   });
+  const bool present =
+      std::any_of(references.begin(), references.end(),
+                  [this](const std::weak_ptr<EditorLeavePrompt>& reference) { return reference.lock().get() == this; });
   if (!present) references.push_back(weak_from_this());
 }
 

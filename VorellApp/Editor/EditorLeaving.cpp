@@ -186,12 +186,11 @@ void EditorLeaving::startDeparture() {
   // A copy is offered only where this window can write one.
   const bool writesCopies = isVideo ? static_cast<bool>(host_.saveVideoCopy) : static_cast<bool>(host_.savePictureCopy);
   std::weak_ptr<EditorLeaving> weak = weak_from_this();
-  auto prompt = EditorLeavePrompt::make(QString::fromStdString(asked.url.filename().string()),
-                                        leaveReason(standing, refusal, isVideo), standing == Standing::asHeld && writesCopies,
-                                        isVideo,
-                                        [weak, asked](Choice choice) {
-                                          if (auto self = weak.lock()) self->leavePromptAnswered(choice, asked);
-                                        });
+  auto prompt = EditorLeavePrompt::make(
+      QString::fromStdString(asked.url.filename().string()), leaveReason(standing, refusal, isVideo),
+      standing == Standing::asHeld && writesCopies, isVideo, [weak, asked](Choice choice) {
+        if (auto self = weak.lock()) self->leavePromptAnswered(choice, asked);
+      });
   recoveryPrompt_ = prompt;
   if (standing == Standing::temporarilyUnavailable && host_.startAvailabilityRetry) host_.startAvailabilityRetry();
   needsRecovery();
@@ -354,8 +353,8 @@ void EditorLeaving::beginQuitDeparture(const std::shared_ptr<EditorQuitReview>& 
     return;
   }
   quitReview_ = review;
-  auto departure = std::make_shared<EditorDeparture>([completion] { completion(true); },
-                                                     [completion] { completion(false); });
+  auto departure =
+      std::make_shared<EditorDeparture>([completion] { completion(true); }, [completion] { completion(false); });
   departure->quitting = true;
   setDeparture(std::move(departure));
 }
@@ -414,8 +413,8 @@ void EditorLeaving::removalRun(const std::shared_ptr<const EditorRemovalScope>& 
     }
   }
   const auto shown = host_.shownCapture ? host_.shownCapture() : std::nullopt;
-  const bool showsRemoved =
-      shown && (scope->identity && shown->first ? *shown->first == *scope->identity : isSameFile(shown->second, scope->url));
+  const bool showsRemoved = shown && (scope->identity && shown->first ? *shown->first == *scope->identity
+                                                                      : isSameFile(shown->second, scope->url));
   if (auto failure = removal ? removal() : std::optional<TrashError>()) {
     completion({EditorRemovalEnd::Case::failed, std::move(failure)});
     return;

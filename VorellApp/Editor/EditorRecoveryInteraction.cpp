@@ -21,8 +21,8 @@ namespace {
 
 void chooseDestination(const std::filesystem::path& capture, bool isVideo, QWidget* window,
                        EditorRecoveryInteraction::Chosen chosen) {
-  const QString filters = isVideo ? QStringLiteral("MPEG-4 (*.mp4)")
-                                  : QStringLiteral("PNG (*.png);;JPEG (*.jpg *.jpeg)");
+  const QString filters =
+      isVideo ? QStringLiteral("MPEG-4 (*.mp4)") : QStringLiteral("PNG (*.png);;JPEG (*.jpg *.jpeg)");
   auto* panel = new QFileDialog(window, QString(), QString::fromStdString(capture.parent_path().string()), filters);
   panel->setObjectName(QStringLiteral("copyDestinationPanel"));
   panel->setAcceptMode(QFileDialog::AcceptSave);

@@ -1,5 +1,4 @@
 #include "VorellApp/Editor/EditorWindowController.h"
-
 #include "VorellApp/Editor/HeldVideo.h"
 
 #include <QPointer>

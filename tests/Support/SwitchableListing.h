@@ -9,9 +9,7 @@ namespace VorellTest {
 class SwitchableListing : public Vorell::FolderAccess {
 public:
   bool failing = true;
-  bool list(const char* path, const Visit& visit) const override {
-    return !failing && FolderAccess::list(path, visit);
-  }
+  bool list(const char* path, const Visit& visit) const override { return !failing && FolderAccess::list(path, visit); }
 };
 
 }  // namespace VorellTest

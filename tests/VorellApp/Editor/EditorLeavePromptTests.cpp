@@ -189,8 +189,8 @@ TEST(EditorRecoveryInteractionTest, ACopyIsProposedUnderTheCapturesNameWithItsSu
   };
   for (const Case& each : cases) {
     const InterfaceLanguageOverride language(each.language);
-    const std::filesystem::path capture = each.isVideo ? "/captures/2026-01-02 03.04.05.mp4"
-                                                       : "/captures/2026-01-02 03.04.05.png";
+    const std::filesystem::path capture =
+        each.isVideo ? "/captures/2026-01-02 03.04.05.mp4" : "/captures/2026-01-02 03.04.05.png";
     EXPECT_EQ(EditorRecoveryInteraction::proposedCopyName(capture, each.isVideo).toStdString(), each.expected);
   }
 }

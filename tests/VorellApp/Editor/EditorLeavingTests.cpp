@@ -3,7 +3,6 @@
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellCore/Document/EditorDocument.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
-
 #include "tests/Support/SwitchableListing.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellCore/Document/PictureFiles.h"
@@ -138,11 +137,12 @@ protected:
 TEST(EditorDepartureTest, ARefusalIsCalledOnceAlsoWhenTheDepartureIsDroppedOrReachesBack) {
   int refusals = 0;
   std::shared_ptr<EditorDeparture> departure;
-  departure = std::make_shared<EditorDeparture>([] {}, [&] {
-    ++refusals;
-    // A requester that reacts by refusing the same departure again.
-    if (departure) departure->refuse();
-  });
+  departure = std::make_shared<EditorDeparture>([] {},
+                                                [&] {
+                                                  ++refusals;
+                                                  // A requester that reacts by refusing the same departure again.
+                                                  if (departure) departure->refuse();
+                                                });
 
   departure->refuse();
   departure.reset();
@@ -150,7 +150,9 @@ TEST(EditorDepartureTest, ARefusalIsCalledOnceAlsoWhenTheDepartureIsDroppedOrRea
   EXPECT_EQ(refusals, 1);
 
   int dropped = 0;
-  { EditorDeparture unanswered([] {}, [&] { ++dropped; }); }
+  {
+    EditorDeparture unanswered([] {}, [&] { ++dropped; });
+  }
   EXPECT_EQ(dropped, 1);
 
   int afterRun = 0;
@@ -318,7 +320,8 @@ TEST_F(EditorLeavingTest, ADiscardDuringAQuitIsRecordedAndNotAskedAgainUnlessThe
   auto review = std::make_shared<EditorQuitReview>();
   std::vector<bool> answers;
   const auto quitStep = [&] {
-    leaving->departForQuit(review, [] { return true; }, [&](bool left) { answers.push_back(left); });
+    leaving->departForQuit(
+        review, [] { return true; }, [&](bool left) { answers.push_back(left); });
   };
 
   quitStep();
@@ -347,7 +350,8 @@ TEST_F(EditorLeavingTest, CancellingTheQuitAnswersItsPromptWithStay) {
   openEditedPicture();
   auto review = std::make_shared<EditorQuitReview>();
   std::vector<bool> answers;
-  leaving->departForQuit(review, [] { return true; }, [&](bool left) { answers.push_back(left); });
+  leaving->departForQuit(
+      review, [] { return true; }, [&](bool left) { answers.push_back(left); });
   ASSERT_EQ(prompts.size(), 1u);
 
   leaving->cancelQuitDeparture();
@@ -362,8 +366,8 @@ TEST_F(EditorLeavingTest, AQuitStepNoLongerPendingEndsWithoutAsking) {
   openEditedPicture();
   std::vector<bool> answers;
 
-  leaving->departForQuit(std::make_shared<EditorQuitReview>(), [] { return false; },
-                         [&](bool left) { answers.push_back(left); });
+  leaving->departForQuit(
+      std::make_shared<EditorQuitReview>(), [] { return false; }, [&](bool left) { answers.push_back(left); });
 
   EXPECT_EQ(answers, std::vector<bool>{false});
   EXPECT_TRUE(prompts.empty());
@@ -375,8 +379,8 @@ TEST_F(EditorLeavingTest, AQuitWaitsForTheOpenQuestionAndAsksAfterIt) {
   leaving->setDeparture(open.departure());
   std::vector<bool> answers;
 
-  leaving->departForQuit(std::make_shared<EditorQuitReview>(), [] { return true; },
-                         [&](bool left) { answers.push_back(left); });
+  leaving->departForQuit(
+      std::make_shared<EditorQuitReview>(), [] { return true; }, [&](bool left) { answers.push_back(left); });
   EXPECT_TRUE(answers.empty());
   answerLast(Choice::stay);
 
@@ -446,8 +450,8 @@ TEST_F(EditorLeavingTest, NoCaptureGoesToTheTrashThroughTheEditorWhileAQuitIsPen
   quitPending = true;
   std::vector<EditorRemovalEnd> ends;
 
-  leaving->departForRemoval(media, [] { return std::optional<TrashError>(); },
-                            [&](const EditorRemovalEnd& end) { ends.push_back(end); });
+  leaving->departForRemoval(
+      media, [] { return std::optional<TrashError>(); }, [&](const EditorRemovalEnd& end) { ends.push_back(end); });
 
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_EQ(ends[0].kind, EditorRemovalEnd::Case::failed);
@@ -495,8 +499,7 @@ TEST(EditorLeaveReasonTest, TheStandingDecidesTheReason) {
       {Standing::asHeld, std::nullopt, false, EditorError::unkeptChanges().errorDescription()},
       {Standing::asHeld, std::nullopt, true,
        "This edit is held only here. Save a copy, discard the unsaved edits, or stay here."},
-      {Standing::temporarilyUnavailable, std::nullopt, false,
-       EditorError::temporarilyUnavailable().errorDescription()},
+      {Standing::temporarilyUnavailable, std::nullopt, false, EditorError::temporarilyUnavailable().errorDescription()},
       {Standing::changedElsewhere, std::nullopt, true, EditorError::changedElsewhere().errorDescription()},
       {Standing::inConflict, std::nullopt, false, EditorError::inConflict().errorDescription()},
       {Standing::asHeld, EditorError::sharedEdits(), false, EditorError::sharedEdits().errorDescription()},

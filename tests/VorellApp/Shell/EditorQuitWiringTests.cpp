@@ -50,8 +50,8 @@ protected:
     document->onNotice = [](const EditorNotice&) {};
     center.open(media, document);
     listing.failing = true;
-    document->apply(PictureEdit{{Annotation(Annotation::Rectangle{{5, 5, 40, 30}}, AnnotationStyle::standard())},
-                                std::nullopt});
+    document->apply(
+        PictureEdit{{Annotation(Annotation::Rectangle{{5, 5, 40, 30}}, AnnotationStyle::standard())}, std::nullopt});
     listing.failing = false;
   }
   ~EditorQuitWiringTest() override {

@@ -1,4 +1,3 @@
-#include "tests/VorellAppDisplay/DisplayTestSupport.h"
 #include "VorellApp/Editor/EditorCenter.h"
 #include "VorellApp/Editor/EditorLeavePrompt.h"
 #include "VorellApp/Editor/EditorWindowController.h"
@@ -8,10 +7,10 @@
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
-
 #include "tests/Support/SwitchableListing.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/Support/X11TestUser.h"
+#include "tests/VorellAppDisplay/DisplayTestSupport.h"
 
 #include <QDialog>
 #include <QImage>
