@@ -49,9 +49,9 @@ QColor ColorSwatch::edgeColor() const {
   const double luma = 0.299 * fill.redF() + 0.587 * fill.greenF() + 0.114 * fill.blueF();
   // Glass in the dark look is nearly black, in the light look nearly white.
   const double glassLuma = dark ? 0.1 : 0.9;
-  const double nearness = std::clamp(1 - std::abs(luma - glassLuma) / 0.5, 0.0, 1.0);
+  const double nearness = std::clamp(1 - std::abs(luma - glassLuma) / 0.6, 0.0, 1.0);
   QColor edge = hairlineColor().current();
-  const double strongest = 0.55;
+  const double strongest = 0.6;
   edge.setAlphaF(static_cast<float>(edge.alphaF() + nearness * std::max(strongest - edge.alphaF(), 0.0)));
   if (nearness > 0) {
     const int away = dark ? 255 : 0;
