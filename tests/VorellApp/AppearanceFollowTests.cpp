@@ -1,4 +1,7 @@
+#include "VorellApp/Interface/CaptionedButton.h"
+#include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassFill.h"
+#include "VorellApp/Interface/SymbolButton.h"
 #include "VorellApp/Interface/KeyCaps.h"
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellCore/Interface/Appearance.h"
@@ -61,6 +64,53 @@ TEST_F(AppearanceFollowTest, FillsDrawnAfterTheChangeTakeTheNewFill) {
 
   EXPECT_GT(lightMiddle.lightness(), 128);
   EXPECT_LT(darkMiddle.lightness(), 100);
+}
+
+// The colour of the most opaque pixel of a symbol button's icon.
+QColor iconInk(const SymbolButton& button) {
+  const QImage icon = button.icon().pixmap(button.iconSize()).toImage();
+  QColor ink;
+  for (int y = 0; y < icon.height(); ++y) {
+    for (int x = 0; x < icon.width(); ++x) {
+      const QColor pixel = icon.pixelColor(x, y);
+      if (!ink.isValid() || pixel.alpha() > ink.alpha()) ink = pixel;
+    }
+  }
+  ink.setAlpha(255);
+  return ink;
+}
+
+TEST_F(AppearanceFollowTest, SymbolsAndFloatingCaptionsAreMadeAgainInTheNewLook) {
+  QWidget window;
+  auto* symbol = new SymbolButton("vorell.open.out", std::nullopt, std::nullopt, QStringLiteral("Open"), 13, 0,
+                                  [] {}, &window);
+  auto* floating = new CaptionedButton(new GlassButton(QStringLiteral("Capture")), true, std::nullopt, &window);
+  floating->setCaption(QStringLiteral("Capture"), QStringLiteral("Ctrl+Shift+1"));
+  const auto* words = floating->findChild<QWidget*>(QStringLiteral("captionWords"));
+  ASSERT_NE(words, nullptr);
+  QColor lightInk = primaryTextColor().in(StandardAppearance::light);
+  lightInk.setAlpha(255);
+  ASSERT_EQ(iconInk(*symbol), lightInk);
+  ASSERT_EQ(textColor(words), resolvedColor(floatingCaptionColor(), false));
+
+  setDesktopAppearance({true, false});
+  refreshNamedColors();
+
+  QColor darkInk = primaryTextColor().in(StandardAppearance::dark);
+  darkInk.setAlpha(255);
+  EXPECT_EQ(iconInk(*symbol), darkInk);
+  EXPECT_EQ(textColor(words), resolvedColor(floatingCaptionColor(), true));
+}
+
+TEST_F(AppearanceFollowTest, AColouredSymbolButtonsWordsKeepTheirColourAcrossASwitch) {
+  auto button = std::make_unique<SymbolButton>("vorell.open.out", QStringLiteral("Open folder"), accentColor(),
+                                               QStringLiteral("Open folder"), 13, 0, [] {});
+
+  setDesktopAppearance({true, false});
+  refreshNamedColors();
+
+  ASSERT_NE(textColorOf(button.get()), nullptr);
+  EXPECT_EQ(textColor(button.get()), accentColor().in(StandardAppearance::dark));
 }
 
 }  // namespace
