@@ -88,8 +88,8 @@ void ChoiceMenu::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(hasFocus() ? accentColor().current() : keyCapEdgeColor().current(), 1));
   painter.drawPath(body);
 
-  const QRectF titleArea(face.left() + leadingInset, face.top(), face.width() - leadingInset - chevronColumn,
-                         face.height());
+  // Measured from the whole width, as the size hint is, so a title that fits is never cut.
+  const QRectF titleArea(leadingInset, face.top(), width() - leadingInset - chevronColumn, face.height());
   painter.setFont(font());
   painter.setPen(primaryTextColor().current());
   const QString title = QFontMetricsF(font()).elidedText(currentText(), Qt::ElideRight, titleArea.width());
