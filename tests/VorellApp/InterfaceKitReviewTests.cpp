@@ -21,6 +21,7 @@
 #include "VorellApp/Interface/SoftBackdrop.h"
 #include "VorellApp/Interface/SymbolButton.h"
 #include "VorellApp/Interface/TextColors.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 #include "tests/VorellApp/KitTestSupport.h"
 
 #include <QCoreApplication>
@@ -177,26 +178,28 @@ QImage reviewPicture(bool dark) {
 
   NoticeCenter center(true);
   const std::vector<std::pair<NoticeKind, QString>> notices{
-      {NoticeKind::success, QStringLiteral("Saved to Captures as 2026-12-16 03.41.20.png")},
-      {NoticeKind::info, QStringLiteral("Copied the text")},
+      {NoticeKind::success, phrase(u"已存到擷取資料夾：2026-12-16 03.41.20.png",
+                                   u"Saved to the captures folder: 2026-12-16 03.41.20.png", currentInterfaceLanguage())},
+      {NoticeKind::info, phrase(u"已取消延遲擷取", u"Delayed capture called off", currentInterfaceLanguage())},
       {NoticeKind::warning, QStringLiteral("The microphone is not allowed; recording without it")},
       {NoticeKind::failure, QStringLiteral("Capture failed: the screen could not be read. This line is long enough "
                                            "to wrap onto a second line inside the notice.")},
       {NoticeKind::working, QStringLiteral("Exporting the video…")}};
   int y = 360;
-  std::vector<int> heights;
   for (const auto& [kind, text] : notices) {
     center.showNotice(text, kind, MessagePlace::bottom(), 60);
     GlassPanel* panel = center.noticePanel();
     paintWidget(painter, panel, QPoint(30, y));
-    heights.push_back(panel->height());
     y += panel->height() + 4;
+    // Short texts keep one line, the long failure wraps onto a second.
+    const auto* words = panel->findChild<QLabel*>(QStringLiteral("noticeText"));
+    const double lines = words->height() / static_cast<double>(words->fontMetrics().lineSpacing());
+    if (kind == NoticeKind::failure) {
+      EXPECT_GT(lines, 1.5) << text.toStdString();
+    } else {
+      EXPECT_LT(lines, 1.5) << text.toStdString();
+    }
   }
-  // Short texts keep one line, the long failure wraps onto a second.
-  EXPECT_EQ(heights[0], heights[1]);
-  EXPECT_EQ(heights[2], heights[1]);
-  EXPECT_EQ(heights[4], heights[1]);
-  EXPECT_GT(heights[3], heights[1]);
 
   // The opaque form, as a display without compositing shows it: only the glass's shape.
   setTranslucentWindowsOverride(false);
@@ -395,16 +398,19 @@ TEST(InterfaceKitReviewTest, WritesPicturesOfTheLookForReviewByEye) {
   setTranslucentWindowsOverride(true);
   const QDir folder = VorellTest::reviewFolder(QStringLiteral("interface-kit-review"));
 
-  for (bool dark : {false, true}) {
-    const QImage picture = reviewPicture(dark);
-    const QString name = dark ? QStringLiteral("interface-kit-dark.png") : QStringLiteral("interface-kit-light.png");
+  for (const auto& [language, code] : {std::pair(InterfaceLanguage::english, QStringLiteral("en")),
+                                       std::pair(InterfaceLanguage::japanese, QStringLiteral("ja"))}) {
+    InterfaceLanguageOverride chosen(language);
+    for (bool dark : {false, true}) {
+      const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+      const QImage picture = reviewPicture(dark);
+      const QString name = QStringLiteral("interface-kit-%1-%2.png").arg(look, code);
+      ASSERT_TRUE(picture.save(folder.filePath(name))) << folder.filePath(name).toStdString();
 
-    ASSERT_TRUE(picture.save(folder.filePath(name))) << folder.filePath(name).toStdString();
-
-    const QImage controls = controlsPicture(dark);
-    const QString controlsName =
-        dark ? QStringLiteral("interface-controls-dark.png") : QStringLiteral("interface-controls-light.png");
-    ASSERT_TRUE(controls.save(folder.filePath(controlsName))) << folder.filePath(controlsName).toStdString();
+      const QImage controls = controlsPicture(dark);
+      const QString controlsName = QStringLiteral("interface-controls-%1-%2.png").arg(look, code);
+      ASSERT_TRUE(controls.save(folder.filePath(controlsName))) << folder.filePath(controlsName).toStdString();
+    }
   }
   setDesktopAppearance(DesktopAppearance{});
   setTranslucentWindowsOverride(std::nullopt);
