@@ -2,6 +2,9 @@
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassFill.h"
 #include "VorellApp/Interface/SymbolButton.h"
+#include "VorellApp/Permissions/Permission.h"
+#include "VorellApp/Permissions/PermissionRows.h"
+#include "VorellApp/Shell/Puck.h"
 #include "VorellApp/Interface/KeyCaps.h"
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellCore/Interface/Appearance.h"
@@ -66,9 +69,9 @@ TEST_F(AppearanceFollowTest, FillsDrawnAfterTheChangeTakeTheNewFill) {
   EXPECT_LT(darkMiddle.lightness(), 100);
 }
 
-// The colour of the most opaque pixel of a symbol button's icon.
-QColor iconInk(const SymbolButton& button) {
-  const QImage icon = button.icon().pixmap(button.iconSize()).toImage();
+// The colour of the most opaque pixel of a picture, at full strength.
+QColor inkOf(const QImage& picture) {
+  const QImage icon = picture.convertToFormat(QImage::Format_ARGB32);
   QColor ink;
   for (int y = 0; y < icon.height(); ++y) {
     for (int x = 0; x < icon.width(); ++x) {
@@ -78,6 +81,18 @@ QColor iconInk(const SymbolButton& button) {
   }
   ink.setAlpha(255);
   return ink;
+}
+
+QColor iconInk(const SymbolButton& button) { return inkOf(button.icon().pixmap(button.iconSize()).toImage()); }
+
+QColor opaque(QColor color) {
+  color.setAlpha(255);
+  return color;
+}
+
+bool sameRgb(const QColor& seen, const QColor& expected) {
+  return std::abs(seen.red() - expected.red()) <= 2 && std::abs(seen.green() - expected.green()) <= 2 &&
+         std::abs(seen.blue() - expected.blue()) <= 2;
 }
 
 TEST_F(AppearanceFollowTest, SymbolsAndFloatingCaptionsAreMadeAgainInTheNewLook) {
@@ -111,6 +126,24 @@ TEST_F(AppearanceFollowTest, AColouredSymbolButtonsWordsKeepTheirColourAcrossASw
 
   ASSERT_NE(textColorOf(button.get()), nullptr);
   EXPECT_EQ(textColor(button.get()), accentColor().in(StandardAppearance::dark));
+}
+
+TEST_F(AppearanceFollowTest, TheLauncherHandlesSymbolAndThePermissionCheckMarkAreTintedAgain) {
+  Puck puck;
+  puck.resize(32, 32);
+  puck.setSymbol("vorell.handle", primaryTextColor());
+  PermissionStateOverride allowed(Permission::microphone, Permission::State::allowed);
+  std::unique_ptr<QWidget> rows(makePermissionRows(Permission::microphone));
+  const auto* mark = rows->findChild<QLabel*>(rows->objectName() + QStringLiteral(".symbol"));
+  ASSERT_NE(mark, nullptr);
+  ASSERT_TRUE(sameRgb(inkOf(VorellTest::renderedAlone(&puck)), opaque(primaryTextColor().in(StandardAppearance::light))));
+  ASSERT_TRUE(sameRgb(inkOf(mark->pixmap().toImage()), opaque(successColor().in(StandardAppearance::light))));
+
+  setDesktopAppearance({true, false});
+  refreshNamedColors();
+
+  EXPECT_TRUE(sameRgb(inkOf(VorellTest::renderedAlone(&puck)), opaque(primaryTextColor().in(StandardAppearance::dark))));
+  EXPECT_TRUE(sameRgb(inkOf(mark->pixmap().toImage()), opaque(successColor().in(StandardAppearance::dark))));
 }
 
 }  // namespace
