@@ -1,11 +1,11 @@
 #include "VorellApp/Editor/RecentCapturesStrip.h"
 
-#include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Editor/ResizeHandle.h"
 #include "VorellApp/Interface/GlassFill.h"
 #include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/SymbolButton.h"
 #include "VorellApp/Interface/SystemBeep.h"
+#include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Library/CaptureGridView.h"
 #include "VorellCore/Defaults/Defaults.h"
 #include "VorellCore/Interface/InterfaceColors.h"

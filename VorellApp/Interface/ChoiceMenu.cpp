@@ -59,7 +59,9 @@ QSize ChoiceMenu::sizeHint() const {
   return {static_cast<int>(std::ceil(leadingInset + widest + chevronColumn)), faceHeight};
 }
 
-QSize ChoiceMenu::minimumSizeHint() const { return sizeHint(); }
+QSize ChoiceMenu::minimumSizeHint() const {
+  return sizeHint();
+}
 
 void ChoiceMenu::showPopup() {
   // The list takes the popovers' colours as they are now.

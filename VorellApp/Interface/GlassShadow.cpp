@@ -43,8 +43,9 @@ QWidget* GlassShadow::roomyHost(QRect& pieceRect) const {
 
 void GlassShadow::watchAncestors() {
   std::vector<QPointer<QWidget>> chain;
-  for (QWidget* ancestor = piece_->isWindow() ? nullptr : piece_->parentWidget(); ancestor;
-       ancestor = ancestor->isWindow() ? nullptr : ancestor->parentWidget()) {
+  // The window itself is left out: where it stands on the screen moves nothing inside it.
+  for (QWidget* ancestor = piece_->isWindow() ? nullptr : piece_->parentWidget(); ancestor && !ancestor->isWindow();
+       ancestor = ancestor->parentWidget()) {
     chain.emplace_back(ancestor);
   }
   if (chain == watched_) return;

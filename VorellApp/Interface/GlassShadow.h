@@ -35,7 +35,7 @@ private:
   // The nearest ancestor (the window at the latest) that holds the visible
   // shadow, and the piece's rectangle in its coordinates.
   QWidget* roomyHost(QRect& pieceRect) const;
-  // The shadow moves along with every ancestor between the piece and the window.
+  // The shadow moves along with every ancestor between the piece and its window.
   void watchAncestors();
 
   GlassPiece* piece_;

@@ -1,13 +1,13 @@
 #include "VorellApp/Interface/Popover.h"
 
 #include "VorellApp/Interface/FittingSize.h"
-#include "VorellApp/Interface/WindowTranslucency.h"
-#include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassPainting.h"
 #include "VorellApp/Interface/GlassPiece.h"
-#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/TextColors.h"
+#include "VorellApp/Interface/WindowTranslucency.h"
+#include "VorellCore/Interface/InterfaceColors.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -29,10 +29,9 @@ std::optional<QImage> grabFromDisplay(const QRect& global) {
   if (onScreens.isEmpty()) return std::nullopt;
   static VorellPlatform::ScreenGrabber grabber(VorellPlatform::X11Display::shared());
   const double ratio = primary->devicePixelRatio();
-  const QRect pixels(static_cast<int>(std::floor(onScreens.x() * ratio)),
-                     static_cast<int>(std::floor(onScreens.y() * ratio)),
-                     static_cast<int>(std::ceil(onScreens.width() * ratio)),
-                     static_cast<int>(std::ceil(onScreens.height() * ratio)));
+  const QRect pixels(
+      static_cast<int>(std::floor(onScreens.x() * ratio)), static_cast<int>(std::floor(onScreens.y() * ratio)),
+      static_cast<int>(std::ceil(onScreens.width() * ratio)), static_cast<int>(std::ceil(onScreens.height() * ratio)));
   const auto grabbed = grabber.grabRoot(pixels, VorellPlatform::ScreenGrabber::Method::sharedMemory);
   if (!grabbed) return std::nullopt;
   QImage picture(global.size() * ratio, QImage::Format_ARGB32_Premultiplied);

@@ -14,8 +14,8 @@
 namespace Vorell {
 
 SymbolButton::SymbolButton(const std::string& symbol, const std::optional<QString>& words,
-                           const std::optional<NamedColor>& color, const QString& tip, double size, [[maybe_unused]] double weight,
-                           std::function<void()> handler, QWidget* parent)
+                           const std::optional<NamedColor>& color, const QString& tip, double size,
+                           [[maybe_unused]] double weight, std::function<void()> handler, QWidget* parent)
     : QToolButton(parent), handler_(std::move(handler)), color_(color) {
   setObjectName(QStringLiteral("symbolButton"));
   setAutoRaise(true);

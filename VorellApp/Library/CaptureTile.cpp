@@ -1,7 +1,7 @@
 #include "VorellApp/Library/CaptureTile.h"
 
-#include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Interface/FinderReveal.h"
+#include "VorellApp/Interface/TextColors.h"
 #include "VorellCore/Icons/IconArtPainter.h"
 #include "VorellCore/Icons/VorellIcons.h"
 #include "VorellCore/Interface/InterfaceColors.h"

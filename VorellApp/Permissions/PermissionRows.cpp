@@ -86,7 +86,9 @@ private:
   }
 };
 
-QLabel* allowedSymbol() { return new CheckMark; }
+QLabel* allowedSymbol() {
+  return new CheckMark;
+}
 
 SymbolButton* openButton(Permission permission) {
   const QString tip = phrase(u"在系統設定查看或更改", u"See or change it in System Settings", currentInterfaceLanguage());

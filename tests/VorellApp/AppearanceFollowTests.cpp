@@ -1,19 +1,19 @@
 #include "VorellApp/Interface/CaptionedButton.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassFill.h"
+#include "VorellApp/Interface/KeyCaps.h"
 #include "VorellApp/Interface/SymbolButton.h"
+#include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Permissions/Permission.h"
 #include "VorellApp/Permissions/PermissionRows.h"
 #include "VorellApp/Shell/Puck.h"
-#include "VorellApp/Interface/KeyCaps.h"
-#include "VorellApp/Interface/TextColors.h"
 #include "VorellCore/Interface/Appearance.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "tests/VorellApp/KitTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <QLabel>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -83,7 +83,9 @@ QColor inkOf(const QImage& picture) {
   return ink;
 }
 
-QColor iconInk(const SymbolButton& button) { return inkOf(button.icon().pixmap(button.iconSize()).toImage()); }
+QColor iconInk(const SymbolButton& button) {
+  return inkOf(button.icon().pixmap(button.iconSize()).toImage());
+}
 
 QColor opaque(QColor color) {
   color.setAlpha(255);
@@ -97,8 +99,8 @@ bool sameRgb(const QColor& seen, const QColor& expected) {
 
 TEST_F(AppearanceFollowTest, SymbolsAndFloatingCaptionsAreMadeAgainInTheNewLook) {
   QWidget window;
-  auto* symbol = new SymbolButton("vorell.open.out", std::nullopt, std::nullopt, QStringLiteral("Open"), 13, 0,
-                                  [] {}, &window);
+  auto* symbol = new SymbolButton(
+      "vorell.open.out", std::nullopt, std::nullopt, QStringLiteral("Open"), 13, 0, [] {}, &window);
   auto* floating = new CaptionedButton(new GlassButton(QStringLiteral("Capture")), true, std::nullopt, &window);
   floating->setCaption(QStringLiteral("Capture"), QStringLiteral("Ctrl+Shift+1"));
   const auto* words = floating->findChild<QWidget*>(QStringLiteral("captionWords"));
@@ -136,13 +138,15 @@ TEST_F(AppearanceFollowTest, TheLauncherHandlesSymbolAndThePermissionCheckMarkAr
   std::unique_ptr<QWidget> rows(makePermissionRows(Permission::microphone));
   const auto* mark = rows->findChild<QLabel*>(rows->objectName() + QStringLiteral(".symbol"));
   ASSERT_NE(mark, nullptr);
-  ASSERT_TRUE(sameRgb(inkOf(VorellTest::renderedAlone(&puck)), opaque(primaryTextColor().in(StandardAppearance::light))));
+  ASSERT_TRUE(
+      sameRgb(inkOf(VorellTest::renderedAlone(&puck)), opaque(primaryTextColor().in(StandardAppearance::light))));
   ASSERT_TRUE(sameRgb(inkOf(mark->pixmap().toImage()), opaque(successColor().in(StandardAppearance::light))));
 
   setDesktopAppearance({true, false});
   refreshNamedColors();
 
-  EXPECT_TRUE(sameRgb(inkOf(VorellTest::renderedAlone(&puck)), opaque(primaryTextColor().in(StandardAppearance::dark))));
+  EXPECT_TRUE(
+      sameRgb(inkOf(VorellTest::renderedAlone(&puck)), opaque(primaryTextColor().in(StandardAppearance::dark))));
   EXPECT_TRUE(sameRgb(inkOf(mark->pixmap().toImage()), opaque(successColor().in(StandardAppearance::dark))));
 }
 

@@ -1,8 +1,7 @@
-#include "VorellApp/Interface/GlassShadow.h"
-
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassField.h"
 #include "VorellApp/Interface/GlassPiece.h"
+#include "VorellApp/Interface/GlassShadow.h"
 #include "VorellApp/Interface/HidingChoice.h"
 #include "VorellApp/Interface/PalettePanel.h"
 #include "tests/Support/CaseName.h"
@@ -55,17 +54,20 @@ TEST_P(TightParentShadowTest, TheShadowShowsAllAroundTheGlass) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TightParentShadowTest,
-    ::testing::Values(
-        TightCase{"glassField", [](HidingChoice&) -> QWidget* { return new GlassField(QStringLiteral("#FF6A00"), 112); },
-                  [](QWidget* control) { return static_cast<GlassField*>(control)->strip(); }},
-        TightCase{"hidingChoiceRow", [](HidingChoice& hiding) { return hiding.view(); },
-                  [](QWidget* control) { return control->findChild<GlassPiece*>(); }},
-        TightCase{"colourCodeField",
-                  [](HidingChoice&) -> QWidget* { return new PalettePanel({}, std::nullopt, true, [](const RGBAColor&) {}); },
-                  [](QWidget* control) {
-                    auto* field = control->findChild<GlassField*>();
-                    return field ? field->strip() : nullptr;
-                  }}),
+    ::testing::Values(TightCase{
+                          "glassField",
+                          [](HidingChoice&) -> QWidget* { return new GlassField(QStringLiteral("#FF6A00"), 112); },
+                          [](QWidget* control) { return static_cast<GlassField*>(control)->strip(); }},
+                      TightCase{"hidingChoiceRow", [](HidingChoice& hiding) { return hiding.view(); },
+                                [](QWidget* control) { return control->findChild<GlassPiece*>(); }},
+                      TightCase{"colourCodeField",
+                                [](HidingChoice&) -> QWidget* {
+                                  return new PalettePanel({}, std::nullopt, true, [](const RGBAColor&) {});
+                                },
+                                [](QWidget* control) {
+                                  auto* field = control->findChild<GlassField*>();
+                                  return field ? field->strip() : nullptr;
+                                }}),
     VorellTest::CaseName{});
 
 TEST(GlassShadowTest, FollowsWhenATightParentMoves) {

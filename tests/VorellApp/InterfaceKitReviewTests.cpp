@@ -1,8 +1,5 @@
-#include "VorellCore/Interface/Appearance.h"
 #include "VorellApp/Interface/CaptionedButton.h"
 #include "VorellApp/Interface/ChoiceMenu.h"
-#include "VorellApp/Interface/WindowTranslucency.h"
-#include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/GlassBuilders.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassField.h"
@@ -13,14 +10,17 @@
 #include "VorellApp/Interface/HoverTip.h"
 #include "VorellApp/Interface/IconBadge.h"
 #include "VorellApp/Interface/InfoButton.h"
-#include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellApp/Interface/KeyCaps.h"
 #include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/Popover.h"
 #include "VorellApp/Interface/SheetFill.h"
 #include "VorellApp/Interface/SoftBackdrop.h"
 #include "VorellApp/Interface/SymbolButton.h"
 #include "VorellApp/Interface/TextColors.h"
+#include "VorellApp/Interface/WindowTranslucency.h"
+#include "VorellCore/Interface/Appearance.h"
+#include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "tests/VorellApp/KitTestSupport.h"
 
@@ -54,7 +54,9 @@ std::pair<int, int> lightnessRange(const QImage& picture, const QRect& area) {
   return {least, greatest};
 }
 
-int lightnessAt(const QImage& picture, const QPoint& at) { return picture.pixelColor(at).lightness(); }
+int lightnessAt(const QImage& picture, const QPoint& at) {
+  return picture.pixelColor(at).lightness();
+}
 
 // Where a view of a sheet painted at `origin` lies in the picture.
 QRect placeOf(const QWidget* view, const QWidget* sheet, const QPoint& origin = QPoint()) {
@@ -178,8 +180,9 @@ QImage reviewPicture(bool dark) {
 
   NoticeCenter center(true);
   const std::vector<std::pair<NoticeKind, QString>> notices{
-      {NoticeKind::success, phrase(u"已存到擷取資料夾：2026-12-16 03.41.20.png",
-                                   u"Saved to the captures folder: 2026-12-16 03.41.20.png", currentInterfaceLanguage())},
+      {NoticeKind::success,
+       phrase(u"已存到擷取資料夾：2026-12-16 03.41.20.png", u"Saved to the captures folder: 2026-12-16 03.41.20.png",
+              currentInterfaceLanguage())},
       {NoticeKind::info, phrase(u"已取消延遲擷取", u"Delayed capture called off", currentInterfaceLanguage())},
       {NoticeKind::warning, QStringLiteral("The microphone is not allowed; recording without it")},
       {NoticeKind::failure, QStringLiteral("Capture failed: the screen could not be read. This line is long enough "

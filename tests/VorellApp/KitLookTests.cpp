@@ -100,7 +100,8 @@ TEST_F(KitLookTest, TheChoiceMenuDrawsItsOwnFaceAndFollowsTheLook) {
   EXPECT_GT(extremes(dark).second, 190) << "light words on the dark face";
   // Corners are rounded: the face's corner pixel shows what lies behind.
   EXPECT_EQ(light.pixelColor(0, 0), QColor(128, 128, 128));
-  EXPECT_GE(menu.width(), static_cast<int>(QFontMetricsF(menu.font()).horizontalAdvance(QStringLiteral("Open the editor"))));
+  EXPECT_GE(menu.width(),
+            static_cast<int>(QFontMetricsF(menu.font()).horizontalAdvance(QStringLiteral("Open the editor"))));
 }
 
 TEST_F(KitLookTest, TheChoiceMenusListTakesThePopoversColoursAsItOpens) {

@@ -1,9 +1,8 @@
-#include "VorellApp/Interface/ScreenUnderlay.h"
-
 #include "VorellApp/Interface/GlassPanel.h"
 #include "VorellApp/Interface/HoverTip.h"
 #include "VorellApp/Interface/Notices.h"
 #include "VorellApp/Interface/Popover.h"
+#include "VorellApp/Interface/ScreenUnderlay.h"
 #include "VorellApp/Interface/WindowTranslucency.h"
 #include "VorellCore/Interface/Appearance.h"
 #include "tests/Support/CaseName.h"
