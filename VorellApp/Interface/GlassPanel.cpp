@@ -9,6 +9,7 @@
 #include "VorellCore/Interface/OwnPanels.h"
 
 #include <QLayout>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QRegion>
 
@@ -51,6 +52,17 @@ void GlassPanel::showEvent(QShowEvent* event) {
     shapeToGlass();
   }
   QWidget::showEvent(event);
+}
+
+void GlassPanel::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // Moved while shown (a window manager placing it anew): the picture no longer lies
+  // under it, so the window is cut to its face instead.
+  if (isVisible() && underlay_.isTaken() && underlay_.place() != geometry()) {
+    underlay_.forget();
+    shapeToGlass();
+    update();
+  }
 }
 
 void GlassPanel::paintEvent(QPaintEvent*) {

@@ -84,7 +84,11 @@ Popover::Popover(QWidget* content, const QSize& contentSize, QWidget* owner)
   face_->setGeometry(margin, margin, contentSize.width(), contentSize.height());
   resize(contentSize.width() + 2 * margin, contentSize.height() + 2 * margin);
   // Until a picture of the screen is taken as it shows, the opaque form is cut to its face.
-  if (!translucent_) setMask(touchedPixels(GlassPainting::roundedRect(faceRect(), cornerRadius), size()));
+  if (!translucent_) cutToFace();
+}
+
+void Popover::cutToFace() {
+  setMask(touchedPixels(GlassPainting::roundedRect(faceRect(), cornerRadius), size()));
 }
 
 QRectF Popover::faceRect() const {
@@ -108,6 +112,17 @@ void Popover::showEvent(QShowEvent* event) {
   // Sent before the window maps, so the picture is of what lies under it.
   if (!translucent_ && underlay_.take(geometry())) clearMask();
   QWidget::showEvent(event);
+}
+
+void Popover::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // Moved while shown (a window manager placing it anew): the picture no longer lies
+  // under it, so the window is cut to its face instead.
+  if (isVisible() && underlay_.isTaken() && underlay_.place() != geometry()) {
+    underlay_.forget();
+    cutToFace();
+    update();
+  }
 }
 
 void Popover::paintEvent(QPaintEvent*) {

@@ -47,11 +47,14 @@ signals:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
 private:
   QRectF faceRect() const;
+  // The opaque form without a picture of the screen: every pixel the face touches.
+  void cutToFace();
 
   QPointer<QWidget> content_;
   GlassPiece* face_;

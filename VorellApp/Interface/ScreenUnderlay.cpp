@@ -58,8 +58,15 @@ void setScreenPictureOverride(std::optional<ScreenPictureSource> source) {
 
 bool ScreenUnderlay::take(const QRect& global) {
   picture_ = screenPictureUnder(global).value_or(QImage());
+  global_ = isTaken() ? global : QRect();
   return isTaken();
 }
+
+void ScreenUnderlay::forget() {
+  picture_ = QImage();
+  global_ = QRect();
+}
+
 
 void ScreenUnderlay::paint(QPainter& painter) const {
   if (isTaken()) painter.drawImage(QPointF(0, 0), picture_);

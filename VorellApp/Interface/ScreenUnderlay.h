@@ -21,12 +21,16 @@ public:
   // display gives none, and then nothing is kept.
   bool take(const QRect& global);
   bool isTaken() const { return !picture_.isNull(); }
+  // Where the picture was taken, in global coordinates.
+  const QRect& place() const { return global_; }
+  void forget();
   const QImage& picture() const { return picture_; }
   // Draws the picture at the window's origin.
   void paint(QPainter& painter) const;
 
 private:
   QImage picture_;
+  QRect global_;
 };
 
 // The screen's picture of a global rectangle as the display shows it now, parts

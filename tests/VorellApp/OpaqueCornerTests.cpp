@@ -113,6 +113,23 @@ TEST_P(OpaqueCornerTest, OverThePictureOfTheScreenTheWholeWindowIsDrawnWithItsSh
   EXPECT_LT(belowFace.lightness(), screenColor.lightness()) << "the face casts a shadow";
 }
 
+TEST_P(OpaqueCornerTest, MovedOnceShownTheWindowLeavesThePictureAndIsCutToItsFace) {
+  setScreenPictureOverride([](const QRect& global) {
+    QImage picture(global.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(screenColor);
+    return std::optional<QImage>(picture);
+  });
+  shown = GetParam().show(*anchor, notices);
+  ASSERT_TRUE(shown.window);
+  ASSERT_TRUE(shown.window->mask().isEmpty());
+
+  shown.window->move(shown.window->pos() + QPoint(40, 25));
+
+  EXPECT_FALSE(shown.window->mask().isEmpty());
+  EXPECT_FALSE(shown.window->mask().contains(shown.face.topLeft()));
+  expectNoDarkFringe(onTheScreen(shown.window));
+}
+
 TEST_P(OpaqueCornerTest, WithoutAPictureTheWindowIsCutToEveryPixelItsFaceTouches) {
   setScreenPictureOverride([](const QRect&) { return std::optional<QImage>(); });
 
