@@ -56,10 +56,7 @@ void GlassPanel::showEvent(QShowEvent* event) {
 
 void GlassPanel::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  // Moved while shown (a window manager placing it anew): the picture no longer lies
-  // under it, so the window is cut to its face instead.
-  if (isVisible() && underlay_.isTaken() && underlay_.place() != geometry()) {
-    underlay_.forget();
+  if (isVisible() && underlay_.dropUnlessAt(geometry())) {
     shapeToGlass();
     update();
   }

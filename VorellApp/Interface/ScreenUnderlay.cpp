@@ -62,9 +62,11 @@ bool ScreenUnderlay::take(const QRect& global) {
   return isTaken();
 }
 
-void ScreenUnderlay::forget() {
+bool ScreenUnderlay::dropUnlessAt(const QRect& global) {
+  if (!isTaken() || global_ == global) return false;
   picture_ = QImage();
   global_ = QRect();
+  return true;
 }
 
 

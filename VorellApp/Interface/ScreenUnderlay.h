@@ -23,7 +23,10 @@ public:
   bool isTaken() const { return !picture_.isNull(); }
   // Where the picture was taken, in global coordinates.
   const QRect& place() const { return global_; }
-  void forget();
+  // The window moved while shown (a window manager placing it anew): the picture no
+  // longer lies under it and is dropped. True when it was; the window is then cut
+  // to its face instead.
+  bool dropUnlessAt(const QRect& global);
   const QImage& picture() const { return picture_; }
   // Draws the picture at the window's origin.
   void paint(QPainter& painter) const;

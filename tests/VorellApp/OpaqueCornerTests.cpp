@@ -23,6 +23,12 @@ namespace {
 // What the screen shows around the windows: one even colour.
 const QColor screenColor(70, 110, 160);
 
+std::optional<QImage> evenScreen(const QRect& global) {
+  QImage picture(global.size(), QImage::Format_ARGB32_Premultiplied);
+  picture.fill(screenColor);
+  return picture;
+}
+
 // A floating window of the kit shown over the screen, with where its face lies.
 struct Shown {
   QPointer<QWidget> window;
@@ -96,11 +102,7 @@ protected:
 };
 
 TEST_P(OpaqueCornerTest, OverThePictureOfTheScreenTheWholeWindowIsDrawnWithItsShadow) {
-  setScreenPictureOverride([](const QRect& global) {
-    QImage picture(global.size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(screenColor);
-    return std::optional<QImage>(picture);
-  });
+  setScreenPictureOverride(evenScreen);
 
   shown = GetParam().show(*anchor, notices);
   ASSERT_TRUE(shown.window);
@@ -114,11 +116,7 @@ TEST_P(OpaqueCornerTest, OverThePictureOfTheScreenTheWholeWindowIsDrawnWithItsSh
 }
 
 TEST_P(OpaqueCornerTest, MovedOnceShownTheWindowLeavesThePictureAndIsCutToItsFace) {
-  setScreenPictureOverride([](const QRect& global) {
-    QImage picture(global.size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(screenColor);
-    return std::optional<QImage>(picture);
-  });
+  setScreenPictureOverride(evenScreen);
   shown = GetParam().show(*anchor, notices);
   ASSERT_TRUE(shown.window);
   ASSERT_TRUE(shown.window->mask().isEmpty());
