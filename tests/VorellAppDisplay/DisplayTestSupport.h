@@ -8,12 +8,12 @@
 #include <QStringList>
 #include <QThread>
 
-#include <vector>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace VorellTest {
 

@@ -1,8 +1,8 @@
-#include "tests/VorellAppDisplay/DisplayTestSupport.h"
 #include "VorellApp/Interface/GlassPanel.h"
 #include "VorellApp/Interface/NoticeKind.h"
 #include "VorellApp/Interface/WindowTranslucency.h"
 #include "VorellCore/Interface/InterfaceColors.h"
+#include "tests/VorellAppDisplay/DisplayTestSupport.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -32,7 +32,8 @@ std::unique_ptr<GlassPanel> panelOf(QSize content, const NamedColor& color) {
 }
 
 QImage screenUnder(const QWidget* window) {
-  return QGuiApplication::primaryScreen()->grabWindow(0, window->x(), window->y(), window->width(), window->height())
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(0, window->x(), window->y(), window->width(), window->height())
       .toImage();
 }
 
