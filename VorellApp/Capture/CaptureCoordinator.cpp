@@ -25,6 +25,7 @@
 #include "VorellPlatform/Clipboard/SystemPasteboard.h"
 #include "VorellPlatform/Capture/CurrentWindowSnapshots.h"
 #include "VorellPlatform/Display/WindowActivation.h"
+#include "VorellPlatform/Process/FreeMemory.h"
 
 #include <string>
 #include <utility>
@@ -284,6 +285,9 @@ void CaptureCoordinator::deliverCapture(const QImage& picture, [[maybe_unused]] 
   }
 
   if (onCaptureMade) onCaptureMade();
+  // The encoder's working buffers are freed by now; only the PNG bytes on the clipboard
+  // stay. Giving the freed memory back takes a moment, so it is done aside.
+  QThreadPool::globalInstance()->start([] { VorellPlatform::returnFreeMemory(); });
   if (quitting_) {
     pendingDeliveries_.push_back(std::move(delivery));
     return;

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <thread>
+#include <vector>
+
 using namespace Vorell;
 using PNGEncoder::Writer;
 
@@ -37,8 +41,9 @@ class PNGRoundTrip : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(PNGRoundTrip, EveryWriterGivesBackTheSamePixels) {
   QImage picture = pictureOf(GetParam());
+  // Level 0 stores the rows as they are: the largest output a writer's room must hold.
   for (auto settings : {PNGEncoder::chosen(), PNGEncoder::qtDefault(), PNGEncoder::Settings{Writer::strips, 6, 0x08, 3},
-                        PNGEncoder::Settings{Writer::spng, 2, 0x30, 1}}) {
+                        PNGEncoder::Settings{Writer::strips, 0, 0x08, 0}, PNGEncoder::Settings{Writer::spng, 2, 0x30, 1}}) {
     auto bytes = PNGEncoder::encode(picture, settings);
     ASSERT_TRUE(bytes.has_value());
 
@@ -75,6 +80,44 @@ TEST(PNGEncoding, EveryWriterKeepsThePicturesResolution) {
         decoded.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()), "png"));
     EXPECT_EQ(decoded.dotsPerMeterX(), 5669) << "writer " << static_cast<int>(settings.writer);
     EXPECT_EQ(decoded.dotsPerMeterY(), 5669) << "writer " << static_cast<int>(settings.writer);
+  }
+}
+
+TEST(PNGEncoding, AGivenResolutionIsStoredAndThePictureLeftAsItIs) {
+  const QImage picture = pictureOf({"plain", 50, 70, false});
+  for (auto settings : {PNGEncoder::chosen(), PNGEncoder::qtDefault(), PNGEncoder::Settings{Writer::spng, 2, 0x30, 1}}) {
+    if (settings.writer == Writer::spng && !PNGEncoder::hasSpng()) continue;
+    const int before = picture.dotsPerMeterX();
+
+    auto bytes = PNGEncoder::encode(picture, settings, 5669);
+
+    ASSERT_TRUE(bytes.has_value());
+    const QImage decoded = QImage::fromData(*bytes, "png");
+    EXPECT_EQ(decoded.dotsPerMeterX(), 5669) << "writer " << static_cast<int>(settings.writer);
+    EXPECT_EQ(decoded.dotsPerMeterY(), 5669) << "writer " << static_cast<int>(settings.writer);
+    EXPECT_EQ(picture.dotsPerMeterX(), before);
+  }
+}
+
+// The writers are shared by every caller: pictures encoded at once from several threads
+// must each come out whole and as themselves.
+TEST(PNGEncoding, PicturesEncodedAtOnceFromSeveralThreadsComeOutRight) {
+  std::vector<QImage> pictures;
+  for (int index = 0; index < 4; ++index) pictures.push_back(pictureOf({"shared", 300 + index * 17, 900, index % 2 == 1}));
+  std::vector<std::optional<QByteArray>> encoded(pictures.size());
+
+  std::vector<std::thread> callers;
+  for (std::size_t index = 0; index < pictures.size(); ++index) {
+    callers.emplace_back([&, index] {
+      for (int round = 0; round < 3; ++round) encoded[index] = PNGEncoder::encode(pictures[index]);
+    });
+  }
+  for (auto& caller : callers) caller.join();
+
+  for (std::size_t index = 0; index < pictures.size(); ++index) {
+    ASSERT_TRUE(encoded[index].has_value());
+    const QImage::Format format = pictures[index].format();
+    EXPECT_EQ(QImage::fromData(*encoded[index], "png").convertToFormat(format), pictures[index]) << index;
   }
 }
 
