@@ -202,11 +202,12 @@ double processorMilliseconds(qint64 pid) {
   return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
-double residentMegabytes(qint64 pid) {
+// The whole resident memory ("VmRSS"), or one part of it ("RssShmem": shared memory).
+double residentMegabytes(qint64 pid, const std::string& part = "VmRSS") {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    if (line.rfind(part + ":", 0) == 0) return std::stod(line.substr(part.size() + 1)) / 1024.0;
   }
   return 0;
 }
@@ -487,6 +488,7 @@ void BM_WholeScreenBesideOtherTools(benchmark::State& state) {
   state.counters["import_cpu_ms"] = importProcessor / iterations;
   poll([] { return false; }, 10000);
   state.counters["resident_mb_10s_after"] = residentMegabytes(program.pid());
+  state.counters["shared_memory_mb_10s_after"] = residentMegabytes(program.pid(), "RssShmem");
 }
 
 }  // namespace

@@ -6,18 +6,16 @@ namespace VorellPlatform {
 
 namespace {
 
-// Enough for the few threads that allocate at once; each more pool holds memory of its own.
-constexpr int allocatorPools = 4;
-// Pictures and PNG bytes are larger; the writers' working state is smaller and reused.
-constexpr int ownMemoryFromBytes = 1024 * 1024;
+// One pool for every thread. Only the first pool gives all its free memory back when
+// asked; the others keep the free memory at their end, which after a capture is a whole
+// picture. The threads that allocate large buffers do so a few times a capture, so
+// sharing one pool costs nothing measurable.
+constexpr int allocatorPools = 1;
 
 }  // namespace
 
 void limitAllocatorPools() {
   mallopt(M_ARENA_MAX, allocatorPools);
-  // A fixed threshold also stops the allocator from raising it after each large buffer
-  // freed, which would send the next picture into a pool that keeps it.
-  mallopt(M_MMAP_THRESHOLD, ownMemoryFromBytes);
 }
 
 void returnFreeMemory() {

@@ -3,13 +3,13 @@
 namespace VorellPlatform {
 
 // A capture passes through buffers the size of the screen on several threads. The C
-// allocator would keep each thread's pool of them, and serve later large buffers from
-// those pools, so the program's memory would grow with every capture and stay.
+// allocator keeps what each thread's pool freed, for the next buffers, so without these
+// the program's memory would grow with every capture and stay.
 
-// At start: few pools, and every large buffer in memory of its own that goes back to the
-// system when freed.
+// At start: one pool for all threads instead of one for every thread that ever allocated.
 void limitAllocatorPools();
-// After a capture: gives the free memory the pools still hold back to the system.
+// Once captures are over: gives the free memory the pools hold back to the system. Not
+// during a run of captures, whose buffers would have to be fetched from it again.
 void returnFreeMemory();
 
 }  // namespace VorellPlatform
