@@ -158,6 +158,24 @@ std::unique_ptr<Backdrop> backdropFor(benchmark::State& state, X11TestClient& us
   return backdrop;
 }
 
+// The area a benchmark's first two arguments ask for, a client acting as the user and the
+// backdrop behind everything.
+struct Stage {
+  int width = 0;
+  int height = 0;
+  std::unique_ptr<X11TestClient> user;
+  std::unique_ptr<Backdrop> backdrop;
+};
+
+// None, with the benchmark skipped, when it cannot run here.
+std::optional<Stage> stageFor(benchmark::State& state, Backdrop::Kind kind = Backdrop::Kind::ramps) {
+  if (!hasDisplay(state)) return std::nullopt;
+  Stage stage{int(state.range(0)), int(state.range(1)), std::make_unique<X11TestClient>(), nullptr};
+  stage.backdrop = backdropFor(state, *stage.user, stage.width, stage.height, kind);
+  if (!stage.backdrop) return std::nullopt;
+  return stage;
+}
+
 std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> files;
   std::error_code error;
@@ -236,13 +254,17 @@ public:
   CapturingProgram(const CapturingProgram&) = delete;
   CapturingProgram& operator=(const CapturingProgram&) = delete;
 
-  // Why the program is not ready for captures, or nothing once it is.
-  std::optional<std::string> start() {
-    if (!run_.start(process_, run_.environment())) return "the program did not start";
-    if (!poll([&] { return run_.log().find("shortcuts: ") != std::string::npos; })) {
-      return "the program registered no shortcuts";
+  // False, with the benchmark skipped and why, when the program is not ready for captures.
+  bool start(benchmark::State& state) {
+    if (!run_.start(process_, run_.environment())) {
+      state.SkipWithError("the program did not start");
+      return false;
     }
-    return std::nullopt;
+    if (!poll([&] { return run_.log().find("shortcuts: ") != std::string::npos; })) {
+      state.SkipWithError("the program registered no shortcuts");
+      return false;
+    }
+    return true;
   }
 
   qint64 pid() const { return process_.processId(); }
@@ -258,7 +280,19 @@ public:
   // The combination pressed, the overlay awaited, the area chosen (a drag from the top-left
   // corner, or F when it is the whole screen), until the PNG of the area is in the captures
   // folder; then, untimed, its notice and a pause, so that the next capture starts afresh.
-  std::variant<Capture, std::string> capture(X11TestClient& user, const Backdrop& backdrop, int width, int height) {
+  // None, with the benchmark skipped and why, when the capture went wrong.
+  std::optional<Capture> capture(benchmark::State& state, X11TestClient& user, const Backdrop& backdrop, int width,
+                                 int height) {
+    auto taken = captureOnce(user, backdrop, width, height);
+    if (const auto* failure = std::get_if<std::string>(&taken)) {
+      state.SkipWithError(failure->c_str());
+      return std::nullopt;
+    }
+    return std::get<Capture>(taken);
+  }
+
+private:
+  std::variant<Capture, std::string> captureOnce(X11TestClient& user, const Backdrop& backdrop, int width, int height) {
     const bool wholeScreen = width == backdrop.width() && height == backdrop.height();
     for (const auto& file : filesIn(captures_)) std::filesystem::remove(file);
     Pointer::moveTo(user, 0, 0);
@@ -288,7 +322,6 @@ public:
     return capture;
   }
 
-private:
   ApplicationRun run_;
   std::filesystem::path captures_;
   Vorell::KeyCombo combo_;
@@ -300,30 +333,20 @@ private:
 constexpr double settleMilliseconds = 150;
 
 void BM_CaptureByShortcutToPng(benchmark::State& state) {
-  const int width = int(state.range(0));
-  const int height = int(state.range(1));
-  if (!hasDisplay(state)) return;
-  X11TestClient user;
-  const auto backdrop = backdropFor(state, user, width, height);
-  if (!backdrop) return;
+  const auto stage = stageFor(state);
+  if (!stage) return;
+  const auto& [width, height, user, backdrop] = *stage;
   CapturingProgram program;
-  if (const auto refused = program.start()) {
-    state.SkipWithError(refused->c_str());
-    return;
-  }
+  if (!program.start(state)) return;
   const double processorBefore = program.processorNow();
   double overlayMilliseconds = 0;
   double releaseMilliseconds = 0;
   for (auto _ : state) {
-    const auto taken = program.capture(user, *backdrop, width, height);
-    if (const auto* failure = std::get_if<std::string>(&taken)) {
-      state.SkipWithError(failure->c_str());
-      break;
-    }
-    const auto& capture = std::get<CapturingProgram::Capture>(taken);
-    state.SetIterationTime(millisecondsBetween(capture.pressed, capture.written) / 1000);
-    overlayMilliseconds += millisecondsBetween(capture.pressed, capture.overlayUp);
-    releaseMilliseconds += millisecondsBetween(capture.chosen, capture.written);
+    const auto capture = program.capture(state, *user, *backdrop, width, height);
+    if (!capture) break;
+    state.SetIterationTime(millisecondsBetween(capture->pressed, capture->written) / 1000);
+    overlayMilliseconds += millisecondsBetween(capture->pressed, capture->overlayUp);
+    releaseMilliseconds += millisecondsBetween(capture->chosen, capture->written);
   }
   const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
   // The program's own processor time per capture (all its threads, the notices' waits
@@ -374,12 +397,10 @@ ToolRun runTool(const QString& tool, const QStringList& arguments) {
 // An outside tool run once per iteration over the same screen as the program's: it must
 // end well and leave a PNG of the area's size, or the run is not counted.
 void runCaptureTool(benchmark::State& state, const char* toolName, const std::function<QStringList(int, int, const QString&)>& arguments) {
-  const int width = int(state.range(0));
-  const int height = int(state.range(1));
-  if (!hasDisplay(state)) return;
-  X11TestClient user;
-  const auto backdrop = backdropFor(state, user, width, height);
-  if (!backdrop) return;
+  const auto stage = stageFor(state);
+  if (!stage) return;
+  const int width = stage->width;
+  const int height = stage->height;
   const QString tool = QStandardPaths::findExecutable(QString::fromUtf8(toolName));
   if (tool.isEmpty()) {
     state.SkipWithError((std::string(toolName) + " is not installed").c_str());
@@ -424,15 +445,12 @@ void BM_ScrotScreenToPng(benchmark::State& state) {
 // used over that span. The screen must be exactly the size asked for, for example
 //   xvfb-run -a -s "-screen 0 3840x2160x24" build/bench/VorellBenchmarks --benchmark_filter=BesideOtherTools
 void BM_WholeScreenBesideOtherTools(benchmark::State& state) {
-  const int width = int(state.range(0));
-  const int height = int(state.range(1));
   const auto kind = Backdrop::Kind(state.range(2));
-  state.SetLabel(std::to_string(width) + "x" + std::to_string(height) +
+  state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)) +
                  (kind == Backdrop::Kind::noise ? " noise" : " ramps"));
-  if (!hasDisplay(state)) return;
-  X11TestClient user;
-  const auto backdrop = backdropFor(state, user, width, height, kind);
-  if (!backdrop) return;
+  const auto stage = stageFor(state, kind);
+  if (!stage) return;
+  const auto& [width, height, user, backdrop] = *stage;
   if (backdrop->width() != width || backdrop->height() != height) {
     state.SkipWithError("the screen is not of the size asked for");
     return;
@@ -444,26 +462,19 @@ void BM_WholeScreenBesideOtherTools(benchmark::State& state) {
     return;
   }
   CapturingProgram program;
-  if (const auto refused = program.start()) {
-    state.SkipWithError(refused->c_str());
-    return;
-  }
+  if (!program.start(state)) return;
   QTemporaryDir folder;
   const QString file = folder.filePath(QStringLiteral("capture.png"));
   double programMilliseconds = 0, programProcessor = 0;
   double scrotMilliseconds = 0, scrotProcessor = 0;
   double importMilliseconds = 0, importProcessor = 0;
   for (auto _ : state) {
-    const auto taken = program.capture(user, *backdrop, width, height);
-    if (const auto* failure = std::get_if<std::string>(&taken)) {
-      state.SkipWithError(failure->c_str());
-      break;
-    }
-    const auto& capture = std::get<CapturingProgram::Capture>(taken);
-    const double own = millisecondsBetween(capture.chosen, capture.written) - settleMilliseconds;
+    const auto capture = program.capture(state, *user, *backdrop, width, height);
+    if (!capture) break;
+    const double own = millisecondsBetween(capture->chosen, capture->written) - settleMilliseconds;
     state.SetIterationTime(own / 1000);
     programMilliseconds += own;
-    programProcessor += capture.processorAtWritten - capture.processorAtChoice;
+    programProcessor += capture->processorAtWritten - capture->processorAtChoice;
     for (const auto& [tool, arguments, milliseconds, processor] :
          {std::tuple{scrot, scrotArguments(width, height, file), &scrotMilliseconds, &scrotProcessor},
           std::tuple{import, importArguments(width, height, file), &importMilliseconds, &importProcessor}}) {

@@ -116,7 +116,8 @@ void packRow(const QImage& picture, int y, bool alpha, unsigned char* out) {
 
 // Filters one packed row after the row above it, choosing among none, sub and up the filter
 // whose bytes are smallest taken as signed numbers; `out` gets the filter byte and the row.
-void filterRow(const unsigned char* row, const unsigned char* above, std::size_t length, int pixelBytes,
+// Returns that filter's sum.
+long filterRow(const unsigned char* row, const unsigned char* above, std::size_t length, int pixelBytes,
                int filterChoice, unsigned char* out, std::vector<unsigned char>& scratch) {
   scratch.resize(2 * length);
   unsigned char* sub = scratch.data();
@@ -138,14 +139,22 @@ void filterRow(const unsigned char* row, const unsigned char* above, std::size_t
   if (noneCost <= subCost && noneCost <= upCost) {
     out[0] = 0;
     std::memcpy(out + 1, row, length);
-  } else if (subCost <= upCost) {
+    return noneCost;
+  }
+  if (subCost <= upCost) {
     out[0] = 1;
     std::memcpy(out + 1, sub, length);
-  } else {
-    out[0] = 2;
-    std::memcpy(out + 1, up, length);
+    return subCost;
   }
+  out[0] = 2;
+  std::memcpy(out + 1, up, length);
+  return upCost;
 }
+
+// Filtered noise averages 64 a byte taken as signed numbers; pictures that deflate
+// shrinks stay far below this.
+constexpr long noiseCostPerByte = 56;
+constexpr int rowsBeforeSwitching = 4;
 
 // Rows [first, last) deflated into their own slot of the output; what does not fit
 // (never for a slot of deflate's bound) goes on in `spill`.
@@ -175,8 +184,9 @@ void filterRows(const QImage& picture, bool alpha, int from, int to, int filterC
   if (from > 0) packRow(picture, from - 1, alpha, above.data());
   for (int y = from; y < to; ++y) {
     packRow(picture, y, alpha, row.data());
-    filterRow(row.data(), y > 0 ? above.data() : nullptr, length, pixelBytes, filterChoice, filtered.data(), scratch);
-    take(y, filtered.data(), length + 1);
+    const long cost =
+        filterRow(row.data(), y > 0 ? above.data() : nullptr, length, pixelBytes, filterChoice, filtered.data(), scratch);
+    take(y, filtered.data(), length + 1, cost);
     std::swap(row, above);
   }
 }
@@ -198,7 +208,7 @@ void encodeStrip(const QImage& picture, bool alpha, const Settings& settings, St
     int rowsBack = std::min(first, static_cast<int>((32768 + rowBytes - 1) / rowBytes));
     std::string dictionary;
     filterRows(picture, alpha, first - rowsBack, first, settings.filterChoice,
-               [&](int, const unsigned char* bytes, std::size_t size) {
+               [&](int, const unsigned char* bytes, std::size_t size, long) {
                  dictionary.append(reinterpret_cast<const char*>(bytes), size);
                });
     std::size_t size = std::min<std::size_t>(dictionary.size(), 32768);
@@ -221,8 +231,23 @@ void encodeStrip(const QImage& picture, bool alpha, const Settings& settings, St
     stream.avail_out = static_cast<uInt>(step);
   };
   int status = Z_OK;
+  // Rows of noise do not shrink, and searching them for repeats is most of a noisy
+  // screen's cost: after a few rows that look like noise, they are stored as they are,
+  // and after a few that do not, compressed again.
+  const bool mayStore = settings.compressionLevel != 0;
+  bool storing = false;
+  int rowsAgainst = 0;
+  const auto follow = [&](bool noisy) {
+    rowsAgainst = noisy == storing ? 0 : rowsAgainst + 1;
+    if (rowsAgainst < rowsBeforeSwitching) return;
+    rowsAgainst = 0;
+    if (stream.avail_out == 0) makeRoom();
+    // Refused when the output had no room for what was pending: it then goes on as it was.
+    if (deflateParams(&stream, noisy ? 0 : settings.compressionLevel, settings.strategy) == Z_OK) storing = noisy;
+  };
   filterRows(picture, alpha, first, last, settings.filterChoice,
-             [&](int y, const unsigned char* bytes, std::size_t size) {
+             [&](int y, const unsigned char* bytes, std::size_t size, long cost) {
+               if (mayStore) follow(cost >= noiseCostPerByte * static_cast<long>(size - 1));
                strip.adler = adler32_z(strip.adler, bytes, size);
                strip.filteredSize += size;
                stream.next_in = const_cast<Bytef*>(bytes);

@@ -19,6 +19,8 @@ struct PictureCase {
   int width;
   int height;
   bool alpha;
+  // The top half noise in every channel, which the writer stores rather than compresses.
+  bool noiseAbove = false;
 };
 
 // Colours that exercise every row filter: flat runs, steps, and noise.
@@ -30,6 +32,11 @@ QImage pictureOf(const PictureCase& shape) {
       seed = seed * 1664525u + 1013904223u;
       int noise = static_cast<int>(seed >> 24);
       int alpha = shape.alpha ? (x * 7 + y) % 256 : 255;
+      if (shape.noiseAbove && y < shape.height / 2) {
+        picture.setPixel(x, y, qRgba(noise, static_cast<int>(seed >> 8) & 255, static_cast<int>(seed >> 16) & 255,
+                                     shape.alpha ? static_cast<int>(seed & 255) : 255));
+        continue;
+      }
       picture.setPixel(x, y,
                        x < shape.width / 3 ? qRgba(200, 10, 10, alpha) : qRgba(noise, (x * 3) % 256, y % 256, alpha));
     }
@@ -63,7 +70,10 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PNGRoundTrip,
                                            PictureCase{"oddWidth", 333, 70, false},
                                            PictureCase{"manyStrips", 97, 2100, false},
                                            PictureCase{"translucent", 120, 300, true},
-                                           PictureCase{"oneRowPerStripBoundary", 64, 129, true}),
+                                           PictureCase{"oneRowPerStripBoundary", 64, 129, true},
+                                           PictureCase{"noiseAbove", 640, 700, false, true},
+                                           PictureCase{"translucentNoiseAbove", 300, 400, true, true},
+                                           PictureCase{"narrowNoiseAbove", 2, 3000, false, true}),
                          VorellTest::CaseName());
 
 TEST(PNGEncoding, EveryWriterKeepsThePicturesResolution) {
