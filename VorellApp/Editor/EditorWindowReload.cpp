@@ -32,10 +32,20 @@ public:
   void setCanvasLocked(bool locked) override {
     if (controller_.canvas_) controller_.canvas_->model().setLocked(locked);
   }
-  bool leavePromptIsOpen() const override { return false; }
-  const void* leavePromptModel() const override { return nullptr; }
-  void updateLeavePrompt(const std::string&, bool) override {}
-  std::string leaveReason(HeldCapture::Standing, const std::optional<EditorError>&) override { return {}; }
+  bool leavePromptIsOpen() const override { return openPrompt() != nullptr; }
+  const void* leavePromptModel() const override {
+    return openPrompt() ? controller_.leaving_->recoveryPromptModel() : nullptr;
+  }
+  void updateLeavePrompt(const std::string& reason, bool canSaveCopy) override {
+    // A copy is offered only where this window can write one.
+    if (EditorLeavePrompt* prompt = openPrompt()) {
+      prompt->update(QString::fromStdString(reason),
+                     canSaveCopy && static_cast<bool>(controller_.leaving_->host().savePictureCopy));
+    }
+  }
+  std::string leaveReason(HeldCapture::Standing standing, const std::optional<EditorError>& refusal) override {
+    return EditorLeaving::leaveReason(standing, refusal, false).toStdString();
+  }
   void showNotice(const EditorNotice& notice) override {
     NoticeKind kind = NoticeKind::info;
     switch (notice.kind) {
@@ -56,6 +66,12 @@ public:
   }
 
 private:
+  EditorLeavePrompt* openPrompt() const {
+    if (!controller_.leaving_) return nullptr;
+    const auto& prompt = controller_.leaving_->recoveryPrompt();
+    return prompt && !prompt->answer() ? prompt.get() : nullptr;
+  }
+
   EditorWindowController& controller_;
 };
 
@@ -98,7 +114,7 @@ bool EditorWindowController::settlePendingReload() {
 }
 
 std::optional<EditorError> EditorWindowController::refusalAfterPendingReload() {
-  if (settlePendingReload() || !document_ || !document_->hasUnkeptChanges() || discardingForDeparture_) {
+  if (settlePendingReload() || !document_ || !document_->hasUnkeptChanges() || isDiscardingForDeparture()) {
     return std::nullopt;
   }
   return currentStanding() == HeldCapture::Standing::temporarilyUnavailable ? EditorError::temporarilyUnavailable()

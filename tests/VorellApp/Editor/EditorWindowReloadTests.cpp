@@ -138,4 +138,21 @@ TEST_F(EditorWindowReloadTest, AnEditRefusedOnAPictureFromALaterVersionIsExplain
             "those marks; it can still be copied and saved elsewhere.");
 }
 
+TEST_F(EditorWindowReloadTest, LeavingACaptureTakesThePendingReloadUpAndStartsTheRetry) {
+  auto editor = open();
+  ASSERT_TRUE(editor);
+  rewriteInAnotherProcess(sidecar, otherCrop);
+  editor->noteStanding(HeldCapture::Standing::changedElsewhere, media, {}, false);
+  const EditorLeaving::Host& host = editor->leaving().host();
+
+  const bool settled = host.applyPendingReload();
+  host.startAvailabilityRetry();
+
+  EXPECT_TRUE(settled);
+  EXPECT_EQ(editor->reloadRevision(), 1u);
+  EXPECT_EQ(editor->pendingReload(), nullptr);
+  EXPECT_EQ(editor->document()->crop(), (PictureRect{10, 10, 120, 90}));
+  EXPECT_TRUE(editor->changesElsewhere().availabilityRetryIsRunning());
+}
+
 }  // namespace
