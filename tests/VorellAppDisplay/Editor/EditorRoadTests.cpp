@@ -119,6 +119,9 @@ TEST(EditorRoad, ACaptureOpensInTheEditorWhereAnArrowIsKeptBesideIt) {
     settings.setAfterCapture(AfterCapture::editor);
     settings.setShowsLauncher(false);
     settings.setLogsDetails(true);
+    // The one-time accessibility question would otherwise come up over the editor when the
+    // desktop's accessibility is off.
+    settings.setAskedForAccessibility(true);
   }
   VorellTest::Backdrop backdrop(0xffc8d2dc);
   backdrop.show();
