@@ -225,4 +225,22 @@ TEST(PictureCopyEncoding, ABlankDocumentIsWrittenAtItsOwnSize) {
   EXPECT_DOUBLE_EQ(copy.width() / picture.scale(), 30);
 }
 
+TEST_F(PictureCopySaving, ARecoveredEditSavedAsACopyReturnsTheCaptureToItsFiles) {
+  document->afterWriteCheck = [this] {
+    writeFile(captures / "a.vorell.json", R"({"annotations":[],"crop":[[1,1],[12,12]],"version":1})");
+  };
+  document->apply(PictureEdit{{blockMark({2, 2, 6, 6})}, std::nullopt});
+  document->afterWriteCheck = nullptr;
+  auto recovered = document->openRecovering(document->inspect());
+  ASSERT_TRUE(std::holds_alternative<std::shared_ptr<EditorDocument>>(recovered));
+  document = std::get<std::shared_ptr<EditorDocument>>(recovered);
+
+  const auto outcome = save(captures / "both.png");
+
+  EXPECT_EQ(PictureCopy::notice(outcome), (EditorNotice{savedAsMessage("both.png"), EditorNotice::Kind::success, 4}));
+  EXPECT_EQ(decoded(readFile(captures / "both.png")).size(), QSize(24, 24));
+  EXPECT_FALSE(document->isReviewingRecovery());
+  EXPECT_EQ(document->history().current, (PictureEdit{{}, PictureRect{1, 1, 12, 12}}));
+}
+
 }  // namespace
