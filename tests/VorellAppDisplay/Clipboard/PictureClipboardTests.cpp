@@ -4,33 +4,21 @@
 #include "VorellCore/Canvas/MarksClipboard.h"
 #include "VorellCore/Document/PictureResolution.h"
 #include "VorellPlatform/Clipboard/SystemPasteboard.h"
-#include "tests/Support/Eventually.h"
 #include "tests/Support/FakeCanvasDocument.h"
 #include "tests/Support/FakeMarksPasteboard.h"
 #include "tests/Support/TemporaryFolder.h"
+#include "tests/VorellAppDisplay/Clipboard/ClipboardElsewhere.h"
 
-#include <QGuiApplication>
-#include <QProcess>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 using namespace Vorell;
 using VorellPlatform::SystemPasteboard;
+using VorellTest::onX;
+using VorellTest::readElsewhere;
 
 namespace {
-
-bool onX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
-
-// What another program reads from the clipboard under a type, through the X server.
-QByteArray readElsewhere(const QString& type) {
-  QProcess xclip;
-  xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                                        type, QStringLiteral("-o")});
-  // Our own process answers the request, so its events must run while xclip waits.
-  VorellTest::eventually([&] { return xclip.state() == QProcess::NotRunning; }, 5000);
-  return xclip.readAllStandardOutput();
-}
 
 SharedAnnotation rectangleAt(double x) {
   return Annotation(Annotation::Rectangle{{x, 10, 20, 20}}, AnnotationStyle::standard());
