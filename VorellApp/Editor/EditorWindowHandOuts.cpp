@@ -1,6 +1,5 @@
-#include "VorellApp/Editor/EditorWindowController.h"
-
 #include "VorellApp/Editor/EditorVideos.h"
+#include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Editor/PictureClipboard.h"
 #include "VorellApp/Interface/FinderReveal.h"
 #include "VorellApp/Interface/Notices.h"
@@ -27,8 +26,7 @@ void tell(const EditorNotice& notice) {
              notice.seconds);
 }
 
-void tell(const std::string& traditionalChinese, const std::string& english, EditorNotice::Kind kind,
-          double seconds) {
+void tell(const std::string& traditionalChinese, const std::string& english, EditorNotice::Kind kind, double seconds) {
   tell(EditorNotice{phrase(traditionalChinese, english, currentInterfaceLanguage()), kind, seconds});
 }
 
@@ -39,7 +37,9 @@ void tellNotDone() {
        EditorNotice::Kind::warning, notDoneSeconds);
 }
 
-std::filesystem::path localPath(const QString& file) { return QFile::encodeName(file).toStdString(); }
+std::filesystem::path localPath(const QString& file) {
+  return QFile::encodeName(file).toStdString();
+}
 
 // A save panel on the window for PNG and JPEG. The panel asks before it replaces a file of
 // that name; the copy's own checks then keep the capture and names tied to edits out of reach.

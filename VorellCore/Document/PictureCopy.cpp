@@ -20,7 +20,9 @@ std::string phrased(const std::string& traditionalChinese, const std::string& en
   return phrase(traditionalChinese, english, currentInterfaceLanguage());
 }
 
-QString qtPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
+QString qtPath(const std::filesystem::path& path) {
+  return QFile::decodeName(path.c_str());
+}
 
 std::optional<QByteArray> jpegBytes(const QImage& picture, double scale) {
   QImage stamped = picture;

@@ -1,5 +1,4 @@
 #include "VorellApp/Editor/EditorTextReading.h"
-
 #include "VorellApp/Interface/Notices.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellPlatform/Text/TesseractRecognizer.h"
@@ -63,7 +62,9 @@ SharedAnnotation arrowMark() {
   return Annotation(Annotation::Arrow{{30, 120}, {180, 120}}, AnnotationStyle::standard());
 }
 
-const std::optional<QString>& lastNotice() { return NoticeCenter::shared().lastNoticeText(); }
+const std::optional<QString>& lastNotice() {
+  return NoticeCenter::shared().lastNoticeText();
+}
 
 class EditorTextReadingTest : public ::testing::Test {
 protected:
@@ -111,15 +112,15 @@ protected:
 };
 
 TEST_F(EditorTextReadingTest, OnlyUnhiddenTextInsideTheCropIsRead) {
-  document->apply(PictureEdit{{hidingMark(Annotation::Hiding::blur, {205, 5, 190, 70}), textMark("Written", {30, 80}),
-                               arrowMark()},
-                              PictureRect{0, 0, 400, 130}});
+  document->apply(
+      PictureEdit{{hidingMark(Annotation::Hiding::blur, {205, 5, 190, 70}), textMark("Written", {30, 80}), arrowMark()},
+                  PictureRect{0, 0, 400, 130}});
   std::optional<QString> read;
-  const EditorTextReading reading{
-      [](const QImage& picture, std::function<void(EditorTextReading::Recognized)> done) {
-        TextResults::recognize(picture, std::move(done), std::make_shared<VorellPlatform::TesseractRecognizer>());
-      },
-      [&read](const QString& text) { read = text; }};
+  const EditorTextReading reading{[](const QImage& picture, std::function<void(EditorTextReading::Recognized)> done) {
+                                    TextResults::recognize(picture, std::move(done),
+                                                           std::make_shared<VorellPlatform::TesseractRecognizer>());
+                                  },
+                                  [&read](const QString& text) { read = text; }};
 
   reading.readPicture(document, hooks());
 

@@ -1,5 +1,4 @@
 #include "VorellApp/Editor/EditorWindowController.h"
-
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/Notices.h"
 #include "VorellApp/Interface/SystemBeep.h"
@@ -208,10 +207,9 @@ TEST_F(EditorWindowHandOuts, ReadingTextRunsOnceAtATimeAndShowsWhatWasRead) {
 TEST_F(EditorWindowHandOuts, AnUndoWhileReadingKeepsTheTextFromBeingShown) {
   std::function<void(EditorTextReading::Recognized)> answer;
   std::vector<QString> shown;
-  editor->textReading = {[&](const QImage&, std::function<void(EditorTextReading::Recognized)> done) {
-                           answer = std::move(done);
-                         },
-                         [&](const QString& text) { shown.push_back(text); }};
+  editor->textReading = {
+      [&](const QImage&, std::function<void(EditorTextReading::Recognized)> done) { answer = std::move(done); },
+      [&](const QString& text) { shown.push_back(text); }};
   editor->document()->apply(PictureEdit{{mark, blockAt(200)}, std::nullopt});
 
   editor->readText();

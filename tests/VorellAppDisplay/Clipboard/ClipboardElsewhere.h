@@ -9,7 +9,9 @@
 
 namespace VorellTest {
 
-inline bool onX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+inline bool onX() {
+  return QGuiApplication::platformName() == QLatin1String("xcb");
+}
 
 // What another program reads from the clipboard under a type, through the X server.
 inline QByteArray readElsewhere(const QString& type) {

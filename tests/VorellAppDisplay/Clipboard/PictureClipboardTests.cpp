@@ -1,5 +1,4 @@
 #include "VorellApp/Editor/PictureClipboard.h"
-
 #include "VorellCore/Canvas/CanvasModel.h"
 #include "VorellCore/Canvas/MarksClipboard.h"
 #include "VorellCore/Document/PictureResolution.h"

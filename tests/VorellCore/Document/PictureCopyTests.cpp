@@ -46,8 +46,12 @@ QImage decoded(const std::string& bytes) {
   return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
-bool isJpeg(const std::string& bytes) { return bytes.size() > 2 && bytes.compare(0, 2, "\xFF\xD8") == 0; }
-bool isPng(const std::string& bytes) { return bytes.size() > 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0; }
+bool isJpeg(const std::string& bytes) {
+  return bytes.size() > 2 && bytes.compare(0, 2, "\xFF\xD8") == 0;
+}
+bool isPng(const std::string& bytes) {
+  return bytes.size() > 8 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
+}
 
 SharedAnnotation blockMark(const PictureRect& rect) {
   return Annotation(Annotation::hidingShape(Annotation::Hiding::block, rect), AnnotationStyle::standard());
@@ -87,8 +91,8 @@ TEST_F(PictureCopySaving, TheExtensionChoosesTheFormatAndTheCopyKeepsItsSizeInPo
   const struct {
     const char* name;
     bool jpeg;
-  } cases[] = {{"b.JPG", true}, {"c.jpeg", true}, {"d.Jpeg", true}, {"e.png", false},
-               {"f.tiff", false}, {"g", false}, {"h.jpg.txt", false}};
+  } cases[] = {{"b.JPG", true},   {"c.jpeg", true}, {"d.Jpeg", true},    {"e.png", false},
+               {"f.tiff", false}, {"g", false},     {"h.jpg.txt", false}};
   document->apply(PictureEdit{{blockMark({2, 2, 6, 6})}, std::nullopt});
 
   for (const auto& each : cases) {
