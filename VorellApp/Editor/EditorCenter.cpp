@@ -5,6 +5,7 @@
 #include "VorellApp/Shell/OpenWindowCount.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 
+#include <QRect>
 #include <QTimer>
 
 namespace Vorell {
@@ -100,12 +101,38 @@ void EditorCenter::openTransferred(const std::filesystem::path& url, std::shared
   if (done) done(true);
 }
 
+void EditorCenter::rebuildForInterfaceChange() {
+  if (!editor_) return;
+  EditorWindowController& old = *editor_;
+  const auto url = old.currentURL();
+  if (!url) return;
+  const EditorWindowController::InterfaceState state = old.makeInterfaceState();
+  const QRect frame = old.window()->geometry();
+  // The document on show goes over as it is, with whatever it holds that is not kept yet.
+  std::optional<EditorWindowController::LoadFailure> failure;
+  auto rebuilt =
+      std::make_unique<EditorWindowController>(*url, store_, settings_, old.document(), failure, videos_);
+  if (failure) {
+    old.reportOpenFailure(*failure, *url);
+    return;
+  }
+  old.onClose = nullptr;
+  old.clearShownCapture();
+  old.window()->close();
+  attach(*rebuilt);
+  editor_ = std::move(rebuilt);
+  editor_->window()->setGeometry(frame);
+  if (isOpen_) editor_->present(true);
+  editor_->applyInterfaceState(state);
+}
+
 bool EditorCenter::showEditor() {
+  // Nothing opens while a quit is under way, with or without a capture on show.
+  if (quitting()) {
+    showQuitBlocker();
+    return false;
+  }
   if (editor_ && editor_->currentURL()) {
-    if (quitting()) {
-      showQuitBlocker();
-      return false;
-    }
     editor_->showAgain();
     return true;
   }

@@ -38,6 +38,9 @@ public:
   void present(EditorWindowController& window);
   // Brings forward whatever the quit waits for.
   void showQuitBlocker();
+  // After a change of interface language or glass: a new window in the new look takes over the
+  // capture on show, its place, tool, style, zoom and scrolling.
+  void rebuildForInterfaceChange();
 
   EditorWindowController* editor() const { return editor_.get(); }
   bool isOpen() const { return isOpen_; }

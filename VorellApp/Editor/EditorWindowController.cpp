@@ -18,6 +18,7 @@
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -165,6 +166,11 @@ EditorWindowController::EditorWindowController(const std::filesystem::path& url,
   window_ = new EditorWindow(*this);
   window_->setCentralWidget(buildContent());
   installWindowChrome(window_, window_->centralWidget());
+
+  // Paste follows what the clipboard holds.
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+    QObject::connect(clipboard, &QClipboard::dataChanged, this, &EditorWindowController::validateMenus);
+  }
 
   place_ = std::make_shared<WindowPlace>(this);
   OpenCaptures::shared().registerPlace(place_);
@@ -333,6 +339,40 @@ std::optional<QSizeF> EditorWindowController::shownPictureSize() const {
   if (const auto& crop = document_->crop()) return QSizeF(crop->width, crop->height);
   const PictureSize size = document_->size();
   return QSizeF(size.width, size.height);
+}
+
+// --- The state a rebuilt window takes over ----------------------------------------------------------
+
+EditorWindowController::InterfaceState EditorWindowController::makeInterfaceState() const {
+  InterfaceState state;
+  if (canvas_) {
+    const CanvasModel& model = canvas_->model();
+    state.canvas = model.editingState();
+    state.tool = model.tool();
+    state.style = model.style();
+    state.hiding = model.hiding();
+  } else {
+    state.tool = tool_;
+    state.style = style_;
+    state.hiding = hiding_;
+  }
+  state.zoom = scrollView_->magnification();
+  state.origin = scrollView_->clipBounds().topLeft();
+  return state;
+}
+
+void EditorWindowController::applyInterfaceState(const InterfaceState& state) {
+  tool_ = state.tool;
+  style_ = state.style;
+  hiding_ = state.hiding;
+  if (!canvas_ || !state.canvas) return;
+  canvas_->model().restoreEditingState(*state.canvas);
+  if (document_) {
+    scrollView_->setMagnification(std::clamp(state.zoom, 0.05, 8.0));
+    refreshZoomReadout();
+  }
+  scrollView_->scrollToOrigin(state.origin);
+  refreshToolBar();
 }
 
 // --- The place that shows captures -------------------------------------------------------------

@@ -189,6 +189,8 @@ std::optional<EditorWindowController::LoadFailure> EditorWindowController::load(
   if (window_->isVisible()) zoom_->applyOpeningZoom();
   if (after) notice(*after, afterKind, afterSeconds);
   isOpeningAgain_ = false;
+  log("editor: " + wanted.filename().string() + " on show with " +
+      std::to_string(document_->history().current.annotations.size()) + " mark(s)");
   return std::nullopt;
 }
 
@@ -284,10 +286,8 @@ void EditorWindowController::takeDownShownCapture() {
     style_ = model.style();
     hiding_ = model.hiding();
   }
-  if (document_) {
-    document_->onChange = nullptr;
-    document_->onChangedElsewhere = nullptr;
-  }
+  // The document's callbacks stay: they check that it is still the one on show, and a
+  // rebuilt window may already have taken it over.
   scrollView_->setDocumentView(nullptr);
   document_.reset();
   canvasDocument_.reset();

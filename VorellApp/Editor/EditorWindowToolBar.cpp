@@ -6,6 +6,7 @@
 #include "VorellApp/Editor/PictureFrame.h"
 #include "VorellApp/Editor/ZoomingScrollView.h"
 #include "VorellApp/Interface/ColorRow.h"
+#include "VorellApp/Interface/ColorSwatch.h"
 #include "VorellApp/Interface/Popover.h"
 #include "VorellApp/Interface/GlassBuilders.h"
 #include "VorellApp/Interface/GlassButton.h"
@@ -158,6 +159,9 @@ void EditorWindowController::buildToolBar() {
 
   colorRow_ = new ColorRow(settings_, true, this);
   colorRow_->view()->setObjectName(QStringLiteral("vorell.editor.colors"));
+  for (std::size_t index = 0; index < colorRow_->swatches().size(); ++index) {
+    colorRow_->swatches()[index]->setObjectName(QStringLiteral("vorell.editor.color.") + QString::number(index));
+  }
   colorRow_->onChoose = [self](const RGBAColor& color) {
     if (self) self->colorChosen(color);
   };

@@ -295,8 +295,8 @@ void AppDelegate::rebuildInterface() {
   installMainMenu(settings_, mainMenuActions());
   if (statusMenu_) statusMenu_->panel().build();
   if (launcher_) launcher_->build();
-  // The editor, the library, the welcome and the settings window rebuild
-  // here as they arrive.
+  parts_->rebuildEditor();
+  // The library, the welcome and the settings window rebuild here as they arrive.
 }
 
 void AppDelegate::applySettings() {

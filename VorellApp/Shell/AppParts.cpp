@@ -170,6 +170,10 @@ void AppParts::prepareEditor() {
   editors().prepareEditor();
 }
 
+void AppParts::rebuildEditor() {
+  if (editors_) editors_->rebuildForInterfaceChange();
+}
+
 void AppParts::letEditorGo(const std::filesystem::path& file, std::function<void(bool mayGo)> done) {
   EditorWindowController* editor = editors_ ? editors_->editor() : nullptr;
   if (editor == nullptr) {

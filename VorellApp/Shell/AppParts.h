@@ -41,6 +41,7 @@ public:
   CaptureStore& store() override;
   void openCapture(const std::filesystem::path& file) override;
   void prepareEditor() override;
+  void rebuildEditor() override;
   void letEditorGo(const std::filesystem::path& file, std::function<void(bool mayGo)> done) override;
   // Made on first use, with its reports wired to the delegate.
   CaptureCoordinator& coordinator();

@@ -13,6 +13,7 @@
 #include "VorellCore/Sidecars/CaptureStore.h"
 #include "tests/Support/TemporaryFolder.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 using namespace Vorell;
 using VorellTest::TemporaryFolder;
@@ -209,6 +211,23 @@ TEST_F(EditorWindowTest, TheToolStyleAndHidingCarryToTheNextPicture) {
   EXPECT_EQ(editor->readout()->text(), QStringLiteral("200 × 100 px"));
 }
 
+TEST_F(EditorWindowTest, EveryControlHasItsOwnName) {
+  auto editor = open(media);
+  ASSERT_TRUE(editor);
+  std::set<QString> names;
+  std::vector<std::string> unnamed;
+
+  for (QWidget* control : editor->window()->findChildren<QWidget*>()) {
+    if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QComboBox*>(control)) continue;
+    const QString name = control->objectName();
+    if (name.isEmpty() || name == QLatin1String("glassButton") || !names.insert(name).second) {
+      unnamed.push_back(name.toStdString() + " " + control->toolTip().toStdString());
+    }
+  }
+
+  EXPECT_EQ(unnamed, std::vector<std::string>{});
+}
+
 TEST_F(EditorWindowTest, TipsNameTheLinuxKeys) {
   auto editor = open(media);
   ASSERT_TRUE(editor);
@@ -221,6 +240,50 @@ TEST_F(EditorWindowTest, TipsNameTheLinuxKeys) {
       EXPECT_FALSE(tip.contains(glyph)) << widget->objectName().toStdString() << ": " << tip.toStdString();
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorWindowTest, ARebuiltWindowTakesOverToolStyleAndAZoomWithinLimits) {
+  auto old = open(media);
+  ASSERT_TRUE(old);
+  old->toolButton(CanvasTool::ellipse)->click();
+  old->hidingChosen(Annotation::Hiding::block);
+  EditorWindowController::InterfaceState state = old->makeInterfaceState();
+  EXPECT_EQ(state.tool, CanvasTool::ellipse);
+  ASSERT_TRUE(state.canvas.has_value());
+  auto rebuilt = open(media);
+  ASSERT_TRUE(rebuilt);
+
+  for (const auto& [stored, expected] : {std::pair{20.0, 8.0}, std::pair{0.01, 0.05}, std::pair{2.0, 2.0}}) {
+    state.zoom = stored;
+    rebuilt->applyInterfaceState(state);
+    EXPECT_DOUBLE_EQ(rebuilt->scrollView()->magnification(), expected) << stored;
+  }
+  EXPECT_EQ(rebuilt->canvas()->model().tool(), CanvasTool::ellipse);
+  EXPECT_EQ(rebuilt->canvas()->model().hiding(), Annotation::Hiding::block);
+  EXPECT_EQ(rebuilt->tool(), CanvasTool::ellipse);
+}
+
+TEST_F(EditorWindowTest, TheFrameIsKeptAndAFrameTooSmallIsEnlarged) {
+  {
+    auto first = open(media);
+    ASSERT_TRUE(first);
+    first->present(false);
+    first->window()->setGeometry(40, 50, static_cast<int>(first->minimumContentWidth()) + 30, 640);
+    first->window()->close();
+  }
+  auto again = open(media);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->window()->size(), QSize(static_cast<int>(again->minimumContentWidth()) + 30, 640));
+
+  settings.defaults().setString("NSWindow Frame VorellEditorWindow", "40 50 300 300");
+  auto small = open(media);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->window()->width(), static_cast<int>(small->minimumContentWidth()));
+  EXPECT_EQ(small->window()->height(), 400);
 }
 
 }  // namespace
