@@ -4,6 +4,7 @@
 #include "VorellPlatform/Text/TesseractRecognizer.h"
 #include "tests/Support/Eventually.h"
 #include "tests/Support/TemporaryFolder.h"
+#include "tests/VorellCore/Document/OpenedDocument.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -72,12 +73,7 @@ protected:
 
   EditorTextReadingTest() : media(fs::canonical(folder.path()) / "words.png") {
     writeFile(media, pngOf(threeWords()));
-    auto opened = EditorDocument::open(HeldCaptureFiles(media));
-    if (auto* error = std::get_if<EditorError>(&opened)) {
-      ADD_FAILURE() << error->errorDescription(InterfaceLanguage::english);
-      return;
-    }
-    document = std::get<std::shared_ptr<EditorDocument>>(opened);
+    document = VorellTest::openedDocument(media);
     onShow = document;
   }
 
@@ -179,7 +175,7 @@ TEST_F(EditorTextReadingTest, WhatTheReaderAnswersDecidesWhatTheUserSees) {
 }
 
 TEST_F(EditorTextReadingTest, AChangeWhileReadingKeepsTheTextFromBeingShown) {
-  const auto replacement = std::get<std::shared_ptr<EditorDocument>>(EditorDocument::open(HeldCaptureFiles(media)));
+  const auto replacement = VorellTest::openedDocument(media);
   const struct {
     const char* name;
     std::function<void()> meanwhile;
@@ -195,7 +191,7 @@ TEST_F(EditorTextReadingTest, AChangeWhileReadingKeepsTheTextFromBeingShown) {
   };
 
   for (const auto& each : cases) {
-    document = std::get<std::shared_ptr<EditorDocument>>(EditorDocument::open(HeldCaptureFiles(media)));
+    document = VorellTest::openedDocument(media);
     document->apply(PictureEdit{{hidingMark(Annotation::Hiding::blur, {205, 5, 190, 70})}, std::nullopt});
     onShow = document;
     presented.clear();

@@ -3,6 +3,7 @@
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellCore/Document/EditorErrorPrinting.h"
+#include "tests/VorellCore/Document/OpenedDocument.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -63,16 +64,7 @@ protected:
 
   PictureCopySaving() : captures(fs::canonical(folder.path())), media(captures / "a.png") {
     writeFile(media, capturedAtScaleTwo());
-    document = openDocument();
-  }
-
-  std::shared_ptr<EditorDocument> openDocument() {
-    auto opened = EditorDocument::open(HeldCaptureFiles(media));
-    if (auto* error = std::get_if<EditorError>(&opened)) {
-      ADD_FAILURE() << error->errorDescription(InterfaceLanguage::english);
-      return nullptr;
-    }
-    return std::get<std::shared_ptr<EditorDocument>>(opened);
+    document = VorellTest::openedDocument(media);
   }
 
   PictureCopy::Outcome save(const fs::path& destination, PictureCopy::Hooks hooks = {}) {
