@@ -13,7 +13,10 @@
 #include "tests/Support/TemporaryFolder.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
+#include <QMimeData>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +223,39 @@ TEST_F(EditorWindowHandOuts, AnUndoWhileReadingKeepsTheTextFromBeingShown) {
   EXPECT_TRUE(shown.empty());
   EXPECT_FALSE(editor->isReadingText());
   EXPECT_NE(lastNotice(), "Reading the text…");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EditorWindowExportName, TheSuggestedNameTakesTheCopysSuffixInTheInterfaceLanguage) {
+  const struct {
+    const char* picture;
+    InterfaceLanguage language;
+    const char* expected;
+  } cases[] = {{"/captures/shot.png", InterfaceLanguage::english, "shot annotated.png"},
+               {"/captures/shot.png", InterfaceLanguage::traditionalChinese, "shot 標註.png"},
+               {"/captures/2026-01-02 03.04.05.jpeg", InterfaceLanguage::english, "2026-01-02 03.04.05 annotated.png"}};
+
+  for (const auto& each : cases) {
+    const InterfaceLanguageOverride speaking(each.language);
+
+    EXPECT_EQ(EditorWindowController::suggestedExportName(each.picture).toStdString(), each.expected);
+  }
+}
+
+TEST_F(EditorWindowHandOuts, AVideoFileGoesOnTheClipboardAsAFile) {
+  const fs::path video = media.parent_path() / "recording.mp4";
+  VorellTest::writeFile(video, "video");
+
+  editor->copyVideoFileToPasteboard(video);
+
+  const QMimeData* contents = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+  ASSERT_NE(contents, nullptr);
+  EXPECT_EQ(contents->urls(), QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(video.string()))});
+  EXPECT_FALSE(contents->hasText() && contents->text() == QStringLiteral("what the user had copied"));
+  EXPECT_EQ(lastNotice(), "Video file copied");
 }
 
 }  // namespace
