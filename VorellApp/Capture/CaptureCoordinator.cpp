@@ -25,6 +25,7 @@
 #include "VorellPlatform/Clipboard/SystemPasteboard.h"
 #include "VorellPlatform/Capture/CurrentWindowSnapshots.h"
 #include "VorellPlatform/Display/WindowActivation.h"
+#include "VorellPlatform/Process/FreeMemory.h"
 
 #include <string>
 #include <utility>
@@ -37,6 +38,8 @@ namespace {
 // The overlay's windows are gone by then, and the windows below have repainted.
 constexpr double settleSeconds = 0.15;
 constexpr double failureSeconds = 4;
+// How long after a capture its freed memory is given back, unless another capture comes.
+constexpr double quietSeconds = 3;
 
 // The application's visible top-level windows other than its registered panels.
 std::set<std::uint32_t> ownOrdinaryWindows() {
@@ -284,6 +287,7 @@ void CaptureCoordinator::deliverCapture(const QImage& picture, [[maybe_unused]] 
   }
 
   if (onCaptureMade) onCaptureMade();
+  returnMemoryWhenQuiet();
   if (quitting_) {
     pendingDeliveries_.push_back(std::move(delivery));
     return;
@@ -326,6 +330,18 @@ void CaptureCoordinator::resumeAfterQuitCancelled(const std::function<void(const
   // The plain follow-up cannot fail; a mark-up sheet that cannot be made will report
   // here, each with its own notice.
   for (const auto& delivery : deliveries) followUpCapture(delivery, opener);
+}
+
+void CaptureCoordinator::returnMemoryWhenQuiet() {
+  // Only the PNG bytes on the clipboard stay of a capture. The memory its buffers used is
+  // given back once no capture has followed for a while, off the main thread.
+  const std::uint64_t capture = ++capturesWritten_;
+  std::weak_ptr<bool> alive = alive_;
+  sources_.runAfterDelay(quietSeconds, [this, alive, capture] {
+    const auto living = alive.lock();
+    if (!living || !*living || capture != capturesWritten_) return;
+    QThreadPool::globalInstance()->start([] { VorellPlatform::returnFreeMemory(); });
+  });
 }
 
 void CaptureCoordinator::setBusy(bool busy) {

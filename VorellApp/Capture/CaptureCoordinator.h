@@ -193,6 +193,7 @@ private:
   void followUpCapture(const PendingDelivery& delivery, const std::function<void(const FileURL&)>& opener);
   void notice(std::string_view traditionalChinese, std::string_view english, NoticeKind kind, double seconds);
   void captureFailed(const std::string& description);
+  void returnMemoryWhenQuiet();
 
   SettingsStore& settings_;
   CaptureStore& store_;
@@ -202,6 +203,7 @@ private:
   std::optional<ImageIntent> imageIntent_;
   std::vector<PendingDelivery> pendingDeliveries_;
   std::unique_ptr<CountdownBadge> countdown_;
+  std::uint64_t capturesWritten_ = 0;
   std::shared_ptr<bool> alive_;
 };
 

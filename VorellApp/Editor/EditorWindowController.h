@@ -1,6 +1,9 @@
 #pragma once
 
 #include "VorellApp/Editor/CanvasView.h"
+#include "VorellApp/Editor/EditorDeparture.h"
+#include "VorellApp/Editor/EditorLeaving.h"
+#include "VorellApp/Editor/EditorRecoveryInteraction.h"
 #include "VorellApp/Editor/EditorTextReading.h"
 #include "VorellApp/Editor/PictureFrame.h"
 #include "VorellApp/Editor/RecentCapturesStrip.h"
@@ -188,9 +191,6 @@ public:
   std::optional<FileIdentity> currentIdentity() const;
   HeldCapture::Standing currentStanding() const;
   bool pictureTakesEdits() const;
-  // Lets go of a capture before it is moved to the Trash; `completion` gets whether it may go.
-  void departForRemoval(const std::filesystem::path& url, std::function<void(bool mayRemove)> completion);
-
   // --- Interface state and the tool bar ------------------------------------------------------
   InterfaceState makeInterfaceState() const;
   void applyInterfaceState(const InterfaceState& state);
@@ -304,26 +304,34 @@ private:
 
   // Leaving a capture
 public:
-  // A pending leave of the capture on show: exactly one of `run` and `refusal` is called.
-  class Departure {
-  public:
-    Departure(std::function<void()> run, std::function<void()> refusal);
-    Departure(Departure&&) noexcept;
-    Departure& operator=(Departure&&) noexcept;
-    Departure(const Departure&) = delete;
-    Departure& operator=(const Departure&) = delete;
-    // A departure dropped without either refuses.
-    ~Departure();
-    void run();
-    void refuse();
+  using Departure = EditorDeparture;
+  using RemovalScope = EditorRemovalScope;
+  using QuitReview = EditorQuitReview;
 
-  private:
-    std::function<void()> run_;
-    std::function<void()> refusal_;
-  };
+  // How the window asks the user while leaving a capture; the centre gives its own.
+  void setRecoveryInteraction(EditorRecoveryInteraction interaction);
+  // The departures of this window: what is pending, asked about and acknowledged.
+  EditorLeaving& leaving();
+  // Installs a departure and starts it: it runs at once, or after the user was asked.
+  void setDeparture(std::shared_ptr<Departure> departure);
+  void cancelDeparture();
+  // Leaves the capture for quitting; `completion` tells whether the window let it go.
+  void departForQuit(std::shared_ptr<QuitReview> review, std::function<bool()> stillPending,
+                     std::function<void(bool)> completion);
+  // Leaves the capture before the file at the URL goes to the Trash, then runs `removal`.
+  void departForRemoval(const std::filesystem::path& url, EditorLeaving::Removal removal,
+                        EditorLeaving::RemovalDone completion);
+  // Runs the rebuild once no departure is pending or being asked about.
+  void setPendingRebuild(std::function<void()> rebuild);
+  void runPendingRebuild();
+  // The quit's readiness: after in-place text is finished, nothing is pending and every unkept
+  // edit is covered by the review.
+  bool settledForQuit(const QuitReview& review);
 
 private:
-  void startDeparture(Departure departure);
+  bool isDiscardingForDeparture() const;
+  void leaveRemovedCapture();
+  std::shared_ptr<EditorLeaving> leaving_;
 
   // Hand-outs
 public:
@@ -339,7 +347,8 @@ public:
   // Saves a copy of the document, which must still be the one on show, at the destination;
   // true when the copy was written. Every outcome is told.
   bool saveCopy(const std::shared_ptr<EditorDocument>& document, const std::filesystem::path& destination);
-  // Asks where a copy of the picture goes and saves it there.
+  // Asks where a copy of the picture goes, through the recovery interaction's panel, and saves
+  // it there.
   void chooseExport();
   // Selects the capture on show in the file manager; nothing without one.
   void revealCapture();
@@ -348,16 +357,9 @@ public:
   void copyVideoFileToPasteboard(const std::filesystem::path& file);
   // Reads the text of the picture on show, unless a reading runs.
   void readText();
-  // The picture's name without its extension and the copy's suffix in the interface language.
-  static QString suggestedExportName(const std::filesystem::path& picture);
 
   // How text is read and shown; replaceable as a whole.
   EditorTextReading textReading = EditorTextReading::standard();
-  // Asks where an exported copy goes, starting from the suggested name in the picture's folder;
-  // `chosen` gets none when the user cancelled. A save panel on the window unless replaced.
-  using ExportChosen = std::function<void(std::optional<std::filesystem::path>)>;
-  std::function<void(const std::filesystem::path& suggested, QWidget* window, ExportChosen chosen)>
-      chooseExportDestination;
 
 private:
   // The window's answer to files changed elsewhere, in conflict or unavailable; false for any
@@ -412,7 +414,6 @@ private:
   AnnotationStyle style_ = AnnotationStyle::standard();
   Annotation::Hiding hiding_ = Annotation::Hiding::blur;
   bool isOpeningAgain_ = false;
-  bool discardingForDeparture_ = false;
   bool availabilitySuspended_ = false;
   bool isReadingText_ = false;
   bool building_ = true;

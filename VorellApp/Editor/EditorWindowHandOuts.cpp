@@ -9,7 +9,6 @@
 #include "VorellPlatform/Clipboard/SystemPasteboard.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QPointer>
 #include <QUrl>
 
@@ -35,33 +34,6 @@ void tellNotDone() {
        "Not done: this capture's files were changed elsewhere, so it was opened again as they now are. "
        "Look it over and try again",
        EditorNotice::Kind::warning, notDoneSeconds);
-}
-
-std::filesystem::path localPath(const QString& file) {
-  return QFile::encodeName(file).toStdString();
-}
-
-// A save panel on the window for PNG and JPEG. The panel asks before it replaces a file of
-// that name; the copy's own checks then keep the capture and names tied to edits out of reach.
-void askWithSavePanel(const std::filesystem::path& suggested, QWidget* window,
-                      EditorWindowController::ExportChosen chosen) {
-  auto* panel = new QFileDialog(window, QString(), QFile::decodeName(suggested.parent_path().c_str()),
-                                QStringLiteral("PNG (*.png);;JPEG (*.jpg *.jpeg)"));
-  panel->setObjectName(QStringLiteral("exportPanel"));
-  panel->setAcceptMode(QFileDialog::AcceptSave);
-  panel->setFileMode(QFileDialog::AnyFile);
-  panel->selectFile(QFile::decodeName(suggested.filename().c_str()));
-  panel->setWindowModality(Qt::WindowModal);
-  QPointer<QFileDialog> guard(panel);
-  QObject::connect(panel, &QFileDialog::finished, panel, [guard, chosen = std::move(chosen)](int result) {
-    std::optional<std::filesystem::path> url;
-    if (guard && result == QDialog::Accepted && !guard->selectedFiles().isEmpty()) {
-      url = localPath(guard->selectedFiles().front());
-    }
-    if (guard) guard->deleteLater();
-    chosen(url);
-  });
-  panel->open();
 }
 
 }  // namespace
@@ -127,26 +99,16 @@ bool EditorWindowController::saveCopy(const std::shared_ptr<EditorDocument>& doc
   return std::holds_alternative<PictureCopy::Saved>(outcome);
 }
 
-QString EditorWindowController::suggestedExportName(const std::filesystem::path& picture) {
-  return QFile::decodeName(picture.stem().c_str()) +
-         phrase(u" 標註.png", u" annotated.png", currentInterfaceLanguage());
-}
-
 void EditorWindowController::chooseExport() {
   if (!settleBeforeHandout() || !document_) return;
   const std::shared_ptr<EditorDocument> document = document_;
-  const std::filesystem::path picture = document->currentURL();
-  const std::filesystem::path suggested = picture.parent_path() / localPath(suggestedExportName(picture));
   QPointer<EditorWindowController> self(this);
   // The copy saved is of the document the panel was opened for, checked again when it ends.
-  ExportChosen chosen = [self, document](std::optional<std::filesystem::path> destination) {
+  auto chosen = [self, document](std::optional<std::filesystem::path> destination) {
     if (self && destination) self->saveCopy(document, *destination);
   };
-  if (chooseExportDestination) {
-    chooseExportDestination(suggested, window_, std::move(chosen));
-  } else {
-    askWithSavePanel(suggested, window_, std::move(chosen));
-  }
+  const EditorRecoveryInteraction& interaction = leaving().host().recoveryInteraction;
+  if (interaction.destination) interaction.destination(document->currentURL(), false, window_, std::move(chosen));
 }
 
 void EditorWindowController::revealCapture() {

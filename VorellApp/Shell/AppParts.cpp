@@ -110,6 +110,7 @@ EditorCenter& AppParts::editors() {
     editors_->onQuitWaiting = [delegate] {
       if (delegate) delegate->showQuitWaiting();
     };
+    connectQuitting(*editors_);
     // The editor's strip shows the folder as it is after every move to the Trash.
     EditorCenter* center = editors_.get();
     auto earlier = std::move(delegate_.refreshCaptureLists);
@@ -119,6 +120,27 @@ EditorCenter& AppParts::editors() {
     };
   }
   return *editors_;
+}
+
+void AppParts::connectQuitting(EditorCenter& center) {
+  QPointer<AppDelegate> delegate(&delegate_);
+  center.onQuitRecovery = [delegate] {
+    // The editor's question comes forward in place of the quitting window.
+    if (delegate) delegate->quitWaiting().close();
+  };
+  QuitParts& parts = delegate_.quitParts();
+  EditorCenter* editors = &center;
+  parts.editorHoldsQuit = [editors] { return !editors->isReadyToQuit(); };
+  parts.editorHoldsUnreviewedWork = [editors] { return editors->holdsUnreviewedWork(); };
+  parts.editorExists = [editors] { return editors->editor() != nullptr; };
+  parts.hasOpenLeavePrompt = [editors] { return editors->hasOpenLeavePrompt(); };
+  parts.showQuitBlocker = [editors] { editors->showQuitBlocker(); };
+  parts.cancelEditorQuit = [editors] { editors->cancelQuit(); };
+  parts.leaveForQuit = [editors, delegate](QuitParts::Answer answer) {
+    editors->beginQuitStep(std::move(answer), [delegate](std::function<void()> next) {
+      if (delegate) delegate->quitParts().whenExportsIdle(std::move(next));
+    });
+  };
 }
 
 bool AppParts::showEditor() {
@@ -174,13 +196,14 @@ void AppParts::rebuildEditor() {
   if (editors_) editors_->rebuildForInterfaceChange();
 }
 
-void AppParts::letEditorGo(const std::filesystem::path& file, std::function<void(bool mayGo)> done) {
+void AppParts::letEditorGo(const std::filesystem::path& file, Removal removal,
+                           std::function<void(const EditorRemovalEnd&)> done) {
   EditorWindowController* editor = editors_ ? editors_->editor() : nullptr;
   if (editor == nullptr) {
-    done(true);
+    CommandParts::letEditorGo(file, std::move(removal), std::move(done));
     return;
   }
-  editor->departForRemoval(file, std::move(done));
+  editor->departForRemoval(file, std::move(removal), std::move(done));
 }
 
 void AppParts::toggleLauncher() {

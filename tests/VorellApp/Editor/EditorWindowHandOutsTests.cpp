@@ -62,13 +62,15 @@ protected:
     return editor->window()->findChild<GlassButton*>(QString::fromLatin1(name));
   }
 
-  // The export panel answers at once with the name given, or cancels without one.
+  // The copy panel answers at once with the name given, or cancels without one.
   void answerExportWith(std::optional<fs::path> answer) {
-    editor->chooseExportDestination = [this, answer](const fs::path& proposed, QWidget*,
-                                                     EditorWindowController::ExportChosen chosen) {
-      suggested = proposed;
+    auto interaction = EditorRecoveryInteraction::standard();
+    interaction.destination = [this, answer](const fs::path& capture, bool isVideo, QWidget*,
+                                             EditorRecoveryInteraction::Chosen chosen) {
+      proposed = EditorRecoveryInteraction::proposedCopyName(capture, isVideo);
       chosen(answer);
     };
+    editor->setRecoveryInteraction(interaction);
   }
 
   TemporaryFolder folder;
@@ -78,7 +80,7 @@ protected:
   CaptureStore store{folder.path()};
   SettingsStore settings{std::make_shared<Vorell::Defaults>(settingsFolder.path(), "app.vorell.Vorell")};
   std::unique_ptr<EditorWindowController> editor;
-  std::optional<fs::path> suggested;
+  std::optional<QString> proposed;
 };
 
 TEST_F(EditorWindowHandOuts, TheCopyButtonPutsTheFlattenedPictureOnTheClipboard) {
@@ -124,8 +126,7 @@ TEST_F(EditorWindowHandOuts, SaveAsProposesTheAnnotatedNameAndWritesTheChosenCop
 
   button("vorell.editor.saveAs")->click();
 
-  ASSERT_TRUE(suggested.has_value());
-  EXPECT_EQ(*suggested, media.parent_path() / "shot annotated.png");
+  EXPECT_EQ(proposed, QStringLiteral("shot annotated.png"));
   const QImage written(QString::fromStdString(chosen.string()), "JPEG");
   EXPECT_EQ(written.size(), QSize(400, 300));
   EXPECT_EQ(lastNotice(), "Saved as copy.JPG");
@@ -145,10 +146,12 @@ TEST_F(EditorWindowHandOuts, ACancelledExportWritesNothing) {
 TEST_F(EditorWindowHandOuts, AnExportAnsweredAfterAnotherCaptureCameOnShowIsNotDone) {
   const fs::path other = media.parent_path() / "other.png";
   savePicture(other, 200, 100);
-  EditorWindowController::ExportChosen answer;
-  editor->chooseExportDestination = [&answer](const fs::path&, QWidget*, EditorWindowController::ExportChosen chosen) {
+  EditorRecoveryInteraction::Chosen answer;
+  auto interaction = EditorRecoveryInteraction::standard();
+  interaction.destination = [&answer](const fs::path&, bool, QWidget*, EditorRecoveryInteraction::Chosen chosen) {
     answer = std::move(chosen);
   };
+  editor->setRecoveryInteraction(interaction);
   editor->chooseExport();
   ASSERT_FALSE(editor->load(other, nullptr, true, false).has_value());
 
@@ -173,7 +176,7 @@ TEST_F(EditorWindowHandOuts, SavingOverTheCaptureBeepsAndRefuses) {
 TEST_F(EditorWindowHandOuts, TheSavePanelKeepsItsQuestionBeforeReplacingAFile) {
   editor->chooseExport();
 
-  auto* panel = editor->window()->findChild<QFileDialog*>(QStringLiteral("exportPanel"));
+  auto* panel = editor->window()->findChild<QFileDialog*>(QStringLiteral("copyDestinationPanel"));
   ASSERT_NE(panel, nullptr);
   EXPECT_FALSE(panel->testOption(QFileDialog::DontConfirmOverwrite));
   EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptSave);
@@ -225,26 +228,6 @@ TEST_F(EditorWindowHandOuts, AnUndoWhileReadingKeepsTheTextFromBeingShown) {
   EXPECT_NE(lastNotice(), "Reading the text…");
 }
 
-}  // namespace
-
-namespace {
-
-TEST(EditorWindowExportName, TheSuggestedNameTakesTheCopysSuffixInTheInterfaceLanguage) {
-  const struct {
-    const char* picture;
-    InterfaceLanguage language;
-    const char* expected;
-  } cases[] = {{"/captures/shot.png", InterfaceLanguage::english, "shot annotated.png"},
-               {"/captures/shot.png", InterfaceLanguage::traditionalChinese, "shot 標註.png"},
-               {"/captures/2026-01-02 03.04.05.jpeg", InterfaceLanguage::english, "2026-01-02 03.04.05 annotated.png"}};
-
-  for (const auto& each : cases) {
-    const InterfaceLanguageOverride speaking(each.language);
-
-    EXPECT_EQ(EditorWindowController::suggestedExportName(each.picture).toStdString(), each.expected);
-  }
-}
-
 TEST_F(EditorWindowHandOuts, AVideoFileGoesOnTheClipboardAsAFile) {
   const fs::path video = media.parent_path() / "recording.mp4";
   VorellTest::writeFile(video, "video");
@@ -256,6 +239,16 @@ TEST_F(EditorWindowHandOuts, AVideoFileGoesOnTheClipboardAsAFile) {
   EXPECT_EQ(contents->urls(), QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(video.string()))});
   EXPECT_FALSE(contents->hasText() && contents->text() == QStringLiteral("what the user had copied"));
   EXPECT_EQ(lastNotice(), "Video file copied");
+}
+
+TEST_F(EditorWindowHandOuts, TheLeavePromptSavesItsCopyThroughTheWindow) {
+  const fs::path destination = media.parent_path() / "kept.png";
+
+  const bool saved = editor->leaving().host().savePictureCopy(destination);
+
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(QImage(QString::fromStdString(destination.string())).size(), QSize(400, 300));
+  EXPECT_EQ(lastNotice(), "Saved as kept.png");
 }
 
 }  // namespace
