@@ -30,28 +30,31 @@ void tell(const std::string& traditionalChinese, const std::string& english, Edi
 }
 
 void tellNotDone() {
-  tell("沒有做：這個擷取的檔案在別處被改過，已照現在的樣子重新打開。看過再試一次",
-       "Not done: this capture's files were changed elsewhere, so it was opened again as they now are. "
-       "Look it over and try again",
-       EditorNotice::Kind::warning, notDoneSeconds);
+  tell(EditorNotice{ChangesElsewhere::notDoneText(), EditorNotice::Kind::warning, notDoneSeconds});
 }
 
 }  // namespace
 
-bool EditorWindowController::answerStandingError(const EditorError&) {
-  // Reopening after changes made elsewhere is not part of this window yet; the error is told
-  // as the failure it is.
-  return false;
-}
-
 bool EditorWindowController::settleBeforeHandout() {
   const auto noted = document_;
+  const auto revision = reloadRevision();
   const bool wasPreparing = preparingPictureHandout_;
+  const bool reloadWasPending = pendingReload() != nullptr;
+  if (reloadWasPending) pendingReload()->reportsUnfinishedAction = true;
   preparingPictureHandout_ = true;
-  // Committing may apply an edit, and applying may find the files changed and reopen them.
+
+  // Committing may apply an edit, and applying may find the files changed and queue a reload.
   if (canvas_) canvas_->model().commitTextEditing();
-  const bool mayGoOn = document_ == noted;
-  if (!mayGoOn) tellNotDone();
+  bool mayGoOn = false;
+  if (const auto pending = pendingReload()) {
+    // The reload tells the user itself.
+    pending->reportsUnfinishedAction = true;
+    reloadChanged(pending);
+  } else if (document_ == noted) {
+    mayGoOn = !reloadWasPending && reloadRevision() == revision;
+  } else if (reloadRevision() == revision) {
+    tellNotDone();
+  }
   preparingPictureHandout_ = wasPreparing;
   return mayGoOn;
 }
@@ -65,7 +68,7 @@ void EditorWindowController::copyPicture(bool announce) {
   if (!settleBeforeHandout() || !document_) return;
   auto drawn = pictureRepresentation();
   if (const auto* error = std::get_if<EditorError>(&drawn)) {
-    if (answerStandingError(*error)) return;
+    if (handleStandingError(*error)) return;
     tell("沒有複製：這張圖無法和標註合成。剪貼簿沒有變。",
          "Nothing was copied: the picture could not be put together with its marks. The clipboard is as it was.",
          EditorNotice::Kind::failure, failureSeconds);
@@ -93,7 +96,7 @@ bool EditorWindowController::saveCopy(const std::shared_ptr<EditorDocument>& doc
   const auto outcome = PictureCopy::save(*document, destination, hooks);
   if (const auto* failed = std::get_if<PictureCopy::Failed>(&outcome)) {
     const auto* error = std::get_if<EditorError>(&failed->error);
-    if (error && answerStandingError(*error)) return false;
+    if (error && handleStandingError(*error)) return false;
   }
   tell(PictureCopy::notice(outcome));
   return std::holds_alternative<PictureCopy::Saved>(outcome);
@@ -142,7 +145,7 @@ void EditorWindowController::readText() {
   QPointer<EditorWindowController> self(this);
   EditorTextReading::PictureHooks hooks;
   hooks.documentOnShow = [self] { return self ? self->document_ : nullptr; };
-  hooks.standingError = [self](const EditorError& error) { return self && self->answerStandingError(error); };
+  hooks.standingError = [self](const EditorError& error) { return self && self->handleStandingError(error); };
   hooks.ended = [self] {
     if (!self) return;
     self->isReadingText_ = false;

@@ -225,7 +225,7 @@ TEST_F(EditorWindowHandOuts, AnUndoWhileReadingKeepsTheTextFromBeingShown) {
 
   EXPECT_TRUE(shown.empty());
   EXPECT_FALSE(editor->isReadingText());
-  EXPECT_NE(lastNotice(), "Reading the text…");
+  EXPECT_FALSE(NoticeCenter::shared().lastNoticeIsWorking());
 }
 
 TEST_F(EditorWindowHandOuts, AVideoFileGoesOnTheClipboardAsAFile) {
