@@ -5,12 +5,14 @@
 #include "VorellApp/Editor/EditorDeparture.h"
 #include "VorellApp/Editor/EditorLeaving.h"
 #include "VorellApp/Editor/EditorRecoveryInteraction.h"
+#include "VorellApp/Editor/EditorTextReading.h"
 #include "VorellApp/Editor/PictureFrame.h"
 #include "VorellApp/Editor/RecentCapturesStrip.h"
 #include "VorellCore/Canvas/CanvasModel.h"
 #include "VorellCore/Canvas/CanvasTool.h"
 #include "VorellCore/Document/EditorDocument.h"
 #include "VorellCore/Document/OpenCaptures.h"
+#include "VorellCore/Document/PictureCopy.h"
 #include "VorellCore/Marks/Annotation.h"
 #include "VorellCore/Marks/AnnotationStyle.h"
 
@@ -29,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 class QAction;
@@ -333,10 +336,35 @@ private:
   std::shared_ptr<EditorLeaving> leaving_;
 
   // Hand-outs
-  void copyPicture();
-  void saveCopy();
+public:
+  // Whether the picture on show may be handed out now: the text being typed is committed first,
+  // and a capture reopened meanwhile, or another one on show, stops the hand-out.
+  bool settleBeforeHandout();
+  bool preparingPictureHandout() const { return preparingPictureHandout_; }
+  // The picture on show flattened with its marks and crop, with its size in points.
+  std::variant<PictureCopy::Representation, EditorError> pictureRepresentation();
+  // Copies the picture with its marks, and the selected marks beside it on the same content;
+  // `announce` tells the user it was copied.
+  void copyPicture(bool announce);
+  // Saves a copy of the document, which must still be the one on show, at the destination;
+  // true when the copy was written. Every outcome is told.
+  bool saveCopy(const std::shared_ptr<EditorDocument>& document, const std::filesystem::path& destination);
+  // Asks where a copy of the picture goes, through the recovery interaction's panel, and saves
+  // it there.
+  void chooseExport();
+  // Selects the capture on show in the file manager; nothing without one.
   void revealCapture();
+  // Puts the video file on show on the clipboard, as the video workbench chooses it.
+  void copyVideoFile();
+  void copyVideoFileToPasteboard(const std::filesystem::path& file);
+  // Reads the text of the picture on show, unless a reading runs.
   void readText();
+
+  // How text is read and shown; replaceable as a whole.
+  EditorTextReading textReading = EditorTextReading::standard();
+
+private:
+  bool preparingPictureHandout_ = false;
 
   // Changes made elsewhere
 public:
@@ -371,7 +399,6 @@ private:
   class ElsewhereWindow;
   std::unique_ptr<ChangesElsewhere::Window> elsewhereWindow_;
   std::unique_ptr<ChangesElsewhere> changes_;
-  bool preparingPictureHandout_ = false;
 
   // --- State -----------------------------------------------------------------------------------
   CaptureStore& store_;

@@ -24,6 +24,9 @@ EditorLeaving& EditorWindowController::leaving() {
   host.startAvailabilityRetry = [self] {
     if (self) self->scheduleAvailabilityRetry();
   };
+  host.savePictureCopy = [self](const std::filesystem::path& destination) {
+    return self && self->saveCopy(self->document_, destination);
+  };
   host.shownCapture = [self]() -> std::optional<std::pair<std::optional<FileIdentity>, std::filesystem::path>> {
     if (!self) return std::nullopt;
     const auto location = self->currentLocation();

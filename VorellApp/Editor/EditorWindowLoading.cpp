@@ -249,11 +249,13 @@ std::optional<EditorWindowController::LoadFailure> EditorWindowController::showP
   model.onCropFrameChange = [self] {
     if (self) self->refreshZoomReadout();
   };
+  // The canvas's copy command tells the user only when it copies no marks: a copy of marks
+  // is seen when they are pasted.
   model.onCopy = [self] {
-    if (self) self->copyPicture();
+    if (self) self->copyPicture(!self->canvas_ || self->canvas_->model().selectedIDs().empty());
   };
   model.onExport = [self] {
-    if (self) self->saveCopy();
+    if (self) self->chooseExport();
   };
   model.onRefused = [self] {
     if (self) self->explainRefusal();

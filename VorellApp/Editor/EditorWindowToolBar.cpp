@@ -310,14 +310,14 @@ void EditorWindowController::buildToolBar() {
                                   u"⌘V in Vorell pastes them",
                                   language),
                            "vorell.editor.copy", [self] {
-                             if (self) self->copyPicture();
+                             if (self) self->copyPicture(true);
                            });
   copyButton_->configure("vorell.copy", std::nullopt, phrase(u"複製", u"Copy", language), accentColor(),
                          onColorForeground(), false, false);
   pictureControls_.push_back(copyButton_->glass());
   row.push_back(copyButton_->glass());
   saveAsButton_ = makeButton(phrase(u"另存為…（⌘S）", u"Save As… (⌘S)", language), "vorell.editor.saveAs", [self] {
-    if (self) self->saveCopy();
+    if (self) self->chooseExport();
   });
   saveAsButton_->configure("vorell.save.as", std::nullopt, std::nullopt, std::nullopt, accentColor(), false, false);
   pictureControls_.push_back(saveAsButton_->glass());
