@@ -1,6 +1,7 @@
 #include "VorellApp/Shell/AppParts.h"
 
 #include "VorellApp/Capture/CaptureCoordinator.h"
+#include "VorellApp/Capture/QuickMarkup.h"
 #include "VorellApp/Capture/SelectionOverlay.h"
 #include "VorellApp/Interface/FinderReveal.h"
 #include "VorellApp/Interface/Notices.h"
@@ -57,7 +58,27 @@ CaptureCoordinator& AppParts::coordinator() {
       if (delegate) delegate->countdownChanged(seconds);
     };
     // onImageSaved stays unset until the editor exists; the coordinator then follows
-    // a picture up with its notice alone.
+    // a picture up with its notice alone, and a sheet's unsaved marks stay with the sheet.
+    coordinator_->onUnkeptPicture = [](std::shared_ptr<EditorDocument> document, std::function<void(bool)> done) {
+      log("markup: the editor cannot take " + document->url().filename().string() + " in this build");
+      done(false);
+    };
+    CaptureCoordinator* coordinator = coordinator_.get();
+    QuitParts& quit = delegate_.quitParts();
+    quit.quickMarkupOpen = [coordinator] { return coordinator->markup() != nullptr; };
+    quit.quickMarkupHasUnsavedMarks = [coordinator] {
+      return coordinator->markup() != nullptr && coordinator->markup()->hasUnsavedMarks();
+    };
+    quit.quickMarkupBeginQuitReview = [coordinator] {
+      if (coordinator->markup()) coordinator->markup()->beginQuitReview();
+    };
+    quit.quickMarkupReviewForQuit = [coordinator](QuitParts::Answer answer) {
+      if (const auto sheet = coordinator->markup()) {
+        sheet->reviewForQuit(std::move(answer));
+      } else {
+        answer(true);
+      }
+    };
   }
   return *coordinator_;
 }
