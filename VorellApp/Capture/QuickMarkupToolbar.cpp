@@ -144,8 +144,10 @@ QWidget* QuickMarkup::makeToolbar() {
   panel->setAttribute(Qt::WA_TranslucentBackground, true);
   auto* content = new QVBoxLayout(panel);
   content->setContentsMargins(0, 0, 0, 0);
+  // The panel is always as large as the bar wants, also when a control comes or goes.
+  content->setSizeConstraint(QLayout::SetFixedSize);
   content->addWidget(bar);
-  panel->adjustSize();
+  panel->resize(panel->sizeHint());
   panel->winId();
   registerOwnPanel(panel->windowHandle());
   return panel;
@@ -166,8 +168,16 @@ void QuickMarkup::placeToolbar() {
 void QuickMarkup::refitToolbar() {
   QWidget* panel = toolbarWindow();
   if (panel == nullptr) return;
+  // A control shown or hidden asks for a new layout only later, and every layout between it and
+  // the panel keeps its measure until told: the bar is measured again now, from the inside out.
+  QWidget* inner = hidingChoice_ != nullptr && hidingChoice_->view() != nullptr ? hidingChoice_->view() : panel;
+  for (QWidget* widget = inner->parentWidget(); widget != nullptr; widget = widget->parentWidget()) {
+    if (widget->layout() != nullptr) widget->layout()->invalidate();
+    widget->updateGeometry();
+    if (widget == panel) break;
+  }
   if (panel->layout() != nullptr) panel->layout()->activate();
-  panel->adjustSize();
+  panel->resize(panel->sizeHint());
   placeToolbar();
 }
 
