@@ -36,8 +36,11 @@ namespace Vorell {
 
 namespace {
 
-constexpr Qt::WindowFlags sheetWindowFlags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                             Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint;
+// The window manager keeps the sheet's windows above the others, so the notices and hover tips
+// that open later still come above them.
+constexpr Qt::WindowFlags sheetWindowFlags =
+    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint;
+constexpr Qt::WindowFlags passiveWindowFlags = sheetWindowFlags | Qt::WindowDoesNotAcceptFocus;
 constexpr double shadeAlpha = 0.35;
 constexpr double frameWidth = 2;
 
@@ -46,7 +49,8 @@ constexpr double frameWidth = 2;
 class ShadeWindow final : public QWidget {
 public:
   ShadeWindow(const QRectF& geometry, std::optional<QImage> picture, bool translucent)
-      : QWidget(nullptr, sheetWindowFlags), picture_(std::move(picture)) {
+      : QWidget(nullptr, passiveWindowFlags), picture_(std::move(picture)) {
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
     setAttribute(Qt::WA_TranslucentBackground, translucent);
     setAttribute(Qt::WA_NoSystemBackground, translucent);
     setGeometry(geometry.toAlignedRect());
@@ -66,7 +70,9 @@ private:
 // The outline around the picture; the canvas window covers all but its rim.
 class FrameWindow final : public QWidget {
 public:
-  FrameWindow() : QWidget(nullptr, sheetWindowFlags | Qt::WindowTransparentForInput) {}
+  FrameWindow() : QWidget(nullptr, passiveWindowFlags | Qt::WindowTransparentForInput) {
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+  }
 
 protected:
   void paintEvent(QPaintEvent*) override {
@@ -217,9 +223,10 @@ void QuickMarkup::presentQuickMarkup() {
   qApp->installEventFilter(this);
   watchingKeys_ = true;
 
-  if (sources_.comeForward) sources_.comeForward();
   canvasWindow->show();
   canvasWindow->raise();
+  // The canvas window is the last one shown, so coming forward gives it the keyboard.
+  if (sources_.comeForward) sources_.comeForward();
   canvasWindow->activateWindow();
   canvas_->setFocus(Qt::OtherFocusReason);
   toolbar->show();

@@ -3,16 +3,23 @@
 #include "VorellApp/Interface/ColorRow.h"
 #include "VorellApp/Interface/GlassBuilders.h"
 #include "VorellApp/Interface/GlassButton.h"
+#include "VorellApp/Interface/GlassPainting.h"
 #include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/HidingChoice.h"
 #include "VorellApp/Interface/Popover.h"
 #include "VorellApp/Interface/Screens.h"
+#include "VorellApp/Interface/WindowTranslucency.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Interface/OwnPanels.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Placement/ToolbarPlacement.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+
+#include <algorithm>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -54,6 +61,39 @@ std::string iconOf(CanvasView::Tool tool, Annotation::Hiding hiding) {
 QString said(std::string_view traditionalChinese, std::string_view english) {
   return QString::fromStdString(phrase(traditionalChinese, english, currentInterfaceLanguage()));
 }
+
+// The bar's window. Through a compositing manager the glass shows the dimmed screen; without
+// one the window is cut to the bar's rounded shape and filled with the opaque form of its glass.
+class ToolbarPanel final : public QWidget {
+public:
+  ToolbarPanel()
+      : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint |
+                             Qt::WindowDoesNotAcceptFocus),
+        translucent_(windowsCanBeTranslucent()) {
+    setObjectName(QStringLiteral("quickMarkupToolbar"));
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    setAttribute(translucent_ ? Qt::WA_TranslucentBackground : Qt::WA_NoSystemBackground, true);
+  }
+
+protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    if (!translucent_) setMask(QRegion(shape().toFillPolygon().toPolygon()));
+  }
+  void paintEvent(QPaintEvent*) override {
+    if (translucent_) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor base = glassFillColor().current();
+    base.setAlpha(255);
+    painter.fillPath(shape(), base);
+  }
+
+private:
+  QPainterPath shape() const { return GlassPainting::roundedRect(QRectF(rect()), std::min(24.0, height() / 2.0)); }
+
+  bool translucent_;
+};
 
 }  // namespace
 
@@ -136,12 +176,7 @@ QWidget* QuickMarkup::makeToolbar() {
   layout->addWidget(copy->glass());
 
   QWidget* bar = makeGlassBar(row, false, 10, 10, 10, 10);
-  auto* panel = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                         Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint |
-                                         Qt::WindowDoesNotAcceptFocus);
-  panel->setObjectName(QStringLiteral("quickMarkupToolbar"));
-  panel->setAttribute(Qt::WA_ShowWithoutActivating, true);
-  panel->setAttribute(Qt::WA_TranslucentBackground, true);
+  auto* panel = new ToolbarPanel;
   auto* content = new QVBoxLayout(panel);
   content->setContentsMargins(0, 0, 0, 0);
   // The panel is always as large as the bar wants, also when a control comes or goes.
