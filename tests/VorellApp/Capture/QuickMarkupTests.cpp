@@ -6,6 +6,7 @@
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"
 #include "tests/Support/CaseName.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/FakePasteboard.h"
 #include "tests/Support/QuarterPicture.h"
 #include "tests/Support/TemporaryFolder.h"
@@ -93,6 +94,21 @@ public:
   }
 
   std::size_t marks() const { return sheet->document()->history().current.annotations.size(); }
+
+  static SharedAnnotation arrowFrom(double x, double y) {
+    return SharedAnnotation(Annotation(Annotation::Arrow{{x, y}, {x + 20, y + 10}}, AnnotationStyle::standard()));
+  }
+
+  // Another program moves a new picture over the capture's name: a reopen cannot be trusted,
+  // so the marks reported then stay in the sheet's document, unkept.
+  void holdUnkeptMarks() {
+    const fs::path replacement = folder / "replacement.png";
+    ASSERT_TRUE(VorellTest::quarterPicture(80, 60).save(QString::fromStdString(replacement.string()), "PNG"));
+    fs::rename(replacement, capture);
+    sheet->filesChangedElsewhere(HeldCapture::Standing::changedElsewhere, {arrowFrom(5, 5)});
+    ASSERT_TRUE(VorellTest::eventually([&] { return !sheet->reloadScheduled(); }));
+    ASSERT_TRUE(sheet->document()->hasUnkeptChanges());
+  }
 };
 
 TEST_F(QuickMarkupTest, OpensOnTheCaptureWithTheArrowAndTheWindowsInOrder) {
@@ -386,6 +402,170 @@ TEST_F(QuickMarkupTest, MarksKeptInTheSidecarAreNoUnsavedMarks) {
   EXPECT_FALSE(sheet->hasUnsavedMarks());
   sheet->beginQuitReview();
   EXPECT_FALSE(sheet->hasUnsavedMarks());
+}
+
+// --- Changes elsewhere ----------------------------------------------------------------------
+
+struct ReopenCase {
+  const char* name;
+  // What each write that found the files changed reported, in order.
+  std::vector<std::vector<SharedAnnotation>> reports;
+  std::size_t marksAfter;
+  std::string notice;
+};
+
+const SharedAnnotation first = QuickMarkupTest::arrowFrom(1, 1);
+const SharedAnnotation second = QuickMarkupTest::arrowFrom(30, 30);
+
+const ReopenCase reopenCases[] = {
+    {"TwoReportsOneReopenEachMarkOnce",
+     {{first}, {first, second}},
+     2,
+     "This capture's files were changed elsewhere, so it was opened again as they now are, and the marks just added "
+     "were put on it too. Look it over and go on"},
+    // As a copy that found the files changed reports it.
+    {"NoMarks",
+     {{}},
+     0,
+     "Not done: this capture's files were changed elsewhere, so it was opened again as they now are. Look it over and "
+     "try again"},
+};
+
+class QuickMarkupReopen : public QuickMarkupTest, public ::testing::WithParamInterface<ReopenCase> {};
+
+TEST_P(QuickMarkupReopen, ReopensOnceOnTheNextTurnCarriesTheMarksAndEndsInTheEditor) {
+  const auto& row = GetParam();
+  open();
+  drawArrow();
+  // Another place takes the arrow away.
+  auto other = std::get<std::shared_ptr<EditorDocument>>(EditorDocument::open(HeldCaptureFiles(capture)));
+  other->setAnnotations({});
+  ASSERT_TRUE(AnnotationStorage::edit(capture).annotations.empty());
+
+  for (const auto& report : row.reports) sheet->filesChangedElsewhere(HeldCapture::Standing::changedElsewhere, report);
+
+  EXPECT_TRUE(sheet->reloadScheduled());
+  EXPECT_TRUE(outcomes.empty());
+  ASSERT_TRUE(VorellTest::eventually([&] { return !outcomes.empty(); }));
+  EXPECT_EQ(outcomes, std::vector<Outcome>{Outcome::toEditor});
+  EXPECT_EQ(AnnotationStorage::edit(capture).annotations.size(), row.marksAfter);
+  EXPECT_EQ(sheet->document()->history().current.annotations.size(), row.marksAfter);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text, row.notice);
+  EXPECT_EQ(notices[0].kind, NoticeKind::warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(QuickMarkup, QuickMarkupReopen, ::testing::ValuesIn(reopenCases), VorellTest::CaseName{});
+
+TEST_F(QuickMarkupTest, UnkeptMarksWithNoEditorToTakeThemKeepTheSheetOpen) {
+  open();
+
+  holdUnkeptMarks();
+
+  EXPECT_FALSE(sheet->isOver());
+  ASSERT_FALSE(notices.empty());
+  EXPECT_EQ(notices.back().text, EditorError::unkeptChanges().errorDescription());
+  EXPECT_TRUE(sheet->hasUnsavedMarks());
+  EXPECT_TRUE(sheet->canvasWindow()->isVisible());
+}
+
+struct HandOverCase {
+  const char* name;
+  bool editorTakesIt;
+};
+
+class QuickMarkupHandOver : public QuickMarkupTest, public ::testing::WithParamInterface<HandOverCase> {};
+
+TEST_P(QuickMarkupHandOver, HidesTheSheetUntilTheEditorAnswers) {
+  const auto& row = GetParam();
+  open();
+  ASSERT_NO_FATAL_FAILURE(holdUnkeptMarks());
+  std::vector<std::shared_ptr<EditorDocument>> handed;
+  std::function<void(bool)> editorAnswer;
+  sheet->onTransfer = [&](std::shared_ptr<EditorDocument> document, std::function<void(bool)> done) {
+    handed.push_back(std::move(document));
+    editorAnswer = std::move(done);
+  };
+
+  sheet->copyPressed();
+
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_EQ(handed[0], sheet->document());
+  EXPECT_TRUE(sheet->transferInFlight());
+  EXPECT_TRUE(sheet->canvas()->model().isLocked());
+  for (QWidget* window : sheet->windows()) EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(pasteboard->writes, 0);
+
+  editorAnswer(row.editorTakesIt);
+
+  EXPECT_FALSE(sheet->transferInFlight());
+  EXPECT_EQ(sheet->isOver(), row.editorTakesIt);
+  EXPECT_EQ(outcomes, row.editorTakesIt ? std::vector<Outcome>{Outcome::toEditor} : std::vector<Outcome>{});
+  EXPECT_EQ(sheet->canvasWindow()->isVisible(), !row.editorTakesIt);
+  // A sheet whose document the editor took stays locked; a refused one is worked on again.
+  EXPECT_EQ(sheet->canvas()->model().isLocked(), row.editorTakesIt);
+}
+
+INSTANTIATE_TEST_SUITE_P(QuickMarkup, QuickMarkupHandOver,
+                         ::testing::Values(HandOverCase{"Taken", true}, HandOverCase{"Refused", false}),
+                         VorellTest::CaseName{});
+
+TEST_F(QuickMarkupTest, AQuitDuringAHandOverWaitsAndGoesOnWhenTheEditorTakesIt) {
+  open();
+  ASSERT_NO_FATAL_FAILURE(holdUnkeptMarks());
+  std::function<void(bool)> editorAnswer;
+  sheet->onTransfer = [&](std::shared_ptr<EditorDocument>, std::function<void(bool)> done) {
+    editorAnswer = std::move(done);
+  };
+  sheet->editorPressed();
+  std::vector<bool> answers;
+
+  sheet->reviewForQuit([&](bool goOn) { answers.push_back(goOn); });
+  EXPECT_TRUE(answers.empty());
+  editorAnswer(true);
+
+  EXPECT_EQ(answers, std::vector<bool>{true});
+  EXPECT_EQ(outcomes, std::vector<Outcome>{Outcome::toEditor});
+}
+
+TEST_F(QuickMarkupTest, ACancelledQuitDropsTheAnswersThatWaitedForTheReview) {
+  std::vector<std::function<void(bool)>> reviews;
+  open();
+  ASSERT_NO_FATAL_FAILURE(holdUnkeptMarks());
+  // The sheet's sources are fixed at making; a review window is asked for through them.
+  sheet.reset();
+  QApplication::processEvents();
+  QuickMarkup::Sources withReview = sources();
+  withReview.openQuitReview = [&](std::shared_ptr<EditorDocument>, std::shared_ptr<QuitReview>, QuickMarkup::Answer answer) {
+    reviews.push_back(std::move(answer));
+  };
+  auto made = QuickMarkup::make(capture, 0, QRectF(100, 200, 80, 60), settings, withReview);
+  ASSERT_TRUE(std::holds_alternative<std::shared_ptr<QuickMarkup>>(made));
+  sheet = std::get<std::shared_ptr<QuickMarkup>>(made);
+  sheet->presentQuickMarkup();
+  ASSERT_NO_FATAL_FAILURE(holdUnkeptMarks());
+  std::vector<bool> answers;
+
+  sheet->reviewForQuit([&](bool goOn) { answers.push_back(goOn); });
+  ASSERT_EQ(reviews.size(), 1u);
+  sheet->cancelQuitReview();
+  reviews[0](true);
+
+  EXPECT_TRUE(answers.empty());
+  EXPECT_FALSE(sheet->quitReviewUnderWay());
+  EXPECT_TRUE(sheet->canvasWindow()->isVisible());
+  EXPECT_TRUE(sheet->hasUnsavedMarks());
+}
+
+TEST_F(QuickMarkupTest, TheCaptureItHoldsHasNoThumbnailFromItsFiles) {
+  open();
+
+  const auto held = sheet->heldThumbnail(capture);
+  const auto other = sheet->heldThumbnail(folder / "captures" / "other.png");
+
+  ASSERT_TRUE(held.has_value());
+  EXPECT_TRUE(held->isBlocked());
+  EXPECT_FALSE(other.has_value());
 }
 
 }  // namespace
