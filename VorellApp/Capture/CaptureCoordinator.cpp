@@ -400,7 +400,12 @@ void CaptureCoordinator::markupFinished(QuickMarkup::Outcome outcome, const File
       notice("已存到擷取資料夾：" + name, "Saved to the captures folder: " + name, NoticeKind::success, 2.4);
       break;
     case QuickMarkup::Outcome::toEditor:
-      if (!transferred && onImageSaved) onImageSaved(url);
+      if (transferred) break;
+      if (onImageSaved) {
+        onImageSaved(url);
+      } else {
+        log("markup: no editor to open " + name + " in");
+      }
       break;
     case QuickMarkup::Outcome::cancelled:
       break;

@@ -1,4 +1,6 @@
 #include "VorellApp/Capture/QuickMarkup.h"
+#include "VorellApp/Interface/Popover.h"
+#include "VorellApp/Interface/ColorRow.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/HidingChoice.h"
 #include "VorellCore/Defaults/Defaults.h"
@@ -351,6 +353,40 @@ TEST_F(QuickMarkupTest, TheHidingChoiceShowsWithTheBlurToolAndWidensTheBar) {
 
   EXPECT_FALSE(choice->isVisibleTo(toolbar));
   EXPECT_EQ(toolbar->width(), narrow);
+}
+
+TEST_F(QuickMarkupTest, AColourPickedWithAMarkSelectedRecoloursItAndStaysChosen) {
+  open();
+  drawArrow();
+  const QUuid arrow = sheet->document()->history().current.annotations[0]->id();
+  sheet->canvas()->model().setSelectedIDs({arrow});
+
+  sheet->colorRow()->onChoose(MarkColor::blue);
+
+  ASSERT_EQ(marks(), 1u);
+  EXPECT_EQ(sheet->document()->history().current.annotations[0]->style().color, MarkColor::blue);
+  EXPECT_EQ(AnnotationStorage::edit(capture).annotations[0]->style().color, MarkColor::blue);
+  EXPECT_EQ(sheet->canvas()->model().style().color, MarkColor::blue);
+}
+
+TEST_F(QuickMarkupTest, ASelectedBlockMarkShowsTheHidingChoiceAndTheBlockIcon) {
+  open();
+  sheet->toolButtons().at(CanvasView::Tool::blur)->click();
+  sheet->hidingChoice()->onChoose(Annotation::Hiding::block);
+  CanvasModel& model = sheet->canvas()->model();
+  model.press(VorellTest::pointerAt(10, 10));
+  model.dragTo(VorellTest::pointerAt(40, 30));
+  model.release(VorellTest::pointerAt(40, 30));
+  ASSERT_EQ(marks(), 1u);
+  sheet->toolButtons().at(CanvasView::Tool::arrow)->click();
+  QWidget* choice = sheet->hidingChoice()->view();
+  ASSERT_FALSE(choice->isVisibleTo(sheet->toolbarWindow()));
+
+  model.setSelectedIDs({sheet->document()->history().current.annotations[0]->id()});
+
+  EXPECT_TRUE(choice->isVisibleTo(sheet->toolbarWindow()));
+  EXPECT_EQ(sheet->toolButtons().at(CanvasView::Tool::blur)->symbolShown(), "vorell.tool.block");
+  EXPECT_EQ(model.tool(), CanvasView::Tool::arrow);
 }
 
 // --- Quitting --------------------------------------------------------------------------------
