@@ -2,7 +2,6 @@
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 #include "VorellCore/Settings/SettingsStore.h"
 #include "tests/Support/ApplicationRun.h"
-#include "tests/Support/Eventually.h"
 #include "tests/Support/X11TestUser.h"
 #include "tests/VorellAppDisplay/DisplayTestSupport.h"
 
@@ -29,8 +28,10 @@ namespace Pointer = VorellTest::X11TestPointer;
 namespace {
 
 // A generous limit for a broken run, not a measure of speed.
+constexpr int patienceMilliseconds = 20000;
+
 bool waitUntil(const std::function<bool()>& condition) {
-  return VorellTest::eventually(condition, 20000);
+  return VorellTest::waitUntil(condition, patienceMilliseconds);
 }
 
 constexpr QRgb backdropColor = 0xff5a8cbe;
