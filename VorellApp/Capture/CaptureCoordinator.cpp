@@ -378,6 +378,15 @@ void CaptureCoordinator::adoptMarkup(const std::shared_ptr<QuickMarkup>& sheet) 
       done(ok);
     });
   };
+  sheet->onQuitReview = [this, alive](std::shared_ptr<EditorDocument> document, std::shared_ptr<QuitReview> review,
+                                     std::function<void(bool)> done) {
+    const auto living = alive.lock();
+    if (!living || !*living || !onMarkupQuitReview) {
+      done(false);
+      return;
+    }
+    onMarkupQuitReview(std::move(document), std::move(review), std::move(done));
+  };
   sheet->onFinish = [this, alive, weakSheet, transferred](QuickMarkup::Outcome outcome, const FileURL& url) {
     const auto living = alive.lock();
     const auto open = weakSheet.lock();

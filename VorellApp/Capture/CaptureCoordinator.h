@@ -192,6 +192,10 @@ public:
   // Hands the unsaved document of a quick mark-up sheet to the editor; the completion answers
   // whether the editor took it.
   std::function<void(std::shared_ptr<EditorDocument>, std::function<void(bool)>)> onUnkeptPicture;
+  // Opens the editor's review of a quick mark-up sheet's unkept marks before quitting; the
+  // answer is true when the quit may go on.
+  std::function<void(std::shared_ptr<EditorDocument>, std::shared_ptr<QuitReview>, std::function<void(bool)>)>
+      onMarkupQuitReview;
 
 private:
   void countdownFinished();

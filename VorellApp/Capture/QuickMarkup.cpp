@@ -142,10 +142,6 @@ QuickMarkup::Sources QuickMarkup::Sources::live() {
     }
   };
   sources.comeForward = [] { Vorell::comeForward(); };
-  sources.openQuitReview = [](std::shared_ptr<EditorDocument>, std::shared_ptr<QuitReview>, Answer answer) {
-    log("markup: the editor's quit review is not in this build; the unkept marks keep the quit waiting");
-    answer(false);
-  };
   return sources;
 }
 
@@ -709,15 +705,21 @@ void QuickMarkup::reviewForQuit(Answer continuation) {
 
 void QuickMarkup::continueQuitReview(const std::shared_ptr<QuitReview>& review) {
   if (review != quitReview_ || quitReviewInFlight_) return;
-  if (document_->hasUnkeptChanges() && !review->covers(document_) && sources_.openQuitReview) {
-    quitReviewInFlight_ = true;
-    std::weak_ptr<QuickMarkup> weak = weak_from_this();
-    sources_.openQuitReview(document_, review, [weak, review](bool answer) {
-      if (auto sheet = weak.lock()) sheet->quitReviewAnswered(answer, review);
-    });
+  if (!document_->hasUnkeptChanges() || review->covers(document_)) {
+    finishQuitReview(true, review);
     return;
   }
-  finishQuitReview(true, review);
+  if (!onQuitReview) {
+    // Marks nobody has looked at are never dropped by a quit.
+    log("markup: no review of unkept marks can be opened; the quit waits");
+    finishQuitReview(false, review);
+    return;
+  }
+  quitReviewInFlight_ = true;
+  std::weak_ptr<QuickMarkup> weak = weak_from_this();
+  onQuitReview(document_, review, [weak, review](bool answer) {
+    if (auto sheet = weak.lock()) sheet->quitReviewAnswered(answer, review);
+  });
 }
 
 void QuickMarkup::quitReviewAnswered(bool answer, const std::shared_ptr<QuitReview>& review) {

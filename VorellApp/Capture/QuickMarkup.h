@@ -66,9 +66,6 @@ public:
     // that had it.
     std::function<void(bool toOwnWindow)> giveBackKeyboard;
     std::function<void()> comeForward;
-    // Reviews the unkept marks of the document before quitting; answers true when the quit may
-    // go on.
-    std::function<void(std::shared_ptr<EditorDocument>, std::shared_ptr<QuitReview>, Answer)> openQuitReview;
 
     static Sources live();
   };
@@ -91,6 +88,9 @@ public:
   std::function<void(Outcome, const std::filesystem::path&)> onFinish;
   // Hands a document holding unkept marks to the editor; the completion answers whether it took it.
   std::function<void(std::shared_ptr<EditorDocument>, Answer)> onTransfer;
+  // Opens the editor's review of unkept marks before quitting; the answer is true when the quit
+  // may go on. Without it such marks hold the quit back.
+  std::function<void(std::shared_ptr<EditorDocument>, std::shared_ptr<QuitReview>, Answer)> onQuitReview;
 
   // Changes made elsewhere and quitting.
   void filesChangedElsewhere(HeldCapture::Standing standing, const std::vector<SharedAnnotation>& marks);

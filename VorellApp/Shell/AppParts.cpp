@@ -63,6 +63,12 @@ CaptureCoordinator& AppParts::coordinator() {
       log("markup: the editor cannot take " + document->url().filename().string() + " in this build");
       done(false);
     };
+    coordinator_->onMarkupQuitReview = [](std::shared_ptr<EditorDocument> document, std::shared_ptr<QuitReview>,
+                                          std::function<void(bool)> done) {
+      log("markup: the editor cannot review the unkept marks of " + document->url().filename().string() +
+          " in this build; the quit is called off");
+      done(false);
+    };
     CaptureCoordinator* coordinator = coordinator_.get();
     QuitParts& quit = delegate_.quitParts();
     quit.quickMarkupOpen = [coordinator] { return coordinator->markup() != nullptr; };

@@ -565,21 +565,12 @@ TEST_F(QuickMarkupTest, AQuitDuringAHandOverWaitsAndGoesOnWhenTheEditorTakesIt) 
 }
 
 TEST_F(QuickMarkupTest, ACancelledQuitDropsTheAnswersThatWaitedForTheReview) {
-  std::vector<std::function<void(bool)>> reviews;
   open();
   ASSERT_NO_FATAL_FAILURE(holdUnkeptMarks());
-  // The sheet's sources are fixed at making; a review window is asked for through them.
-  sheet.reset();
-  QApplication::processEvents();
-  QuickMarkup::Sources withReview = sources();
-  withReview.openQuitReview = [&](std::shared_ptr<EditorDocument>, std::shared_ptr<QuitReview>, QuickMarkup::Answer answer) {
+  std::vector<QuickMarkup::Answer> reviews;
+  sheet->onQuitReview = [&](std::shared_ptr<EditorDocument>, std::shared_ptr<QuitReview>, QuickMarkup::Answer answer) {
     reviews.push_back(std::move(answer));
   };
-  auto made = QuickMarkup::make(capture, 0, QRectF(100, 200, 80, 60), settings, withReview);
-  ASSERT_TRUE(std::holds_alternative<std::shared_ptr<QuickMarkup>>(made));
-  sheet = std::get<std::shared_ptr<QuickMarkup>>(made);
-  sheet->presentQuickMarkup();
-  ASSERT_NO_FATAL_FAILURE(holdUnkeptMarks());
   std::vector<bool> answers;
 
   sheet->reviewForQuit([&](bool goOn) { answers.push_back(goOn); });
@@ -591,6 +582,17 @@ TEST_F(QuickMarkupTest, ACancelledQuitDropsTheAnswersThatWaitedForTheReview) {
   EXPECT_FALSE(sheet->quitReviewUnderWay());
   EXPECT_TRUE(sheet->canvasWindow()->isVisible());
   EXPECT_TRUE(sheet->hasUnsavedMarks());
+}
+
+TEST_F(QuickMarkupTest, UnkeptMarksWithNoReviewToShowThemHoldTheQuitBack) {
+  open();
+  ASSERT_NO_FATAL_FAILURE(holdUnkeptMarks());
+  std::vector<bool> answers;
+
+  sheet->reviewForQuit([&](bool goOn) { answers.push_back(goOn); });
+
+  EXPECT_EQ(answers, std::vector<bool>{false});
+  EXPECT_FALSE(sheet->isOver());
 }
 
 TEST_F(QuickMarkupTest, TheCaptureItHoldsHasNoThumbnailFromItsFiles) {
