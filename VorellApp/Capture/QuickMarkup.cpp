@@ -1,12 +1,12 @@
 #include "VorellApp/Capture/QuickMarkup.h"
 
+#include "VorellApp/Editor/EditorCanvasDocument.h"
 #include "VorellApp/Interface/HoverTip.h"
 #include "VorellApp/Interface/Notices.h"
 #include "VorellApp/Interface/Screens.h"
 #include "VorellApp/Shell/ComeForward.h"
 #include "VorellApp/Timing/RunAfterDelay.h"
 #include "VorellCore/Capture/Screenshot.h"
-#include "VorellCore/Document/EditorCanvasDocument.h"
 #include "VorellCore/Document/FileIdentity.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Interface/OwnPanels.h"

@@ -82,6 +82,7 @@ AppDelegate::AppDelegate(SettingsStore& settings, std::unique_ptr<CommandParts> 
   terminateApplication = [] { QCoreApplication::quit(); };
   trashMover = moveCaptureToTrash;
   playSound = [] { VorellPlatform::playCaptureSound(); };
+  quitParts_.openInEditor = [this](const std::filesystem::path& file) { parts_->openCapture(file); };
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -149,6 +150,11 @@ void AppDelegate::finishLaunching() {
   launcher().setShown(settings_.showsLauncher());
 
   registerGlobalShortcuts();
+
+  // The editor window is made ahead of its first use, so that it opens quickly.
+  QTimer::singleShot(1500, this, [delegate] {
+    if (delegate) delegate->parts().prepareEditor();
+  });
 }
 
 LauncherBar& AppDelegate::launcher() {
@@ -289,8 +295,8 @@ void AppDelegate::rebuildInterface() {
   installMainMenu(settings_, mainMenuActions());
   if (statusMenu_) statusMenu_->panel().build();
   if (launcher_) launcher_->build();
-  // The editor, the library, the welcome and the settings window rebuild
-  // here as they arrive.
+  parts_->rebuildEditor();
+  // The library, the welcome and the settings window rebuild here as they arrive.
 }
 
 void AppDelegate::applySettings() {
@@ -740,14 +746,21 @@ void AppDelegate::trashCapture(const CaptureItem& item) {
     reportTrash({TrashOutcome::Case::failed, TrashError(RemovalRefusal::quitting)}, item);
     return;
   }
-  // With the editor open, it lets the capture go first (asking about unkept edits); the
-  // editor is not in this build, so the removal runs at once.
-  auto moved = trashMover(item);
-  if (const auto* error = std::get_if<TrashError>(&moved)) {
-    reportTrash({TrashOutcome::Case::failed, *error}, item);
-  } else {
-    reportTrash({TrashOutcome::Case::moved, std::nullopt}, item);
-  }
+  // With the editor open, it lets the capture go first (asking about unkept edits).
+  QPointer<AppDelegate> self(this);
+  parts_->letEditorGo(item.url, [self, item](bool mayGo) {
+    if (!self) return;
+    if (!mayGo) {
+      self->reportTrash({TrashOutcome::Case::nothingToReport, std::nullopt}, item);
+      return;
+    }
+    auto moved = self->trashMover(item);
+    if (const auto* error = std::get_if<TrashError>(&moved)) {
+      self->reportTrash({TrashOutcome::Case::failed, *error}, item);
+    } else {
+      self->reportTrash({TrashOutcome::Case::moved, std::nullopt}, item);
+    }
+  });
 }
 
 void AppDelegate::reportTrash(const TrashOutcome& outcome, const CaptureItem& item) {

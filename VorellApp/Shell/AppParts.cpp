@@ -3,14 +3,21 @@
 #include "VorellApp/Capture/CaptureCoordinator.h"
 #include "VorellApp/Capture/QuickMarkup.h"
 #include "VorellApp/Capture/SelectionOverlay.h"
+#include "VorellApp/Editor/EditorCenter.h"
+#include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Interface/FinderReveal.h"
+#include "VorellApp/Interface/ModalRun.h"
 #include "VorellApp/Interface/Notices.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellApp/Shell/AppDelegate.h"
+#include "VorellApp/Shell/ComeForward.h"
+#include "VorellApp/Shell/MainMenu.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 
+#include <QFileDialog>
 #include <QPointer>
+#include <QStringList>
 
 namespace Vorell {
 namespace {
@@ -57,11 +64,15 @@ CaptureCoordinator& AppParts::coordinator() {
     coordinator_->onCountdown = [delegate](std::optional<int> seconds) {
       if (delegate) delegate->countdownChanged(seconds);
     };
-    // onImageSaved stays unset until the editor exists; the coordinator then follows
-    // a picture up with its notice alone, and a sheet's unsaved marks stay with the sheet.
-    coordinator_->onUnkeptPicture = [](std::shared_ptr<EditorDocument> document, std::function<void(bool)> done) {
-      log("markup: the editor cannot take " + document->url().filename().string() + " in this build");
-      done(false);
+    coordinator_->onImageSaved = [delegate](const std::filesystem::path& file) {
+      if (delegate) delegate->imageSaved(file);
+    };
+    // A sheet's marks that could not be kept go on in the editor with the document itself.
+    coordinator_->onUnkeptPicture = [this](std::shared_ptr<EditorDocument> document, std::function<void(bool)> done) {
+      editors().quitPending = delegate_.editorQuitPending();
+      editors().isPreparingToQuit = delegate_.editorPreparingToQuit();
+      const std::filesystem::path url = document->url();
+      editors().openTransferred(url, std::move(document), std::move(done));
     };
     coordinator_->onMarkupQuitReview = [](std::shared_ptr<EditorDocument> document, std::shared_ptr<QuitReview>,
                                           std::function<void(bool)> done) {
@@ -111,11 +122,60 @@ void AppParts::grabText() {
 void AppParts::recordCommand() {
   missing("recording");
 }
-bool AppParts::showEditor() {
-  return false;
+EditorCenter& AppParts::editors() {
+  if (!editors_) {
+    editors_ = std::make_unique<EditorCenter>(store(), delegate_.settings());
+    QPointer<AppDelegate> delegate(&delegate_);
+    editors_->onShowLibrary = [delegate] {
+      if (delegate) delegate->showLibrary();
+    };
+    editors_->onTrash = [delegate](const CaptureItem& item) {
+      if (delegate) delegate->trashCapture(item);
+    };
+    editors_->onWindowMade = [delegate](EditorWindowController& window) {
+      if (!delegate) return;
+      installMainMenu(window.window(), delegate->settings(), delegate->mainMenuActions());
+      window.adoptMenuBar();
+    };
+    editors_->onQuitWaiting = [delegate] {
+      if (delegate) delegate->showQuitWaiting();
+    };
+    // The editor's strip shows the folder as it is after every move to the Trash.
+    EditorCenter* center = editors_.get();
+    auto earlier = std::move(delegate_.refreshCaptureLists);
+    delegate_.refreshCaptureLists = [earlier, center] {
+      if (earlier) earlier();
+      if (EditorWindowController* editor = center->editor()) editor->refreshHistory();
+    };
+  }
+  return *editors_;
 }
+
+bool AppParts::showEditor() {
+  editors().quitPending = delegate_.editorQuitPending();
+  editors().isPreparingToQuit = delegate_.editorPreparingToQuit();
+  return editors().showEditor();
+}
+
 void AppParts::runOpenPanel() {
-  missing("the editor");
+  QStringList patterns;
+  for (const auto* extensions : {&CaptureStore::imageExtensions(), &CaptureStore::videoExtensions()}) {
+    for (const std::string& extension : *extensions) patterns << QStringLiteral("*.") + QString::fromStdString(extension);
+  }
+  const QString kinds = phrase(u"圖片和影片", u"Images and videos", currentInterfaceLanguage());
+  auto* panel = new QFileDialog(nullptr, QString(), QString::fromStdString(store().folder.string()),
+                                kinds + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")"));
+  panel->setObjectName(QStringLiteral("openCapturePanel"));
+  panel->setFileMode(QFileDialog::ExistingFile);
+  panel->setAcceptMode(QFileDialog::AcceptOpen);
+  panel->setAttribute(Qt::WA_DeleteOnClose);
+  comeForward();
+  QPointer<AppDelegate> delegate(&delegate_);
+  QPointer<QFileDialog> guard(panel);
+  runModalPanel(panel, [delegate, guard](int result) {
+    if (result != QDialog::Accepted || !delegate || !guard || guard->selectedFiles().isEmpty()) return;
+    delegate->parts().openCapture(guard->selectedFiles().front().toStdString());
+  });
 }
 void AppParts::showLibrary() {
   missing("the library");
@@ -132,8 +192,27 @@ void AppParts::openCapturesFolder() {
   openFolderInFinder(QUrl::fromLocalFile(QString::fromStdString(store().folder.string())), nullptr);
 }
 void AppParts::openCapture(const std::filesystem::path& file) {
-  missing("the editor (" + file.filename().string() + ")");
+  editors().quitPending = delegate_.editorQuitPending();
+  editors().isPreparingToQuit = delegate_.editorPreparingToQuit();
+  editors().open(file);
 }
+void AppParts::prepareEditor() {
+  editors().prepareEditor();
+}
+
+void AppParts::rebuildEditor() {
+  if (editors_) editors_->rebuildForInterfaceChange();
+}
+
+void AppParts::letEditorGo(const std::filesystem::path& file, std::function<void(bool mayGo)> done) {
+  EditorWindowController* editor = editors_ ? editors_->editor() : nullptr;
+  if (editor == nullptr) {
+    done(true);
+    return;
+  }
+  editor->departForRemoval(file, std::move(done));
+}
+
 void AppParts::toggleLauncher() {
   delegate_.flipLauncher();
 }

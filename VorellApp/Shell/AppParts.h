@@ -10,6 +10,7 @@ namespace Vorell {
 class AppDelegate;
 class CaptureCoordinator;
 class CaptureStore;
+class EditorCenter;
 
 // The application's own parts behind the commands. The capture coordinator is made
 // on the first capture and reports to the delegate; the parts not in this build yet
@@ -39,8 +40,14 @@ public:
   // The captures folder of the settings, made on first use.
   CaptureStore& store() override;
   void openCapture(const std::filesystem::path& file) override;
+  void prepareEditor() override;
+  void rebuildEditor() override;
+  void letEditorGo(const std::filesystem::path& file, std::function<void(bool mayGo)> done) override;
   // Made on first use, with its reports wired to the delegate.
   CaptureCoordinator& coordinator();
+  // The one editor window's centre, made on first use.
+  EditorCenter& editors();
+  bool hasEditors() const { return editors_ != nullptr; }
 
   // "command: <what> is not in this build yet"
   static std::string missingLine(const std::string& what);
@@ -49,6 +56,7 @@ private:
   AppDelegate& delegate_;
   std::unique_ptr<CaptureStore> store_;
   std::unique_ptr<CaptureCoordinator> coordinator_;
+  std::unique_ptr<EditorCenter> editors_;
 };
 
 }  // namespace Vorell

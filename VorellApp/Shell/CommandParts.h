@@ -49,6 +49,16 @@ public:
   virtual CaptureStore& store() = 0;
   // Opens a chosen capture in the editor.
   virtual void openCapture(const std::filesystem::path& file) = 0;
+  // Makes the editor window for the most recent capture ahead of its first use, unshown.
+  virtual void prepareEditor() {}
+  // The interface language or glass changed: the editor window is made anew.
+  virtual void rebuildEditor() {}
+  // Before a capture goes to the Trash the editor lets it go, asking about unkept edits;
+  // `done` tells whether it may go. Without an editor it may at once.
+  virtual void letEditorGo(const std::filesystem::path& file, std::function<void(bool mayGo)> done) {
+    (void)file;
+    done(true);
+  }
 };
 
 }  // namespace Vorell

@@ -7,7 +7,7 @@ namespace {
 
 // German interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 493> table{{
+constexpr std::array<TranslationEntry, 495> table{{
     {"Cannot open the captures folder: %@",
      "Der Aufnahmeordner lässt sich nicht öffnen: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -994,6 +994,10 @@ constexpr std::array<TranslationEntry, 493> table{{
      "Gestern"},
     {"Plain text (*.txt)",
      "Reiner Text (*.txt)"},
+    {"this version of the editor does not open videos yet",
+     "diese Version des Editors öffnet noch keine Videos"},
+    {"Images and videos",
+     "Bilder und Videos"},
 }};
 // clang-format on
 

@@ -7,7 +7,7 @@ namespace {
 
 // Spanish interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 493> table{{
+constexpr std::array<TranslationEntry, 495> table{{
     {"Cannot open the captures folder: %@",
      "No se puede abrir la carpeta de capturas: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -994,6 +994,10 @@ constexpr std::array<TranslationEntry, 493> table{{
      "Ayer"},
     {"Plain text (*.txt)",
      "Texto sin formato (*.txt)"},
+    {"this version of the editor does not open videos yet",
+     "esta versión del editor aún no abre vídeos"},
+    {"Images and videos",
+     "Imágenes y vídeos"},
 }};
 // clang-format on
 

@@ -7,7 +7,7 @@ namespace {
 
 // French interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 493> table{{
+constexpr std::array<TranslationEntry, 495> table{{
     {"Cannot open the captures folder: %@",
      "Impossible d’ouvrir le dossier des captures : %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -994,6 +994,10 @@ constexpr std::array<TranslationEntry, 493> table{{
      "Hier"},
     {"Plain text (*.txt)",
      "Texte brut (*.txt)"},
+    {"this version of the editor does not open videos yet",
+     "cette version de l’éditeur n’ouvre pas encore les vidéos"},
+    {"Images and videos",
+     "Images et vidéos"},
 }};
 // clang-format on
 

@@ -7,7 +7,7 @@ namespace {
 
 // Japanese interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 493> table{{
+constexpr std::array<TranslationEntry, 495> table{{
     {"Cannot open the captures folder: %@",
      "キャプチャフォルダを開けません：%@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -994,6 +994,10 @@ constexpr std::array<TranslationEntry, 493> table{{
      "昨日"},
     {"Plain text (*.txt)",
      "プレーンテキスト (*.txt)"},
+    {"this version of the editor does not open videos yet",
+     "このバージョンのエディタはまだビデオを開けません"},
+    {"Images and videos",
+     "画像とビデオ"},
 }};
 // clang-format on
 

@@ -7,7 +7,7 @@ namespace {
 
 // Korean interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 493> table{{
+constexpr std::array<TranslationEntry, 495> table{{
     {"Cannot open the captures folder: %@",
      "캡처 폴더를 열 수 없습니다: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -994,6 +994,10 @@ constexpr std::array<TranslationEntry, 493> table{{
      "어제"},
     {"Plain text (*.txt)",
      "일반 텍스트 (*.txt)"},
+    {"this version of the editor does not open videos yet",
+     "이 버전의 편집기는 아직 동영상을 열 수 없습니다"},
+    {"Images and videos",
+     "이미지와 동영상"},
 }};
 // clang-format on
 

@@ -6,7 +6,7 @@ namespace Vorell {
 namespace {
 
 // clang-format off
-constexpr std::array<std::string_view, 493> keys{
+constexpr std::array<std::string_view, 495> keys{
     "Cannot open the captures folder: %@",
     "The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
     "Allow Accessibility to pick out part of a window, such as a sidebar. Capturing works without it too.",
@@ -500,6 +500,8 @@ constexpr std::array<std::string_view, 493> keys{
     "Today",
     "Yesterday",
     "Plain text (*.txt)",
+    "this version of the editor does not open videos yet",
+    "Images and videos",
 };
 // clang-format on
 

@@ -235,14 +235,12 @@ TEST(AccessibilityQuestionLiveTest, ReturnAnswersNotNow) {
   EXPECT_EQ(answered, Answer::notNow);
 }
 
-TEST_F(CaptureReactionsTest, ASavedImageOpensNothingAndSaysWhy) {
-  const auto windowsBefore = QApplication::topLevelWidgets().size();
-
+TEST_F(CaptureReactionsTest, ASavedImageOpensInTheEditorUnlessAQuitHoldsItBack) {
   fixture.delegate->imageSaved("/tmp/captures/2026-01-02 03.04.05.png");
 
-  EXPECT_EQ(recentLogLines().back().substr(8),
-            "   capture: 2026-01-02 03.04.05.png is not opened; the editor is not in this build yet");
-  EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
+  ASSERT_FALSE(fixture.parts->calls.empty());
+  EXPECT_EQ(fixture.parts->calls.back(), "openCapture 2026-01-02 03.04.05.png");
+  EXPECT_TRUE(fixture.delegate->savedDuringQuit.empty());
 }
 
 }  // namespace

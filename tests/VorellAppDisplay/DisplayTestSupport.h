@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
 #include <QThread>
+#include <QWidget>
 
 #include <vector>
 #include <xcb/xcb.h>
@@ -28,6 +33,20 @@ inline void serveEvents(int milliseconds) {
     QThread::msleep(5);
   }
 }
+
+// A plain window of one colour over the whole screen, behind what a test shows, so that an
+// overlay's dimming shows on it.
+class Backdrop : public QWidget {
+public:
+  explicit Backdrop(QRgb color) : QWidget(nullptr, Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("backdropTestWindow"));
+    setAutoFillBackground(true);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, QColor::fromRgb(color));
+    setPalette(colors);
+    setGeometry(QGuiApplication::primaryScreen()->virtualGeometry());
+  }
+};
 
 // Serves events until the condition holds or the time is up; the condition's last answer.
 inline bool waitUntil(const std::function<bool()>& condition, int milliseconds) {

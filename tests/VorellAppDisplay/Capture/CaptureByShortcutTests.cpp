@@ -73,19 +73,6 @@ private:
   QImage image_;
 };
 
-// A plain light window over the whole screen behind the pattern, so the overlay's dimming shows.
-class Backdrop : public QWidget {
-public:
-  Backdrop() : QWidget(nullptr, Qt::FramelessWindowHint) {
-    setObjectName(QStringLiteral("backdropTestWindow"));
-    setAutoFillBackground(true);
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, QColor::fromRgb(backdropColor));
-    setPalette(colors);
-    setGeometry(QGuiApplication::primaryScreen()->virtualGeometry());
-  }
-};
-
 std::uint32_t rgbOf(QRgb color) {
   return color & 0xffffffu;
 }
@@ -130,7 +117,7 @@ protected:
 
   // Shows the backdrop and the pattern and waits until the screen shows them where they are.
   void showPattern() {
-    backdrop_ = std::make_unique<Backdrop>();
+    backdrop_ = std::make_unique<VorellTest::Backdrop>(backdropColor);
     backdrop_->show();
     pattern_ = std::make_unique<PatternWindow>();
     pattern_->show();
@@ -175,7 +162,7 @@ protected:
   }
 
   X11TestClient user_;
-  std::unique_ptr<Backdrop> backdrop_;
+  std::unique_ptr<VorellTest::Backdrop> backdrop_;
   std::unique_ptr<PatternWindow> pattern_;
   QPoint patternOrigin_;
 };

@@ -1,0 +1,158 @@
+#include "VorellApp/Editor/EditorCenter.h"
+
+#include "VorellApp/Editor/EditorVideos.h"
+#include "VorellApp/Editor/EditorWindowController.h"
+#include "VorellApp/Shell/OpenWindowCount.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
+
+#include <QRect>
+#include <QTimer>
+
+namespace Vorell {
+
+EditorCenter::EditorCenter(CaptureStore& store, SettingsStore& settings, std::shared_ptr<EditorVideos> videos)
+    : store_(store), settings_(settings), videos_(videos ? std::move(videos) : EditorVideos::none()) {}
+
+EditorCenter::~EditorCenter() {
+  *alive_ = false;
+  if (editor_) editor_->onClose = nullptr;
+}
+
+void EditorCenter::attach(EditorWindowController& window) {
+  std::weak_ptr<bool> alive = alive_;
+  EditorCenter* center = this;
+  window.onClose = [alive, center] {
+    // After the close has finished, so that the count follows what is on screen.
+    QTimer::singleShot(0, [alive, center] {
+      if (alive.lock()) center->editorClosed();
+    });
+  };
+  window.onNeedsRecovery = [alive, center] {
+    if (!alive.lock()) return;
+    if (!center->quitting()) {
+      if (center->editor_) center->present(*center->editor_);
+      return;
+    }
+    if (center->onQuitWaiting) center->onQuitWaiting();
+  };
+  window.onQuitWaiting = [alive, center] {
+    if (alive.lock() && center->onQuitWaiting) center->onQuitWaiting();
+  };
+  window.quitIsPending = [alive, center] { return alive.lock() && center->quitting(); };
+  window.onShowLibrary = [alive, center] {
+    if (alive.lock() && center->onShowLibrary) center->onShowLibrary();
+  };
+  window.onTrash = [alive, center](const CaptureItem& item) {
+    if (alive.lock() && center->onTrash) center->onTrash(item);
+  };
+  window.onPresent = [alive, center](EditorWindowController& shown) {
+    if (alive.lock()) center->present(shown);
+  };
+  if (onWindowMade) onWindowMade(window);
+  window.refreshEditability();
+}
+
+void EditorCenter::editorClosed() {
+  if (!isOpen_) return;
+  isOpen_ = false;
+  countedWindowClosed();
+}
+
+void EditorCenter::present(EditorWindowController& window) {
+  window.refreshHistory();
+  if (!isOpen_) {
+    isOpen_ = true;
+    countedWindowOpened();
+  }
+  window.present(false);
+}
+
+void EditorCenter::showQuitBlocker() {
+  if (editor_ && editor_->onNeedsRecovery && !quitting()) return;
+  if (onQuitWaiting) onQuitWaiting();
+}
+
+void EditorCenter::open(const std::filesystem::path& url, std::shared_ptr<EditorDocument> document) {
+  openTransferred(url, std::move(document), nullptr);
+}
+
+void EditorCenter::openTransferred(const std::filesystem::path& url, std::shared_ptr<EditorDocument> document,
+                                   std::function<void(bool)> done) {
+  if (quitting()) {
+    showQuitBlocker();
+    if (done) done(false);
+    return;
+  }
+  const std::filesystem::path wanted = url.lexically_normal();
+  if (editor_) {
+    editor_->openTransferred(wanted, std::move(document), std::move(done));
+    return;
+  }
+  std::optional<EditorWindowController::LoadFailure> failure;
+  auto window = std::make_unique<EditorWindowController>(wanted, store_, settings_, std::move(document), failure, videos_);
+  if (failure) {
+    window->reportOpenFailure(*failure, wanted);
+    if (done) done(false);
+    return;
+  }
+  attach(*window);
+  editor_ = std::move(window);
+  present(*editor_);
+  if (done) done(true);
+}
+
+void EditorCenter::rebuildForInterfaceChange() {
+  if (!editor_) return;
+  EditorWindowController& old = *editor_;
+  const auto url = old.currentURL();
+  if (!url) return;
+  const EditorWindowController::InterfaceState state = old.makeInterfaceState();
+  const QRect frame = old.window()->geometry();
+  // The document on show goes over as it is, with whatever it holds that is not kept yet.
+  std::optional<EditorWindowController::LoadFailure> failure;
+  auto rebuilt =
+      std::make_unique<EditorWindowController>(*url, store_, settings_, old.document(), failure, videos_);
+  if (failure) {
+    old.reportOpenFailure(*failure, *url);
+    return;
+  }
+  old.onClose = nullptr;
+  old.clearShownCapture();
+  old.window()->close();
+  attach(*rebuilt);
+  editor_ = std::move(rebuilt);
+  editor_->window()->setGeometry(frame);
+  if (isOpen_) editor_->present(true);
+  editor_->applyInterfaceState(state);
+}
+
+bool EditorCenter::showEditor() {
+  // Nothing opens while a quit is under way, with or without a capture on show.
+  if (quitting()) {
+    showQuitBlocker();
+    return false;
+  }
+  if (editor_ && editor_->currentURL()) {
+    editor_->showAgain();
+    return true;
+  }
+  auto listed = store_.items(1);
+  const auto* items = std::get_if<std::vector<CaptureItem>>(&listed);
+  if (items == nullptr || items->empty()) return false;
+  open(items->front().url);
+  return true;
+}
+
+void EditorCenter::prepareEditor() {
+  if (editor_) return;
+  auto listed = store_.items(1);
+  const auto* items = std::get_if<std::vector<CaptureItem>>(&listed);
+  if (items == nullptr || items->empty()) return;
+  std::optional<EditorWindowController::LoadFailure> failure;
+  auto window = std::make_unique<EditorWindowController>(items->front().url, store_, settings_, nullptr, failure, videos_);
+  if (failure) return;
+  attach(*window);
+  editor_ = std::move(window);
+}
+
+}  // namespace Vorell

@@ -1,0 +1,583 @@
+#include "VorellApp/Editor/EditorWindowController.h"
+
+#include "VorellApp/Editor/CanvasView.h"
+#include "VorellApp/Editor/EditorZoom.h"
+#include "VorellApp/Editor/LineStyleSample.h"
+#include "VorellApp/Editor/PictureFrame.h"
+#include "VorellApp/Editor/ZoomingScrollView.h"
+#include "VorellApp/Interface/ColorRow.h"
+#include "VorellApp/Interface/ColorSwatch.h"
+#include "VorellApp/Interface/Popover.h"
+#include "VorellApp/Interface/GlassBuilders.h"
+#include "VorellApp/Interface/GlassButton.h"
+#include "VorellApp/Interface/GlassPiece.h"
+#include "VorellApp/Interface/HidingChoice.h"
+#include "VorellApp/Interface/SymbolButton.h"
+#include "VorellApp/Interface/SymbolImage.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellCore/Interface/ZoomScale.h"
+#include "VorellCore/Phrases/InterfaceFont.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace Vorell {
+
+namespace {
+
+const NamedColor& toolColor(CanvasTool tool) {
+  switch (tool) {
+    case CanvasTool::select: return paletteBlue();
+    case CanvasTool::arrow: return paletteRed();
+    case CanvasTool::rectangle: return paletteOrange();
+    case CanvasTool::ellipse: return palettePurple();
+    case CanvasTool::text: return paletteGreen();
+    case CanvasTool::blur: return paletteCyan();
+    case CanvasTool::pen: return paletteIndigo();
+    case CanvasTool::highlight: return palettePink();
+    case CanvasTool::eraser: return paletteBrown();
+    case CanvasTool::step: return paletteMint();
+    case CanvasTool::crop: return paletteSlate();
+  }
+  return paletteBlue();
+}
+
+QIcon sampleIcon(ArrowHeads heads, bool dashed, double width, const QWidget* shownIn) {
+  const double ratio = shownIn ? shownIn->devicePixelRatioF() : 1;
+  const SymbolImage sample{lineStyleSampleImage(heads, dashed, width, ratio), true, 34};
+  QImage tinted = tintedSymbol(sample, primaryTextColor().current());
+  tinted.setDevicePixelRatio(ratio);
+  return QIcon(QPixmap::fromImage(tinted));
+}
+
+// The long round rounding of the readouts: halves away from zero.
+long long rounded(double value) {
+  return std::llround(value);
+}
+
+// The pop-up pickers of the bar all look alike: borderless, drawn on the bar's glass.
+void flatten(QComboBox* picker, int contentWidth) {
+  picker->setAttribute(Qt::WA_TranslucentBackground);
+  picker->setStyleSheet(QStringLiteral("QComboBox { border: none; background: transparent; color: %1; padding-left: 2px; }"
+                                       "QComboBox::drop-down { border: none; width: 14px; }")
+                            .arg(primaryTextColor().current().name()));
+  // The face holds the widest item and the arrow beside it.
+  picker->setMinimumWidth(contentWidth + 20);
+}
+
+void flatten(QToolButton* picker) {
+  picker->setAutoRaise(true);
+  picker->setAttribute(Qt::WA_TranslucentBackground);
+}
+
+}  // namespace
+
+// --- Fixed data --------------------------------------------------------------------------------
+
+std::vector<std::pair<CanvasTool, QString>> EditorWindowController::toolTipList() {
+  std::vector<std::pair<CanvasTool, QString>> list;
+  for (CanvasTool tool : barTools) list.emplace_back(tool, canvasToolTip(tool, currentInterfaceLanguage()));
+  return list;
+}
+
+std::vector<std::pair<double, QString>> EditorWindowController::lineWidthChoices() {
+  const InterfaceLanguage language = currentInterfaceLanguage();
+  return {{2, phrase(u"細線", u"Thin", language)},
+          {4, phrase(u"中線", u"Medium", language)},
+          {8, phrase(u"粗線", u"Thick", language)}};
+}
+
+std::optional<int> EditorWindowController::widthChoiceIndex(double lineWidth) {
+  for (std::size_t index = 0; index < lineWidths.size(); ++index) {
+    if (lineWidths[index] == lineWidth) return static_cast<int>(index);
+  }
+  return std::nullopt;
+}
+
+int EditorWindowController::textSizeIndex(double fontSize) {
+  int best = 0;
+  for (std::size_t index = 1; index < textSizes.size(); ++index) {
+    // Strictly nearer only: on a tie the smaller size, met first, stays.
+    if (std::abs(textSizes[index] - fontSize) < std::abs(textSizes[static_cast<std::size_t>(best)] - fontSize)) {
+      best = static_cast<int>(index);
+    }
+  }
+  return best;
+}
+
+EditorWindowController::ToolControls EditorWindowController::toolControlsFor(const ToolSituation& situation) {
+  if (!situation.hasCanvas) return ToolControls::marking;
+  if (situation.tool == Tool::blur) return ToolControls::hiding;
+  if (situation.tool == Tool::crop && !situation.locked) return ToolControls::cropping;
+  if (situation.selectionAllHiding) return ToolControls::hiding;
+  if (situation.tool == Tool::step) return ToolControls::numbering;
+  if (situation.selectionAllSteps) return ToolControls::numbering;
+  return ToolControls::marking;
+}
+
+QString EditorWindowController::readoutText(const QSizeF& points, double scale) {
+  return QString::number(rounded(points.width() * scale)) + QStringLiteral(" × ") +
+         QString::number(rounded(points.height() * scale)) + QStringLiteral(" px");
+}
+
+// --- Building the bar --------------------------------------------------------------------------
+
+void EditorWindowController::buildToolBar() {
+  const InterfaceLanguage language = currentInterfaceLanguage();
+  QPointer<EditorWindowController> self(this);
+  auto makeButton = [](const QString& tip, const char* name, std::function<void()> action) {
+    auto* button = new GlassButton(tip, std::move(action));
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+  };
+
+  std::vector<QWidget*> row;
+  std::vector<std::pair<QWidget*, int>> spacingAfter;
+  for (const auto& [tool, tip] : toolTipList()) {
+    const int tag = static_cast<int>(tool);
+    auto* button = makeButton(tip, "", [self, tag] {
+      if (self) self->toolPressed(tag);
+    });
+    button->setObjectName(QStringLiteral("vorell.editor.tool.") + QString::fromLatin1(canvasToolCaseName(tool)));
+    toolButtons_[tool] = button;
+    pictureControls_.push_back(button->glass());
+    row.push_back(button->glass());
+  }
+  spacingAfter.emplace_back(row.back(), 14);
+
+  colorRow_ = new ColorRow(settings_, true, this);
+  colorRow_->view()->setObjectName(QStringLiteral("vorell.editor.colors"));
+  for (std::size_t index = 0; index < colorRow_->swatches().size(); ++index) {
+    colorRow_->swatches()[index]->setObjectName(QStringLiteral("vorell.editor.color.") + QString::number(index));
+  }
+  colorRow_->onChoose = [self](const RGBAColor& color) {
+    if (self) self->colorChosen(color);
+  };
+  row.push_back(colorRow_->view());
+  spacingAfter.emplace_back(row.back(), 10);
+
+  widthPicker_ = new QComboBox;
+  widthPicker_->setObjectName(QStringLiteral("vorell.editor.lineWidth"));
+  for (const auto& [width, name] : lineWidthChoices()) {
+    widthPicker_->addItem(sampleIcon(ArrowHeads::none, false, width, nullptr), QString(), width);
+    widthPicker_->setItemData(widthPicker_->count() - 1, name, Qt::AccessibleTextRole);
+    widthPicker_->setItemData(widthPicker_->count() - 1, name, Qt::ToolTipRole);
+  }
+  widthPicker_->setIconSize(QSize(34, 14));
+  widthPicker_->setCurrentIndex(1);
+  widthPicker_->setToolTip(phrase(u"線條粗細：箭頭、方框、圓形", u"Line width of arrows, rectangles and ellipses", language));
+  flatten(widthPicker_, 36);
+  QObject::connect(widthPicker_, &QComboBox::activated, this, [self] {
+    if (self) self->widthChosen();
+  });
+
+  lineStylePicker_ = new QToolButton;
+  lineStylePicker_->setObjectName(QStringLiteral("vorell.editor.lineStyle"));
+  lineStylePicker_->setPopupMode(QToolButton::InstantPopup);
+  lineStylePicker_->setIconSize(QSize(34, 14));
+  lineStylePicker_->setToolTip(
+      phrase(u"線條樣式：箭頭的頭、實線或虛線", u"Line style: the heads of an arrow, solid or dashed", language));
+  flatten(lineStylePicker_);
+  auto* menu = new QMenu(lineStylePicker_);
+  menu->setObjectName(QStringLiteral("vorell.editor.lineStyle.menu"));
+  struct HeadItem {
+    ArrowHeads heads;
+    QString title;
+    const char* name;
+  };
+  for (const HeadItem& item : {HeadItem{ArrowHeads::end, phrase(u"單箭頭", u"One head", language), "end"},
+                               HeadItem{ArrowHeads::both, phrase(u"雙箭頭", u"Two heads", language), "both"},
+                               HeadItem{ArrowHeads::none, phrase(u"無箭頭（直線）", u"No head (a line)", language), "none"}}) {
+    QAction* action = menu->addAction(sampleIcon(item.heads, false, 4, nullptr), item.title);
+    action->setObjectName(QStringLiteral("vorell.editor.lineStyle.") + QLatin1String(item.name));
+    action->setCheckable(true);
+    action->setData(QVariant::fromValue(static_cast<int>(item.heads)));
+    action->setProperty("vorell.heads", true);
+    lineStyleItems_.push_back(action);
+  }
+  menu->addSeparator();
+  for (const bool dashed : {false, true}) {
+    QAction* action = menu->addAction(sampleIcon(ArrowHeads::none, dashed, 4, nullptr),
+                                      dashed ? phrase(u"虛線", u"Dashed", language) : phrase(u"實線", u"Solid", language));
+    action->setObjectName(QStringLiteral("vorell.editor.lineStyle.") +
+                          (dashed ? QStringLiteral("dashed") : QStringLiteral("solid")));
+    action->setCheckable(true);
+    action->setData(dashed);
+    action->setProperty("vorell.heads", false);
+    lineStyleItems_.push_back(action);
+  }
+  QObject::connect(menu, &QMenu::triggered, this, [self](QAction* action) {
+    if (self) {
+      self->lineStylePicker_->setProperty("vorell.chosen", QVariant::fromValue(static_cast<QObject*>(action)));
+      self->lineStyleChosen();
+    }
+  });
+  lineStylePicker_->setMenu(menu);
+  linesGroup_ = makeGlassStrip({widthPicker_, lineStylePicker_}, 0, 8);
+  linesGroup_->setObjectName(QStringLiteral("vorell.editor.lines"));
+  row.push_back(linesGroup_);
+  spacingAfter.emplace_back(row.back(), 10);
+
+  hidingChoice_ = new HidingChoice(this);
+  hidingChoice_->view()->setObjectName(QStringLiteral("vorell.editor.hiding"));
+  hidingChoice_->onChoose = [self](Annotation::Hiding hiding) {
+    if (self) self->hidingChosen(hiding);
+  };
+  row.push_back(hidingChoice_->view());
+  spacingAfter.emplace_back(row.back(), 10);
+
+  fontPicker_ = new QComboBox;
+  fontPicker_->setObjectName(QStringLiteral("vorell.editor.textSize"));
+  fontPicker_->setFont(interfaceFont(true, language, 13, FontWeight::medium));
+  for (double size : textSizes) fontPicker_->addItem(QString::number(static_cast<int>(size)), size);
+  fontPicker_->setCurrentIndex(2);
+  fontPicker_->setToolTip(phrase(u"文字大小（選取文字後也可以拖右下角的控制點）",
+                                 u"Text size (selected text can also be resized by its corner handles)", language));
+  flatten(fontPicker_, QFontMetrics(fontPicker_->font()).horizontalAdvance(QStringLiteral("96")) + 4);
+  QObject::connect(fontPicker_, &QComboBox::activated, this, [self] {
+    if (self) self->fontChanged();
+  });
+  auto* textSizeImage = new QLabel;
+  textSizeImage->setObjectName(QStringLiteral("vorell.editor.textSize.symbol"));
+  textSizeImage->setAccessibleDescription(phrase(u"文字大小", u"Text size", language));
+  if (const auto symbol = symbolImage("vorell.textsize", 17, 1, 17, 2)) {
+    QImage tinted = tintedSymbol(*symbol, paletteGreen().current());
+    tinted.setDevicePixelRatio(2);
+    textSizeImage->setPixmap(QPixmap::fromImage(tinted));
+  }
+  textSizeImage->setFixedSize(17, 17);
+  textSizeGroup_ = makeGlassStrip({textSizeImage, fontPicker_}, 2, 10);
+  textSizeGroup_->setObjectName(QStringLiteral("vorell.editor.textSizeGroup"));
+  row.push_back(textSizeGroup_);
+
+  cropDoneButton_ = makeButton(phrase(u"裁切好了（Return）。Esc 放回原本的範圍",
+                                      u"Done cropping (Return). Esc puts back the part there was", language),
+                               "vorell.editor.cropDone", [self] {
+                                 if (self) self->finishCropping();
+                               });
+  cropDoneButton_->configure("vorell.check", std::nullopt, phrase(u"完成", u"Done", language), std::nullopt,
+                             successColor(), false, false);
+  wholePictureButton_ = makeButton(phrase(u"不裁切，回到整張圖", u"Back to the whole picture, uncropped", language),
+                                   "vorell.editor.wholePicture", [self] {
+                                     if (self) self->keepWholePicture();
+                                   });
+  wholePictureButton_->configure("vorell.revert", std::nullopt, phrase(u"整張圖", u"Whole Picture", language),
+                                 std::nullopt, warningColor(), false, false);
+  cropControls_ = new QWidget;
+  cropControls_->setObjectName(QStringLiteral("vorell.editor.cropControls"));
+  auto* cropRow = new QHBoxLayout(cropControls_);
+  cropRow->setContentsMargins(0, 0, 0, 0);
+  cropRow->setSpacing(6);
+  cropRow->addWidget(cropDoneButton_->glass());
+  cropRow->addWidget(wholePictureButton_->glass());
+  row.push_back(cropControls_);
+
+  auto* flexible = new QWidget;
+  flexible->setObjectName(QStringLiteral("vorell.editor.barSpace"));
+  flexible->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  flexible->setMinimumWidth(0);
+  row.push_back(flexible);
+
+  undoButton_ = makeButton(phrase(u"復原（⌘Z）", u"Undo (⌘Z)", language), "vorell.editor.undo", [self] {
+    if (self) self->undo();
+  });
+  undoButton_->setStandsOutWhenEnabled(true);
+  undoButton_->configure("vorell.undo", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false);
+  row.push_back(undoButton_->glass());
+  redoButton_ = makeButton(phrase(u"重做（⇧⌘Z）", u"Redo (⇧⌘Z)", language), "vorell.editor.redo", [self] {
+    if (self) self->redo();
+  });
+  redoButton_->setStandsOutWhenEnabled(true);
+  redoButton_->configure("vorell.redo", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false);
+  row.push_back(redoButton_->glass());
+  spacingAfter.emplace_back(row.back(), 14);
+
+  copyButton_ = makeButton(phrase(u"複製整張圖，連同標註（⌘C）。選取的標註也會帶著，在 Vorell 裡按 ⌘V 就貼上它們",
+                                  u"Copy the whole picture with its annotations (⌘C). Annotations selected go along: "
+                                  u"⌘V in Vorell pastes them",
+                                  language),
+                           "vorell.editor.copy", [self] {
+                             if (self) self->copyPicture();
+                           });
+  copyButton_->configure("vorell.copy", std::nullopt, phrase(u"複製", u"Copy", language), accentColor(),
+                         onColorForeground(), false, false);
+  pictureControls_.push_back(copyButton_->glass());
+  row.push_back(copyButton_->glass());
+  saveAsButton_ = makeButton(phrase(u"另存為…（⌘S）", u"Save As… (⌘S)", language), "vorell.editor.saveAs", [self] {
+    if (self) self->saveCopy();
+  });
+  saveAsButton_->configure("vorell.save.as", std::nullopt, std::nullopt, std::nullopt, accentColor(), false, false);
+  pictureControls_.push_back(saveAsButton_->glass());
+  row.push_back(saveAsButton_->glass());
+
+  readTextButton_ = makeButton(phrase(u"讀出圖片或影片目前畫面裡的字，複製到剪貼簿",
+                                      u"Read the words in the picture, or in the frame of the video on show, and copy them",
+                                      language),
+                               "vorell.editor.readText", [self] {
+                                 if (self) self->readText();
+                               });
+  readTextButton_->configure("vorell.text", std::nullopt, std::nullopt, std::nullopt, paletteCyan(), false, false);
+  row.push_back(readTextButton_->glass());
+  spacingAfter.emplace_back(row.back(), 14);
+  historyButton_ = makeButton(phrase(u"顯示或隱藏最近擷取", u"Show or hide the recent captures", language),
+                              "vorell.editor.toggleHistory", [self] {
+                                if (self) self->toggleHistory();
+                              });
+  historyButton_->configure("vorell.sidebar", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false);
+  row.push_back(historyButton_->glass());
+
+  auto* stack = new QWidget;
+  stack->setObjectName(QStringLiteral("vorell.editor.barRow"));
+  auto* layout = new QHBoxLayout(stack);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  for (QWidget* view : row) {
+    layout->addWidget(view, view == flexible ? 1 : 0);
+    for (const auto& [after, extra] : spacingAfter) {
+      if (after == view) {
+        layout->addSpacing(extra);
+        barSpacings_.emplace_back(view, extra);
+      }
+    }
+  }
+  barRow_ = layout;
+  glassBar_ = makeGlassBar(stack, true, 10, 12, 10, 12);
+  glassBar_->setObjectName(QStringLiteral("vorell.editor.toolBar"));
+}
+
+QWidget* EditorWindowController::buildReadoutStrip() {
+  const InterfaceLanguage language = currentInterfaceLanguage();
+  QPointer<EditorWindowController> self(this);
+  readout_ = new QLabel;
+  readout_->setObjectName(QStringLiteral("vorell.editor.readout"));
+  readout_->setFont(interfaceFont(false, language, 11, FontWeight::medium));
+  QPalette colors = readout_->palette();
+  colors.setColor(QPalette::WindowText, primaryTextColor().current());
+  readout_->setPalette(colors);
+
+  auto* zoomOut = new SymbolButton("vorell.zoom.out", std::nullopt, accentColor(),
+                                   phrase(u"縮小（⌘−）", u"Zoom out (⌘−)", language), 12, FontWeight::medium, [self] {
+                                     if (self) self->zoomOut();
+                                   });
+  zoomOut->setObjectName(QStringLiteral("vorell.editor.zoomOut"));
+  zoomOut->setToolTip(zoomOut->accessibleDescription());
+  auto* zoomIn = new SymbolButton("vorell.zoom.in", std::nullopt, accentColor(),
+                                  phrase(u"放大（⌘+）", u"Zoom in (⌘+)", language), 12, FontWeight::medium, [self] {
+                                    if (self) self->zoomIn();
+                                  });
+  zoomIn->setObjectName(QStringLiteral("vorell.editor.zoomIn"));
+  zoomIn->setToolTip(zoomIn->accessibleDescription());
+  auto* fit = new SymbolButton("vorell.zoom.fit", std::nullopt, accentColor(),
+                               phrase(u"符合視窗：整張置中顯示", u"Zoom to fit: the whole picture, centered", language), 12,
+                               FontWeight::medium, [self] {
+                                 if (self) self->zoomToFit();
+                               });
+  fit->setObjectName(QStringLiteral("vorell.editor.zoomFit"));
+  fit->setToolTip(fit->accessibleDescription());
+
+  auto accentButton = [language](const QString& title, const char* name, double weight) {
+    auto* button = new QPushButton(title);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFlat(true);
+    button->setFont(interfaceFont(true, language, 11, weight));
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
+                              .arg(accentColor().current().name()));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+  };
+  zoomButton_ = accentButton(QStringLiteral("100%"), "vorell.editor.zoomOptions", FontWeight::semibold);
+  zoomButton_->setToolTip(phrase(u"縮放選項", u"Zoom options", language));
+  zoomButton_->setMinimumWidth(40);
+  QObject::connect(zoomButton_, &QPushButton::clicked, this, [self] {
+    if (self) self->zoom_->buildZoomOptions(self->zoomButton_);
+  });
+  auto* actualSize = accentButton(QStringLiteral("1:1"), "vorell.editor.actualSize", 0.4);
+  actualSize->setToolTip(phrase(u"實際大小", u"Actual size", language));
+  QObject::connect(actualSize, &QPushButton::clicked, this, [self] {
+    if (self) self->zoomToActualSize();
+  });
+
+  auto* inside = new QWidget;
+  auto* row = new QHBoxLayout(inside);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(6);
+  row->addWidget(readout_);
+  row->addWidget(zoomOut);
+  row->addWidget(zoomButton_);
+  row->addWidget(zoomIn);
+  row->addSpacing(10);
+  row->addWidget(makeBarDivider());
+  row->addSpacing(10);
+  row->addWidget(fit);
+  row->addWidget(actualSize);
+  GlassPiece* strip = makeGlassStrip({inside}, 6, 12);
+  strip->setObjectName(QStringLiteral("vorell.editor.readoutStrip"));
+  return strip;
+}
+
+GlassButton* EditorWindowController::toolButton(Tool tool) const {
+  const auto found = toolButtons_.find(tool);
+  return found == toolButtons_.end() ? nullptr : found->second;
+}
+
+// --- Showing and refreshing ----------------------------------------------------------------------
+
+EditorWindowController::ToolControls EditorWindowController::toolControls() const {
+  if (!canvas_) return ToolControls::marking;
+  const CanvasModel& model = canvas_->model();
+  return toolControlsFor({true, model.tool(), model.isLocked(), model.selectionIsAllHiding(),
+                          model.selectionIsAllSteps()});
+}
+
+void EditorWindowController::showToolControls(ToolControls controls) {
+  colorRow_->view()->setVisible(controls != ToolControls::cropping);
+  linesGroup_->setVisible(controls == ToolControls::marking);
+  textSizeGroup_->setVisible(controls != ToolControls::hiding && controls != ToolControls::cropping);
+  hidingChoice_->view()->setVisible(controls == ToolControls::hiding);
+  cropControls_->setVisible(controls == ToolControls::cropping);
+  refreshBarSpacing();
+}
+
+void EditorWindowController::refreshBarSpacing() {
+  if (barRow_ == nullptr) return;
+  for (int index = 0; index < barRow_->count(); ++index) {
+    QLayoutItem* item = barRow_->itemAt(index);
+    QSpacerItem* spacer = item->spacerItem();
+    if (spacer == nullptr || index == 0) continue;
+    QWidget* before = barRow_->itemAt(index - 1)->widget();
+    for (const auto& [view, extra] : barSpacings_) {
+      if (view != before) continue;
+      // A hidden piece takes its room with it, as the stack's own spacing does.
+      const bool shown = !view->isHidden();
+      spacer->changeSize(shown ? extra : 0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    }
+  }
+  barRow_->invalidate();
+}
+
+void EditorWindowController::refreshEditability() {
+  if (canvas_) canvas_->model().setLocked(!pictureTakesEdits());
+  refreshToolBar();
+}
+
+AnnotationStyle EditorWindowController::shownStyle() const {
+  const CanvasModel& model = canvas_->model();
+  for (const SharedAnnotation& mark : model.shown()) {
+    if (model.selectedIDs().count(mark->id()) != 0) return mark->style();
+  }
+  return model.style();
+}
+
+void EditorWindowController::refreshToolBar() {
+  historyButton_->configure("vorell.sidebar", std::nullopt, std::nullopt, std::nullopt,
+                            strip_->isHistoryHidden() ? secondaryTextColor() : accentColor(), false, false);
+  readTextButton_->setEnabled(!isReadingText_);
+  validateMenus();
+  if (!canvas_ || !document_) return;
+
+  const bool editable = pictureTakesEdits();
+  followCrop();
+  const CanvasModel& model = canvas_->model();
+  const AnnotationStyle shown = shownStyle();
+  colorRow_->choose(shown.color, editable);
+  if (const auto index = widthChoiceIndex(shown.lineWidth)) widthPicker_->setCurrentIndex(*index);
+  refreshLineStyleFace(shown);
+  fontPicker_->setCurrentIndex(textSizeIndex(shown.fontSize));
+  showToolControls(toolControls());
+
+  Annotation::Hiding hiding = model.hiding();
+  for (const SharedAnnotation& mark : model.shown()) {
+    if (model.selectedIDs().count(mark->id()) == 0) continue;
+    if (const auto kind = mark->hidingKind()) {
+      hiding = *kind;
+      break;
+    }
+  }
+  hidingChoice_->markChosen(hiding, editable);
+  wholePictureButton_->setEnabled(document_->history().current.crop.has_value());
+  refreshToolButtons(editable);
+  widthPicker_->setEnabled(editable);
+  lineStylePicker_->setEnabled(editable);
+  fontPicker_->setEnabled(editable);
+  undoButton_->setEnabled(editable && document_->history().canUndo());
+  redoButton_->setEnabled(editable && document_->history().canRedo());
+}
+
+void EditorWindowController::refreshToolButtons(bool editable) {
+  const CanvasModel& model = canvas_->model();
+  for (const auto& [tool, button] : toolButtons_) {
+    std::string symbol = canvasToolImageName(tool);
+    if (tool == Tool::blur && model.hiding() == Annotation::Hiding::block) symbol = "vorell.tool.block";
+    const bool chosen = editable && model.tool() == tool;
+    if (chosen) {
+      button->configure(symbol, std::nullopt, std::nullopt, toolColor(tool), onColorForeground(), false, false);
+    } else {
+      button->configure(symbol, std::nullopt, std::nullopt, std::nullopt, toolColor(tool), false, false);
+    }
+    button->setEnabled(editable);
+  }
+}
+
+void EditorWindowController::refreshLineStyleFace(const AnnotationStyle& shown) {
+  lineStylePicker_->setIcon(sampleIcon(shown.arrowHeads, shown.isDashed, 4, lineStylePicker_));
+  for (QAction* item : lineStyleItems_) {
+    if (item->property("vorell.heads").toBool()) {
+      item->setChecked(item->data().toInt() == static_cast<int>(shown.arrowHeads));
+    } else {
+      item->setChecked(item->data().toBool() == shown.isDashed);
+    }
+  }
+}
+
+void EditorWindowController::refreshZoomReadout() {
+  readoutCapsule_->setVisible(document_ != nullptr);
+  if (!document_) return;
+  QSizeF measured;
+  if (canvas_ && canvas_->model().tool() == Tool::crop && !canvas_->model().isLocked()) {
+    const PictureRect frame = canvas_->model().cropFrame();
+    measured = QSizeF(frame.width, frame.height);
+  } else if (const auto& crop = document_->crop()) {
+    measured = QSizeF(crop->width, crop->height);
+  } else {
+    const PictureSize size = document_->size();
+    measured = QSizeF(size.width, size.height);
+  }
+  readout_->setText(readoutText(measured, document_->blankSize() ? 1 : document_->scale()));
+  zoomButton_->setText(QString::number(rounded(scrollView_->magnification() * 100)) + QStringLiteral("%"));
+  if (QSlider* slider = zoom_->zoomSlider()) {
+    const QSignalBlocker quiet(slider);
+    slider->setValue(static_cast<int>(
+        std::lround(ZoomScale::sliderPosition(scrollView_->magnification()) * EditorZoom::sliderSteps)));
+  }
+  // The strip takes the new text's width now, not at the next layout pass.
+  for (QWidget* view = readout_; view != nullptr && view != readoutCapsule_->parentWidget();
+       view = view->parentWidget()) {
+    if (view->layout() != nullptr) view->layout()->invalidate();
+  }
+  layoutWorkspace(0);
+}
+
+void EditorWindowController::followCrop() {
+  if (!canvas_ || !document_ || !pictureFrame_) return;
+  const PictureSize size = document_->size();
+  EditorZoom::CropState state;
+  state.pictureSize = QSizeF(size.width, size.height);
+  if (const auto& crop = document_->crop()) state.crop = QRectF(crop->x, crop->y, crop->width, crop->height);
+  state.cropToolActive = canvas_->model().tool() == Tool::crop;
+  state.canvasLocked = canvas_->model().isLocked();
+  zoom_->followCrop(state);
+}
+
+}  // namespace Vorell

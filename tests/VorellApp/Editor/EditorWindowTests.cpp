@@ -1,0 +1,289 @@
+#include "VorellApp/Editor/EditorWindowController.h"
+
+#include "VorellApp/Editor/CanvasView.h"
+#include "VorellApp/Editor/EditorZoom.h"
+#include "VorellApp/Editor/ZoomingScrollView.h"
+#include "VorellApp/Interface/ColorRow.h"
+#include "VorellApp/Interface/ColorSwatch.h"
+#include "VorellApp/Interface/GlassButton.h"
+#include "VorellApp/Interface/Popover.h"
+#include "VorellCore/Defaults/Defaults.h"
+#include "VorellCore/Marks/AnnotationStorageFiles.h"
+#include "VorellCore/Settings/SettingsStore.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
+#include "tests/Support/TemporaryFolder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+using namespace Vorell;
+using VorellTest::TemporaryFolder;
+
+namespace {
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void savePicture(const std::filesystem::path& path, int width, int height) {
+  QImage picture(width, height, QImage::Format_RGB32);
+  picture.fill(QColor(40, 120, 200));
+  ASSERT_TRUE(picture.save(QString::fromStdString(path.string()), "PNG"));
+}
+
+void send(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+  QMouseEvent event(type, at, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+void dragOn(QWidget* widget, QPointF from, QPointF to) {
+  send(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  for (int step = 1; step <= 4; ++step) {
+    send(widget, QEvent::MouseMove, from + (to - from) * step / 4.0, Qt::NoButton, Qt::LeftButton);
+  }
+  send(widget, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+class EditorWindowTest : public ::testing::Test {
+protected:
+  EditorWindowTest() {
+    savePicture(media, 400, 300);
+    const Annotation arrow(Annotation::Arrow{{20, 20}, {120, 80}}, AnnotationStyle::standard());
+    const std::vector<SharedAnnotation> marks{SharedAnnotation(arrow)};
+    EXPECT_FALSE(AnnotationStorage::write(marks, std::nullopt, media));
+  }
+
+  std::unique_ptr<EditorWindowController> open(const std::filesystem::path& url) {
+    std::optional<EditorWindowController::LoadFailure> failure;
+    auto window = std::make_unique<EditorWindowController>(url, store, settings, nullptr, failure);
+    if (failure) {
+      ADD_FAILURE() << failureText(*failure);
+      return nullptr;
+    }
+    return window;
+  }
+
+  TemporaryFolder folder;
+  TemporaryFolder settingsFolder;
+  std::filesystem::path media = folder / "2026-01-02 03.04.05.png";
+  CaptureStore store{folder.path()};
+  SettingsStore settings{std::make_shared<Vorell::Defaults>(settingsFolder.path(), "app.vorell.Vorell")};
+};
+
+TEST_F(EditorWindowTest, OpensACaptureWithItsMarksAndTheBarOfTenTools) {
+  auto editor = open(media);
+
+  ASSERT_TRUE(editor);
+  ASSERT_TRUE(editor->canvas());
+  EXPECT_EQ(editor->canvas()->model().shown().size(), 1u);
+  EXPECT_EQ(editor->scrollView()->documentView(), editor->pictureFrame());
+  EXPECT_EQ(editor->window()->windowTitle(), QStringLiteral("2026-01-02 03.04.05.png"));
+  EXPECT_EQ(editor->readout()->text(), QStringLiteral("400 × 300 px"));
+  for (CanvasTool tool : EditorWindowController::barTools) {
+    GlassButton* button = editor->toolButton(tool);
+    ASSERT_TRUE(button) << canvasToolCaseName(tool);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(editor->window()->findChild<GlassButton*>(QStringLiteral("vorell.editor.tool.") +
+                                                        QString::fromLatin1(canvasToolCaseName(tool))),
+              button);
+  }
+  EXPECT_EQ(editor->toolButton(CanvasTool::eraser), nullptr);
+  EXPECT_GE(editor->window()->minimumWidth(), editor->glassBar()->minimumSizeHint().width());
+  EXPECT_EQ(editor->window()->minimumHeight(), 400);
+}
+
+TEST_F(EditorWindowTest, AnArrowDrawnWithTheArrowToolIsKeptInTheSidecar) {
+  auto editor = open(media);
+  ASSERT_TRUE(editor);
+  editor->window()->resize(1200, 800);
+  editor->zoom().setZoom(1);
+
+  editor->toolButton(CanvasTool::arrow)->click();
+  ASSERT_EQ(editor->canvas()->model().tool(), CanvasTool::arrow);
+  dragOn(editor->canvas(), QPointF(200, 150), QPointF(320, 240));
+
+  const PictureEdit onDisk = AnnotationStorage::edit(media);
+  ASSERT_EQ(onDisk.annotations.size(), 2u);
+  const auto* drawn = std::get_if<Annotation::Arrow>(&onDisk.annotations.back()->shape());
+  ASSERT_TRUE(drawn);
+  EXPECT_NEAR(drawn->from.x, 200, 1);
+  EXPECT_NEAR(drawn->to.y, 240, 1);
+  EXPECT_EQ(editor->canvas()->model().shown().size(), 2u);
+  EXPECT_TRUE(editor->undoButton()->isEnabled());
+
+  editor->undoButton()->click();
+
+  EXPECT_EQ(AnnotationStorage::edit(media).annotations.size(), 1u);
+  EXPECT_TRUE(editor->redoButton()->isEnabled());
+}
+
+TEST_F(EditorWindowTest, ChoosingAColourRecoloursTheSelectionOnDisk) {
+  auto editor = open(media);
+  ASSERT_TRUE(editor);
+  CanvasModel& model = editor->canvas()->model();
+  model.setSelectedIDs({model.shown().front()->id()});
+  ColorSwatch* other = nullptr;
+  for (ColorSwatch* swatch : editor->colorRow()->swatches()) {
+    if (!(swatch->color() == model.shown().front()->style().color)) other = swatch;
+  }
+  ASSERT_TRUE(other);
+
+  other->click();
+
+  const PictureEdit onDisk = AnnotationStorage::edit(media);
+  ASSERT_EQ(onDisk.annotations.size(), 1u);
+  EXPECT_EQ(onDisk.annotations.front()->style().color, other->color());
+  EXPECT_EQ(model.style().color, other->color());
+}
+
+TEST_F(EditorWindowTest, StylePickersFollowTheSelectedMark) {
+  auto editor = open(media);
+  ASSERT_TRUE(editor);
+  CanvasModel& model = editor->canvas()->model();
+  model.setSelectedIDs({model.shown().front()->id()});
+
+  editor->widthPicker()->setCurrentIndex(2);
+  editor->widthChosen();
+  editor->fontPicker()->setCurrentIndex(5);
+  editor->fontChanged();
+
+  EXPECT_EQ(AnnotationStorage::edit(media).annotations.front()->style().lineWidth, 8);
+  EXPECT_EQ(model.style().fontSize, 48);
+  EXPECT_EQ(editor->widthPicker()->currentIndex(), 2);
+}
+
+TEST_F(EditorWindowTest, APictureFromALaterVersionOpensWithEveryToolDisabled) {
+  writeFile(AnnotationStorage::sidecarURL(media),
+            R"({"annotations":[],"crop":[[2,2],[20,20]],"oldestReader":1,"version":3})");
+
+  auto editor = open(media);
+
+  ASSERT_TRUE(editor);
+  EXPECT_TRUE(editor->canvas()->model().isLocked());
+  for (CanvasTool tool : EditorWindowController::barTools) {
+    EXPECT_FALSE(editor->toolButton(tool)->isEnabled()) << canvasToolCaseName(tool);
+    EXPECT_FALSE(editor->toolButton(tool)->tint().has_value()) << canvasToolCaseName(tool);
+  }
+  EXPECT_FALSE(editor->widthPicker()->isEnabled());
+  EXPECT_FALSE(editor->fontPicker()->isEnabled());
+  EXPECT_FALSE(editor->undoButton()->isEnabled());
+  EXPECT_FALSE(editor->redoButton()->isEnabled());
+}
+
+TEST_F(EditorWindowTest, AFailedOpenKeepsWhatWasOnShow) {
+  auto editor = open(media);
+  ASSERT_TRUE(editor);
+  const auto broken = folder / "broken.png";
+  writeFile(broken, "not a picture");
+  const CanvasView* before = editor->canvas();
+
+  const auto failure = editor->load(broken, nullptr, true, false);
+
+  EXPECT_TRUE(failure.has_value());
+  EXPECT_EQ(editor->canvas(), before);
+  EXPECT_EQ(editor->currentURL(), media);
+}
+
+TEST_F(EditorWindowTest, TheToolStyleAndHidingCarryToTheNextPicture) {
+  const auto second = folder / "second.png";
+  savePicture(second, 200, 100);
+  auto editor = open(media);
+  ASSERT_TRUE(editor);
+  editor->toolButton(CanvasTool::pen)->click();
+  editor->hidingChosen(Annotation::Hiding::block);
+  editor->fontPicker()->setCurrentIndex(0);
+  editor->fontChanged();
+
+  ASSERT_FALSE(editor->load(second, nullptr, true, false));
+
+  EXPECT_EQ(editor->currentURL(), second);
+  EXPECT_EQ(editor->canvas()->model().tool(), CanvasTool::pen);
+  EXPECT_EQ(editor->canvas()->model().hiding(), Annotation::Hiding::block);
+  EXPECT_EQ(editor->canvas()->model().style().fontSize, 12);
+  EXPECT_EQ(editor->readout()->text(), QStringLiteral("200 × 100 px"));
+}
+
+TEST_F(EditorWindowTest, EveryControlHasItsOwnName) {
+  auto editor = open(media);
+  ASSERT_TRUE(editor);
+  std::set<QString> names;
+  std::vector<std::string> unnamed;
+
+  for (QWidget* control : editor->window()->findChildren<QWidget*>()) {
+    if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QComboBox*>(control)) continue;
+    const QString name = control->objectName();
+    if (name.isEmpty() || name == QLatin1String("glassButton") || !names.insert(name).second) {
+      unnamed.push_back(name.toStdString() + " " + control->toolTip().toStdString());
+    }
+  }
+
+  EXPECT_EQ(unnamed, std::vector<std::string>{});
+}
+
+TEST_F(EditorWindowTest, TipsNameTheLinuxKeys) {
+  auto editor = open(media);
+  ASSERT_TRUE(editor);
+
+  EXPECT_TRUE(editor->undoButton()->toolTip().contains(QStringLiteral("Ctrl+Z")) ||
+              editor->undoButton()->hoverTip().value_or(QString()).contains(QStringLiteral("Ctrl+Z")));
+  for (QWidget* widget : editor->window()->findChildren<QWidget*>()) {
+    const QString tip = widget->toolTip();
+    for (const QString& glyph : {QStringLiteral("⌘"), QStringLiteral("⇧"), QStringLiteral("⌥"), QStringLiteral("⌃")}) {
+      EXPECT_FALSE(tip.contains(glyph)) << widget->objectName().toStdString() << ": " << tip.toStdString();
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorWindowTest, ARebuiltWindowTakesOverToolStyleAndAZoomWithinLimits) {
+  auto old = open(media);
+  ASSERT_TRUE(old);
+  old->toolButton(CanvasTool::ellipse)->click();
+  old->hidingChosen(Annotation::Hiding::block);
+  EditorWindowController::InterfaceState state = old->makeInterfaceState();
+  EXPECT_EQ(state.tool, CanvasTool::ellipse);
+  ASSERT_TRUE(state.canvas.has_value());
+  auto rebuilt = open(media);
+  ASSERT_TRUE(rebuilt);
+
+  for (const auto& [stored, expected] : {std::pair{20.0, 8.0}, std::pair{0.01, 0.05}, std::pair{2.0, 2.0}}) {
+    state.zoom = stored;
+    rebuilt->applyInterfaceState(state);
+    EXPECT_DOUBLE_EQ(rebuilt->scrollView()->magnification(), expected) << stored;
+  }
+  EXPECT_EQ(rebuilt->canvas()->model().tool(), CanvasTool::ellipse);
+  EXPECT_EQ(rebuilt->canvas()->model().hiding(), Annotation::Hiding::block);
+  EXPECT_EQ(rebuilt->tool(), CanvasTool::ellipse);
+}
+
+TEST_F(EditorWindowTest, TheFrameIsKeptAndAFrameTooSmallIsEnlarged) {
+  {
+    auto first = open(media);
+    ASSERT_TRUE(first);
+    first->present(false);
+    first->window()->setGeometry(40, 50, static_cast<int>(first->minimumContentWidth()) + 30, 640);
+    first->window()->close();
+  }
+  auto again = open(media);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->window()->size(), QSize(static_cast<int>(again->minimumContentWidth()) + 30, 640));
+
+  settings.defaults().setString("NSWindow Frame VorellEditorWindow", "40 50 300 300");
+  auto small = open(media);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->window()->width(), static_cast<int>(small->minimumContentWidth()));
+  EXPECT_EQ(small->window()->height(), 400);
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+#include "VorellCore/Defaults/Defaults.h"
+#include "VorellCore/Marks/AnnotationStorageFiles.h"
+#include "VorellCore/Settings/SettingsStore.h"
+#include "tests/Support/ApplicationRun.h"
+#include "tests/Support/Eventually.h"
+#include "tests/Support/X11TestUser.h"
+#include "tests/VorellAppDisplay/DisplayTestSupport.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+using namespace Vorell;
+using VorellTest::ApplicationRun;
+using VorellTest::X11TestClient;
+namespace Pointer = VorellTest::X11TestPointer;
+
+namespace {
+
+// A generous limit for a broken run, not a measure of speed.
+constexpr int patience = 20000;
+
+bool waitUntil(const std::function<bool()>& condition) {
+  return VorellTest::waitUntil(condition, patience);
+}
+
+// Something to capture: four coloured quarters.
+class QuartersWindow : public QWidget {
+public:
+  QuartersWindow() : QWidget(nullptr, Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("quartersTestWindow"));
+    setGeometry(200, 150, 800, 600);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(0, 0, 400, 300, QColor(220, 80, 60));
+    painter.fillRect(400, 0, 400, 300, QColor(60, 140, 220));
+    painter.fillRect(0, 300, 400, 300, QColor(90, 190, 100));
+    painter.fillRect(400, 300, 400, 300, QColor(230, 200, 70));
+  }
+};
+
+std::vector<std::filesystem::path> picturesIn(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() == ".png") files.push_back(entry.path());
+  }
+  return files;
+}
+
+// The on-screen rectangle of the visible window with that title, as the window manager placed it.
+std::optional<QRect> windowNamed(const std::string& title) {
+  QProcess search;
+  search.start(QStringLiteral("xdotool"),
+               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                QStringLiteral("^") + QRegularExpression::escape(QString::fromStdString(title)) + QStringLiteral("$")});
+  search.waitForFinished(5000);
+  const QStringList ids = QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  if (ids.isEmpty()) return std::nullopt;
+  // xwininfo tells the absolute place of the client area, also under a reparenting window manager.
+  QProcess info;
+  info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), ids.front()});
+  info.waitForFinished(5000);
+  QRect rect;
+  for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+    const auto parts = line.trimmed().split(QStringLiteral(": "));
+    if (parts.size() != 2) continue;
+    const int value = parts[1].trimmed().toInt();
+    if (parts[0] == QLatin1String("Absolute upper-left X")) rect.moveLeft(value);
+    if (parts[0] == QLatin1String("Absolute upper-left Y")) rect.moveTop(value);
+    if (parts[0] == QLatin1String("Width")) rect.setWidth(value);
+    if (parts[0] == QLatin1String("Height")) rect.setHeight(value);
+  }
+  if (rect.width() <= 0) return std::nullopt;
+  return rect;
+}
+
+void drag(X11TestClient& user, QPoint from, QPoint to) {
+  Pointer::moveTo(user, from.x(), from.y());
+  Pointer::press(user);
+  constexpr int steps = 8;
+  for (int step = 1; step <= steps; ++step) {
+    Pointer::moveTo(user, from.x() + (to.x() - from.x()) * step / steps, from.y() + (to.y() - from.y()) * step / steps);
+  }
+  Pointer::release(user);
+}
+
+std::size_t arrowsIn(const std::filesystem::path& picture) {
+  std::size_t arrows = 0;
+  for (const SharedAnnotation& mark : AnnotationStorage::edit(picture).annotations) {
+    arrows += std::holds_alternative<Annotation::Arrow>(mark->shape()) ? 1 : 0;
+  }
+  return arrows;
+}
+
+// The program's main road: the shortcut, a drag, the picture written and shown in the editor,
+// an arrow drawn there and kept beside the picture, and shown again after the program restarts.
+TEST(EditorRoad, ACaptureOpensInTheEditorWhereAnArrowIsKeptBesideIt) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X display";
+  X11TestClient user;
+  ApplicationRun run;
+  const std::filesystem::path captures = run.folder() / "pictures" / "captures";
+  {
+    SettingsStore settings(std::make_shared<Vorell::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
+    settings.setCapturesFolder(captures);
+    settings.setAutoCopyToClipboard(false);
+    settings.setAfterCapture(AfterCapture::editor);
+    settings.setShowsLauncher(false);
+    settings.setLogsDetails(true);
+  }
+  VorellTest::Backdrop backdrop(0xffc8d2dc);
+  backdrop.show();
+  QuartersWindow quarters;
+  quarters.show();
+  const QPoint probe(QGuiApplication::primaryScreen()->geometry().right() - 60, 60);
+  ASSERT_TRUE(waitUntil([&] {
+    return Pointer::screenPixel(user, 300, 250) == 0xdc503cu && Pointer::screenPixel(user, probe.x(), probe.y()) == 0xc8d2dcu;
+  }));
+  SettingsStore reader(std::make_shared<Vorell::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
+  const KeyCombo combo = reader.shortcut(ShortcutAction::imageCapture);
+
+  QProcess application;
+  ASSERT_TRUE(run.start(application, run.environment()));
+  ASSERT_TRUE(waitUntil([&] { return run.logSays("shortcuts: 6 of 6 registered"); })) << run.log();
+  Pointer::moveTo(user, 250, 200);
+  VorellTest::typeCombination(user, combo);
+  ASSERT_TRUE(waitUntil([&] { return Pointer::screenPixel(user, probe.x(), probe.y()) != 0xc8d2dcu; }))
+      << "no selection overlay";
+  drag(user, QPoint(250, 200), QPoint(850, 650));
+
+  ASSERT_TRUE(waitUntil([&] { return picturesIn(captures).size() == 1; })) << run.log();
+  const std::filesystem::path picture = picturesIn(captures).front();
+  const std::string name = picture.filename().string();
+  ASSERT_TRUE(waitUntil([&] { return run.logSays("editor: " + name + " on show with 0 mark(s)"); })) << run.log();
+  // Found once the window manager has placed it and it stays where it is.
+  std::optional<QRect> window;
+  ASSERT_TRUE(waitUntil([&] {
+    const auto seen = windowNamed(name);
+    VorellTest::serveEvents(300);
+    window = windowNamed(name);
+    return seen && seen == window;
+  })) << run.log();
+  // The arrow tool is the bar's second button, under the menu bar; the picture lies in the
+  // middle of the room, which ends left of the recent captures.
+  const QPoint arrowTool(window->left() + 66, window->top() + 48);
+  // A chosen tool's button is filled with the tool's colour, red for the arrow.
+  const auto arrowChosen = [&] {
+    const auto pixel = Pointer::screenPixel(user, arrowTool.x() + 11, arrowTool.y());
+    return pixel && (*pixel >> 16 & 0xff) > 180 && (*pixel >> 8 & 0xff) < 120 && (*pixel & 0xff) < 120;
+  };
+  for (int attempt = 0; attempt < 3 && !arrowChosen(); ++attempt) {
+    Pointer::moveTo(user, arrowTool.x(), arrowTool.y());
+    Pointer::press(user);
+    Pointer::release(user);
+    VorellTest::waitUntil(arrowChosen, 2000);
+  }
+  ASSERT_TRUE(arrowChosen()) << "the arrow tool is not chosen";
+  const QPoint room(window->left() + (window->width() - 200) / 2, window->top() + window->height() / 2);
+  drag(user, room - QPoint(80, 50), room + QPoint(80, 50));
+
+  const std::filesystem::path sidecar = picture.parent_path() / (picture.stem().string() + ".vorell.json");
+  const bool kept = waitUntil([&] { return std::filesystem::exists(sidecar) && arrowsIn(picture) == 1; });
+  application.terminate();
+  application.waitForFinished(15000);
+  ASSERT_TRUE(kept) << run.log();
+
+  // Started again, the editor is made ahead for the most recent capture, which still has its arrow.
+  QProcess again;
+  ASSERT_TRUE(run.start(again, run.environment()));
+  const bool shownAgain = waitUntil([&] { return run.logSays("editor: " + name + " on show with 1 mark(s)"); });
+  again.terminate();
+  again.waitForFinished(15000);
+  EXPECT_TRUE(shownAgain) << run.log();
+}
+
+}  // namespace
