@@ -27,32 +27,6 @@ namespace Vorell {
 
 namespace {
 
-const NamedColor& toolColorOf(CanvasView::Tool tool) {
-  using Tool = CanvasView::Tool;
-  switch (tool) {
-    case Tool::arrow:
-      return paletteRed();
-    case Tool::step:
-      return paletteMint();
-    case Tool::rectangle:
-      return paletteOrange();
-    case Tool::ellipse:
-      return palettePurple();
-    case Tool::pen:
-      return paletteIndigo();
-    case Tool::highlight:
-      return palettePink();
-    case Tool::text:
-      return paletteGreen();
-    case Tool::blur:
-      return paletteCyan();
-    case Tool::eraser:
-      return paletteBrown();
-    default:
-      return primaryTextColor();
-  }
-}
-
 std::string iconOf(CanvasView::Tool tool, Annotation::Hiding hiding) {
   if (tool == CanvasView::Tool::blur && hiding == Annotation::Hiding::block) return "vorell.tool.block";
   return canvasToolImageName(tool);
@@ -225,8 +199,8 @@ void QuickMarkup::refreshControls() {
   for (const auto& [tool, button] : toolButtons_) {
     const bool current = tool == model.tool();
     const std::string icon = iconOf(tool, model.hiding());
-    button->configure(icon, icon, std::nullopt, current ? std::optional<NamedColor>(toolColorOf(tool)) : std::nullopt,
-                      current ? onColorForeground() : toolColorOf(tool), false, false);
+    button->configure(icon, icon, std::nullopt, current ? std::optional<NamedColor>(canvasToolColor(tool)) : std::nullopt,
+                      current ? onColorForeground() : canvasToolColor(tool), false, false);
   }
   if (undoButton_ != nullptr) undoButton_->setEnabled(document_->history().canUndo());
 
