@@ -23,6 +23,7 @@
 
 #include "VorellPlatform/Appearance/DesktopAppearanceReader.h"
 #include "VorellPlatform/Instance/RunningCopyChannel.h"
+#include "VorellPlatform/Process/FreeMemory.h"
 #include "VorellPlatform/Process/OpenFileLimit.h"
 #include "VorellPlatform/Process/QuitSignals.h"
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   // The log file is opened at the first line; a copy that gives way writes none.
   setUpLog(LogFileUse::thisRun);
   VorellPlatform::raiseOpenFileLimit();
+  VorellPlatform::limitAllocatorPools();
 
   const auto lockFile = instanceLockURL();
   instanceLock = std::make_unique<InstanceLock>(acquireInstanceLock(lockFile));

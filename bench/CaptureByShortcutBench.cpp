@@ -17,6 +17,10 @@
 #include "VorellCore/Defaults/Defaults.h"
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,7 +30,10 @@
 #include <sstream>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <variant>
 #include <vector>
 
 using VorellTest::ApplicationRun;
@@ -42,10 +49,13 @@ double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
 }
 
 // A screen-sized picture behind everything, so the PNG holds something to encode: smooth
-// colour ramps in 256-pixel tiles. It lives in a pixmap, so the server redraws it itself.
+// colour ramps in 256-pixel tiles, as a desktop picture gives, or noise, the hardest case
+// for every writer. It lives in a pixmap, so the server redraws it itself.
 class Backdrop {
 public:
-  explicit Backdrop(X11TestClient& user) : user_(user) {
+  enum class Kind { ramps, noise };
+
+  explicit Backdrop(X11TestClient& user, Kind kind = Kind::ramps) : user_(user) {
     xcb_connection_t* connection = user.connection();
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     width_ = screen->width_in_pixels;
@@ -56,15 +66,23 @@ public:
     xcb_create_gc(connection, gc, pixmap_, 0, nullptr);
     constexpr int rowsPerRequest = 32;
     std::vector<std::uint8_t> rows(std::size_t(width_) * rowsPerRequest * 4);
+    std::uint32_t seed = 12345;
     for (int top = 0; top < height_; top += rowsPerRequest) {
       const int count = std::min(rowsPerRequest, height_ - top);
       for (int y = 0; y < count; ++y) {
         for (int x = 0; x < width_; ++x) {
           std::uint8_t* pixel = &rows[(std::size_t(y) * width_ + x) * 4];
           const int row = top + y;
-          pixel[0] = std::uint8_t((((x >> 8) * 4 + (row >> 8)) * 16 + 15) & 255);
-          pixel[1] = std::uint8_t(row & 255);
-          pixel[2] = std::uint8_t(x & 255);
+          if (kind == Kind::noise) {
+            seed = seed * 1664525u + 1013904223u;
+            pixel[0] = std::uint8_t(seed >> 24);
+            pixel[1] = std::uint8_t(seed >> 16);
+            pixel[2] = std::uint8_t(seed >> 8);
+          } else {
+            pixel[0] = std::uint8_t((((x >> 8) * 4 + (row >> 8)) * 16 + 15) & 255);
+            pixel[1] = std::uint8_t(row & 255);
+            pixel[2] = std::uint8_t(x & 255);
+          }
           pixel[3] = 0;
         }
       }
@@ -130,13 +148,32 @@ bool hasDisplay(benchmark::State& state) {
 }
 
 // The backdrop over a screen that holds the area, or none when the benchmark cannot run.
-std::unique_ptr<Backdrop> backdropFor(benchmark::State& state, X11TestClient& user, int width, int height) {
-  auto backdrop = std::make_unique<Backdrop>(user);
+std::unique_ptr<Backdrop> backdropFor(benchmark::State& state, X11TestClient& user, int width, int height,
+                                      Backdrop::Kind kind = Backdrop::Kind::ramps) {
+  auto backdrop = std::make_unique<Backdrop>(user, kind);
   if (backdrop->width() < width || backdrop->height() < height) {
     state.SkipWithError("the screen is smaller than the area; run under xvfb-run -s \"-screen 0 3840x2160x24\"");
     return nullptr;
   }
   return backdrop;
+}
+
+// The area a benchmark's first two arguments ask for, a client acting as the user and the
+// backdrop behind everything.
+struct Stage {
+  int width = 0;
+  int height = 0;
+  std::unique_ptr<X11TestClient> user;
+  std::unique_ptr<Backdrop> backdrop;
+};
+
+// None, with the benchmark skipped, when it cannot run here.
+std::optional<Stage> stageFor(benchmark::State& state, Backdrop::Kind kind = Backdrop::Kind::ramps) {
+  if (!hasDisplay(state)) return std::nullopt;
+  Stage stage{int(state.range(0)), int(state.range(1)), std::make_unique<X11TestClient>(), nullptr};
+  stage.backdrop = backdropFor(state, *stage.user, stage.width, stage.height, kind);
+  if (!stage.backdrop) return std::nullopt;
+  return stage;
 }
 
 std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder) {
@@ -183,11 +220,12 @@ double processorMilliseconds(qint64 pid) {
   return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
-double residentMegabytes(qint64 pid) {
+// The whole resident memory ("VmRSS"), or one part of it ("RssShmem": shared memory).
+double residentMegabytes(qint64 pid, const std::string& part = "VmRSS") {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    if (line.rfind(part + ":", 0) == 0) return std::stod(line.substr(part.size() + 1)) / 1024.0;
   }
   return 0;
 }
@@ -198,101 +236,171 @@ std::size_t countOf(const std::string& text, const std::string& part) {
   return count;
 }
 
-// The combination pressed, the overlay awaited, the area chosen (a drag from the top-left
-// corner, or F when the area is the whole screen), until the PNG is in the captures folder.
-void BM_CaptureByShortcutToPng(benchmark::State& state) {
-  const int width = int(state.range(0));
-  const int height = int(state.range(1));
-  if (!hasDisplay(state)) return;
-  X11TestClient user;
-  const auto backdropHolder = backdropFor(state, user, width, height);
-  if (!backdropHolder) return;
-  const Backdrop& backdrop = *backdropHolder;
-  ApplicationRun run;
-  const auto captures = run.folder() / "captures";
-  Vorell::SettingsStore settings(std::make_shared<Vorell::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
-  settings.setCapturesFolder(captures);
-  settings.setAfterCapture(Vorell::AfterCapture::nothing);
-  settings.setLogsDetails(true);
-  const Vorell::KeyCombo combo = settings.shortcut(Vorell::ShortcutAction::imageCapture);
-  const Vorell::KeyCombo wholeScreenKey{Vorell::OverlayKeys::wholeScreen, {}};
-  QProcess application;
-  if (!run.start(application, run.environment())) {
-    state.SkipWithError("the program did not start");
-    return;
+// The built program, with folders of its own, writing captures into a folder without
+// opening them.
+class CapturingProgram {
+public:
+  CapturingProgram() : captures_(run_.folder() / "captures") {
+    Vorell::SettingsStore settings(std::make_shared<Vorell::Defaults>(run_.settingsFolder(), "app.vorell.Vorell"));
+    settings.setCapturesFolder(captures_);
+    settings.setAfterCapture(Vorell::AfterCapture::nothing);
+    settings.setLogsDetails(true);
+    combo_ = settings.shortcut(Vorell::ShortcutAction::imageCapture);
   }
-  if (!poll([&] { return run.log().find("shortcuts: ") != std::string::npos; })) {
-    application.kill();
-    application.waitForFinished();
-    state.SkipWithError("the program registered no shortcuts");
-    return;
+  ~CapturingProgram() {
+    process_.terminate();
+    if (!process_.waitForFinished(15000)) process_.kill();
   }
-  const bool wholeScreen = width == backdrop.width() && height == backdrop.height();
-  const double processorBefore = processorMilliseconds(application.processId());
-  double overlayMilliseconds = 0;
-  double releaseMilliseconds = 0;
-  std::size_t notices = 0;
+  CapturingProgram(const CapturingProgram&) = delete;
+  CapturingProgram& operator=(const CapturingProgram&) = delete;
 
-  for (auto _ : state) {
-    for (const auto& file : filesIn(captures)) std::filesystem::remove(file);
-    Pointer::moveTo(user, 0, 0);
-    const auto pressed = Clock::now();
-    VorellTest::typeCombination(user, combo);
-    if (!poll([&] { return overlayIsUp(user, backdrop); })) {
-      state.SkipWithError("no selection overlay came up");
-      break;
+  // False, with the benchmark skipped and why, when the program is not ready for captures.
+  bool start(benchmark::State& state) {
+    if (!run_.start(process_, run_.environment())) {
+      state.SkipWithError("the program did not start");
+      return false;
     }
-    const auto overlayUp = Clock::now();
+    if (!poll([&] { return run_.log().find("shortcuts: ") != std::string::npos; })) {
+      state.SkipWithError("the program registered no shortcuts");
+      return false;
+    }
+    return true;
+  }
+
+  qint64 pid() const { return process_.processId(); }
+  double processorNow() const { return processorMilliseconds(pid()); }
+
+  // When each step of one capture was reached, and the program's processor time when it
+  // was chosen and when its PNG was there.
+  struct Capture {
+    Clock::time_point pressed, overlayUp, chosen, written;
+    double processorAtChoice = 0, processorAtWritten = 0;
+  };
+
+  // The combination pressed, the overlay awaited, the area chosen (a drag from the top-left
+  // corner, or F when it is the whole screen), until the PNG of the area is in the captures
+  // folder; then, untimed, its notice and a pause, so that the next capture starts afresh.
+  // None, with the benchmark skipped and why, when the capture went wrong.
+  std::optional<Capture> capture(benchmark::State& state, X11TestClient& user, const Backdrop& backdrop, int width,
+                                 int height) {
+    auto taken = captureOnce(user, backdrop, width, height);
+    if (const auto* failure = std::get_if<std::string>(&taken)) {
+      state.SkipWithError(failure->c_str());
+      return std::nullopt;
+    }
+    return std::get<Capture>(taken);
+  }
+
+private:
+  std::variant<Capture, std::string> captureOnce(X11TestClient& user, const Backdrop& backdrop, int width, int height) {
+    const bool wholeScreen = width == backdrop.width() && height == backdrop.height();
+    for (const auto& file : filesIn(captures_)) std::filesystem::remove(file);
+    Pointer::moveTo(user, 0, 0);
+    Capture capture;
+    capture.pressed = Clock::now();
+    VorellTest::typeCombination(user, combo_);
+    if (!poll([&] { return overlayIsUp(user, backdrop); })) return "no selection overlay came up";
+    capture.overlayUp = Clock::now();
+    capture.processorAtChoice = processorNow();
     if (wholeScreen) {
-      VorellTest::typeCombination(user, wholeScreenKey);
+      VorellTest::typeCombination(user, Vorell::KeyCombo{Vorell::OverlayKeys::wholeScreen, {}});
     } else {
       Pointer::press(user);
       Pointer::moveTo(user, width / 2, height / 2);
       Pointer::moveTo(user, width, height);
       Pointer::release(user);
     }
-    const auto chosen = Clock::now();
-    if (!poll([&] { return !picturesIn(captures).empty(); })) {
-      state.SkipWithError("no PNG was written");
-      break;
-    }
-    const auto written = Clock::now();
-    const QImage picture(QString::fromStdString(picturesIn(captures).front().string()), "PNG");
-    if (picture.width() != width || picture.height() != height) {
-      state.SkipWithError("the PNG is not the chosen area");
-      break;
-    }
-    state.SetIterationTime(millisecondsBetween(pressed, written) / 1000);
-    overlayMilliseconds += millisecondsBetween(pressed, overlayUp);
-    releaseMilliseconds += millisecondsBetween(chosen, written);
-    // Untimed: the capture ends with its notice; let the notice go before the next one.
-    ++notices;
-    poll([&] { return countOf(run.log(), "Captured") >= notices; });
+    capture.chosen = Clock::now();
+    if (!poll([&] { return !picturesIn(captures_).empty(); })) return "no PNG was written";
+    capture.written = Clock::now();
+    capture.processorAtWritten = processorNow();
+    const QImage picture(QString::fromStdString(picturesIn(captures_).front().string()), "PNG");
+    if (picture.width() != width || picture.height() != height) return "the PNG is not the chosen area";
+    ++written_;
+    poll([&] { return countOf(run_.log(), "Captured") >= written_; });
     poll([] { return false; }, 2500);
+    return capture;
+  }
+
+  ApplicationRun run_;
+  std::filesystem::path captures_;
+  Vorell::KeyCombo combo_;
+  QProcess process_;
+  std::size_t written_ = 0;
+};
+
+// The program waits this long after the overlay closes before it grabs, whatever the machine.
+constexpr double settleMilliseconds = 150;
+
+void BM_CaptureByShortcutToPng(benchmark::State& state) {
+  const auto stage = stageFor(state);
+  if (!stage) return;
+  const auto& [width, height, user, backdrop] = *stage;
+  CapturingProgram program;
+  if (!program.start(state)) return;
+  const double processorBefore = program.processorNow();
+  double overlayMilliseconds = 0;
+  double releaseMilliseconds = 0;
+  for (auto _ : state) {
+    const auto capture = program.capture(state, *user, *backdrop, width, height);
+    if (!capture) break;
+    state.SetIterationTime(millisecondsBetween(capture->pressed, capture->written) / 1000);
+    overlayMilliseconds += millisecondsBetween(capture->pressed, capture->overlayUp);
+    releaseMilliseconds += millisecondsBetween(capture->chosen, capture->written);
   }
   const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
   // The program's own processor time per capture (all its threads, the notices' waits
   // included), and what it keeps resident once the captures are over.
-  state.counters["app_cpu_ms_per_capture"] =
-      (processorMilliseconds(application.processId()) - processorBefore) / iterations;
+  state.counters["app_cpu_ms_per_capture"] = (program.processorNow() - processorBefore) / iterations;
   poll([] { return false; }, 10000);
-  state.counters["resident_mb_10s_after"] = residentMegabytes(application.processId());
-  application.terminate();
-  application.waitForFinished(15000);
+  state.counters["resident_mb_10s_after"] = residentMegabytes(program.pid());
   state.counters["to_overlay_ms"] = overlayMilliseconds / iterations;
   state.counters["choice_to_png_ms"] = releaseMilliseconds / iterations;
+  const bool wholeScreen = width == backdrop->width() && height == backdrop->height();
   state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + (wholeScreen ? " (F)" : " (drag)"));
+}
+
+// One run of an outside tool: its time from start to end, the processor time it used (all
+// its threads), and whether it ended well.
+struct ToolRun {
+  double milliseconds = 0;
+  double processorMilliseconds = 0;
+  bool succeeded = false;
+};
+
+ToolRun runTool(const QString& tool, const QStringList& arguments) {
+  std::vector<std::string> words{tool.toStdString()};
+  for (const QString& argument : arguments) words.push_back(argument.toStdString());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  ToolRun run;
+  const auto started = Clock::now();
+  pid_t child = 0;
+  const int refused = posix_spawn(&child, argv.front(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (refused != 0) return run;
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) return run;
+  run.milliseconds = millisecondsBetween(started, Clock::now());
+  run.processorMilliseconds = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+  run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
 }
 
 // An outside tool run once per iteration over the same screen as the program's: it must
 // end well and leave a PNG of the area's size, or the run is not counted.
 void runCaptureTool(benchmark::State& state, const char* toolName, const std::function<QStringList(int, int, const QString&)>& arguments) {
-  const int width = int(state.range(0));
-  const int height = int(state.range(1));
-  if (!hasDisplay(state)) return;
-  X11TestClient user;
-  const auto backdrop = backdropFor(state, user, width, height);
-  if (!backdrop) return;
+  const auto stage = stageFor(state);
+  if (!stage) return;
+  const int width = stage->width;
+  const int height = stage->height;
   const QString tool = QStandardPaths::findExecutable(QString::fromUtf8(toolName));
   if (tool.isEmpty()) {
     state.SkipWithError((std::string(toolName) + " is not installed").c_str());
@@ -302,10 +410,8 @@ void runCaptureTool(benchmark::State& state, const char* toolName, const std::fu
   const QString file = folder.filePath(QStringLiteral("capture.png"));
   for (auto _ : state) {
     QFile::remove(file);
-    QProcess process;
-    process.start(tool, arguments(width, height, file));
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0 || QImage(file, "PNG").size() != QSize(width, height)) {
+    const ToolRun run = runTool(tool, arguments(width, height, file));
+    if (!run.succeeded || QImage(file, "PNG").size() != QSize(width, height)) {
       state.SkipWithError((std::string(toolName) + " failed").c_str());
       break;
     }
@@ -313,18 +419,87 @@ void runCaptureTool(benchmark::State& state, const char* toolName, const std::fu
   state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
 }
 
+QStringList importArguments(int width, int height, const QString& file) {
+  return QStringList{QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                     QStringLiteral("%1x%2+0+0").arg(width).arg(height), file};
+}
+
+QStringList scrotArguments(int, int, const QString& file) {
+  return QStringList{QStringLiteral("--overwrite"), file};
+}
+
 // ImageMagick's import of the same area into a PNG file.
 void BM_ImportCropToPng(benchmark::State& state) {
-  runCaptureTool(state, "import", [](int width, int height, const QString& file) {
-    return QStringList{QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
-                       QStringLiteral("%1x%2+0+0").arg(width).arg(height), file};
-  });
+  runCaptureTool(state, "import", importArguments);
 }
 
 // scrot's capture of the whole screen into a PNG file, the same picture as the program's F;
 // run it on a screen of exactly the area's size.
 void BM_ScrotScreenToPng(benchmark::State& state) {
-  runCaptureTool(state, "scrot", [](int, int, const QString& file) { return QStringList{QStringLiteral("--overwrite"), file}; });
+  runCaptureTool(state, "scrot", scrotArguments);
+}
+
+// The whole screen taken by the program (F after the shortcut), by scrot and by import, in
+// turn in every iteration, so that all three meet the same load. The program's time runs
+// from F to its PNG with its fixed settling wait left out; its processor time is what it
+// used over that span. The screen must be exactly the size asked for, for example
+//   xvfb-run -a -s "-screen 0 3840x2160x24" build/bench/VorellBenchmarks --benchmark_filter=BesideOtherTools
+void BM_WholeScreenBesideOtherTools(benchmark::State& state) {
+  const auto kind = Backdrop::Kind(state.range(2));
+  state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)) +
+                 (kind == Backdrop::Kind::noise ? " noise" : " ramps"));
+  const auto stage = stageFor(state, kind);
+  if (!stage) return;
+  const auto& [width, height, user, backdrop] = *stage;
+  if (backdrop->width() != width || backdrop->height() != height) {
+    state.SkipWithError("the screen is not of the size asked for");
+    return;
+  }
+  const QString scrot = QStandardPaths::findExecutable(QStringLiteral("scrot"));
+  const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
+  if (scrot.isEmpty() || import.isEmpty()) {
+    state.SkipWithError("scrot and ImageMagick's import are needed beside the program");
+    return;
+  }
+  CapturingProgram program;
+  if (!program.start(state)) return;
+  QTemporaryDir folder;
+  const QString file = folder.filePath(QStringLiteral("capture.png"));
+  double programMilliseconds = 0, programProcessor = 0;
+  double scrotMilliseconds = 0, scrotProcessor = 0;
+  double importMilliseconds = 0, importProcessor = 0;
+  for (auto _ : state) {
+    const auto capture = program.capture(state, *user, *backdrop, width, height);
+    if (!capture) break;
+    const double own = millisecondsBetween(capture->chosen, capture->written) - settleMilliseconds;
+    state.SetIterationTime(own / 1000);
+    programMilliseconds += own;
+    programProcessor += capture->processorAtWritten - capture->processorAtChoice;
+    for (const auto& [tool, arguments, milliseconds, processor] :
+         {std::tuple{scrot, scrotArguments(width, height, file), &scrotMilliseconds, &scrotProcessor},
+          std::tuple{import, importArguments(width, height, file), &importMilliseconds, &importProcessor}}) {
+      QFile::remove(file);
+      const ToolRun run = runTool(tool, arguments);
+      if (!run.succeeded || QImage(file, "PNG").size() != QSize(width, height)) {
+        state.SkipWithError((tool.toStdString() + " failed").c_str());
+        return;
+      }
+      *milliseconds += run.milliseconds;
+      *processor += run.processorMilliseconds;
+    }
+  }
+  const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["app_ms"] = programMilliseconds / iterations;
+  state.counters["scrot_ms"] = scrotMilliseconds / iterations;
+  state.counters["import_ms"] = importMilliseconds / iterations;
+  state.counters["app_to_scrot"] = programMilliseconds / scrotMilliseconds;
+  state.counters["app_to_import"] = programMilliseconds / importMilliseconds;
+  state.counters["app_cpu_ms"] = programProcessor / iterations;
+  state.counters["scrot_cpu_ms"] = scrotProcessor / iterations;
+  state.counters["import_cpu_ms"] = importProcessor / iterations;
+  poll([] { return false; }, 10000);
+  state.counters["resident_mb_10s_after"] = residentMegabytes(program.pid());
+  state.counters["shared_memory_mb_10s_after"] = residentMegabytes(program.pid(), "RssShmem");
 }
 
 }  // namespace
@@ -337,5 +512,13 @@ BENCHMARK(BM_CaptureByShortcutToPng)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 BENCHMARK(BM_ImportCropToPng)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_WholeScreenBesideOtherTools)
+    ->Args({1920, 1080, int(Backdrop::Kind::ramps)})
+    ->Args({1920, 1080, int(Backdrop::Kind::noise)})
+    ->Args({3840, 2160, int(Backdrop::Kind::ramps)})
+    ->Args({3840, 2160, int(Backdrop::Kind::noise)})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
 
 #endif

@@ -93,8 +93,8 @@ void encodeScreenshot(benchmark::State& state, int width, int height, Settings s
       state.SkipWithError("encoding failed");
       return;
     }
-    std::ofstream(file, std::ios::binary) << *bytes;
-    size = bytes->size();
+    std::ofstream(file, std::ios::binary).write(bytes->constData(), bytes->size());
+    size = static_cast<std::size_t>(bytes->size());
   }
   std::error_code ignored;
   fs::remove(file, ignored);

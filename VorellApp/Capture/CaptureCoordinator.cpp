@@ -28,6 +28,7 @@
 #include "VorellPlatform/Clipboard/SystemPasteboard.h"
 #include "VorellPlatform/Capture/CurrentWindowSnapshots.h"
 #include "VorellPlatform/Display/WindowActivation.h"
+#include "VorellPlatform/Process/FreeMemory.h"
 
 #include <string>
 #include <utility>
@@ -40,6 +41,8 @@ namespace {
 // The overlay's windows are gone by then, and the windows below have repainted.
 constexpr double settleSeconds = 0.15;
 constexpr double failureSeconds = 4;
+// How long after a capture its freed memory is given back, unless another capture comes.
+constexpr double quietSeconds = 3;
 
 // The application's visible top-level windows other than its registered panels.
 std::set<std::uint32_t> ownOrdinaryWindows() {
@@ -302,6 +305,7 @@ void CaptureCoordinator::deliverCapture(const QImage& picture, const CaptureTarg
   }
 
   if (onCaptureMade) onCaptureMade();
+  returnMemoryWhenQuiet();
   if (quitting_) {
     pendingDeliveries_.push_back(std::move(delivery));
     return;
@@ -378,7 +382,7 @@ void CaptureCoordinator::adoptMarkup(const std::shared_ptr<QuickMarkup>& sheet) 
       done(ok);
     });
   };
-  sheet->onQuitReview = [this, alive](std::shared_ptr<EditorDocument> document, std::shared_ptr<QuitReview> review,
+  sheet->onQuitReview = [this, alive](std::shared_ptr<EditorDocument> document, std::shared_ptr<EditorQuitReview> review,
                                      std::function<void(bool)> done) {
     const auto living = alive.lock();
     if (!living || !*living || !onMarkupQuitReview) {
@@ -429,6 +433,18 @@ void CaptureCoordinator::resumeAfterQuitCancelled(const std::function<void(const
   for (const auto& delivery : deliveries) {
     if (auto failure = followUpCapture(delivery, opener)) captureFailed(*failure);
   }
+}
+
+void CaptureCoordinator::returnMemoryWhenQuiet() {
+  // Only the PNG bytes on the clipboard stay of a capture. The memory its buffers used is
+  // given back once no capture has followed for a while, off the main thread.
+  const std::uint64_t capture = ++capturesWritten_;
+  std::weak_ptr<bool> alive = alive_;
+  sources_.runAfterDelay(quietSeconds, [this, alive, capture] {
+    const auto living = alive.lock();
+    if (!living || !*living || capture != capturesWritten_) return;
+    QThreadPool::globalInstance()->start([] { VorellPlatform::returnFreeMemory(); });
+  });
 }
 
 void CaptureCoordinator::setBusy(bool busy) {

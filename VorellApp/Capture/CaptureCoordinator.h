@@ -194,7 +194,7 @@ public:
   std::function<void(std::shared_ptr<EditorDocument>, std::function<void(bool)>)> onUnkeptPicture;
   // Opens the editor's review of a quick mark-up sheet's unkept marks before quitting; the
   // answer is true when the quit may go on.
-  std::function<void(std::shared_ptr<EditorDocument>, std::shared_ptr<QuitReview>, std::function<void(bool)>)>
+  std::function<void(std::shared_ptr<EditorDocument>, std::shared_ptr<EditorQuitReview>, std::function<void(bool)>)>
       onMarkupQuitReview;
 
 private:
@@ -222,6 +222,7 @@ private:
                                              const std::function<void(const FileURL&)>& opener);
   void notice(std::string_view traditionalChinese, std::string_view english, NoticeKind kind, double seconds);
   void captureFailed(const std::string& description);
+  void returnMemoryWhenQuiet();
 
   SettingsStore& settings_;
   CaptureStore& store_;
@@ -232,6 +233,7 @@ private:
   std::vector<PendingDelivery> pendingDeliveries_;
   std::unique_ptr<CountdownBadge> countdown_;
   std::shared_ptr<QuickMarkup> markup_;
+  std::uint64_t capturesWritten_ = 0;
   std::shared_ptr<bool> alive_;
 };
 

@@ -649,7 +649,7 @@ void QuickMarkup::transferFinished(bool ok, const QUuid& id) {
   transfer_.reset();
   const auto keep = shared_from_this();
   const std::vector<QPointer<QWidget>> visible = std::exchange(transferVisibleWindows_, {});
-  const std::shared_ptr<QuitReview> waiting = std::exchange(pendingQuitReview_, nullptr);
+  const std::shared_ptr<EditorQuitReview> waiting = std::exchange(pendingQuitReview_, nullptr);
   if (ok) {
     end(Outcome::toEditor);
     if (waiting) finishQuitReview(true, waiting);
@@ -675,14 +675,14 @@ bool QuickMarkup::hasUnsavedMarks() {
   canvas_->model().commitTextEditing();
   if (!document_->hasUnkeptChanges()) return false;
   if (!quitReview_) return true;
-  return !quitReview_->covers(document_);
+  return !quitReview_->covers(*document_);
 }
 
 void QuickMarkup::beginQuitReview() {
   if (isOver_ || quitReview_) return;
   canvas_->model().commitTextEditing();
   reloadChangedFiles();
-  quitReview_ = std::make_shared<QuitReview>();
+  quitReview_ = std::make_shared<EditorQuitReview>();
   quitVisibleWindows_ = transfer_ ? transferVisibleWindows_ : visibleWindows();
   setLocked(true);
   HoverTip::shared().hide();
@@ -703,9 +703,9 @@ void QuickMarkup::reviewForQuit(Answer continuation) {
   }
 }
 
-void QuickMarkup::continueQuitReview(const std::shared_ptr<QuitReview>& review) {
+void QuickMarkup::continueQuitReview(const std::shared_ptr<EditorQuitReview>& review) {
   if (review != quitReview_ || quitReviewInFlight_) return;
-  if (!document_->hasUnkeptChanges() || review->covers(document_)) {
+  if (!document_->hasUnkeptChanges() || review->covers(*document_)) {
     finishQuitReview(true, review);
     return;
   }
@@ -722,7 +722,7 @@ void QuickMarkup::continueQuitReview(const std::shared_ptr<QuitReview>& review) 
   });
 }
 
-void QuickMarkup::quitReviewAnswered(bool answer, const std::shared_ptr<QuitReview>& review) {
+void QuickMarkup::quitReviewAnswered(bool answer, const std::shared_ptr<EditorQuitReview>& review) {
   if (isOver_) return;
   wireCallbacks();
   if (review != quitReview_) return;
@@ -730,7 +730,7 @@ void QuickMarkup::quitReviewAnswered(bool answer, const std::shared_ptr<QuitRevi
   finishQuitReview(answer, review);
 }
 
-void QuickMarkup::finishQuitReview(bool answer, const std::shared_ptr<QuitReview>& review) {
+void QuickMarkup::finishQuitReview(bool answer, const std::shared_ptr<EditorQuitReview>& review) {
   if (review != quitReview_) return;
   for (auto& completion : std::exchange(quitCompletions_, {})) completion(answer);
 }

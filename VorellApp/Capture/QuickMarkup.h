@@ -1,10 +1,10 @@
 #pragma once
 
 #include "VorellApp/Editor/CanvasView.h"
+#include "VorellApp/Editor/EditorDeparture.h"
 #include "VorellApp/Interface/NoticeKind.h"
 #include "VorellCore/Document/EditorDocument.h"
 #include "VorellCore/Document/OpenCaptures.h"
-#include "VorellCore/Document/QuitReview.h"
 
 #include <QImage>
 #include <QObject>
@@ -90,7 +90,7 @@ public:
   std::function<void(std::shared_ptr<EditorDocument>, Answer)> onTransfer;
   // Opens the editor's review of unkept marks before quitting; the answer is true when the quit
   // may go on. Without it such marks hold the quit back.
-  std::function<void(std::shared_ptr<EditorDocument>, std::shared_ptr<QuitReview>, Answer)> onQuitReview;
+  std::function<void(std::shared_ptr<EditorDocument>, std::shared_ptr<EditorQuitReview>, Answer)> onQuitReview;
 
   // Changes made elsewhere and quitting.
   void filesChangedElsewhere(HeldCapture::Standing standing, const std::vector<SharedAnnotation>& marks);
@@ -152,9 +152,9 @@ private:
   bool dropCapture();
   void transferToEditor();
   void transferFinished(bool ok, const QUuid& id);
-  void continueQuitReview(const std::shared_ptr<QuitReview>& review);
-  void quitReviewAnswered(bool answer, const std::shared_ptr<QuitReview>& review);
-  void finishQuitReview(bool answer, const std::shared_ptr<QuitReview>& review);
+  void continueQuitReview(const std::shared_ptr<EditorQuitReview>& review);
+  void quitReviewAnswered(bool answer, const std::shared_ptr<EditorQuitReview>& review);
+  void finishQuitReview(bool answer, const std::shared_ptr<EditorQuitReview>& review);
   void replaceDocument(std::shared_ptr<EditorDocument> next);
   void showWindowsAgain(const std::vector<QPointer<QWidget>>& windows);
   void orderEveryWindowOut();
@@ -185,9 +185,9 @@ private:
   std::vector<QPointer<QWidget>> transferVisibleWindows_;
   bool reloadScheduled_ = false;
   std::vector<SharedAnnotation> pendingAdditions_;
-  std::shared_ptr<QuitReview> quitReview_;
+  std::shared_ptr<EditorQuitReview> quitReview_;
   std::vector<QPointer<QWidget>> quitVisibleWindows_;
-  std::shared_ptr<QuitReview> pendingQuitReview_;
+  std::shared_ptr<EditorQuitReview> pendingQuitReview_;
   bool quitReviewInFlight_ = false;
   std::vector<Answer> quitCompletions_;
   std::map<std::string, GlassButton*> buttons_;

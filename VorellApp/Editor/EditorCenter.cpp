@@ -6,6 +6,7 @@
 #include "VorellCore/Sidecars/CaptureStore.h"
 
 #include <QRect>
+#include <QPointer>
 #include <QTimer>
 
 namespace Vorell {
@@ -27,14 +28,11 @@ void EditorCenter::attach(EditorWindowController& window) {
       if (alive.lock()) center->editorClosed();
     });
   };
-  window.onNeedsRecovery = [alive, center] {
-    if (!alive.lock()) return;
-    if (!center->quitting()) {
-      if (center->editor_) center->present(*center->editor_);
-      return;
-    }
-    if (center->onQuitWaiting) center->onQuitWaiting();
+  QPointer<EditorWindowController> asking(&window);
+  window.onNeedsRecovery = [alive, center, asking] {
+    if (alive.lock() && asking) center->windowNeedsRecovery(*asking);
   };
+  window.setRecoveryInteraction(recovery);
   window.onQuitWaiting = [alive, center] {
     if (alive.lock() && center->onQuitWaiting) center->onQuitWaiting();
   };
@@ -65,11 +63,6 @@ void EditorCenter::present(EditorWindowController& window) {
     countedWindowOpened();
   }
   window.present(false);
-}
-
-void EditorCenter::showQuitBlocker() {
-  if (editor_ && editor_->onNeedsRecovery && !quitting()) return;
-  if (onQuitWaiting) onQuitWaiting();
 }
 
 void EditorCenter::open(const std::filesystem::path& url, std::shared_ptr<EditorDocument> document) {
@@ -103,7 +96,17 @@ void EditorCenter::openTransferred(const std::filesystem::path& url, std::shared
 
 void EditorCenter::rebuildForInterfaceChange() {
   if (!editor_) return;
-  EditorWindowController& old = *editor_;
+  // While the window asks about leaving its capture, the rebuild waits for the answer.
+  std::weak_ptr<bool> alive = alive_;
+  EditorCenter* center = this;
+  QPointer<EditorWindowController> window(editor_.get());
+  editor_->setPendingRebuild([alive, center, window] {
+    if (alive.lock() && window && center->editor_.get() == window) center->rebuildEditor(*window);
+  });
+  editor_->runPendingRebuild();
+}
+
+void EditorCenter::rebuildEditor(EditorWindowController& old) {
   const auto url = old.currentURL();
   if (!url) return;
   const EditorWindowController::InterfaceState state = old.makeInterfaceState();
@@ -120,6 +123,9 @@ void EditorCenter::rebuildForInterfaceChange() {
   old.clearShownCapture();
   old.window()->close();
   attach(*rebuilt);
+  // The old window may be the one running this rebuild; it goes once the loop is back.
+  std::shared_ptr<EditorWindowController> retired(editor_.release());
+  QTimer::singleShot(0, [retired] {});
   editor_ = std::move(rebuilt);
   editor_->window()->setGeometry(frame);
   if (isOpen_) editor_->present(true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VorellApp/Editor/EditorDeparture.h"
+#include "VorellApp/Editor/EditorRecoveryInteraction.h"
 #include "VorellCore/Document/EditorDocument.h"
 #include "VorellCore/Sidecars/CaptureItem.h"
 
@@ -7,6 +9,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include <QUuid>
 
 namespace Vorell {
 
@@ -49,6 +54,34 @@ public:
   bool quitPending = false;
   bool isPreparingToQuit = false;
 
+  // How the editor asks the user and presents itself; every window it makes is given it.
+  EditorRecoveryInteraction recovery = EditorRecoveryInteraction::standard();
+
+  // --- Quitting ---------------------------------------------------------------------------------
+  // Runs a closure once no video export is under way.
+  using NextStep = std::function<void(std::function<void()>)>;
+  // Number of the current editor step of a quit; a late answer of another step does nothing.
+  std::uint64_t quitSequence = 0;
+  // What the user reviewed during this quit; emptied when the quit ends without quitting.
+  std::shared_ptr<EditorQuitReview> quitReview = std::make_shared<EditorQuitReview>();
+  // The editor step of a quit, once the shell has made sure no other step runs: marks it under
+  // way with a new number and asks the window to leave its capture; `done` tells whether the
+  // quit may go on.
+  void beginQuitStep(std::function<void(bool)> done, NextStep nextStep);
+  void leaveForQuit(std::uint64_t step, std::function<void(bool)> done, std::shared_ptr<EditorQuitReview> review,
+                    NextStep nextStep);
+  void cancelQuit();
+  // The shell's readiness test: no window, or nothing pending and every unkept edit reviewed.
+  bool isReadyToQuit();
+  // The window holds unkept edits this quit's review does not cover.
+  bool holdsUnreviewedWork();
+  bool hasOpenLeavePrompt() const;
+  // Quick mark-up's unkept marks reviewed in a second, short-lived editor window; `answered`
+  // tells whether the user let them go.
+  void openMarkupQuitReview(std::shared_ptr<EditorDocument> document, std::shared_ptr<EditorQuitReview> review,
+                            std::function<void(bool)> answered);
+  EditorWindowController* markupQuitEditor() const { return markupQuitEditor_.get(); }
+
   std::function<void()> onQuitWaiting;
   std::function<void()> onQuitRecovery;
   std::function<void()> onShowLibrary;
@@ -60,11 +93,25 @@ private:
   void attach(EditorWindowController& window);
   void editorClosed();
   bool quitting() const { return quitPending || isPreparingToQuit; }
+  void rebuildEditor(EditorWindowController& old);
+  // Quitting.
+  void windowNeedsRecovery(EditorWindowController& window);
+  bool stepIsCurrent(std::uint64_t step) const { return isPreparingToQuit && step == quitSequence; }
+  void departForQuitStep(std::uint64_t step, std::function<void(bool)> done, std::shared_ptr<EditorQuitReview> review,
+                         NextStep nextStep);
+  void quitDepartureEnded(std::uint64_t step, bool left, const std::function<void(bool)>& done,
+                          const std::shared_ptr<EditorQuitReview>& review, const NextStep& nextStep);
+  void recheckAfterExports(std::uint64_t step, const std::function<void(bool)>& done,
+                           const std::shared_ptr<EditorQuitReview>& review, const NextStep& nextStep);
+  void markupQuitEnded(const QUuid& generation, bool left, const std::function<void(bool)>& answered);
+  void closeMarkupQuitEditor();
 
   CaptureStore& store_;
   SettingsStore& settings_;
   std::shared_ptr<EditorVideos> videos_;
   std::unique_ptr<EditorWindowController> editor_;
+  std::unique_ptr<EditorWindowController> markupQuitEditor_;
+  std::optional<QUuid> markupQuitGeneration_;
   bool isOpen_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "VorellApp/Editor/CanvasView.h"
+#include "VorellApp/Editor/EditorDeparture.h"
+#include "VorellApp/Editor/EditorLeaving.h"
+#include "VorellApp/Editor/EditorRecoveryInteraction.h"
 #include "VorellApp/Editor/PictureFrame.h"
 #include "VorellApp/Editor/RecentCapturesStrip.h"
 #include "VorellCore/Canvas/CanvasModel.h"
@@ -185,9 +188,6 @@ public:
   std::optional<FileIdentity> currentIdentity() const;
   HeldCapture::Standing currentStanding() const;
   bool pictureTakesEdits() const;
-  // Lets go of a capture before it is moved to the Trash; `completion` gets whether it may go.
-  void departForRemoval(const std::filesystem::path& url, std::function<void(bool mayRemove)> completion);
-
   // --- Interface state and the tool bar ------------------------------------------------------
   InterfaceState makeInterfaceState() const;
   void applyInterfaceState(const InterfaceState& state);
@@ -301,26 +301,34 @@ private:
 
   // Leaving a capture
 public:
-  // A pending leave of the capture on show: exactly one of `run` and `refusal` is called.
-  class Departure {
-  public:
-    Departure(std::function<void()> run, std::function<void()> refusal);
-    Departure(Departure&&) noexcept;
-    Departure& operator=(Departure&&) noexcept;
-    Departure(const Departure&) = delete;
-    Departure& operator=(const Departure&) = delete;
-    // A departure dropped without either refuses.
-    ~Departure();
-    void run();
-    void refuse();
+  using Departure = EditorDeparture;
+  using RemovalScope = EditorRemovalScope;
+  using QuitReview = EditorQuitReview;
 
-  private:
-    std::function<void()> run_;
-    std::function<void()> refusal_;
-  };
+  // How the window asks the user while leaving a capture; the centre gives its own.
+  void setRecoveryInteraction(EditorRecoveryInteraction interaction);
+  // The departures of this window: what is pending, asked about and acknowledged.
+  EditorLeaving& leaving();
+  // Installs a departure and starts it: it runs at once, or after the user was asked.
+  void setDeparture(std::shared_ptr<Departure> departure);
+  void cancelDeparture();
+  // Leaves the capture for quitting; `completion` tells whether the window let it go.
+  void departForQuit(std::shared_ptr<QuitReview> review, std::function<bool()> stillPending,
+                     std::function<void(bool)> completion);
+  // Leaves the capture before the file at the URL goes to the Trash, then runs `removal`.
+  void departForRemoval(const std::filesystem::path& url, EditorLeaving::Removal removal,
+                        EditorLeaving::RemovalDone completion);
+  // Runs the rebuild once no departure is pending or being asked about.
+  void setPendingRebuild(std::function<void()> rebuild);
+  void runPendingRebuild();
+  // The quit's readiness: after in-place text is finished, nothing is pending and every unkept
+  // edit is covered by the review.
+  bool settledForQuit(const QuitReview& review);
 
 private:
-  void startDeparture(Departure departure);
+  bool isDiscardingForDeparture() const;
+  void leaveRemovedCapture();
+  std::shared_ptr<EditorLeaving> leaving_;
 
   // Hand-outs
   void copyPicture();
@@ -375,7 +383,6 @@ private:
   AnnotationStyle style_ = AnnotationStyle::standard();
   Annotation::Hiding hiding_ = Annotation::Hiding::blur;
   bool isOpeningAgain_ = false;
-  bool discardingForDeparture_ = false;
   bool availabilitySuspended_ = false;
   bool isReadingText_ = false;
   bool building_ = true;

@@ -1,54 +1,91 @@
 #include "VorellApp/Editor/EditorWindowController.h"
+#include "VorellApp/Editor/HeldVideo.h"
 
-#include "VorellApp/Interface/NoticeKind.h"
-#include "VorellApp/Interface/Notices.h"
-#include "VorellCore/Phrases/PhraseChooser.h"
-#include "VorellCore/Placement/MessagePlacement.h"
+#include <QPointer>
 
 namespace Vorell {
 
-// --- Departures ------------------------------------------------------------------------------------
+// --- Leaving a capture -------------------------------------------------------------------------------
 
-EditorWindowController::Departure::Departure(std::function<void()> run, std::function<void()> refusal)
-    : run_(std::move(run)), refusal_(std::move(refusal)) {}
-
-EditorWindowController::Departure::Departure(Departure&& other) noexcept
-    : run_(std::exchange(other.run_, nullptr)), refusal_(std::exchange(other.refusal_, nullptr)) {}
-
-EditorWindowController::Departure& EditorWindowController::Departure::operator=(Departure&& other) noexcept {
-  if (this != &other) {
-    refuse();
-    run_ = std::exchange(other.run_, nullptr);
-    refusal_ = std::exchange(other.refusal_, nullptr);
-  }
-  return *this;
+EditorLeaving& EditorWindowController::leaving() {
+  if (leaving_) return *leaving_;
+  QPointer<EditorWindowController> self(this);
+  EditorLeaving::Host host;
+  host.window = [self]() -> QWidget* { return self ? self->window_ : nullptr; };
+  host.recoveryInteraction = EditorRecoveryInteraction::standard();
+  host.document = [self] { return self ? self->document_ : nullptr; };
+  // This build shows no video workbench, so no video is ever held.
+  host.heldVideos = [] { return std::vector<std::shared_ptr<HeldVideo>>{}; };
+  host.videoOnShow = [] { return std::shared_ptr<HeldVideo>(); };
+  host.finishTextEditing = [self] {
+    if (self && self->canvas_) self->canvas_->model().commitTextEditing();
+  };
+  host.applyPendingReload = [] { return true; };
+  host.shownCapture = [self]() -> std::optional<std::pair<std::optional<FileIdentity>, std::filesystem::path>> {
+    if (!self) return std::nullopt;
+    const auto location = self->currentLocation();
+    if (!location) return std::nullopt;
+    return std::make_pair(self->currentIdentity(), *location);
+  };
+  host.leaveRemovedCapture = [self] {
+    if (self) self->leaveRemovedCapture();
+  };
+  host.onNeedsRecovery = [self] {
+    if (self && self->onNeedsRecovery) self->onNeedsRecovery();
+  };
+  host.onQuitWaiting = [self] {
+    if (self && self->onQuitWaiting) self->onQuitWaiting();
+  };
+  host.quitIsPending = [self] { return self && self->quitIsPending && self->quitIsPending(); };
+  leaving_ = EditorLeaving::make(std::move(host));
+  return *leaving_;
 }
 
-EditorWindowController::Departure::~Departure() {
-  refuse();
+void EditorWindowController::setRecoveryInteraction(EditorRecoveryInteraction interaction) {
+  leaving().host().recoveryInteraction = std::move(interaction);
 }
 
-void EditorWindowController::Departure::run() {
-  auto run = std::exchange(run_, nullptr);
-  refusal_ = nullptr;
-  if (run) run();
+bool EditorWindowController::isDiscardingForDeparture() const {
+  return leaving_ && leaving_->isDiscarding();
 }
 
-void EditorWindowController::Departure::refuse() {
-  auto refusal = std::exchange(refusal_, nullptr);
-  run_ = nullptr;
-  if (refusal) refusal();
+void EditorWindowController::setDeparture(std::shared_ptr<Departure> departure) {
+  leaving().setDeparture(std::move(departure));
 }
 
-// Leaves the capture on show when nothing of it is unkept; otherwise it stays on show.
-void EditorWindowController::startDeparture(Departure departure) {
-  if (!document_ || !document_->hasUnkeptChanges()) {
-    departure.run();
-    return;
-  }
-  departure.refuse();
-  showNotice(QString::fromStdString(EditorError::unkeptChanges().errorDescription(currentInterfaceLanguage())),
-             NoticeKind::warning, MessagePlace::bottom(), 5);
+void EditorWindowController::cancelDeparture() {
+  leaving().cancelDeparture();
+}
+
+void EditorWindowController::departForQuit(std::shared_ptr<QuitReview> review, std::function<bool()> stillPending,
+                                           std::function<void(bool)> completion) {
+  leaving().departForQuit(std::move(review), std::move(stillPending), std::move(completion));
+}
+
+void EditorWindowController::departForRemoval(const std::filesystem::path& url, EditorLeaving::Removal removal,
+                                              EditorLeaving::RemovalDone completion) {
+  leaving().departForRemoval(url.lexically_normal(), std::move(removal), std::move(completion));
+}
+
+void EditorWindowController::setPendingRebuild(std::function<void()> rebuild) {
+  leaving().setPendingRebuild(std::move(rebuild));
+}
+
+void EditorWindowController::runPendingRebuild() {
+  leaving().runPendingRebuild();
+}
+
+bool EditorWindowController::settledForQuit(const QuitReview& review) {
+  EditorLeaving& state = leaving();
+  if (state.hasPendingDeparture() || state.isResolving()) return false;
+  if (canvas_) canvas_->model().commitTextEditing();
+  if (state.host().applyPendingReload && !state.host().applyPendingReload()) return false;
+  return state.isCoveredBy(review);
+}
+
+void EditorWindowController::leaveRemovedCapture() {
+  refreshHistory();
+  if (strip_) strip_->showNeighbourAfterRemoval();
 }
 
 }  // namespace Vorell

@@ -89,18 +89,19 @@ void EditorWindowController::wayIn(const std::filesystem::path& url, std::shared
   }
 
   QPointer<EditorWindowController> self(this);
-  auto refusal = std::make_shared<std::function<void(bool)>>(report);
-  startDeparture(Departure(
-      [self, wanted, document, refusal] {
+  auto departure = std::make_shared<Departure>(
+      [self, wanted, document, report] {
         if (!self) return;
         if (auto failure = self->load(wanted, document, true, false)) {
           self->reportOpenFailure(*failure, wanted);
-          (*refusal)(false);
+          report(false);
           return;
         }
-        (*refusal)(true);
+        report(true);
       },
-      [refusal] { (*refusal)(false); }));
+      [report] { report(false); });
+  departure->carriesDocument = document != nullptr;
+  setDeparture(std::move(departure));
 }
 
 bool EditorWindowController::isSameCapture(const std::filesystem::path& wanted) const {
@@ -125,7 +126,7 @@ std::optional<EditorWindowController::LoadFailure> EditorWindowController::load(
   NoticeKind afterKind = NoticeKind::info;
   double afterSeconds = 5;
 
-  if (same && !handedIn && !discardingForDeparture_ && document_) {
+  if (same && !handedIn && !isDiscardingForDeparture() && document_) {
     EditorDocument::Inspection inspection = document_->inspect();
     switch (inspection.standing) {
       case HeldCapture::Standing::asHeld:
@@ -159,9 +160,9 @@ std::optional<EditorWindowController::LoadFailure> EditorWindowController::load(
       afterKind = NoticeKind::warning;
       afterSeconds = 6;
     }
-  } else if (same && !handedIn && discardingForDeparture_) {
+  } else if (same && !handedIn && isDiscardingForDeparture()) {
     toShow = nullptr;
-  } else if (!same && !discardingForDeparture_ && document_) {
+  } else if (!same && !isDiscardingForDeparture() && document_) {
     // Another file now sits at the name on show while the capture on show holds unkept edits.
     if (document_->url().lexically_normal() == wanted && document_->hasUnkeptChanges()) {
       notice(errorText(EditorError::inConflict()), NoticeKind::failure, 6);
@@ -410,29 +411,6 @@ void EditorWindowController::showLibrary() {
 
 void EditorWindowController::trash(const CaptureItem& item) {
   if (onTrash) onTrash(item);
-}
-
-void EditorWindowController::departForRemoval(const std::filesystem::path& url,
-                                             std::function<void(bool mayRemove)> completion) {
-  if (quitIsPending()) {
-    if (onNeedsRecovery) onNeedsRecovery();
-    completion(false);
-    return;
-  }
-  const bool showsIt = currentLocation() && isSameCapture(url.lexically_normal());
-  if (!showsIt) {
-    completion(true);
-    return;
-  }
-  auto answer = std::make_shared<std::function<void(bool)>>(std::move(completion));
-  QPointer<EditorWindowController> self(this);
-  startDeparture(Departure(
-      [self, answer] {
-        // The strip's neighbour comes on show first, so that the capture is let go before it moves.
-        if (self) self->strip_->showNeighbourAfterRemoval();
-        (*answer)(true);
-      },
-      [answer] { (*answer)(false); }));
 }
 
 }  // namespace Vorell

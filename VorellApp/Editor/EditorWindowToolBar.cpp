@@ -14,6 +14,7 @@
 #include "VorellApp/Interface/HidingChoice.h"
 #include "VorellApp/Interface/SymbolButton.h"
 #include "VorellApp/Interface/SymbolImage.h"
+#include "VorellApp/Interface/TextColors.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Interface/ZoomScale.h"
 #include "VorellCore/Phrases/InterfaceFont.h"
@@ -346,9 +347,7 @@ QWidget* EditorWindowController::buildReadoutStrip() {
   readout_ = new QLabel;
   readout_->setObjectName(QStringLiteral("vorell.editor.readout"));
   readout_->setFont(interfaceFont(false, language, 11, FontWeight::medium));
-  QPalette colors = readout_->palette();
-  colors.setColor(QPalette::WindowText, primaryTextColor().current());
-  readout_->setPalette(colors);
+  setTextColor(readout_, primaryTextColor());
 
   auto* zoomOut = new SymbolButton("vorell.zoom.out", std::nullopt, accentColor(),
                                    phrase(u"縮小（⌘−）", u"Zoom out (⌘−)", language), 12, FontWeight::medium, [self] {

@@ -5,6 +5,7 @@
 #include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/SymbolButton.h"
 #include "VorellApp/Interface/SystemBeep.h"
+#include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Library/CaptureGridView.h"
 #include "VorellCore/Defaults/Defaults.h"
 #include "VorellCore/Interface/InterfaceColors.h"
@@ -53,9 +54,7 @@ RecentCapturesStrip::RecentCapturesStrip(RecentCapturesHost* host, std::shared_p
   title_ = new QLabel(phrase(u"最近擷取", u"Recent", language));
   title_->setObjectName(QStringLiteral("vorell.history.title"));
   title_->setFont(interfaceFont(false, language, 12, FontWeight::semibold));
-  QPalette titleColors = title_->palette();
-  titleColors.setColor(QPalette::WindowText, secondaryTextColor().current());
-  title_->setPalette(titleColors);
+  setTextColor(title_, secondaryTextColor());
 
   previousButton_ = new SymbolButton("vorell.up", std::nullopt, accentColor(),
                                      phrase(u"上一個擷取", u"Previous capture", language), 12, FontWeight::medium,

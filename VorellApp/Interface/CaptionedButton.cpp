@@ -125,7 +125,9 @@ void CaptionedButton::changeEvent(QEvent* event) {
 }
 
 bool CaptionedButton::event(QEvent* event) {
-  if (event->type() == QEvent::ApplicationPaletteChange && !restyling_) followAppearance();
+  if ((event->type() == QEvent::ApplicationPaletteChange || event->type() == appearanceChangeEvent()) && !restyling_) {
+    followAppearance();
+  }
   return QWidget::event(event);
 }
 

@@ -6,8 +6,8 @@
 
 namespace Vorell {
 
-// A round colour button without a title: a disc of its colour with a hairline edge, ringed
-// when it is the chosen colour. Disabled, it fades to 30 % and shows no ring.
+// A round colour button without a title: a disc of its colour with an edge, ringed when it
+// is the chosen colour. Disabled, it fades to 30 % and shows no ring.
 class ColorSwatch : public QAbstractButton {
   Q_OBJECT
 
@@ -29,6 +29,10 @@ protected:
   double fillFactor() const;
   // The colour with its alpha replaced by the fill factor.
   QColor drawnColor() const;
+  // The disc's edge: a hairline, growing stronger and turning away from the disc's
+  // colour as that colour nears the glass behind it, so a black swatch keeps its
+  // outline on dark glass and a white one on light glass.
+  QColor edgeColor() const;
 
 private:
   RGBAColor color_;

@@ -67,6 +67,11 @@ int boxRadiusFor(double blurRadius) {
 
 }  // namespace
 
+int shadowSpread(double blurRadius) {
+  // Three box passes each widen the shape by the box radius.
+  return 3 * boxRadiusFor(blurRadius);
+}
+
 QImage softShadowWhole(const QSize& size, const QRectF& outline, double cornerRadius, double blurRadius) {
   const int width = std::max(1, size.width());
   const int height = std::max(1, size.height());

@@ -21,6 +21,8 @@ QLinearGradient angledGradient(const QRectF& rect, double degrees);
 // the outline filled, then blurred with the given radius (three box passes
 // each way, close to the bell curve of a cast shadow).
 QImage softShadow(const QSize& size, const QRectF& outline, double cornerRadius, double blurRadius);
+// How far past its outline a soft shadow of that blur radius shows at all.
+int shadowSpread(double blurRadius);
 // The same, blurred over the whole picture (what softShadow saves time on).
 QImage softShadowWhole(const QSize& size, const QRectF& outline, double cornerRadius, double blurRadius);
 

@@ -9,6 +9,7 @@
 #include "VorellCore/Interface/OwnPanels.h"
 
 #include <QLayout>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QRegion>
 
@@ -36,16 +37,44 @@ void GlassPanel::setGlass(GlassPiece* glass) {
 
 void GlassPanel::shapeToGlass() {
   if (translucent_ || !glass_) return;
+  if (underlay_.isTaken()) {
+    clearMask();
+    return;
+  }
   const QPainterPath body = GlassPainting::roundedRect(QRectF(glass_->geometry()), glass_->drawnCornerRadius());
-  setMask(QRegion(body.toFillPolygon().toPolygon()));
+  setMask(touchedPixels(body, size()));
+}
+
+void GlassPanel::showEvent(QShowEvent* event) {
+  // Sent before the window maps, so the picture is of what lies under it.
+  if (!translucent_) {
+    underlay_.take(geometry());
+    shapeToGlass();
+  }
+  QWidget::showEvent(event);
+}
+
+void GlassPanel::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (isVisible() && underlay_.dropUnlessAt(geometry())) {
+    shapeToGlass();
+    update();
+  }
 }
 
 void GlassPanel::paintEvent(QPaintEvent*) {
   if (translucent_ || !glass_ || !opaqueBase_) return;
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
   QColor base = opaqueBase_->current();
   base.setAlpha(255);
+  if (underlay_.isTaken()) {
+    underlay_.paint(painter);
+  } else {
+    // Cut to the pixels the glass touches: its edge pixels take the glass's
+    // colour, not the black of an undrawn window.
+    painter.fillRect(rect(), base);
+  }
+  painter.setRenderHint(QPainter::Antialiasing);
   painter.fillPath(GlassPainting::roundedRect(QRectF(glass_->geometry()), glass_->drawnCornerRadius()), base);
 }
 

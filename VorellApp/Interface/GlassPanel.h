@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VorellApp/Interface/GlassPiece.h"
+#include "VorellApp/Interface/ScreenUnderlay.h"
 #include "VorellCore/Interface/NamedColor.h"
 
 #include <QPointer>
@@ -28,16 +29,22 @@ public:
   bool isTranslucent() const { return translucent_; }
   // The fill colour drawn at full strength under the glass in the opaque form.
   void setOpaqueBase(const NamedColor& color) { opaqueBase_ = color; }
-  // Shapes the opaque form's window to the glass.
+  // Shapes the opaque form's window: the whole panel over the screen's picture
+  // when one was taken as it showed, else cut to every pixel the glass touches.
   void shapeToGlass();
+  // The screen under the opaque form, taken each time it shows.
+  const ScreenUnderlay& underlay() const { return underlay_; }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
 private:
   bool translucent_;
   QPointer<GlassPiece> glass_;
   std::optional<NamedColor> opaqueBase_;
+  ScreenUnderlay underlay_;
 };
 
 // Builds a glass panel around content whose size hint is final, with the fill

@@ -4,7 +4,10 @@
 #include "VorellApp/Interface/GlassPiece.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 
+#include <QEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace Vorell {
 
@@ -22,16 +25,66 @@ GlassShadow::GlassShadow(GlassPiece* piece) : piece_(piece) {
   setFocusPolicy(Qt::NoFocus);
 }
 
-void GlassShadow::follow() {
-  QWidget* host = piece_->isWindow() ? nullptr : piece_->parentWidget();
-  if (parentWidget() != host) {
-    setParent(host);
+QMargins GlassShadow::visibleReach() {
+  const int spread = GlassPainting::shadowSpread(shadowBlurRadius);
+  const int drop = static_cast<int>(std::ceil(shadowDrop));
+  return {spread, spread - drop, spread, spread + drop};
+}
+
+QWidget* GlassShadow::roomyHost(QRect& pieceRect) const {
+  QWidget* host = piece_->parentWidget();
+  pieceRect = piece_->geometry();
+  while (host && !host->isWindow() && !host->rect().contains(pieceRect.marginsAdded(visibleReach()))) {
+    pieceRect.translate(host->pos());
+    host = host->parentWidget();
   }
+  return host;
+}
+
+void GlassShadow::watchAncestors() {
+  std::vector<QPointer<QWidget>> chain;
+  // The window itself is left out: where it stands on the screen moves nothing inside it.
+  for (QWidget* ancestor = piece_->isWindow() ? nullptr : piece_->parentWidget(); ancestor && !ancestor->isWindow();
+       ancestor = ancestor->parentWidget()) {
+    chain.emplace_back(ancestor);
+  }
+  if (chain == watched_) return;
+  for (const auto& ancestor : watched_) {
+    if (ancestor) ancestor->removeEventFilter(this);
+  }
+  for (const auto& ancestor : chain) ancestor->installEventFilter(this);
+  watched_ = std::move(chain);
+}
+
+bool GlassShadow::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
+    case QEvent::ZOrderChange:
+      follow();
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void GlassShadow::follow() {
+  watchAncestors();
+  QRect pieceRect;
+  QWidget* host = piece_->isWindow() ? nullptr : roomyHost(pieceRect);
+  if (parentWidget() != host) setParent(host);
   if (!host) return;
+  // The piece itself, or the ancestor holding it, among the host's children.
+  QWidget* branch = piece_;
+  while (branch->parentWidget() != host) branch = branch->parentWidget();
   const int reach = static_cast<int>(GlassPiece::shadowReach);
-  setGeometry(piece_->geometry().adjusted(-reach, -reach, reach, reach));
+  setGeometry(pieceRect.adjusted(-reach, -reach, reach, reach));
   setVisible(piece_->isVisibleTo(host) && !piece_->size().isEmpty());
-  stackUnder(piece_);
+  stackUnder(branch);
 }
 
 QImage GlassShadow::shadowImage() {

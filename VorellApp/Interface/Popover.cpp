@@ -1,16 +1,18 @@
 #include "VorellApp/Interface/Popover.h"
 
 #include "VorellApp/Interface/FittingSize.h"
-#include "VorellApp/Interface/WindowTranslucency.h"
-#include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassPainting.h"
-#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellApp/Interface/GlassPiece.h"
+#include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/TextColors.h"
+#include "VorellApp/Interface/WindowTranslucency.h"
+#include "VorellCore/Interface/InterfaceColors.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
@@ -29,6 +31,25 @@ QRectF visibleFrameFor(const QRectF& anchor, QWidget* anchorView) {
   return screen ? QRectF(screen->availableGeometry()) : anchor;
 }
 
+// The popover's opaque face: over anything on the screen the text must stay readable.
+class PopoverFace : public QWidget {
+public:
+  PopoverFace() { setObjectName(QStringLiteral("popoverFace")); }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor face = hintFillColor().current();
+    face.setAlpha(255);
+    const QRectF inner = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath body = GlassPainting::roundedRect(inner, Popover::cornerRadius - 0.5);
+    painter.fillPath(body, face);
+    painter.setPen(QPen(hairlineColor().current(), 1));
+    painter.drawPath(body);
+  }
+};
+
 void adoptOne(QWidget* view) {
   if (const NamedColor* text = textColorOf(view)) {
     const NamedColor& mapped = popoverTextColor(*text);
@@ -46,41 +67,82 @@ void adoptOne(QWidget* view) {
 Popover::Popover(QWidget* content, const QSize& contentSize, QWidget* owner)
     : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
       content_(content),
+      face_(new GlassPiece(false, cornerRadius, this)),
       contentSize_(contentSize),
       translucent_(windowsCanBeTranslucent()) {
   setObjectName(QStringLiteral("popover"));
   setAttribute(Qt::WA_DeleteOnClose);
-  if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
-  content->resize(contentSize);
-  pinToEdges(content, this, 0);
-  resize(contentSize);
-  if (!translucent_) {
-    // Without a compositor the window itself takes the rounded shape.
-    const QPainterPath body = GlassPainting::roundedRect(QRectF(rect()), cornerRadius);
-    setMask(QRegion(body.toFillPolygon().toPolygon()));
+  if (translucent_) {
+    setAttribute(Qt::WA_TranslucentBackground);
+  } else {
+    setAttribute(Qt::WA_NoSystemBackground);
   }
+  auto* face = new PopoverFace;
+  content->resize(contentSize);
+  pinToEdges(content, face, 0);
+  face_->setContentView(face);
+  face_->setGeometry(margin, margin, contentSize.width(), contentSize.height());
+  resize(contentSize.width() + 2 * margin, contentSize.height() + 2 * margin);
+  // Until a picture of the screen is taken as it shows, the opaque form is cut to its face.
+  if (!translucent_) cutToFace();
+}
+
+void Popover::cutToFace() {
+  setMask(touchedPixels(GlassPainting::roundedRect(faceRect(), cornerRadius), size()));
+}
+
+QRectF Popover::faceRect() const {
+  return QRectF(margin, margin, contentSize_.width(), contentSize_.height());
+}
+
+QRect Popover::faceOnScreen() const {
+  return QRect(mapToGlobal(QPoint(margin, margin)), contentSize_);
 }
 
 void Popover::showRelativeTo(QWidget* anchor, PopoverEdge edge) {
   anchor_ = anchor;
   edge_ = edge;
   const QRectF bounds(QPointF(anchor->mapToGlobal(QPoint(0, 0))), QSizeF(anchor->size()));
-  const QPointF origin = placePopover(bounds, QSizeF(size()), edge, visibleFrameFor(bounds, anchor));
-  move(static_cast<int>(std::round(origin.x())), static_cast<int>(std::round(origin.y())));
+  const QPointF origin = placePopover(bounds, QSizeF(contentSize_), edge, visibleFrameFor(bounds, anchor));
+  move(static_cast<int>(std::round(origin.x())) - margin, static_cast<int>(std::round(origin.y())) - margin);
   show();
 }
 
+void Popover::showEvent(QShowEvent* event) {
+  // Sent before the window maps, so the picture is of what lies under it.
+  if (!translucent_ && underlay_.take(geometry())) clearMask();
+  QWidget::showEvent(event);
+}
+
+void Popover::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (isVisible() && underlay_.dropUnlessAt(geometry())) {
+    cutToFace();
+    update();
+  }
+}
+
 void Popover::paintEvent(QPaintEvent*) {
+  if (translucent_) return;
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  // Popovers sit over anything, so their face is opaque; only the corners are clear.
+  if (underlay_.isTaken()) {
+    underlay_.paint(painter);
+    return;
+  }
+  // Cut to the pixels the face touches: its edge pixels take the face's colour,
+  // not the black of an undrawn window.
   QColor face = hintFillColor().current();
   face.setAlpha(255);
-  const QRectF inner = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  const QPainterPath body = GlassPainting::roundedRect(inner, cornerRadius - 0.5);
-  painter.fillPath(body, face);
-  painter.setPen(QPen(hairlineColor().current(), 1));
-  painter.drawPath(body);
+  painter.fillRect(rect(), face);
+}
+
+void Popover::mousePressEvent(QMouseEvent* event) {
+  // The shadow's room belongs to the window but not to what the user sees.
+  if (!faceRect().contains(event->position())) {
+    close();
+    return;
+  }
+  QWidget::mousePressEvent(event);
 }
 
 void Popover::closeEvent(QCloseEvent* event) {

@@ -22,9 +22,17 @@ public:
 
   const std::optional<SymbolImage>& image() const { return image_; }
 
+protected:
+  bool event(QEvent* event) override;
+
 private:
+  // The symbol tinted in the colour as it is in the desktop's look now.
+  void tintSymbol();
+
   std::function<void()> handler_;
   std::optional<SymbolImage> image_;
+  // Kept by the button: its words hold the colour's address.
+  std::optional<NamedColor> color_;
 };
 
 }  // namespace Vorell

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
+
+#include <vector>
 
 namespace Vorell {
 
@@ -46,10 +49,22 @@ void setPlaceholderColor(QWidget* view, const NamedColor& color) {
 
 const NamedColor* placeholderColorOf(const QWidget* view) { return storedColor(view, placeholderColorProperty); }
 
+QEvent::Type appearanceChangeEvent() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
 void refreshNamedColors() {
-  for (QWidget* view : QApplication::allWidgets()) {
+  const QWidgetList views = QApplication::allWidgets();
+  for (QWidget* view : views) {
     if (const NamedColor* color = textColorOf(view)) setTextColor(view, *color);
     if (const NamedColor* color = placeholderColorOf(view)) setPlaceholderColor(view, *color);
+  }
+  // Named colours first, so a view remaking itself reads its children's new colours.
+  for (const QPointer<QWidget>& view : std::vector<QPointer<QWidget>>(views.begin(), views.end())) {
+    if (!view) continue;
+    QEvent changed(appearanceChangeEvent());
+    QCoreApplication::sendEvent(view, &changed);
     view->update();
   }
 }

@@ -2,6 +2,8 @@
 
 #include "VorellCore/Interface/NamedColor.h"
 
+#include <QEvent>
+
 class QWidget;
 
 namespace Vorell {
@@ -20,8 +22,14 @@ void setPlaceholderColor(QWidget* view, const NamedColor& color);
 const NamedColor* placeholderColorOf(const QWidget* view);
 
 // After the desktop turned light or dark, or its contrast changed: every view given a named
-// text or placeholder colour takes that colour's new value, and every window is drawn again,
-// so that fills resolved while drawing take theirs too.
+// text or placeholder colour takes that colour's new value, every view is sent the
+// appearance-change event, and every window is drawn again, so that fills resolved while
+// drawing take theirs too.
 void refreshNamedColors();
+
+// Sent to every view when the desktop's look changed, after its named colours were given
+// again: a view that keeps something made in the old look (a tinted symbol, a colour fixed
+// for one look) makes it again.
+QEvent::Type appearanceChangeEvent();
 
 }  // namespace Vorell

@@ -1,6 +1,7 @@
 #include "VorellApp/Library/CaptureTile.h"
 
 #include "VorellApp/Interface/FinderReveal.h"
+#include "VorellApp/Interface/TextColors.h"
 #include "VorellCore/Icons/IconArtPainter.h"
 #include "VorellCore/Icons/VorellIcons.h"
 #include "VorellCore/Interface/InterfaceColors.h"
@@ -118,9 +119,7 @@ CaptureTile::CaptureTile(QWidget* parent)
   const InterfaceLanguage language = currentInterfaceLanguage();
   caption_->setObjectName(QStringLiteral("vorell.tile.caption"));
   caption_->setFont(interfaceFont(false, language, 11, FontWeight::regular));
-  QPalette captionColors = caption_->palette();
-  captionColors.setColor(QPalette::WindowText, secondaryTextColor().current());
-  caption_->setPalette(captionColors);
+  setTextColor(caption_, secondaryTextColor());
   caption_->setMinimumWidth(1);
   kind_->setFixedSize(13, 13);
 

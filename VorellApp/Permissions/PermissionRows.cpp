@@ -63,16 +63,31 @@ QLabel* stateLabel(const QString& text, const NamedColor& color, double weight) 
   return label;
 }
 
-// The check mark: own art at 17 points, else the icon theme's symbol of that name at 13.
-QLabel* allowedSymbol() {
-  auto* label = new QLabel;
-  const double ratio = std::max(qApp ? qApp->devicePixelRatio() : 1.0, 2.0);
-  if (auto image = symbolImage("vorell.check.circle", 17, 1.0, 13, ratio)) {
-    QImage shown = tintedSymbol(*image, successColor().current());
-    shown.setDevicePixelRatio(shown.width() / image->side);
-    label->setPixmap(QPixmap::fromImage(shown));
+// The check mark: own art at 17 points, else the icon theme's symbol of that name at 13,
+// tinted again when the desktop's look changes.
+class CheckMark : public QLabel {
+public:
+  CheckMark() { tint(); }
+
+protected:
+  bool event(QEvent* event) override {
+    if (event->type() == appearanceChangeEvent()) tint();
+    return QLabel::event(event);
   }
-  return label;
+
+private:
+  void tint() {
+    const double ratio = std::max(qApp ? qApp->devicePixelRatio() : 1.0, 2.0);
+    if (auto image = symbolImage("vorell.check.circle", 17, 1.0, 13, ratio)) {
+      QImage shown = tintedSymbol(*image, successColor().current());
+      shown.setDevicePixelRatio(shown.width() / image->side);
+      setPixmap(QPixmap::fromImage(shown));
+    }
+  }
+};
+
+QLabel* allowedSymbol() {
+  return new CheckMark;
 }
 
 SymbolButton* openButton(Permission permission) {

@@ -746,21 +746,31 @@ void AppDelegate::trashCapture(const CaptureItem& item) {
     reportTrash({TrashOutcome::Case::failed, TrashError(RemovalRefusal::quitting)}, item);
     return;
   }
-  // With the editor open, it lets the capture go first (asking about unkept edits).
+  // The editor lets the capture go first, asking about unkept edits; the move happens only
+  // once it has.
   QPointer<AppDelegate> self(this);
-  parts_->letEditorGo(item.url, [self, item](bool mayGo) {
-    if (!self) return;
-    if (!mayGo) {
-      self->reportTrash({TrashOutcome::Case::nothingToReport, std::nullopt}, item);
-      return;
-    }
-    auto moved = self->trashMover(item);
-    if (const auto* error = std::get_if<TrashError>(&moved)) {
-      self->reportTrash({TrashOutcome::Case::failed, *error}, item);
-    } else {
-      self->reportTrash({TrashOutcome::Case::moved, std::nullopt}, item);
-    }
-  });
+  parts_->letEditorGo(
+      item.url,
+      [self, item]() -> std::optional<TrashError> {
+        if (!self) return TrashError(RemovalRefusal::quitting);
+        auto moved = self->trashMover(item);
+        if (auto* error = std::get_if<TrashError>(&moved)) return std::move(*error);
+        return std::nullopt;
+      },
+      [self, item](const EditorRemovalEnd& end) {
+        if (!self) return;
+        switch (end.kind) {
+          case EditorRemovalEnd::Case::moved:
+            self->reportTrash({TrashOutcome::Case::moved, std::nullopt}, item);
+            return;
+          case EditorRemovalEnd::Case::failed:
+            self->reportTrash({TrashOutcome::Case::failed, end.error}, item);
+            return;
+          case EditorRemovalEnd::Case::nothingToReport:
+            self->reportTrash({TrashOutcome::Case::nothingToReport, std::nullopt}, item);
+            return;
+        }
+      });
 }
 
 void AppDelegate::reportTrash(const TrashOutcome& outcome, const CaptureItem& item) {

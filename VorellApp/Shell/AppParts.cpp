@@ -74,11 +74,9 @@ CaptureCoordinator& AppParts::coordinator() {
       const std::filesystem::path url = document->url();
       editors().openTransferred(url, std::move(document), std::move(done));
     };
-    coordinator_->onMarkupQuitReview = [](std::shared_ptr<EditorDocument> document, std::shared_ptr<QuitReview>,
-                                          std::function<void(bool)> done) {
-      log("markup: the editor cannot review the unkept marks of " + document->url().filename().string() +
-          " in this build; the quit is called off");
-      done(false);
+    coordinator_->onMarkupQuitReview = [this](std::shared_ptr<EditorDocument> document,
+                                              std::shared_ptr<EditorQuitReview> review, std::function<void(bool)> done) {
+      editors().openMarkupQuitReview(std::move(document), std::move(review), std::move(done));
     };
     CaptureCoordinator* coordinator = coordinator_.get();
     QuitParts& quit = delegate_.quitParts();
@@ -140,6 +138,7 @@ EditorCenter& AppParts::editors() {
     editors_->onQuitWaiting = [delegate] {
       if (delegate) delegate->showQuitWaiting();
     };
+    connectQuitting(*editors_);
     // The editor's strip shows the folder as it is after every move to the Trash.
     EditorCenter* center = editors_.get();
     auto earlier = std::move(delegate_.refreshCaptureLists);
@@ -149,6 +148,27 @@ EditorCenter& AppParts::editors() {
     };
   }
   return *editors_;
+}
+
+void AppParts::connectQuitting(EditorCenter& center) {
+  QPointer<AppDelegate> delegate(&delegate_);
+  center.onQuitRecovery = [delegate] {
+    // The editor's question comes forward in place of the quitting window.
+    if (delegate) delegate->quitWaiting().close();
+  };
+  QuitParts& parts = delegate_.quitParts();
+  EditorCenter* editors = &center;
+  parts.editorHoldsQuit = [editors] { return !editors->isReadyToQuit(); };
+  parts.editorHoldsUnreviewedWork = [editors] { return editors->holdsUnreviewedWork(); };
+  parts.editorExists = [editors] { return editors->editor() != nullptr; };
+  parts.hasOpenLeavePrompt = [editors] { return editors->hasOpenLeavePrompt(); };
+  parts.showQuitBlocker = [editors] { editors->showQuitBlocker(); };
+  parts.cancelEditorQuit = [editors] { editors->cancelQuit(); };
+  parts.leaveForQuit = [editors, delegate](QuitParts::Answer answer) {
+    editors->beginQuitStep(std::move(answer), [delegate](std::function<void()> next) {
+      if (delegate) delegate->quitParts().whenExportsIdle(std::move(next));
+    });
+  };
 }
 
 bool AppParts::showEditor() {
@@ -204,13 +224,14 @@ void AppParts::rebuildEditor() {
   if (editors_) editors_->rebuildForInterfaceChange();
 }
 
-void AppParts::letEditorGo(const std::filesystem::path& file, std::function<void(bool mayGo)> done) {
+void AppParts::letEditorGo(const std::filesystem::path& file, Removal removal,
+                           std::function<void(const EditorRemovalEnd&)> done) {
   EditorWindowController* editor = editors_ ? editors_->editor() : nullptr;
   if (editor == nullptr) {
-    done(true);
+    CommandParts::letEditorGo(file, std::move(removal), std::move(done));
     return;
   }
-  editor->departForRemoval(file, std::move(done));
+  editor->departForRemoval(file, std::move(removal), std::move(done));
 }
 
 void AppParts::toggleLauncher() {

@@ -42,7 +42,8 @@ public:
   void openCapture(const std::filesystem::path& file) override;
   void prepareEditor() override;
   void rebuildEditor() override;
-  void letEditorGo(const std::filesystem::path& file, std::function<void(bool mayGo)> done) override;
+  void letEditorGo(const std::filesystem::path& file, Removal removal,
+                   std::function<void(const EditorRemovalEnd&)> done) override;
   // Made on first use, with its reports wired to the delegate.
   CaptureCoordinator& coordinator();
   // The one editor window's centre, made on first use.
@@ -53,6 +54,8 @@ public:
   static std::string missingLine(const std::string& what);
 
 private:
+  // The quit asks the editor centre what it holds and lets it ask the user.
+  void connectQuitting(EditorCenter& center);
   AppDelegate& delegate_;
   std::unique_ptr<CaptureStore> store_;
   std::unique_ptr<CaptureCoordinator> coordinator_;

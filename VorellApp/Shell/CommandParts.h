@@ -1,9 +1,11 @@
 #pragma once
 
+#include "VorellApp/Editor/EditorDeparture.h"
 #include "VorellCore/Commands/CommandRefusal.h"
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace Vorell {
 
@@ -53,11 +55,16 @@ public:
   virtual void prepareEditor() {}
   // The interface language or glass changed: the editor window is made anew.
   virtual void rebuildEditor() {}
-  // Before a capture goes to the Trash the editor lets it go, asking about unkept edits;
-  // `done` tells whether it may go. Without an editor it may at once.
-  virtual void letEditorGo(const std::filesystem::path& file, std::function<void(bool mayGo)> done) {
+  // The editor lets the capture go before it is moved to the Trash, asking about unkept edits
+  // first; `removal` moves it and tells why it could not, and `done` how it came out. Without
+  // an editor it runs at once.
+  using Removal = std::function<std::optional<TrashError>()>;
+  virtual void letEditorGo(const std::filesystem::path& file, Removal removal,
+                           std::function<void(const EditorRemovalEnd&)> done) {
     (void)file;
-    done(true);
+    auto failure = removal();
+    done(failure ? EditorRemovalEnd{EditorRemovalEnd::Case::failed, std::move(failure)}
+                 : EditorRemovalEnd{EditorRemovalEnd::Case::moved, std::nullopt});
   }
 };
 

@@ -300,7 +300,7 @@ void LauncherBar::refresh() {
   if (compact) {
     puck_->showDisc();
   } else {
-    puck_->setSymbol("vorell.handle", primaryTextColor().current());
+    puck_->setSymbol("vorell.handle", primaryTextColor());
   }
   const int side = compact ? 42 : 32;
   holder_->setFixedSize(side, side);

@@ -2,6 +2,7 @@
 
 #include "VorellApp/Interface/HoverTip.h"
 #include "VorellApp/Interface/SymbolImage.h"
+#include "VorellApp/Interface/TextColors.h"
 #include "VorellCore/Icons/BrandImages.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 
@@ -28,16 +29,22 @@ Puck::Puck() {
   setFocusPolicy(Qt::NoFocus);
 }
 
-void Puck::setSymbol(const std::string& name, const QColor& tint) {
+void Puck::setSymbol(const std::string& name, const NamedColor& tint) {
   symbol_ = name;
+  tint_ = tint;
   const double ratio = qApp ? std::max(qApp->devicePixelRatio(), 2.0) : 2.0;
   if (auto image = symbolImage(name, 20, 1, 15, ratio)) {
-    mark_ = tintedSymbol(*image, tint);
+    mark_ = tintedSymbol(*image, tint.current());
     mark_.setDevicePixelRatio(mark_.width() / image->side);
   } else {
     mark_ = QImage();
   }
   update();
+}
+
+bool Puck::event(QEvent* event) {
+  if (event->type() == appearanceChangeEvent() && !symbol_.empty() && tint_) setSymbol(symbol_, *tint_);
+  return QWidget::event(event);
 }
 
 void Puck::showDisc() {

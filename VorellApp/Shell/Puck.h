@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VorellCore/Interface/NamedColor.h"
+
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
@@ -31,8 +33,8 @@ public:
   std::function<void()> onMoved;
   std::function<QMenu*()> menuMaker;
 
-  // Shows the symbol in the tint instead of the disc.
-  void setSymbol(const std::string& name, const QColor& tint);
+  // Shows the symbol in the tint instead of the disc; the tint follows the desktop's look.
+  void setSymbol(const std::string& name, const NamedColor& tint);
   // Shows the disc instead of a symbol.
   void showDisc();
   const std::string& symbol() const { return symbol_; }
@@ -45,6 +47,7 @@ public:
   bool isGlinting() const;
 
 protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -54,6 +57,7 @@ protected:
 
 private:
   std::string symbol_;
+  std::optional<NamedColor> tint_;
   QImage mark_;
   QString tip_;
   // At the press: the pointer on screen and the window's position.

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 
 #include <optional>
-#include <string>
 
 namespace Vorell {
 
@@ -32,8 +32,10 @@ Settings qtDefault();
 // Whether this build has libspng; without it `chosen` falls back to Qt's writer.
 bool hasSpng();
 
-// None when the picture is empty or the writer fails.
-std::optional<std::string> encode(const QImage& picture, const Settings& settings = chosen());
+// None when the picture is empty or the writer fails. The stored resolution is
+// `dotsPerMeter` in both directions when given, else the picture's own.
+std::optional<QByteArray> encode(const QImage& picture, const Settings& settings = chosen(),
+                                 std::optional<int> dotsPerMeter = std::nullopt);
 
 }  // namespace PNGEncoder
 }  // namespace Vorell

@@ -4,6 +4,7 @@
 #include "VorellCore/Capture/PNGEncoder.h"
 
 #include <cmath>
+#include <utility>
 
 namespace Vorell {
 
@@ -31,13 +32,11 @@ int Screenshot::dotsPerMeter(double scale) {
 
 std::variant<QByteArray, CaptureError> Screenshot::pngData(const QImage& picture, double scale) {
   if (picture.isNull() || !(scale > 0)) return CaptureError::encodingFailed;
-  QImage stamped = picture;
-  stamped.setDotsPerMeterX(dotsPerMeter(scale));
-  stamped.setDotsPerMeterY(dotsPerMeter(scale));
   // The writer chosen for captures: a whole 4K screen is encoded on all processors at once.
-  auto bytes = PNGEncoder::encode(stamped);
-  if (!bytes || bytes->empty()) return CaptureError::encodingFailed;
-  return QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
+  // The resolution goes to the writer, not onto the picture, whose pixels would be copied.
+  auto bytes = PNGEncoder::encode(picture, PNGEncoder::chosen(), dotsPerMeter(scale));
+  if (!bytes || bytes->isEmpty()) return CaptureError::encodingFailed;
+  return std::move(*bytes);
 }
 
 }  // namespace Vorell

@@ -12,9 +12,11 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -45,31 +47,91 @@ PixelLayout layoutForDepth(xcb_connection_t* connection, int depth) {
   return {};
 }
 
-// Copies a Z-pixmap image of 32 bits a pixel into a picture. Depth 24 has a padding
-// byte that is made opaque; depth 32 carries premultiplied alpha.
-std::optional<QImage> pictureFromPixels(xcb_connection_t* connection, const std::uint8_t* data, std::size_t size,
-                                        int width, int height, int depth) {
+// Makes a picture of a Z-pixmap image of 32 bits a pixel in place, in the memory it
+// arrived in; `release` frees that memory once the picture (and every copy sharing its
+// pixels) is gone, and at once when no picture can be made. Depth 24 has a padding byte
+// that is made opaque; depth 32 carries premultiplied alpha.
+std::optional<QImage> pictureInPlace(xcb_connection_t* connection, std::uint8_t* data, std::size_t size, int width,
+                                     int height, int depth, std::function<void()> release) {
   const PixelLayout layout = layoutForDepth(connection, depth);
-  if (layout.bitsPerPixel != 32 || (depth != 24 && depth != 32)) return std::nullopt;
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-  if (size < rowBytes * static_cast<std::size_t>(height)) return std::nullopt;
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (layout.bitsPerPixel != 32 || (depth != 24 && depth != 32) || size < rowBytes * static_cast<std::size_t>(height)) {
+    release();
+    return std::nullopt;
+  }
   const bool swap = xcb_get_setup(connection)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST;
-
-  QImage picture(width, height, depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-  if (picture.isNull()) return std::nullopt;
   const std::uint32_t opaque = depth == 32 ? 0 : 0xff000000u;
-  for (int row = 0; row < height; ++row) {
-    const std::uint8_t* source = data + rowBytes * static_cast<std::size_t>(row);
-    auto* target = reinterpret_cast<std::uint32_t*>(picture.scanLine(row));
-    for (int column = 0; column < width; ++column) {
-      std::uint32_t pixel;
-      std::memcpy(&pixel, source + static_cast<std::size_t>(column) * 4, 4);
-      if (swap) pixel = __builtin_bswap32(pixel);
-      target[column] = pixel | opaque;
-    }
+  // The server's memory is aligned for whole pixels; plain loops over them vectorise.
+  auto* pixel = reinterpret_cast<std::uint32_t*>(data);
+  if (swap) {
+    for (std::size_t index = 0; index < pixels; ++index) pixel[index] = __builtin_bswap32(pixel[index]);
+  }
+  if (opaque != 0) {
+    for (std::size_t index = 0; index < pixels; ++index) pixel[index] |= opaque;
+  }
+  auto* owner = new std::function<void()>(std::move(release));
+  QImage picture(
+      data, width, height, static_cast<qsizetype>(rowBytes),
+      depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32,
+      [](void* info) {
+        auto* releaseMemory = static_cast<std::function<void()>*>(info);
+        (*releaseMemory)();
+        delete releaseMemory;
+      },
+      owner);
+  if (picture.isNull()) {
+    (*owner)();
+    delete owner;
+    return std::nullopt;
   }
   return picture;
 }
+
+// One shared-memory segment attached by us and by the server; gone with the last picture
+// that lives in it.
+struct SharedSegment {
+  std::shared_ptr<X11Display> display;
+  xcb_shm_seg_t id = 0;
+  void* memory = nullptr;
+  std::size_t size = 0;
+
+  SharedSegment() = default;
+  SharedSegment(const SharedSegment&) = delete;
+  SharedSegment& operator=(const SharedSegment&) = delete;
+  ~SharedSegment() {
+    if (!memory) return;
+    xcb_shm_detach(display->connection(), id);
+    xcb_flush(display->connection());
+    shmdt(memory);
+  }
+
+  static std::unique_ptr<SharedSegment> make(std::shared_ptr<X11Display> display, std::size_t size) {
+    auto* connection = display->connection();
+    const int shmID = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (shmID < 0) return nullptr;
+    void* address = shmat(shmID, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+      shmctl(shmID, IPC_RMID, nullptr);
+      return nullptr;
+    }
+    const xcb_shm_seg_t id = xcb_generate_id(connection);
+    X11Reply<xcb_generic_error_t> error(
+        xcb_request_check(connection, xcb_shm_attach_checked(connection, id, static_cast<std::uint32_t>(shmID), 0)));
+    // Marked for removal at once, so that a crash cannot leave the segment behind.
+    shmctl(shmID, IPC_RMID, nullptr);
+    if (error) {
+      shmdt(address);
+      return nullptr;
+    }
+    auto segment = std::make_unique<SharedSegment>();
+    segment->display = std::move(display);
+    segment->id = id;
+    segment->memory = address;
+    segment->size = size;
+    return segment;
+  }
+};
 
 bool fitsRequest(const QRect& area) {
   return area.width() > 0 && area.height() > 0 && area.width() <= 32767 && area.height() <= 32767 &&
@@ -81,59 +143,25 @@ bool fitsRequest(const QRect& area) {
 struct ScreenGrabber::Private {
   std::shared_ptr<X11Display> display;
   bool sharedMemory = false;
-  xcb_shm_seg_t segment = 0;
-  void* memory = nullptr;
-  std::size_t memorySize = 0;
 
-  ~Private() { releaseSegment(); }
-
-  void releaseSegment() {
-    if (!memory) return;
-    xcb_shm_detach(display->connection(), segment);
-    xcb_flush(display->connection());
-    shmdt(memory);
-    memory = nullptr;
-    memorySize = 0;
-  }
-
-  // One segment is kept and grown as needed: making one costs more than a grab.
-  bool ensureSegment(std::size_t size) {
-    if (memory && memorySize >= size) return true;
-    releaseSegment();
-    auto* connection = display->connection();
-    const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (id < 0) return false;
-    void* address = shmat(id, nullptr, 0);
-    if (address == reinterpret_cast<void*>(-1)) {
-      shmctl(id, IPC_RMID, nullptr);
-      return false;
-    }
-    segment = xcb_generate_id(connection);
-    X11Reply<xcb_generic_error_t> error(
-        xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, static_cast<std::uint32_t>(id), 0)));
-    // Marked for removal at once, so that a crash cannot leave the segment behind.
-    shmctl(id, IPC_RMID, nullptr);
-    if (error) {
-      shmdt(address);
-      return false;
-    }
-    memory = address;
-    memorySize = size;
-    return true;
-  }
-
+  // Each grab gets a segment of its own, handed over with the picture: the pixels are
+  // never copied, and no screen-sized memory stays behind once the picture is written.
+  // Making a segment costs far more than the grab, which is why captures ask for plain
+  // requests.
   std::optional<QImage> grabShared(std::uint32_t drawable, const QRect& area, int depth) {
     const std::size_t size = static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(area.height()) * 4;
-    if (!ensureSegment(size)) return std::nullopt;
+    std::shared_ptr<SharedSegment> segment = SharedSegment::make(display, size);
+    if (!segment) return std::nullopt;
     auto* connection = display->connection();
     auto cookie =
         xcb_shm_get_image(connection, drawable, static_cast<std::int16_t>(area.x()),
                           static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
-                          static_cast<std::uint16_t>(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0);
+                          static_cast<std::uint16_t>(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->id, 0);
     X11Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection, cookie, nullptr));
     if (!reply) return std::nullopt;
-    return pictureFromPixels(connection, static_cast<const std::uint8_t*>(memory), reply->size, area.width(),
-                             area.height(), depth);
+    auto* pixels = static_cast<std::uint8_t*>(segment->memory);
+    return pictureInPlace(connection, pixels, std::min<std::size_t>(reply->size, segment->size), area.width(),
+                          area.height(), depth, [segment]() mutable { segment.reset(); });
   }
 
   std::optional<QImage> grabPlain(std::uint32_t drawable, const QRect& area) {
@@ -141,11 +169,12 @@ struct ScreenGrabber::Private {
     auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(area.x()),
                                 static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
                                 static_cast<std::uint16_t>(area.height()), ~0u);
-    X11Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(connection, cookie, nullptr));
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(connection, cookie, nullptr);
     if (!reply) return std::nullopt;
-    return pictureFromPixels(connection, xcb_get_image_data(reply.get()),
-                             static_cast<std::size_t>(xcb_get_image_data_length(reply.get())), area.width(),
-                             area.height(), reply->depth);
+    // The picture lives in the reply itself, which is freed with it.
+    return pictureInPlace(connection, xcb_get_image_data(reply),
+                          static_cast<std::size_t>(xcb_get_image_data_length(reply)), area.width(), area.height(),
+                          reply->depth, [reply] { std::free(reply); });
   }
 
   std::optional<QImage> grab(std::uint32_t drawable, const QRect& area, int depth, Method method) {
@@ -155,7 +184,6 @@ struct ScreenGrabber::Private {
       // A server that cannot reach our memory (a remote display) refuses once and
       // for all; plain requests serve from then on.
       sharedMemory = false;
-      releaseSegment();
     }
     return grabPlain(drawable, area);
   }
@@ -217,7 +245,7 @@ struct ScreenGrabber::Private {
     if (geometry) {
       const QRect inside =
           frameOnRoot.translated(-topArea->topLeft()).intersected(QRect(0, 0, geometry->width, geometry->height));
-      picture = grab(pixmap, inside, geometry->depth, Method::sharedMemory);
+      picture = grab(pixmap, inside, geometry->depth, Method::plainImage);
     }
     xcb_free_pixmap(connection, pixmap);
     return picture;
@@ -313,7 +341,7 @@ Vorell::Screenshot::Result ScreenGrabber::take(const CaptureTarget& target,
     if (area.isEmpty()) return CaptureFailure::of(CaptureError::windowNotFound);
   }
   const auto hidden = d_->hide(leftOut, area);
-  auto picture = grabRoot(area, Method::sharedMemory);
+  auto picture = grabRoot(area, Method::plainImage);
   d_->show(hidden);
   if (!picture) {
     if (windowTopLevel) return CaptureFailure::of(CaptureError::windowNotFound);

@@ -17,10 +17,11 @@ namespace VorellPlatform {
 
 class X11Display;
 
-// Takes pictures of the X screen: an area or a whole display from the root window
-// (through shared memory when the server offers it, else a plain image request), a
+// Takes pictures of the X screen: an area or a whole display from the root window, a
 // window from its own offscreen picture when a compositing manager keeps one, else
-// cut out of the screen. The pointer is never in a picture.
+// cut out of the screen. The pointer is never in a picture. A picture keeps the memory
+// the server's answer arrived in, so its pixels are never copied, and that memory goes
+// with the picture.
 class ScreenGrabber {
 public:
   enum class Method { sharedMemory, plainImage };
@@ -39,7 +40,8 @@ public:
                                   const std::set<std::uint32_t>& ownWindows);
 
   // Root-window pixels as a picture; none when the server refuses (outside the root,
-  // a pixel format we do not read).
+  // a pixel format we do not read). Captures use plain requests: on a local server they
+  // are many times faster than a shared-memory segment made for the grab.
   std::optional<QImage> grabRoot(const QRect& pixels, Method method);
   bool offersSharedMemory() const;
   bool compositingManagerRuns() const;

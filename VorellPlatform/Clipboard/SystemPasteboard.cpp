@@ -5,10 +5,58 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <QStringList>
+#include <QVariant>
+
 #include <memory>
+#include <utility>
 #include <variant>
 
 namespace VorellPlatform {
+
+namespace {
+
+const QString pngType = QStringLiteral("image/png");
+// Qt's name for "a picture": its clipboard offers every image type it can write for it.
+const QString pictureType = QStringLiteral("application/x-qt-image");
+
+// A picture on the clipboard as its PNG bytes, the ones already made for its file. Every
+// other image type is decoded from them only when a program asks for it, so no decoded
+// copy of the picture is held while it sits on the clipboard.
+class PictureData final : public QMimeData {
+public:
+  PictureData(QByteArray png, double scale) : png_(std::move(png)), scale_(scale) {}
+
+  std::unique_ptr<PictureData> copy() const { return std::make_unique<PictureData>(png_, scale_); }
+
+  QStringList formats() const override {
+    QStringList types{pngType, pictureType};
+    for (const QString& type : QMimeData::formats()) {
+      if (!types.contains(type)) types.append(type);
+    }
+    return types;
+  }
+
+  bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+protected:
+  QVariant retrieveData(const QString& type, QMetaType wanted) const override {
+    if (type == pngType) return png_;
+    if (type != pictureType) return QMimeData::retrieveData(type, wanted);
+    // Asked as bytes, Qt's picture type is PNG.
+    if (wanted.id() != QMetaType::QImage) return png_;
+    QImage picture = QImage::fromData(png_, "png");
+    // Sized in points, as the PNG's stored resolution says.
+    picture.setDevicePixelRatio(scale_);
+    return picture;
+  }
+
+private:
+  QByteArray png_;
+  double scale_;
+};
+
+}  // namespace
 
 SystemPasteboard::SystemPasteboard(QClipboard* clipboard)
     : clipboard_(clipboard != nullptr ? clipboard : QGuiApplication::clipboard()) {
@@ -31,16 +79,7 @@ std::unique_ptr<QMimeData> SystemPasteboard::imageData(const QImage& picture, do
 
 std::unique_ptr<QMimeData> SystemPasteboard::imageData(const QImage& picture, double scale, const QByteArray& png) {
   if (picture.isNull() || png.isEmpty() || !(scale > 0)) return nullptr;
-  // The picture given for the other image types carries the PNG's size in points.
-  QImage sized = picture;
-  sized.setDevicePixelRatio(scale);
-  sized.setDotsPerMeterX(Vorell::Screenshot::dotsPerMeter(scale));
-  sized.setDotsPerMeterY(Vorell::Screenshot::dotsPerMeter(scale));
-
-  auto data = std::make_unique<QMimeData>();
-  data->setData(QStringLiteral("image/png"), png);
-  data->setImageData(sized);
-  return data;
+  return std::make_unique<PictureData>(png, scale);
 }
 
 bool SystemPasteboard::writeImage(const QImage& picture, double scale) {
@@ -92,9 +131,18 @@ bool SystemPasteboard::clearContents() {
 
 bool SystemPasteboard::addData(const QString& type, const QByteArray& data) {
   if (!clipboard_) return false;
-  auto contents = std::make_unique<QMimeData>();
-  if (const QMimeData* current = clipboard_->mimeData(QClipboard::Clipboard)) {
-    for (const QString& format : current->formats()) contents->setData(format, current->data(format));
+  std::unique_ptr<QMimeData> contents;
+  const QMimeData* current = clipboard_->mimeData(QClipboard::Clipboard);
+  // A picture of ours stays one, still served from its PNG bytes.
+  if (const auto* picture = dynamic_cast<const PictureData*>(current)) {
+    contents = picture->copy();
+  } else {
+    contents = std::make_unique<QMimeData>();
+  }
+  if (current != nullptr) {
+    for (const QString& format : current->formats()) {
+      if (!contents->hasFormat(format)) contents->setData(format, current->data(format));
+    }
   }
   contents->setData(type, data);
   return offer(std::move(contents));

@@ -39,11 +39,11 @@ public:
   bool writeImage(const QImage& picture, double scale);
 
   // The clipboard content for a picture: its PNG bytes, stamped with its size in
-  // points, and the picture itself for every other image type. None when the picture
-  // cannot be made into a PNG.
+  // points, from which every other image type is decoded when asked for. None when the
+  // picture cannot be made into a PNG.
   static std::unique_ptr<QMimeData> imageData(const QImage& picture, double scale);
-  // The same from the picture's PNG bytes as Screenshot::pngData made them; none
-  // without bytes or a scale.
+  // The same from the picture's PNG bytes as Screenshot::pngData made them, holding
+  // only those bytes; none without a picture, bytes or a scale.
   static std::unique_ptr<QMimeData> imageData(const QImage& picture, double scale, const QByteArray& png);
 
 private:

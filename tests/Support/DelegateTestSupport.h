@@ -46,6 +46,17 @@ public:
   std::vector<std::filesystem::path> heldBackDuringQuit;
   Vorell::CaptureStore& store() override { return captures; }
   void openCapture(const std::filesystem::path& file) override { calls.push_back("openCapture " + file.filename().string()); }
+  // What the editor does with a capture about to go to the Trash; unset, it lets it go at once.
+  std::function<void(const std::filesystem::path&, Removal, std::function<void(const Vorell::EditorRemovalEnd&)>)>
+      editorLetsGo;
+  void letEditorGo(const std::filesystem::path& file, Removal removal,
+                   std::function<void(const Vorell::EditorRemovalEnd&)> done) override {
+    if (editorLetsGo) {
+      editorLetsGo(file, std::move(removal), std::move(done));
+      return;
+    }
+    CommandParts::letEditorGo(file, std::move(removal), std::move(done));
+  }
 
   TemporaryFolder capturesFolder;
   Vorell::CaptureStore captures{capturesFolder.path()};

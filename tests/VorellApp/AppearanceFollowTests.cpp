@@ -1,13 +1,19 @@
+#include "VorellApp/Interface/CaptionedButton.h"
+#include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassFill.h"
 #include "VorellApp/Interface/KeyCaps.h"
+#include "VorellApp/Interface/SymbolButton.h"
 #include "VorellApp/Interface/TextColors.h"
+#include "VorellApp/Permissions/Permission.h"
+#include "VorellApp/Permissions/PermissionRows.h"
+#include "VorellApp/Shell/Puck.h"
 #include "VorellCore/Interface/Appearance.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "tests/VorellApp/KitTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <QLabel>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -61,6 +67,87 @@ TEST_F(AppearanceFollowTest, FillsDrawnAfterTheChangeTakeTheNewFill) {
 
   EXPECT_GT(lightMiddle.lightness(), 128);
   EXPECT_LT(darkMiddle.lightness(), 100);
+}
+
+// The colour of the most opaque pixel of a picture, at full strength.
+QColor inkOf(const QImage& picture) {
+  const QImage icon = picture.convertToFormat(QImage::Format_ARGB32);
+  QColor ink;
+  for (int y = 0; y < icon.height(); ++y) {
+    for (int x = 0; x < icon.width(); ++x) {
+      const QColor pixel = icon.pixelColor(x, y);
+      if (!ink.isValid() || pixel.alpha() > ink.alpha()) ink = pixel;
+    }
+  }
+  ink.setAlpha(255);
+  return ink;
+}
+
+QColor iconInk(const SymbolButton& button) {
+  return inkOf(button.icon().pixmap(button.iconSize()).toImage());
+}
+
+QColor opaque(QColor color) {
+  color.setAlpha(255);
+  return color;
+}
+
+bool sameRgb(const QColor& seen, const QColor& expected) {
+  return std::abs(seen.red() - expected.red()) <= 2 && std::abs(seen.green() - expected.green()) <= 2 &&
+         std::abs(seen.blue() - expected.blue()) <= 2;
+}
+
+TEST_F(AppearanceFollowTest, SymbolsAndFloatingCaptionsAreMadeAgainInTheNewLook) {
+  QWidget window;
+  auto* symbol = new SymbolButton(
+      "vorell.open.out", std::nullopt, std::nullopt, QStringLiteral("Open"), 13, 0, [] {}, &window);
+  auto* floating = new CaptionedButton(new GlassButton(QStringLiteral("Capture")), true, std::nullopt, &window);
+  floating->setCaption(QStringLiteral("Capture"), QStringLiteral("Ctrl+Shift+1"));
+  const auto* words = floating->findChild<QWidget*>(QStringLiteral("captionWords"));
+  ASSERT_NE(words, nullptr);
+  QColor lightInk = primaryTextColor().in(StandardAppearance::light);
+  lightInk.setAlpha(255);
+  ASSERT_EQ(iconInk(*symbol), lightInk);
+  ASSERT_EQ(textColor(words), resolvedColor(floatingCaptionColor(), false));
+
+  setDesktopAppearance({true, false});
+  refreshNamedColors();
+
+  QColor darkInk = primaryTextColor().in(StandardAppearance::dark);
+  darkInk.setAlpha(255);
+  EXPECT_EQ(iconInk(*symbol), darkInk);
+  EXPECT_EQ(textColor(words), resolvedColor(floatingCaptionColor(), true));
+}
+
+TEST_F(AppearanceFollowTest, AColouredSymbolButtonsWordsKeepTheirColourAcrossASwitch) {
+  auto button = std::make_unique<SymbolButton>("vorell.open.out", QStringLiteral("Open folder"), accentColor(),
+                                               QStringLiteral("Open folder"), 13, 0, [] {});
+
+  setDesktopAppearance({true, false});
+  refreshNamedColors();
+
+  ASSERT_NE(textColorOf(button.get()), nullptr);
+  EXPECT_EQ(textColor(button.get()), accentColor().in(StandardAppearance::dark));
+}
+
+TEST_F(AppearanceFollowTest, TheLauncherHandlesSymbolAndThePermissionCheckMarkAreTintedAgain) {
+  Puck puck;
+  puck.resize(32, 32);
+  puck.setSymbol("vorell.handle", primaryTextColor());
+  PermissionStateOverride allowed(Permission::microphone, Permission::State::allowed);
+  std::unique_ptr<QWidget> rows(makePermissionRows(Permission::microphone));
+  const auto* mark = rows->findChild<QLabel*>(rows->objectName() + QStringLiteral(".symbol"));
+  ASSERT_NE(mark, nullptr);
+  ASSERT_TRUE(
+      sameRgb(inkOf(VorellTest::renderedAlone(&puck)), opaque(primaryTextColor().in(StandardAppearance::light))));
+  ASSERT_TRUE(sameRgb(inkOf(mark->pixmap().toImage()), opaque(successColor().in(StandardAppearance::light))));
+
+  setDesktopAppearance({true, false});
+  refreshNamedColors();
+
+  EXPECT_TRUE(
+      sameRgb(inkOf(VorellTest::renderedAlone(&puck)), opaque(primaryTextColor().in(StandardAppearance::dark))));
+  EXPECT_TRUE(sameRgb(inkOf(mark->pixmap().toImage()), opaque(successColor().in(StandardAppearance::dark))));
 }
 
 }  // namespace

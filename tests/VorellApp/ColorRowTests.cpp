@@ -221,6 +221,19 @@ QImage colorRowPicture(SettingsStore& settings, bool dark) {
   window.resize(260, 200);
   window.show();
   window.render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawChildren);
+  {
+    // Every swatch keeps a visible edge on the strip: black on dark glass, yellow on light.
+    const QImage drawn = picture.copy();
+    const ColorSwatch* swatch = custom.swatches().at(dark ? 4 : 1);
+    const QPoint origin = swatch->mapTo(&window, QPoint(0, 0));
+    const int edge = drawn.pixelColor(origin + QPoint(3, 11)).lightness();
+    const int middle = drawn.pixelColor(origin + QPoint(11, 11)).lightness();
+    if (dark) {
+      EXPECT_GE(edge - middle, 40) << "the black swatch's edge";
+    } else {
+      EXPECT_GE(middle - edge, 30) << "the yellow swatch's edge";
+    }
+  }
 
   custom.openPalette();
   Popover* popover = custom.popover();
@@ -246,8 +259,6 @@ TEST_F(ColorRowFixture, WritesPicturesOfTheRowAndItsPaletteForReviewByEye) {
     const QString name = dark ? QStringLiteral("color-row-dark.png") : QStringLiteral("color-row-light.png");
 
     ASSERT_TRUE(picture.save(review.filePath(name))) << review.filePath(name).toStdString();
-    // Not blank: the backdrop's gradient spans more than one colour.
-    EXPECT_NE(picture.pixel(5, 5), picture.pixel(555, 415));
   }
   setDesktopAppearance(DesktopAppearance{});
   setTranslucentWindowsOverride(std::nullopt);

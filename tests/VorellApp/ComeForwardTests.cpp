@@ -25,7 +25,11 @@ TEST(ComeForwardTest, NotesEveryRequestAndWhetherItCameFromAway) {
   ASSERT_TRUE(first.has_value());
   ASSERT_TRUE(second.has_value());
   EXPECT_GT(*second, *first);
-  EXPECT_EQ(Vorell::ownComingForward().whileAway, !wasActive);
+  // A request from away stays noted until the application next leaves the active state, which
+  // an earlier test in this process may not have done: only the away case is certain here.
+  if (!wasActive) {
+    EXPECT_TRUE(Vorell::ownComingForward().whileAway);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
-#include "VorellCore/Interface/Appearance.h"
 #include "VorellApp/Interface/CaptionedButton.h"
 #include "VorellApp/Interface/ChoiceMenu.h"
-#include "VorellApp/Interface/WindowTranslucency.h"
-#include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/GlassBuilders.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassField.h"
@@ -13,14 +10,18 @@
 #include "VorellApp/Interface/HoverTip.h"
 #include "VorellApp/Interface/IconBadge.h"
 #include "VorellApp/Interface/InfoButton.h"
-#include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellApp/Interface/KeyCaps.h"
 #include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/Popover.h"
 #include "VorellApp/Interface/SheetFill.h"
 #include "VorellApp/Interface/SoftBackdrop.h"
 #include "VorellApp/Interface/SymbolButton.h"
 #include "VorellApp/Interface/TextColors.h"
+#include "VorellApp/Interface/WindowTranslucency.h"
+#include "VorellCore/Interface/Appearance.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 #include "tests/VorellApp/KitTestSupport.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,41 @@
 using namespace Vorell;
 
 namespace {
+
+// The least and the greatest lightness inside an area of the picture.
+std::pair<int, int> lightnessRange(const QImage& picture, const QRect& area) {
+  int least = 255;
+  int greatest = 0;
+  const QRect inside = area & picture.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      const int lightness = picture.pixelColor(x, y).lightness();
+      least = std::min(least, lightness);
+      greatest = std::max(greatest, lightness);
+    }
+  }
+  return {least, greatest};
+}
+
+int lightnessAt(const QImage& picture, const QPoint& at) {
+  return picture.pixelColor(at).lightness();
+}
+
+// Where a view of a sheet painted at `origin` lies in the picture.
+QRect placeOf(const QWidget* view, const QWidget* sheet, const QPoint& origin = QPoint()) {
+  return QRect(view->mapTo(sheet, QPoint(0, 0)) + origin, view->size());
+}
+
+// Text drawn in the look's text colour stands out from what it lies on: dark
+// words on light glass, light words on dark glass.
+void expectLegibleWords(const QImage& picture, const QRect& words, bool dark, const char* what) {
+  const auto [least, greatest] = lightnessRange(picture, words);
+  if (dark) {
+    EXPECT_GT(greatest, 170) << what << ": light words in the dark look";
+  } else {
+    EXPECT_LT(least, 90) << what << ": dark words in the light look";
+  }
+}
 
 // Paints a widget tree, its own background left out, onto the painter.
 void paintWidget(QPainter& painter, QWidget* widget, const QPoint& at) {
@@ -64,10 +100,10 @@ std::unique_ptr<QWidget> buttonSheet() {
   auto* stripRow = new QHBoxLayout(stripFill);
   stripRow->setContentsMargins(12, 0, 12, 0);
   stripRow->setSpacing(6);
+  strip->setObjectName(QStringLiteral("reviewStrip"));
   auto* label = new QLabel(QStringLiteral("Glass strip"));
-  QPalette text = label->palette();
-  text.setColor(QPalette::WindowText, primaryTextColor().current());
-  label->setPalette(text);
+  label->setObjectName(QStringLiteral("reviewStripWords"));
+  setTextColor(label, primaryTextColor());
   stripRow->addWidget(label);
   stripRow->addStretch();
   strip->setContentView(stripFill);
@@ -95,7 +131,7 @@ std::unique_ptr<QWidget> buttonSheet() {
   auto* sheetPiece = new GlassPiece(true, 22);
   auto* sheetFill = new SheetFill(22);
   auto* sheetText = new QLabel(QStringLiteral("A sheet piece"));
-  sheetText->setPalette(text);
+  setTextColor(sheetText, primaryTextColor());
   sheetText->setAlignment(Qt::AlignCenter);
   pinToEdges(sheetText, sheetFill, 0);
   sheetPiece->setContentView(sheetFill);
@@ -126,11 +162,28 @@ QImage reviewPicture(bool dark) {
   buttons->show();
   paintWidget(painter, buttons.get(), QPoint(0, 0));
   buttons->hide();
+  {
+    // The strip's glass is lighter than the backdrop in the light look and darker
+    // in the dark one, and its words stand out from it.
+    const QRect strip = placeOf(buttons->findChild<QWidget*>(QStringLiteral("reviewStrip")), buttons.get());
+    const QImage drawn = picture.copy();
+    const int glass = lightnessAt(drawn, QPoint(strip.right() - 40, strip.center().y()));
+    const int backdrop = lightnessAt(drawn, QPoint(strip.right() - 40, strip.top() - 30));
+    if (dark) {
+      EXPECT_LT(glass, backdrop) << "dark glass";
+    } else {
+      EXPECT_GT(glass, backdrop) << "light glass";
+    }
+    expectLegibleWords(drawn, placeOf(buttons->findChild<QWidget*>(QStringLiteral("reviewStripWords")), buttons.get()),
+                       dark, "the strip's words");
+  }
 
   NoticeCenter center(true);
   const std::vector<std::pair<NoticeKind, QString>> notices{
-      {NoticeKind::success, QStringLiteral("Saved to Captures as 2026-12-16 03.41.20.png")},
-      {NoticeKind::info, QStringLiteral("Copied the text")},
+      {NoticeKind::success,
+       phrase(u"已存到擷取資料夾：2026-12-16 03.41.20.png", u"Saved to the captures folder: 2026-12-16 03.41.20.png",
+              currentInterfaceLanguage())},
+      {NoticeKind::info, phrase(u"已取消延遲擷取", u"Delayed capture called off", currentInterfaceLanguage())},
       {NoticeKind::warning, QStringLiteral("The microphone is not allowed; recording without it")},
       {NoticeKind::failure, QStringLiteral("Capture failed: the screen could not be read. This line is long enough "
                                            "to wrap onto a second line inside the notice.")},
@@ -141,6 +194,14 @@ QImage reviewPicture(bool dark) {
     GlassPanel* panel = center.noticePanel();
     paintWidget(painter, panel, QPoint(30, y));
     y += panel->height() + 4;
+    // Short texts keep one line, the long failure wraps onto a second.
+    const auto* words = panel->findChild<QLabel*>(QStringLiteral("noticeText"));
+    const double lines = words->height() / static_cast<double>(words->fontMetrics().lineSpacing());
+    if (kind == NoticeKind::failure) {
+      EXPECT_GT(lines, 1.5) << text.toStdString();
+    } else {
+      EXPECT_LT(lines, 1.5) << text.toStdString();
+    }
   }
 
   // The opaque form, as a display without compositing shows it: only the glass's shape.
@@ -267,6 +328,34 @@ QImage controlsPicture(bool dark) {
   auto controls = controlsSheet(hiding);
   controls->show();
   paintWidget(painter, controls.get(), QPoint(0, 0));
+  {
+    const QImage drawn = picture.copy();
+    // The choice menu wears the look: a light face in light, a dark one in dark,
+    // legible words, rounded corners.
+    const QRect menu = placeOf(controls->findChild<ChoiceMenu*>(), controls.get());
+    const int face = lightnessAt(drawn, QPoint(menu.left() + 4, menu.center().y()));
+    if (dark) {
+      EXPECT_LT(face, 110) << "the choice menu's face in the dark look";
+    } else {
+      EXPECT_GT(face, 200) << "the choice menu's face in the light look";
+    }
+    EXPECT_NE(drawn.pixelColor(menu.topLeft()), drawn.pixelColor(QPoint(menu.left() + 4, menu.center().y())));
+    expectLegibleWords(drawn, QRect(menu.left() + 10, menu.top() + 6, menu.width() - 40, 14), dark,
+                       "the choice menu's title");
+
+    // A glass field's shadow falls below it although the field is as tight as its glass.
+    const QRect field = placeOf(controls->findChild<GlassField*>(), controls.get());
+    EXPECT_LT(lightnessAt(drawn, QPoint(field.center().x(), field.bottom() + 3)),
+              lightnessAt(drawn, QPoint(field.center().x(), field.bottom() + 18)))
+        << "the glass field's shadow";
+
+    // The chosen hiding is the cyan button.
+    const auto* block = controls->findChild<GlassButton*>(QStringLiteral("hidingBlock"));
+    const QRect chosen = placeOf(block->glass(), controls.get());
+    const QColor cyan = drawn.pixelColor(QPoint(chosen.right() - 6, chosen.center().y()));
+    EXPECT_NEAR(cyan.hslHue(), 186, 15) << "the chosen hiding's fill";
+    EXPECT_GT(cyan.hslSaturation(), 100);
+  }
 
   // An explanation popover as its info button opens it, and one with a field and
   // texts in the three shared colours.
@@ -293,6 +382,14 @@ QImage controlsPicture(bool dark) {
   auto* anchor = controls->findChild<GlassField*>();
   if (Popover* popover = showPopover(content, anchor, PopoverEdge::maxY)) {
     paintWidget(painter, popover, QPoint(760, 560));
+    const QImage drawn = picture.copy();
+    const auto labels = content->findChildren<QLabel*>();
+    expectLegibleWords(drawn, placeOf(labels.at(1), popover, QPoint(760, 560)), dark, "a popover's primary text");
+    // The popover casts a shadow below its face.
+    const QRect face = placeOf(popover->face(), popover, QPoint(760, 560));
+    EXPECT_LT(lightnessAt(drawn, QPoint(face.center().x(), face.bottom() + 3)),
+              lightnessAt(drawn, QPoint(face.center().x(), face.bottom() + 14)))
+        << "the popover's shadow";
     popover->close();
   }
   controls->hide();
@@ -304,19 +401,19 @@ TEST(InterfaceKitReviewTest, WritesPicturesOfTheLookForReviewByEye) {
   setTranslucentWindowsOverride(true);
   const QDir folder = VorellTest::reviewFolder(QStringLiteral("interface-kit-review"));
 
-  for (bool dark : {false, true}) {
-    const QImage picture = reviewPicture(dark);
-    const QString name = dark ? QStringLiteral("interface-kit-dark.png") : QStringLiteral("interface-kit-light.png");
+  for (const auto& [language, code] : {std::pair(InterfaceLanguage::english, QStringLiteral("en")),
+                                       std::pair(InterfaceLanguage::japanese, QStringLiteral("ja"))}) {
+    InterfaceLanguageOverride chosen(language);
+    for (bool dark : {false, true}) {
+      const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+      const QImage picture = reviewPicture(dark);
+      const QString name = QStringLiteral("interface-kit-%1-%2.png").arg(look, code);
+      ASSERT_TRUE(picture.save(folder.filePath(name))) << folder.filePath(name).toStdString();
 
-    ASSERT_TRUE(picture.save(folder.filePath(name))) << folder.filePath(name).toStdString();
-    // Not blank: the backdrop's gradient spans more than one colour.
-    EXPECT_NE(picture.pixel(5, 5), picture.pixel(1095, 895));
-
-    const QImage controls = controlsPicture(dark);
-    const QString controlsName =
-        dark ? QStringLiteral("interface-controls-dark.png") : QStringLiteral("interface-controls-light.png");
-    ASSERT_TRUE(controls.save(folder.filePath(controlsName))) << folder.filePath(controlsName).toStdString();
-    EXPECT_NE(controls.pixel(5, 5), controls.pixel(1095, 755));
+      const QImage controls = controlsPicture(dark);
+      const QString controlsName = QStringLiteral("interface-controls-%1-%2.png").arg(look, code);
+      ASSERT_TRUE(controls.save(folder.filePath(controlsName))) << folder.filePath(controlsName).toStdString();
+    }
   }
   setDesktopAppearance(DesktopAppearance{});
   setTranslucentWindowsOverride(std::nullopt);

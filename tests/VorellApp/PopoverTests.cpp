@@ -143,11 +143,11 @@ TEST_P(ShowPopoverEdgeTest, OpensAtItsContentsSizeOnTheEdge) {
   EXPECT_TRUE(popover->isVisible());
   EXPECT_EQ(popover->windowType(), Qt::Popup);
   EXPECT_EQ(QApplication::activePopupWidget(), popover.data());
-  EXPECT_EQ(popover->size(), size);
+  EXPECT_EQ(popover->faceOnScreen().size(), size);
   EXPECT_EQ(popover->contentSize(), size);
   EXPECT_EQ(popover->anchor(), place.anchor);
   EXPECT_EQ(popover->preferredEdge(), GetParam().edge);
-  EXPECT_EQ(popover->pos(), GetParam().expected(place.anchorOnScreen(), size));
+  EXPECT_EQ(popover->faceOnScreen().topLeft(), GetParam().expected(place.anchorOnScreen(), size));
   popover->close();
 }
 
@@ -238,6 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Popover* p) { VorellTest::pressKey(p->findChild<QLineEdit*>(), Qt::Key_Escape); }, true},
         CloseCase{"pressOutside", [](Popover* p) { pressAt(p, QPoint(-30, -30)); }, true},
         CloseCase{"pressBelowIt", [](Popover* p) { pressAt(p, QPoint(10, p->height() + 5)); }, true},
+        CloseCase{"pressOnTheShadowBesideTheFace",
+                  [](Popover* p) { pressAt(p, QPoint(Popover::margin / 2, p->height() / 2)); }, true},
         CloseCase{"closedByItsCaller", [](Popover* p) { p->close(); }, true},
         CloseCase{"pressInside", [](Popover* p) { pressAt(p, QPoint(p->width() / 2, p->height() / 2)); }, false},
         CloseCase{"typingInside",
@@ -268,7 +270,7 @@ TEST_P(InfoButtonTest, PressShowsTheExplanationBelowInAPopover) {
   EXPECT_EQ(popover->anchor(), info);
   EXPECT_EQ(popover->preferredEdge(), PopoverEdge::maxY);
   const QRect infoOnScreen(info->mapToGlobal(QPoint(0, 0)), info->size());
-  EXPECT_EQ(popover->y(), infoOnScreen.bottom() + 1 + 6);
+  EXPECT_EQ(popover->faceOnScreen().y(), infoOnScreen.bottom() + 1 + 6);
 
   auto* label = popover->findChild<QLabel*>(QStringLiteral("explanationText"));
   ASSERT_NE(label, nullptr);
@@ -286,11 +288,11 @@ TEST_P(InfoButtonTest, PressShowsTheExplanationBelowInAPopover) {
     EXPECT_LT(label->height(), 2 * lineHeight);
     EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(GetParam().text));
   }
-  const QRect inPopover(label->mapTo(popover.data(), QPoint(0, 0)), label->size());
-  EXPECT_EQ(inPopover.left(), 16);
-  EXPECT_EQ(inPopover.top(), 16);
-  EXPECT_EQ(popover->width() - inPopover.right() - 1, 16);
-  EXPECT_EQ(popover->height() - inPopover.bottom() - 1, 16);
+  const QRect onFace(label->mapTo(popover->face(), QPoint(0, 0)), label->size());
+  EXPECT_EQ(onFace.left(), 16);
+  EXPECT_EQ(onFace.top(), 16);
+  EXPECT_EQ(popover->face()->width() - onFace.right() - 1, 16);
+  EXPECT_EQ(popover->face()->height() - onFace.bottom() - 1, 16);
   popover->close();
 }
 

@@ -281,6 +281,41 @@ TEST(QuitDecision, TrashingWhileAQuitWaitsIsRefusedAndMovesNothing) {
   EXPECT_EQ(fixture.holders.blockerShown, 2);
 }
 
+TEST(QuitDecision, TheCaptureGoesToTheTrashOnlyOnceTheEditorHasLetItGo) {
+  QuitFixture fixture;
+  CommandParts::Removal removal;
+  std::function<void(const EditorRemovalEnd&)> done;
+  fixture.parts->editorLetsGo = [&](const std::filesystem::path&, CommandParts::Removal given,
+                                    std::function<void(const EditorRemovalEnd&)> then) {
+    removal = std::move(given);
+    done = std::move(then);
+  };
+  int moves = 0;
+  int refreshed = 0;
+  fixture.delegate->refreshCaptureLists = [&] { ++refreshed; };
+  fixture.delegate->trashMover = [&](const CaptureItem&) {
+    ++moves;
+    return std::variant<std::vector<std::filesystem::path>, TrashError>(std::vector<std::filesystem::path>{});
+  };
+  const std::string before = lastNotice();
+
+  fixture.delegate->trashCapture({"/c/asked.png"});
+  ASSERT_TRUE(removal && done);
+  EXPECT_EQ(moves, 0);
+  // The user stayed: nothing moved and nothing to say.
+  done({EditorRemovalEnd::Case::nothingToReport, std::nullopt});
+  EXPECT_EQ(lastNotice(), before);
+  EXPECT_EQ(refreshed, 0);
+
+  fixture.delegate->trashCapture({"/c/left.png"});
+  const auto failure = removal();
+  done({failure ? EditorRemovalEnd::Case::failed : EditorRemovalEnd::Case::moved, failure});
+
+  EXPECT_EQ(moves, 1);
+  EXPECT_EQ(lastNotice(), "Moved to the Trash: left.png");
+  EXPECT_EQ(refreshed, 1);
+}
+
 // The real Trash of the user's data folder: the picture with its information file, and its
 // sidecar beside it.
 TEST(QuitDecision, ATrashedCaptureLandsInTheTrashWithItsSidecar) {

@@ -13,12 +13,12 @@
 #include <QThread>
 #include <QWidget>
 
-#include <vector>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace VorellTest {
 

@@ -568,7 +568,7 @@ TEST_F(QuickMarkupTest, ACancelledQuitDropsTheAnswersThatWaitedForTheReview) {
   open();
   ASSERT_NO_FATAL_FAILURE(holdUnkeptMarks());
   std::vector<QuickMarkup::Answer> reviews;
-  sheet->onQuitReview = [&](std::shared_ptr<EditorDocument>, std::shared_ptr<QuitReview>, QuickMarkup::Answer answer) {
+  sheet->onQuitReview = [&](std::shared_ptr<EditorDocument>, std::shared_ptr<EditorQuitReview>, QuickMarkup::Answer answer) {
     reviews.push_back(std::move(answer));
   };
   std::vector<bool> answers;

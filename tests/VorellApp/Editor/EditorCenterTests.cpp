@@ -1,5 +1,6 @@
 #include "VorellApp/Editor/EditorCenter.h"
 
+#include "VorellApp/Editor/EditorLeavePrompt.h"
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Editor/EditorZoom.h"
 #include "VorellApp/Interface/GlassButton.h"
@@ -12,6 +13,7 @@
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
+#include "tests/Support/SwitchableListing.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <QApplication>
@@ -227,6 +229,165 @@ TEST_F(EditorCenterTest, MenuCommandsFollowWhatIsOnShow) {
   editor->clearShownCapture();
   EXPECT_FALSE(editor->validateCommand(QStringLiteral("zoomIn")));
   EXPECT_FALSE(editor->validateCommand(QStringLiteral("zoomToFit")));
+}
+
+// --- Leaving for a quit ---------------------------------------------------------------------------
+
+using Choice = EditorLeavePrompt::Choice;
+
+class EditorCenterQuittingTest : public EditorCenterTest {
+protected:
+  const InterfaceLanguageOverride language{InterfaceLanguage::english};
+
+  EditorCenterQuittingTest() {
+    listing.failing = false;
+    center.recovery.present = [this](const std::shared_ptr<EditorLeavePrompt>& prompt, QWidget* window) {
+      prompt->registerWith(window);
+      prompts.push_back(prompt);
+    };
+  }
+
+  // The capture on show holds an edit only on screen: its folder could not be checked when the
+  // edit was made, so the edit stays in memory; the folder is back by now.
+  void editWithoutKeeping() {
+    auto opened = EditorDocument::open(HeldCaptureFiles(first, {&SidecarFile::FileCalls::system(), &listing}));
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<EditorDocument>>(opened));
+    center.open(first, std::get<std::shared_ptr<EditorDocument>>(opened));
+    ASSERT_TRUE(center.editor());
+    auto document = center.editor()->document();
+    document->onNotice = [](const EditorNotice&) {};
+    listing.failing = true;
+    const SharedAnnotation mark = Annotation(Annotation::Rectangle{{5, 5, 40, 30}}, AnnotationStyle::standard());
+    document->apply(PictureEdit{{mark}, std::nullopt});
+    listing.failing = false;
+    ASSERT_TRUE(document->hasUnkeptChanges());
+  }
+
+  // One editor step of a quit, its answer noted.
+  void quitStep() {
+    center.quitPending = true;
+    center.beginQuitStep([this](bool goOn) { answers.push_back(goOn); },
+                         [](std::function<void()> next) { next(); });
+  }
+
+  // Outlives every document of every test, which hold it.
+  static inline VorellTest::SwitchableListing listing;
+  std::vector<std::shared_ptr<EditorLeavePrompt>> prompts;
+  std::vector<bool> answers;
+};
+
+TEST_F(EditorCenterQuittingTest, AQuitWithNothingUnkeptEndsTheEditorStepWithoutAsking) {
+  center.open(first);
+
+  quitStep();
+
+  EXPECT_EQ(answers, std::vector<bool>{true});
+  EXPECT_TRUE(prompts.empty());
+  EXPECT_FALSE(center.isPreparingToQuit);
+  EXPECT_TRUE(center.isReadyToQuit());
+}
+
+TEST_F(EditorCenterQuittingTest, StayEndsTheStepEmptiesTheReviewAndTheNextQuitAsksAgain) {
+  editWithoutKeeping();
+  EXPECT_FALSE(center.isReadyToQuit());
+
+  quitStep();
+  ASSERT_EQ(prompts.size(), 1u);
+  EXPECT_TRUE(center.hasOpenLeavePrompt());
+  prompts.back()->finish(Choice::stay);
+
+  EXPECT_EQ(answers, std::vector<bool>{false});
+  EXPECT_FALSE(center.quitPending);
+  EXPECT_FALSE(center.isPreparingToQuit);
+  EXPECT_FALSE(center.hasOpenLeavePrompt());
+  EXPECT_FALSE(center.quitReview->pictureEdit.has_value());
+
+  quitStep();
+  ASSERT_EQ(prompts.size(), 2u);
+  prompts.back()->finish(Choice::discard);
+
+  EXPECT_EQ(answers, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(center.isReadyToQuit());
+  EXPECT_FALSE(center.holdsUnreviewedWork());
+  // The window and its capture stay while the quit goes on.
+  EXPECT_EQ(center.editor()->currentURL(), first);
+  EXPECT_TRUE(center.editor()->document()->hasUnkeptChanges());
+}
+
+TEST_F(EditorCenterQuittingTest, CancellingTheQuitAnswersThePromptWithStayAndLeavesTheWindowOnItsCapture) {
+  editWithoutKeeping();
+  quitStep();
+  ASSERT_EQ(prompts.size(), 1u);
+
+  center.cancelQuit();
+
+  EXPECT_EQ(prompts[0]->answer(), Choice::stay);
+  EXPECT_TRUE(answers.empty());
+  EXPECT_FALSE(center.quitPending);
+  EXPECT_EQ(center.editor()->currentURL(), first);
+  EXPECT_FALSE(center.editor()->leaving().hasPendingDeparture());
+}
+
+TEST_F(EditorCenterQuittingTest, OpeningAnotherCaptureAsksFirstAndDiscardShowsIt) {
+  editWithoutKeeping();
+
+  center.open(second);
+  ASSERT_EQ(prompts.size(), 1u);
+  EXPECT_EQ(center.editor()->currentURL(), first);
+  prompts.back()->finish(Choice::discard);
+
+  EXPECT_EQ(center.editor()->currentURL(), second);
+  EXPECT_FALSE(center.editor()->document()->hasUnkeptChanges());
+}
+
+TEST_F(EditorCenterQuittingTest, ALanguageChangeWhileThePromptIsUpRebuildsOnlyAfterTheAnswer) {
+  editWithoutKeeping();
+  EditorWindowController* before = center.editor();
+  center.open(second);
+  ASSERT_EQ(prompts.size(), 1u);
+
+  center.rebuildForInterfaceChange();
+  EXPECT_EQ(center.editor(), before);
+  prompts.back()->finish(Choice::stay);
+  settle();
+
+  EXPECT_NE(center.editor(), before);
+  EXPECT_EQ(center.editor()->currentURL(), first);
+  EXPECT_TRUE(center.editor()->document()->hasUnkeptChanges());
+}
+
+TEST_F(EditorCenterQuittingTest, QuickMarkupsMarksAreReviewedInASecondWindowThatGoesWithTheAnswer) {
+  struct Case {
+    const char* name;
+    Choice answer;
+    std::vector<bool> answered;
+  };
+  for (const Case& each : {Case{"discard", Choice::discard, {true}}, Case{"stay", Choice::stay, {false}}}) {
+    SCOPED_TRACE(each.name);
+    auto opened = EditorDocument::open(HeldCaptureFiles(second, {&SidecarFile::FileCalls::system(), &listing}));
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<EditorDocument>>(opened));
+    auto document = std::get<std::shared_ptr<EditorDocument>>(opened);
+    document->onNotice = [](const EditorNotice&) {};
+    listing.failing = true;
+    document->apply(PictureEdit{{Annotation(Annotation::Rectangle{{5, 5, 40, 30}}, AnnotationStyle::standard())},
+                                std::nullopt});
+    listing.failing = false;
+    auto review = std::make_shared<EditorQuitReview>();
+    std::vector<bool> answered;
+
+    center.openMarkupQuitReview(document, review, [&](bool left) { answered.push_back(left); });
+    ASSERT_TRUE(center.markupQuitEditor());
+    EXPECT_EQ(center.markupQuitEditor()->document(), document);
+    EXPECT_EQ(center.editor(), nullptr);
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_TRUE(center.hasOpenLeavePrompt());
+    prompts.back()->finish(each.answer);
+    settle();
+
+    EXPECT_EQ(answered, each.answered);
+    EXPECT_EQ(center.markupQuitEditor(), nullptr);
+    EXPECT_EQ(review->covers(*document), each.answer == Choice::discard);
+  }
 }
 
 }  // namespace

@@ -229,10 +229,12 @@ TEST_P(CaptureByShortcutRoadTest, WritesTheDraggedAreaAsAPngAndSaysSo) {
   // brings this process's time up to date. So the clipboard is asked until it answers.
   QStringList clipboardFormats;
   const QMimeData* clipboard = nullptr;
+  // The program's claim on the clipboard may reach the server a moment after its log line,
+  // so a copying run is asked until the picture is offered.
   waitUntil([&] {
     clipboard = QGuiApplication::clipboard()->mimeData();
     clipboardFormats = clipboard ? clipboard->formats() : QStringList();
-    return !clipboardFormats.isEmpty();
+    return row.copiesToClipboard ? clipboardFormats.contains(QStringLiteral("image/png")) : !clipboardFormats.isEmpty();
   });
   const QImage clipboardPicture =
       clipboard ? QImage::fromData(clipboard->data(QStringLiteral("image/png")), "PNG") : QImage();

@@ -67,7 +67,7 @@ TEST_P(PopoverOnScreenTest, OpensBelowTheInfoSymbolAndClosesAsTheUserLeavesIt) {
   ASSERT_TRUE(waitFor([&] { return place.info->popover() && place.info->popover()->isVisible(); }));
   QPointer<Popover> popover = place.info->popover();
   const QRect infoOnScreen(place.info->mapToGlobal(QPoint(0, 0)), place.info->size());
-  EXPECT_GE(popover->geometry().top(), infoOnScreen.bottom());
+  EXPECT_GE(popover->faceOnScreen().top(), infoOnScreen.bottom());
   EXPECT_EQ(QApplication::activePopupWidget(), popover.data());
   auto* label = popover->findChild<QLabel*>(QStringLiteral("explanationText"));
   ASSERT_NE(label, nullptr);

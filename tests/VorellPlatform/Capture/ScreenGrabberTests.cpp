@@ -11,6 +11,7 @@
 #include <xcb/composite.h>
 #include <xcb/xcb.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <variant>
@@ -105,6 +106,39 @@ TEST_F(ScreenGrabberTest, SharedMemoryAndPlainRequestsGiveTheSamePixels) {
   EXPECT_EQ(*shared, *plain);
   EXPECT_EQ(wrongPixels(*shared), 0);
 }
+
+// Pictures live in the memory they were grabbed into: an earlier one must keep its pixels
+// when the screen changes and is grabbed again, and outlive the grabber.
+class GrabbedMemoryTest : public ScreenGrabberTest, public ::testing::WithParamInterface<ScreenGrabber::Method> {};
+
+TEST_P(GrabbedMemoryTest, EarlierPictureKeepsItsPixelsAfterALaterGrabAndTheGrabber) {
+  X11TestWindows windows(display);
+  auto grabber = std::make_unique<ScreenGrabber>(display);
+  const auto window = showPattern(windows, patternArea);
+  ServerGrab hold(*display);
+  windows.raise(window);
+  const auto earlier = grabber->grabRoot(patternArea, GetParam());
+  windows.map(windows.create(patternArea, magenta, true));
+  display->sync();
+
+  const auto later = grabber->grabRoot(patternArea, GetParam());
+  grabber.reset();
+
+  ASSERT_TRUE(earlier && later);
+  EXPECT_EQ(wrongPixels(*earlier), 0);
+  EXPECT_EQ(later->pixel(0, 0), 0xff000000 | magenta);
+  EXPECT_EQ(later->pixel(patternArea.width() - 1, patternArea.height() - 1), 0xff000000 | magenta);
+  QImage copied = *earlier;
+  copied.setPixel(0, 0, 0xff000000 | magenta);
+  EXPECT_EQ(wrongPixels(*earlier), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, GrabbedMemoryTest,
+                         ::testing::Values(ScreenGrabber::Method::sharedMemory, ScreenGrabber::Method::plainImage),
+                         [](const ::testing::TestParamInfo<ScreenGrabber::Method>& method) {
+                           return std::string(method.param == ScreenGrabber::Method::sharedMemory ? "sharedMemory"
+                                                                                                  : "plainImage");
+                         });
 
 TEST_F(ScreenGrabberTest, AreaOutsideTheRootIsRefused) {
   ScreenGrabber grabber(display);

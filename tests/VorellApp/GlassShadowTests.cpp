@@ -1,0 +1,91 @@
+#include "VorellApp/Interface/GlassButton.h"
+#include "VorellApp/Interface/GlassField.h"
+#include "VorellApp/Interface/GlassPiece.h"
+#include "VorellApp/Interface/GlassShadow.h"
+#include "VorellApp/Interface/HidingChoice.h"
+#include "VorellApp/Interface/PalettePanel.h"
+#include "tests/Support/CaseName.h"
+#include "tests/VorellApp/KitTestSupport.h"
+
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Vorell;
+
+namespace {
+
+// A control whose glass fills its own widget, and the glass piece to look at.
+struct TightCase {
+  const char* name;
+  std::function<QWidget*(HidingChoice&)> make;
+  std::function<GlassPiece*(QWidget*)> piece;
+  friend void PrintTo(const TightCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class TightParentShadowTest : public ::testing::TestWithParam<TightCase> {};
+
+TEST_P(TightParentShadowTest, TheShadowShowsAllAroundTheGlass) {
+  HidingChoice hiding;
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  column->setContentsMargins(30, 30, 30, 30);
+  QWidget* control = GetParam().make(hiding);
+  column->addWidget(control);
+  window.show();
+  GlassPiece* piece = GetParam().piece(control);
+  ASSERT_NE(piece, nullptr);
+
+  const QImage picture = VorellTest::renderedAlone(&window);
+
+  const QRect glass(piece->mapTo(&window, QPoint(0, 0)), piece->size());
+  const int middleX = glass.center().x();
+  const int middleY = glass.center().y();
+  EXPECT_GT(qAlpha(picture.pixel(middleX, glass.bottom() + 3)), 0) << "below";
+  EXPECT_GT(qAlpha(picture.pixel(glass.left() - 3, middleY)), 0) << "left";
+  EXPECT_GT(qAlpha(picture.pixel(glass.right() + 3, middleY)), 0) << "right";
+  // The rounded corner stays round: the square corner of the glass's rectangle is
+  // shadow, not the edge of a cut.
+  EXPECT_LT(qAlpha(picture.pixel(glass.left(), glass.bottom())), qAlpha(picture.pixel(middleX, glass.bottom() + 1)));
+  EXPECT_EQ(qAlpha(picture.pixel(middleX, glass.bottom() + 20)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TightParentShadowTest,
+    ::testing::Values(TightCase{
+                          "glassField",
+                          [](HidingChoice&) -> QWidget* { return new GlassField(QStringLiteral("#FF6A00"), 112); },
+                          [](QWidget* control) { return static_cast<GlassField*>(control)->strip(); }},
+                      TightCase{"hidingChoiceRow", [](HidingChoice& hiding) { return hiding.view(); },
+                                [](QWidget* control) { return control->findChild<GlassPiece*>(); }},
+                      TightCase{"colourCodeField",
+                                [](HidingChoice&) -> QWidget* {
+                                  return new PalettePanel({}, std::nullopt, true, [](const RGBAColor&) {});
+                                },
+                                [](QWidget* control) {
+                                  auto* field = control->findChild<GlassField*>();
+                                  return field ? field->strip() : nullptr;
+                                }}),
+    VorellTest::CaseName{});
+
+TEST(GlassShadowTest, FollowsWhenATightParentMoves) {
+  QWidget window;
+  window.resize(400, 200);
+  auto* field = new GlassField(QStringLiteral("#FF6A00"), 112, &window);
+  field->move(40, 40);
+  window.show();
+  const auto* shadow = window.findChild<GlassShadow*>();
+  ASSERT_NE(shadow, nullptr);
+  ASSERT_EQ(shadow->parentWidget(), &window);
+
+  field->move(200, 100);
+
+  const int reach = static_cast<int>(GlassPiece::shadowReach);
+  EXPECT_EQ(shadow->geometry(), QRect(QPoint(200, 100), field->size()).adjusted(-reach, -reach, reach, reach));
+  field->hide();
+  EXPECT_FALSE(shadow->isVisible());
+}
+
+}  // namespace
