@@ -54,14 +54,6 @@ public:
   }
 };
 
-std::vector<std::filesystem::path> picturesIn(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> files;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (entry.path().extension() == ".png") files.push_back(entry.path());
-  }
-  return files;
-}
 
 void drag(X11TestClient& user, QPoint from, QPoint to) {
   Pointer::moveTo(user, from.x(), from.y());
@@ -119,7 +111,7 @@ TEST_F(QuickMarkupOnScreenTest, AnArrowDrawnOnTheSheetReachesTheClipboardAndTheS
     return pixelIs(area.topLeft() - QPoint(1, 1), outlineColor) && !pixelIs(probe, backdropColor & 0xffffffu);
   });
   ASSERT_TRUE(sheetShown) << run.log();
-  const auto files = picturesIn(captures);
+  const auto files = VorellTest::picturesIn(captures);
   ASSERT_EQ(files.size(), 1u);
   const std::filesystem::path capture = files.front();
 
