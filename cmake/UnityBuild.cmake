@@ -11,6 +11,7 @@ set(VORELL_UNITY_ALONE
   VorellCore/Icons/IconPath.cpp
   VorellCore/Icons/ScissorsMark.cpp
   VorellCore/Icons/VorellIcons.cpp
+  VorellPlatform/Capture/ScreenGrabber.cpp
   bench/OverlayMoveBench.cpp
   tests/VorellApp/Capture/DelayedCaptureTests.cpp
   tests/VorellApp/Capture/SelectionOverlayTests.cpp

@@ -60,7 +60,7 @@ TEST(LeavePromptOnScreen, OpeningAnotherCaptureOverUnkeptEditsAsksAndStayKeepsTh
   const PictureEdit shown = document->history().current;
 
   center.open(second);
-  // The prompt goes away by itself once answered.
+  // The prompt's dialog goes once it is answered, so it is watched through a guarded pointer.
   QPointer<QDialog> prompt;
   ASSERT_TRUE(VorellTest::waitUntil(
       [&] {
