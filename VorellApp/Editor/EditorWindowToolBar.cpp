@@ -38,23 +38,6 @@ namespace Vorell {
 
 namespace {
 
-const NamedColor& toolColor(CanvasTool tool) {
-  switch (tool) {
-    case CanvasTool::select: return paletteBlue();
-    case CanvasTool::arrow: return paletteRed();
-    case CanvasTool::rectangle: return paletteOrange();
-    case CanvasTool::ellipse: return palettePurple();
-    case CanvasTool::text: return paletteGreen();
-    case CanvasTool::blur: return paletteCyan();
-    case CanvasTool::pen: return paletteIndigo();
-    case CanvasTool::highlight: return palettePink();
-    case CanvasTool::eraser: return paletteBrown();
-    case CanvasTool::step: return paletteMint();
-    case CanvasTool::crop: return paletteSlate();
-  }
-  return paletteBlue();
-}
-
 QIcon sampleIcon(ArrowHeads heads, bool dashed, double width, const QWidget* shownIn) {
   const double ratio = shownIn ? shownIn->devicePixelRatioF() : 1;
   const SymbolImage sample{lineStyleSampleImage(heads, dashed, width, ratio), true, 34};
@@ -521,9 +504,9 @@ void EditorWindowController::refreshToolButtons(bool editable) {
     if (tool == Tool::blur && model.hiding() == Annotation::Hiding::block) symbol = "vorell.tool.block";
     const bool chosen = editable && model.tool() == tool;
     if (chosen) {
-      button->configure(symbol, std::nullopt, std::nullopt, toolColor(tool), onColorForeground(), false, false);
+      button->configure(symbol, std::nullopt, std::nullopt, canvasToolColor(tool), onColorForeground(), false, false);
     } else {
-      button->configure(symbol, std::nullopt, std::nullopt, std::nullopt, toolColor(tool), false, false);
+      button->configure(symbol, std::nullopt, std::nullopt, std::nullopt, canvasToolColor(tool), false, false);
     }
     button->setEnabled(editable);
   }
