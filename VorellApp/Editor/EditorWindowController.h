@@ -81,6 +81,7 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
 private:
   EditorWindowController& controller_;
@@ -262,6 +263,8 @@ public:
   void windowDidResize();
   void windowDidMove();
   void windowWillClose();
+  // The desktop's look changed: the bar's pieces that were coloured once are coloured again.
+  void followAppearance();
 
 private:
   // Construction and layout.
@@ -355,6 +358,7 @@ private:
   QWidget* glassBar_ = nullptr;
   QLabel* readout_ = nullptr;
   QPushButton* zoomButton_ = nullptr;
+  QPushButton* actualSizeButton_ = nullptr;
   QWidget* readoutCapsule_ = nullptr;
   std::map<Tool, GlassButton*> toolButtons_;
   ColorRow* colorRow_ = nullptr;
@@ -362,6 +366,7 @@ private:
   QToolButton* lineStylePicker_ = nullptr;
   std::vector<QAction*> lineStyleItems_;
   QComboBox* fontPicker_ = nullptr;
+  QLabel* textSizeSymbol_ = nullptr;
   HidingChoice* hidingChoice_ = nullptr;
   QWidget* linesGroup_ = nullptr;
   QWidget* textSizeGroup_ = nullptr;
