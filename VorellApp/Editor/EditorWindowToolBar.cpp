@@ -5,6 +5,7 @@
 #include "VorellApp/Editor/LineStyleSample.h"
 #include "VorellApp/Editor/PictureFrame.h"
 #include "VorellApp/Editor/ZoomingScrollView.h"
+#include "VorellApp/Interface/ChoiceMenu.h"
 #include "VorellApp/Interface/ColorRow.h"
 #include "VorellApp/Interface/ColorSwatch.h"
 #include "VorellApp/Interface/Popover.h"
@@ -20,6 +21,7 @@
 #include "VorellCore/Phrases/InterfaceFont.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
@@ -73,6 +75,9 @@ void colorPicker(QComboBox* picker) {
   picker->setStyleSheet(QStringLiteral("QComboBox { border: none; background: transparent; color: %1; padding-left: 2px; }"
                                        "QComboBox::drop-down { border: none; width: 14px; }")
                             .arg(primaryTextColor().current().name()));
+  // The list opens on the popovers' face, so the samples tinted for the bar show on it too.
+  givePopoverColors(picker->view());
+  if (QWidget* list = picker->view()->window(); list != nullptr && list != picker->window()) givePopoverColors(list);
 }
 
 void colorAccentButton(QPushButton* button) {
@@ -243,6 +248,7 @@ void EditorWindowController::buildToolBar() {
       self->lineStyleChosen();
     }
   });
+  givePopoverColors(menu);
   lineStylePicker_->setMenu(menu);
   linesGroup_ = makeGlassStrip({widthPicker_, lineStylePicker_}, 0, 8);
   linesGroup_->setObjectName(QStringLiteral("vorell.editor.lines"));
@@ -547,6 +553,7 @@ void EditorWindowController::followAppearance() {
   // these were coloured once when the bar was built.
   colorPicker(widthPicker_);
   colorPicker(fontPicker_);
+  givePopoverColors(lineStylePicker_->menu());
   for (int index = 0; index < widthPicker_->count(); ++index) {
     widthPicker_->setItemIcon(index,
                               sampleIcon(ArrowHeads::none, false, widthPicker_->itemData(index).toDouble(), nullptr));

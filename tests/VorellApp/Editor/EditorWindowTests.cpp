@@ -19,6 +19,7 @@
 #include "tests/VorellApp/KitTestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -343,6 +344,12 @@ TEST_F(EditorWindowTest, TheBarsColouredPiecesTakeTheNewLookWhenTheDesktopTurnsD
       {"actual size button", accentColor(), [&] { return sheetColor(actualSize); }},
       {"zoom in", accentColor(), [&] { return iconInk(zoomIn->icon()); }},
       {"readout", primaryTextColor(), [&] { return editor->readout()->palette().color(QPalette::WindowText); }},
+      // The pop-ups the samples show in: Qt would draw them in its own palette, which stays light.
+      {"width list", hintFillColor(), [&] { return editor->widthPicker()->view()->palette().color(QPalette::Base); }},
+      {"text size list words", popoverPrimaryTextColor(),
+       [&] { return editor->fontPicker()->view()->palette().color(QPalette::Text); }},
+      {"line style menu", hintFillColor(),
+       [&] { return editor->lineStylePicker()->menu()->palette().color(QPalette::Window); }},
   };
   for (int index = 0; index < editor->widthPicker()->count(); ++index) {
     pieces.push_back({"width item " + std::to_string(index), primaryTextColor(),
