@@ -169,6 +169,7 @@ EditorWindowController::EditorWindowController(const std::filesystem::path& url,
                                                std::optional<LoadFailure>& failure,
                                                std::shared_ptr<EditorVideos> videos)
     : store_(store), settings_(settings), videos_(videos ? std::move(videos) : EditorVideos::none()) {
+  watchChangesElsewhere();
   window_ = new EditorWindow(*this);
   window_->setCentralWidget(buildContent());
   installWindowChrome(window_, window_->centralWidget());

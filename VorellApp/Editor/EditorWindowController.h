@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VorellApp/Editor/CanvasView.h"
+#include "VorellApp/Editor/ChangesElsewhere.h"
 #include "VorellApp/Editor/EditorDeparture.h"
 #include "VorellApp/Editor/EditorLeaving.h"
 #include "VorellApp/Editor/EditorRecoveryInteraction.h"
@@ -21,6 +22,7 @@
 #include <QSizeF>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -340,6 +342,39 @@ private:
   void readText();
 
   // Changes made elsewhere
+public:
+  using CaptureReload = Vorell::CaptureReload;
+  // Starts the once-a-second retry while the captures folder cannot be checked; about the
+  // document on show when none is given.
+  void scheduleAvailabilityRetry(const std::shared_ptr<EditorDocument>& document = nullptr);
+  void retryAvailability();
+  // The captures-folder message.
+  std::string availabilityMessage() const;
+  // Answers changedElsewhere, inConflict and temporarilyUnavailable; false for any other error.
+  bool handleStandingError(const EditorError& error);
+  // The canvas refused an edit because it is locked.
+  void explainRefusal();
+  void noteStanding(HeldCapture::Standing standing, const std::filesystem::path& url,
+                    const std::vector<SharedAnnotation>& adding, bool forceReport);
+  // Takes a pending reload up; true when nothing the user did is left unkept because of it.
+  bool reloadChanged(std::shared_ptr<CaptureReload> reload);
+  const std::shared_ptr<CaptureReload>& pendingReload() const { return changes_->pendingReload(); }
+  std::uint64_t reloadRevision() const { return changes_->reloadRevision(); }
+  ChangesElsewhere& changesElsewhere() const { return *changes_; }
+
+private:
+  // Runs the pending reload, when one waits, before a step that must not act on stale files;
+  // false when the capture on show still holds unkept edits because of it.
+  bool settlePendingReload();
+  // The same, with why the capture on show cannot be left when it still holds unkept edits.
+  std::optional<EditorError> refusalAfterPendingReload();
+  void documentChangedElsewhere(const std::shared_ptr<EditorDocument>& document, const std::filesystem::path& url,
+                                HeldCapture::Standing standing, const std::vector<SharedAnnotation>& marks);
+  void watchChangesElsewhere();
+  class ElsewhereWindow;
+  std::unique_ptr<ChangesElsewhere::Window> elsewhereWindow_;
+  std::unique_ptr<ChangesElsewhere> changes_;
+  bool preparingPictureHandout_ = false;
 
   // --- State -----------------------------------------------------------------------------------
   CaptureStore& store_;

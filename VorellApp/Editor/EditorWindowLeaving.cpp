@@ -20,7 +20,10 @@ EditorLeaving& EditorWindowController::leaving() {
   host.finishTextEditing = [self] {
     if (self && self->canvas_) self->canvas_->model().commitTextEditing();
   };
-  host.applyPendingReload = [] { return true; };
+  host.applyPendingReload = [self] { return !self || self->settlePendingReload(); };
+  host.startAvailabilityRetry = [self] {
+    if (self) self->scheduleAvailabilityRetry();
+  };
   host.shownCapture = [self]() -> std::optional<std::pair<std::optional<FileIdentity>, std::filesystem::path>> {
     if (!self) return std::nullopt;
     const auto location = self->currentLocation();
