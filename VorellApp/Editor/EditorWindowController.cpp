@@ -10,6 +10,7 @@
 #include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/Screens.h"
+#include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Interface/WindowChrome.h"
 #include "VorellApp/Library/CaptureGridView.h"
 #include "VorellCore/Interface/InterfaceColors.h"
@@ -142,6 +143,11 @@ void EditorWindow::moveEvent(QMoveEvent* event) {
 void EditorWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) controller_.windowDidBecomeKey();
+}
+
+bool EditorWindow::event(QEvent* event) {
+  if (event->type() == appearanceChangeEvent()) controller_.followAppearance();
+  return QMainWindow::event(event);
 }
 
 // --- Pure rules ------------------------------------------------------------------------------

@@ -86,6 +86,7 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
 private:
   EditorWindowController& controller_;
@@ -267,6 +268,8 @@ public:
   void windowDidResize();
   void windowDidMove();
   void windowWillClose();
+  // The desktop's look changed: the bar's pieces that were coloured once are coloured again.
+  void followAppearance();
 
 private:
   // Construction and layout.
@@ -417,6 +420,7 @@ private:
   QWidget* glassBar_ = nullptr;
   QLabel* readout_ = nullptr;
   QPushButton* zoomButton_ = nullptr;
+  QPushButton* actualSizeButton_ = nullptr;
   QWidget* readoutCapsule_ = nullptr;
   std::map<Tool, GlassButton*> toolButtons_;
   ColorRow* colorRow_ = nullptr;
@@ -424,6 +428,7 @@ private:
   QToolButton* lineStylePicker_ = nullptr;
   std::vector<QAction*> lineStyleItems_;
   QComboBox* fontPicker_ = nullptr;
+  QLabel* textSizeSymbol_ = nullptr;
   HidingChoice* hidingChoice_ = nullptr;
   QWidget* linesGroup_ = nullptr;
   QWidget* textSizeGroup_ = nullptr;
