@@ -15,6 +15,7 @@ set(VORELL_UNITY_ALONE
   VorellPlatform/Capture/ScreenGrabber.cpp
   bench/OverlayMoveBench.cpp
   tests/VorellApp/Capture/DelayedCaptureTests.cpp
+  tests/VorellApp/Capture/QuickMarkupTests.cpp
   tests/VorellApp/Capture/SelectionOverlayTests.cpp
   tests/VorellApp/CaptureReactionsTests.cpp
   tests/VorellApp/Editor/EditorWindowHandOutsTests.cpp
@@ -29,6 +30,7 @@ set(VORELL_UNITY_ALONE
   tests/VorellApp/QuitDecisionTests.cpp
   tests/VorellApp/Shell/MainMenuTests.cpp
   tests/VorellAppDisplay/Capture/OverlayOnScreenTests.cpp
+  tests/VorellAppDisplay/Capture/QuickMarkupOnScreenTests.cpp
   tests/VorellAppDisplay/Capture/TextCaptureTests.cpp
   tests/VorellAppDisplay/Clipboard/SystemPasteboardTests.cpp
   tests/VorellAppDisplay/Editor/EditorRoadTests.cpp
@@ -45,7 +47,9 @@ set(VORELL_UNITY_ALONE
   tests/VorellCore/Marks/CroppingTests.cpp
   tests/VorellCore/Marks/PictureEditTests.cpp
   tests/VorellCore/Marks/SidecarEncodingTests.cpp
+  tests/VorellCore/PlacementTests.cpp
   tests/VorellCore/PlatformWordsTests.cpp
+  tests/VorellCore/PopoverPlacementTests.cpp
   tests/VorellCore/Sidecars/OriginalsNotesTests.cpp
   tests/VorellCore/Sidecars/SidecarTransactionTests.cpp
   tests/VorellPlatform/Capture/WindowListTests.cpp
