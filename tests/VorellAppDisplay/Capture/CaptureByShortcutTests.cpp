@@ -228,17 +228,20 @@ TEST_P(CaptureByShortcutRoadTest, WritesTheDraggedAreaAsAPngAndSaysSo) {
   // time; the owner refuses a request stamped before it took the clipboard, and the refusal
   // brings this process's time up to date. So the clipboard is asked until it answers.
   QStringList clipboardFormats;
-  const QMimeData* clipboard = nullptr;
-  // The program's claim on the clipboard may reach the server a moment after its log line,
-  // so a copying run is asked until the picture is offered.
+  QImage clipboardPicture;
+  QString clipboardText;
+  // The program's claim on the clipboard may reach the server a moment after its log line, and
+  // a request stamped before it took the clipboard is refused: a copying run is asked until
+  // the picture itself arrives, not only its offer.
   waitUntil([&] {
-    clipboard = QGuiApplication::clipboard()->mimeData();
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
     clipboardFormats = clipboard ? clipboard->formats() : QStringList();
-    return row.copiesToClipboard ? clipboardFormats.contains(QStringLiteral("image/png")) : !clipboardFormats.isEmpty();
+    clipboardText = clipboard ? clipboard->text() : QString();
+    if (!row.copiesToClipboard) return !clipboardFormats.isEmpty();
+    if (!clipboardFormats.contains(QStringLiteral("image/png"))) return false;
+    clipboardPicture = QImage::fromData(clipboard->data(QStringLiteral("image/png")), "PNG");
+    return !clipboardPicture.isNull();
   });
-  const QImage clipboardPicture =
-      clipboard ? QImage::fromData(clipboard->data(QStringLiteral("image/png")), "PNG") : QImage();
-  const QString clipboardText = clipboard ? clipboard->text() : QString();
   application.terminate();
   application.waitForFinished(15000);
   if (layout) {

@@ -110,6 +110,8 @@ TEST(TextCaptureOnScreen, TheShortcutAndADragCopyAndShowTheText) {
   ApplicationRun run;
   SettingsStore settings(std::make_shared<Vorell::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
   settings.setLogsDetails(true);
+  // The one-time accessibility question would otherwise come up over the text window.
+  settings.setAskedForAccessibility(true);
   const KeyCombo combo = settings.shortcut(ShortcutAction::grabText);
   TextWindow window;
   window.show();
@@ -145,7 +147,9 @@ TEST(TextCaptureOnScreen, TheShortcutAndADragCopyAndShowTheText) {
     const auto shown = pictureOfWindowTitled(user, "Recognized Text");
     windowShown = shown.has_value();
     if (!shown) return false;
-    auto read = reader.recognize(*shown, {"en-US"});
+    // Read at twice the size: the window's small face on its glass is read more surely so.
+    const QImage larger = shown->scaled(shown->size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    auto read = reader.recognize(larger, {"en-US"});
     if (!std::holds_alternative<std::vector<TextFragment>>(read)) return false;
     inWindow = TextAssembly::assemble(std::get<std::vector<TextFragment>>(read));
     return inWindow.contains(secondLine);
