@@ -5,6 +5,7 @@
 # would break the Qt headers of the files after it.
 set(VORELL_UNITY_ALONE
   VorellApp/Capture/DelayedCapture.cpp
+  VorellApp/Editor/EditorWindowHandOuts.cpp
   VorellApp/Shell/MainMenu.cpp
   VorellCore/Defaults/Defaults.cpp
   VorellCore/Document/EditorDocumentHandOuts.cpp
@@ -16,6 +17,8 @@ set(VORELL_UNITY_ALONE
   tests/VorellApp/Capture/DelayedCaptureTests.cpp
   tests/VorellApp/Capture/SelectionOverlayTests.cpp
   tests/VorellApp/CaptureReactionsTests.cpp
+  tests/VorellApp/Editor/EditorWindowHandOutsTests.cpp
+  tests/VorellApp/Editor/EditorWindowTests.cpp
   tests/VorellApp/Editor/RecentCapturesStripTests.cpp
   tests/VorellApp/FinderRevealTests.cpp
   tests/VorellApp/FullScreenWatchTests.cpp
@@ -44,6 +47,7 @@ set(VORELL_UNITY_ALONE
   tests/VorellCore/Marks/SidecarEncodingTests.cpp
   tests/VorellCore/PlatformWordsTests.cpp
   tests/VorellCore/Sidecars/OriginalsNotesTests.cpp
+  tests/VorellCore/Sidecars/SidecarTransactionTests.cpp
   tests/VorellPlatform/Capture/WindowListTests.cpp
   tests/VorellPlatform/DesktopSwitchWatchTests.cpp
   tests/VorellPlatform/GlobalKeysTests.cpp

@@ -5,8 +5,11 @@
 #include "VorellApp/Capture/SelectionOverlay.h"
 #include "VorellApp/Keys/HotkeyCenter.h"
 #include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/Screens.h"
 #include "VorellCore/Interface/OwnPanels.h"
+#include "VorellCore/Capture/MarkupPlace.h"
 #include "VorellCore/Log/Log.h"
+#include "VorellCore/Placement/PlaneRect.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellApp/Shell/SettingMirrors.h"
@@ -119,6 +122,18 @@ CaptureCoordinator::Sources CaptureCoordinator::Sources::live(HotkeyCenter& hotk
     menu->close();
     return true;
   };
+  sources.makeMarkup = [&settings](const FileURL& url, std::optional<std::size_t> screen, const QRectF& place)
+      -> std::variant<std::shared_ptr<QuickMarkup>, std::string> {
+    auto made = QuickMarkup::make(url, screen, place, settings, QuickMarkup::Sources::live());
+    if (auto* error = std::get_if<EditorError>(&made)) return error->errorDescription();
+    return std::get<std::shared_ptr<QuickMarkup>>(std::move(made));
+  };
+  sources.presentMarkup = [](QuickMarkup& sheet) { sheet.presentQuickMarkup(); };
+  sources.screenFrames = [] {
+    std::vector<QRectF> frames;
+    for (const auto& screen : currentPlacementScreens().messageScreens()) frames.push_back(screen.whole);
+    return frames;
+  };
   return sources;
 }
 
@@ -197,8 +212,8 @@ void CaptureCoordinator::pictureTaken(Screenshot::Result result, const CaptureTa
   } else {
     captureFailed(std::get<CaptureFailure>(result).description(currentInterfaceLanguage()));
   }
-  // No quick mark-up sheet can hold the capture open in this build.
-  setBusy(false);
+  // A quick mark-up sheet keeps the capture busy until it ends.
+  setBusy(markup_ != nullptr);
 }
 
 void CaptureCoordinator::grabText() {
@@ -257,8 +272,8 @@ void CaptureCoordinator::textFailed(const std::string& description) {
   setBusy(false);
 }
 
-void CaptureCoordinator::deliverCapture(const QImage& picture, [[maybe_unused]] const CaptureTarget& target,
-                                        [[maybe_unused]] const std::vector<Display>& displays, double scale) {
+void CaptureCoordinator::deliverCapture(const QImage& picture, const CaptureTarget& target,
+                                        const std::vector<Display>& displays, double scale) {
   const ImageIntent intent =
       imageIntent_.value_or(ImageIntent{settings_.afterCapture(), settings_.autoCopyToClipboard(), false});
   imageIntent_.reset();
@@ -278,11 +293,14 @@ void CaptureCoordinator::deliverCapture(const QImage& picture, [[maybe_unused]] 
   const FileURL url = std::get<FileURL>(saved);
   log("capture: written as " + url.filename().string());
 
-  // There is no quick mark-up sheet to place (markupPlace gives where it would go), so
-  // a mark-up capture takes the plain follow-up, as one whose target cannot be placed:
-  // the clipboard when asked, then the notice or the editor.
   PendingDelivery delivery{url, intent, std::nullopt, std::nullopt};
-  if (intent.autoCopy && sources_.pasteboard) {
+  if (intent.forcedMarkup || intent.after == AfterCapture::markUp) {
+    const std::vector<QRectF> screens = sources_.screenFrames ? sources_.screenFrames() : std::vector<QRectF>{};
+    const double firstScreenHeight = screens.empty() ? 0 : screens.front().height();
+    delivery.place = markupPlace(target, displays, picture.size(), scale, firstScreenHeight);
+  }
+  // The sheet decides about the clipboard itself.
+  if (!delivery.place && intent.autoCopy && sources_.pasteboard) {
     if (sources_.pasteboard->writeImage(picture, scale, png)) delivery.copiedAt = sources_.pasteboard->changeCount();
   }
 
@@ -292,11 +310,28 @@ void CaptureCoordinator::deliverCapture(const QImage& picture, [[maybe_unused]] 
     pendingDeliveries_.push_back(std::move(delivery));
     return;
   }
-  followUpCapture(delivery, nullptr);
+  if (auto failure = followUpCapture(delivery, nullptr)) captureFailed(*failure);
 }
 
-void CaptureCoordinator::followUpCapture(const PendingDelivery& delivery,
-                                         const std::function<void(const FileURL&)>& opener) {
+std::optional<std::string> CaptureCoordinator::followUpCapture(const PendingDelivery& delivery,
+                                                               const std::function<void(const FileURL&)>& opener) {
+  if (delivery.place) {
+    std::optional<std::size_t> screen;
+    const std::vector<QRectF> screens = sources_.screenFrames ? sources_.screenFrames() : std::vector<QRectF>{};
+    for (std::size_t index = 0; index < screens.size(); ++index) {
+      if (PlaneRect::intersects(screens[index], *delivery.place)) {
+        screen = index;
+        break;
+      }
+    }
+    if (!sources_.makeMarkup) return std::string("no quick mark-up sheet can be made");
+    auto made = sources_.makeMarkup(delivery.url, screen, *delivery.place);
+    if (auto* failure = std::get_if<std::string>(&made)) return *failure;
+    const auto sheet = std::get<std::shared_ptr<QuickMarkup>>(std::move(made));
+    adoptMarkup(sheet);
+    if (sources_.presentMarkup) sources_.presentMarkup(*sheet);
+    return std::nullopt;
+  }
   const bool toEditor = delivery.intent.after == AfterCapture::editor;
   const auto open = [&] {
     if (opener) {
@@ -314,22 +349,90 @@ void CaptureCoordinator::followUpCapture(const PendingDelivery& delivery,
     } else {
       notice("已擷取並複製到剪貼簿", "Captured and copied to the clipboard", NoticeKind::success, 2.2);
     }
-    return;
+    return std::nullopt;
   }
   if (toEditor) {
     open();
-    return;
+    return std::nullopt;
   }
   const std::string name = delivery.url.filename().string();
   notice("已擷取，存於 " + name, "Captured as " + name, NoticeKind::success, 2.2);
+  return std::nullopt;
+}
+
+void CaptureCoordinator::adoptMarkup(const std::shared_ptr<QuickMarkup>& sheet) {
+  markup_ = sheet;
+  setBusy(true);
+  // Whether the editor took the sheet's unsaved document, shared by the two endings.
+  auto transferred = std::make_shared<bool>(false);
+  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<QuickMarkup> weakSheet = sheet;
+  sheet->onTransfer = [this, alive, weakSheet, transferred](std::shared_ptr<EditorDocument> document,
+                                                           std::function<void(bool)> done) {
+    const auto living = alive.lock();
+    const auto open = weakSheet.lock();
+    if (!living || !*living || !open || open != markup_ || !onUnkeptPicture) {
+      done(false);
+      return;
+    }
+    auto answered = std::make_shared<bool>(false);
+    onUnkeptPicture(std::move(document), [answered, transferred, done](bool ok) {
+      if (std::exchange(*answered, true)) return;
+      *transferred = ok;
+      done(ok);
+    });
+  };
+  sheet->onQuitReview = [this, alive](std::shared_ptr<EditorDocument> document, std::shared_ptr<EditorQuitReview> review,
+                                     std::function<void(bool)> done) {
+    const auto living = alive.lock();
+    if (!living || !*living || !onMarkupQuitReview) {
+      done(false);
+      return;
+    }
+    onMarkupQuitReview(std::move(document), std::move(review), std::move(done));
+  };
+  sheet->onFinish = [this, alive, weakSheet, transferred](QuickMarkup::Outcome outcome, const FileURL& url) {
+    const auto living = alive.lock();
+    const auto open = weakSheet.lock();
+    if (!living || !*living || !open || open != markup_) return;
+    markupFinished(outcome, url, *transferred);
+  };
+}
+
+void CaptureCoordinator::markupFinished(QuickMarkup::Outcome outcome, const FileURL& url, bool transferred) {
+  // The sheet is still on the stack that ended it; it goes once that stack has unwound.
+  Vorell::runAfterDelay(0, [finished = std::move(markup_)]() mutable { finished.reset(); });
+  markup_.reset();
+  setBusy(false);
+  const std::string name = url.filename().string();
+  switch (outcome) {
+    case QuickMarkup::Outcome::copied:
+      notice("已複製到剪貼簿", "Copied to the clipboard", NoticeKind::success, 1.6);
+      break;
+    case QuickMarkup::Outcome::saved:
+      notice("已存到擷取資料夾：" + name, "Saved to the captures folder: " + name, NoticeKind::success, 2.4);
+      break;
+    case QuickMarkup::Outcome::toEditor:
+      if (transferred) break;
+      if (onImageSaved) {
+        onImageSaved(url);
+      } else {
+        log("markup: no editor to open " + name + " in");
+      }
+      break;
+    case QuickMarkup::Outcome::cancelled:
+      break;
+  }
 }
 
 void CaptureCoordinator::resumeAfterQuitCancelled(const std::function<void(const FileURL&)>& opener) {
   quitting_ = false;
   std::vector<PendingDelivery> deliveries = std::exchange(pendingDeliveries_, {});
-  // The plain follow-up cannot fail; a mark-up sheet that cannot be made will report
-  // here, each with its own notice.
-  for (const auto& delivery : deliveries) followUpCapture(delivery, opener);
+  if (markup_) markup_->cancelQuitReview();
+  // A mark-up sheet that cannot be made reports here, each with its own notice.
+  for (const auto& delivery : deliveries) {
+    if (auto failure = followUpCapture(delivery, opener)) captureFailed(*failure);
+  }
 }
 
 void CaptureCoordinator::returnMemoryWhenQuiet() {

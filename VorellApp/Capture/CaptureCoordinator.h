@@ -4,6 +4,7 @@
 #include "VorellCore/Capture/Display.h"
 #include "VorellCore/Capture/Screenshot.h"
 #include "VorellCore/Capture/WindowSnapshot.h"
+#include "VorellApp/Capture/QuickMarkup.h"
 #include "VorellApp/Interface/NoticeKind.h"
 #include "VorellApp/Text/TextResults.h"
 #include "VorellCore/Placement/MessagePlacement.h"
@@ -22,6 +23,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <variant>
 #include <vector>
 
 namespace VorellPlatform {
@@ -31,6 +34,7 @@ class Pasteboard;
 namespace Vorell {
 
 class CaptureStore;
+class EditorDocument;
 class CountdownBadge;
 class HotkeyCenter;
 class SelectionOverlay;
@@ -119,6 +123,15 @@ public:
     // Closes a menu of ours that is open; true when one was.
     std::function<bool()> closeOwnMenu;
 
+    // Makes a quick mark-up sheet on a written picture; the document's error when it cannot.
+    std::function<std::variant<std::shared_ptr<QuickMarkup>, std::string>(
+        const FileURL& url, std::optional<std::size_t> screen, const QRectF& place)>
+        makeMarkup;
+    // Shows a sheet the coordinator adopted.
+    std::function<void(QuickMarkup&)> presentMarkup;
+    // The window system's screens (y upward, points), the first one first.
+    std::function<std::vector<QRectF>()> screenFrames;
+
     // The live system: a selection overlay of its own over the owner's hot-key centre.
     static Sources live(HotkeyCenter& hotkeys, SettingsStore& settings);
   };
@@ -163,12 +176,26 @@ public:
   void deliverCapture(const QImage& picture, const CaptureTarget& target, const std::vector<Display>& displays,
                       double scale);
 
+  // The quick mark-up sheet this coordinator made that is open now.
+  const std::shared_ptr<QuickMarkup>& markup() const { return markup_; }
+  // Makes the sheet the open one and wires its endings to the coordinator.
+  void adoptMarkup(const std::shared_ptr<QuickMarkup>& sheet);
+  // Ends the open sheet; `transferred` when the editor took its unsaved document.
+  void markupFinished(QuickMarkup::Outcome outcome, const FileURL& url, bool transferred);
+
   // Told the new value each time isBusy changes.
   std::function<void(bool)> onBusyChanged;
   // Opens a written picture in the editor; unset until the editor exists.
   std::function<void(const FileURL&)> onImageSaved;
   // Told once for every picture file written.
   std::function<void()> onCaptureMade;
+  // Hands the unsaved document of a quick mark-up sheet to the editor; the completion answers
+  // whether the editor took it.
+  std::function<void(std::shared_ptr<EditorDocument>, std::function<void(bool)>)> onUnkeptPicture;
+  // Opens the editor's review of a quick mark-up sheet's unkept marks before quitting; the
+  // answer is true when the quit may go on.
+  std::function<void(std::shared_ptr<EditorDocument>, std::shared_ptr<EditorQuitReview>, std::function<void(bool)>)>
+      onMarkupQuitReview;
 
 private:
   void countdownFinished();
@@ -190,7 +217,9 @@ private:
   void textRecognized(TextResults::Recognized recognized);
   void textFailed(const std::string& description);
   void pictureTaken(Screenshot::Result result, const CaptureTarget& target, const std::vector<Display>& displays);
-  void followUpCapture(const PendingDelivery& delivery, const std::function<void(const FileURL&)>& opener);
+  // Throws nothing: a sheet that cannot be made answers its error's text.
+  std::optional<std::string> followUpCapture(const PendingDelivery& delivery,
+                                             const std::function<void(const FileURL&)>& opener);
   void notice(std::string_view traditionalChinese, std::string_view english, NoticeKind kind, double seconds);
   void captureFailed(const std::string& description);
   void returnMemoryWhenQuiet();
@@ -203,6 +232,7 @@ private:
   std::optional<ImageIntent> imageIntent_;
   std::vector<PendingDelivery> pendingDeliveries_;
   std::unique_ptr<CountdownBadge> countdown_;
+  std::shared_ptr<QuickMarkup> markup_;
   std::uint64_t capturesWritten_ = 0;
   std::shared_ptr<bool> alive_;
 };

@@ -12,6 +12,8 @@ public:
     return phrase("這個版本的編輯器還不能開啟影片", "this version of the editor does not open videos yet",
                   currentInterfaceLanguage());
   }
+  // No video is ever on show.
+  void copyVideoFile(const std::function<void(const std::filesystem::path&)>&) override {}
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@ public:
   virtual ~EditorVideos() = default;
   // Shows the video; the reason in the interface language when it cannot.
   virtual std::optional<std::string> show(const std::filesystem::path& url) = 0;
+  // Chooses the file of the video on show to put on the clipboard (the original, or a saved
+  // edited copy) and hands it to `toClipboard`; nothing without a video on show.
+  virtual void copyVideoFile(const std::function<void(const std::filesystem::path&)>& toClipboard) = 0;
 
   static std::shared_ptr<EditorVideos> none();
 };

@@ -211,6 +211,8 @@ void EditorWindowController::adoptMenuBar() {
 
 void EditorWindowController::windowDidBecomeKey() {
   refreshHistory();
+  // Another program may have changed the capture while the window was in the background.
+  changes_->checkCaptureOnShow();
   validateMenus();
 }
 
@@ -225,8 +227,10 @@ void EditorWindowController::windowDidMove() {
 
 void EditorWindowController::windowWillClose() {
   availabilitySuspended_ = true;
+  changes_->stopAvailabilityRetry();
   saveWindowFrame();
   if (canvas_) canvas_->model().commitTextEditing();
+  settlePendingReload();
   if (onClose) onClose();
 }
 

@@ -10,6 +10,7 @@
 #include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/Screens.h"
+#include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Interface/WindowChrome.h"
 #include "VorellApp/Library/CaptureGridView.h"
 #include "VorellCore/Interface/InterfaceColors.h"
@@ -144,6 +145,11 @@ void EditorWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) controller_.windowDidBecomeKey();
 }
 
+bool EditorWindow::event(QEvent* event) {
+  if (event->type() == appearanceChangeEvent()) controller_.followAppearance();
+  return QMainWindow::event(event);
+}
+
 // --- Pure rules ------------------------------------------------------------------------------
 
 QSizeF EditorWindowController::defaultContentSize(std::optional<QSizeF> visibleScreen, std::optional<QSizeF> picture) {
@@ -163,6 +169,7 @@ EditorWindowController::EditorWindowController(const std::filesystem::path& url,
                                                std::optional<LoadFailure>& failure,
                                                std::shared_ptr<EditorVideos> videos)
     : store_(store), settings_(settings), videos_(videos ? std::move(videos) : EditorVideos::none()) {
+  watchChangesElsewhere();
   window_ = new EditorWindow(*this);
   window_->setCentralWidget(buildContent());
   installWindowChrome(window_, window_->centralWidget());

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "VorellApp/Editor/CanvasView.h"
+#include "VorellApp/Editor/ChangesElsewhere.h"
 #include "VorellApp/Editor/EditorDeparture.h"
 #include "VorellApp/Editor/EditorLeaving.h"
 #include "VorellApp/Editor/EditorRecoveryInteraction.h"
+#include "VorellApp/Editor/EditorTextReading.h"
 #include "VorellApp/Editor/PictureFrame.h"
 #include "VorellApp/Editor/RecentCapturesStrip.h"
 #include "VorellCore/Canvas/CanvasModel.h"
 #include "VorellCore/Canvas/CanvasTool.h"
 #include "VorellCore/Document/EditorDocument.h"
 #include "VorellCore/Document/OpenCaptures.h"
+#include "VorellCore/Document/PictureCopy.h"
 #include "VorellCore/Marks/Annotation.h"
 #include "VorellCore/Marks/AnnotationStyle.h"
 
@@ -21,12 +24,14 @@
 #include <QSizeF>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 class QAction;
@@ -81,6 +86,7 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
 private:
   EditorWindowController& controller_;
@@ -262,6 +268,8 @@ public:
   void windowDidResize();
   void windowDidMove();
   void windowWillClose();
+  // The desktop's look changed: the bar's pieces that were coloured once are coloured again.
+  void followAppearance();
 
 private:
   // Construction and layout.
@@ -331,12 +339,69 @@ private:
   std::shared_ptr<EditorLeaving> leaving_;
 
   // Hand-outs
-  void copyPicture();
-  void saveCopy();
+public:
+  // Whether the picture on show may be handed out now: the text being typed is committed first,
+  // and a capture reopened meanwhile, or another one on show, stops the hand-out.
+  bool settleBeforeHandout();
+  bool preparingPictureHandout() const { return preparingPictureHandout_; }
+  // The picture on show flattened with its marks and crop, with its size in points.
+  std::variant<PictureCopy::Representation, EditorError> pictureRepresentation();
+  // Copies the picture with its marks, and the selected marks beside it on the same content;
+  // `announce` tells the user it was copied.
+  void copyPicture(bool announce);
+  // Saves a copy of the document, which must still be the one on show, at the destination;
+  // true when the copy was written. Every outcome is told.
+  bool saveCopy(const std::shared_ptr<EditorDocument>& document, const std::filesystem::path& destination);
+  // Asks where a copy of the picture goes, through the recovery interaction's panel, and saves
+  // it there.
+  void chooseExport();
+  // Selects the capture on show in the file manager; nothing without one.
   void revealCapture();
+  // Puts the video file on show on the clipboard, as the video workbench chooses it.
+  void copyVideoFile();
+  void copyVideoFileToPasteboard(const std::filesystem::path& file);
+  // Reads the text of the picture on show, unless a reading runs.
   void readText();
 
+  // How text is read and shown; replaceable as a whole.
+  EditorTextReading textReading = EditorTextReading::standard();
+
+private:
+  bool preparingPictureHandout_ = false;
+
   // Changes made elsewhere
+public:
+  using CaptureReload = Vorell::CaptureReload;
+  // Starts the once-a-second retry while the captures folder cannot be checked; about the
+  // document on show when none is given.
+  void scheduleAvailabilityRetry(const std::shared_ptr<EditorDocument>& document = nullptr);
+  void retryAvailability();
+  // The captures-folder message.
+  std::string availabilityMessage() const;
+  // Answers changedElsewhere, inConflict and temporarilyUnavailable; false for any other error.
+  bool handleStandingError(const EditorError& error);
+  // The canvas refused an edit because it is locked.
+  void explainRefusal();
+  void noteStanding(HeldCapture::Standing standing, const std::filesystem::path& url,
+                    const std::vector<SharedAnnotation>& adding, bool forceReport);
+  // Takes a pending reload up; true when nothing the user did is left unkept because of it.
+  bool reloadChanged(std::shared_ptr<CaptureReload> reload);
+  const std::shared_ptr<CaptureReload>& pendingReload() const { return changes_->pendingReload(); }
+  std::uint64_t reloadRevision() const { return changes_->reloadRevision(); }
+  ChangesElsewhere& changesElsewhere() const { return *changes_; }
+
+private:
+  // Runs the pending reload, when one waits, before a step that must not act on stale files;
+  // false when the capture on show still holds unkept edits because of it.
+  bool settlePendingReload();
+  // The same, with why the capture on show cannot be left when it still holds unkept edits.
+  std::optional<EditorError> refusalAfterPendingReload();
+  void documentChangedElsewhere(const std::shared_ptr<EditorDocument>& document, const std::filesystem::path& url,
+                                HeldCapture::Standing standing, const std::vector<SharedAnnotation>& marks);
+  void watchChangesElsewhere();
+  class ElsewhereWindow;
+  std::unique_ptr<ChangesElsewhere::Window> elsewhereWindow_;
+  std::unique_ptr<ChangesElsewhere> changes_;
 
   // --- State -----------------------------------------------------------------------------------
   CaptureStore& store_;
@@ -355,6 +420,7 @@ private:
   QWidget* glassBar_ = nullptr;
   QLabel* readout_ = nullptr;
   QPushButton* zoomButton_ = nullptr;
+  QPushButton* actualSizeButton_ = nullptr;
   QWidget* readoutCapsule_ = nullptr;
   std::map<Tool, GlassButton*> toolButtons_;
   ColorRow* colorRow_ = nullptr;
@@ -362,6 +428,7 @@ private:
   QToolButton* lineStylePicker_ = nullptr;
   std::vector<QAction*> lineStyleItems_;
   QComboBox* fontPicker_ = nullptr;
+  QLabel* textSizeSymbol_ = nullptr;
   HidingChoice* hidingChoice_ = nullptr;
   QWidget* linesGroup_ = nullptr;
   QWidget* textSizeGroup_ = nullptr;

@@ -20,7 +20,13 @@ EditorLeaving& EditorWindowController::leaving() {
   host.finishTextEditing = [self] {
     if (self && self->canvas_) self->canvas_->model().commitTextEditing();
   };
-  host.applyPendingReload = [] { return true; };
+  host.applyPendingReload = [self] { return !self || self->settlePendingReload(); };
+  host.startAvailabilityRetry = [self] {
+    if (self) self->scheduleAvailabilityRetry();
+  };
+  host.savePictureCopy = [self](const std::filesystem::path& destination) {
+    return self && self->saveCopy(self->document_, destination);
+  };
   host.shownCapture = [self]() -> std::optional<std::pair<std::optional<FileIdentity>, std::filesystem::path>> {
     if (!self) return std::nullopt;
     const auto location = self->currentLocation();

@@ -9,7 +9,6 @@
 #include "VorellApp/Editor/ZoomingScrollView.h"
 #include "VorellApp/Interface/NoticeKind.h"
 #include "VorellApp/Interface/Notices.h"
-#include "VorellApp/Library/CaptureChanges.h"
 #include "VorellApp/Library/CaptureGridView.h"
 #include "VorellApp/Shell/ComeForward.h"
 #include "VorellApp/Interface/Screens.h"
@@ -119,6 +118,7 @@ std::optional<EditorWindowController::LoadFailure> EditorWindowController::load(
   if (canvas_) canvas_->model().commitTextEditing();
   const std::filesystem::path wanted = url.lexically_normal();
   const bool same = currentLocation() && isSameCapture(wanted);
+  if (auto refusal = refusalAfterPendingReload(); refusal && !same) return LoadFailure(*refusal);
 
   std::shared_ptr<EditorDocument> toShow = handedIn;
   std::shared_ptr<EditorDocument> onShow;
@@ -134,8 +134,9 @@ std::optional<EditorWindowController::LoadFailure> EditorWindowController::load(
         refreshToolBar();
         return std::nullopt;
       case HeldCapture::Standing::temporarilyUnavailable:
-        // Nothing can be told of the files now; what is on show stays as it is.
-        log("editor: " + wanted.filename().string() + " cannot be looked at now; left as it is");
+        // Nothing can be told of the files now: what is on show stays, and the folder is tried
+        // again every second.
+        noteStanding(HeldCapture::Standing::temporarilyUnavailable, wanted, {}, false);
         return std::nullopt;
       case HeldCapture::Standing::changedElsewhere:
       case HeldCapture::Standing::inConflict:
@@ -199,6 +200,7 @@ std::optional<EditorWindowController::LoadFailure> EditorWindowController::showP
     const std::filesystem::path& url, std::shared_ptr<EditorDocument> documentOnShow,
     std::shared_ptr<EditorDocument> handedIn) {
   if (canvas_) canvas_->model().commitTextEditing();
+  if (auto refusal = refusalAfterPendingReload()) return LoadFailure(*refusal);
 
   std::shared_ptr<EditorDocument> document = handedIn;
   if (!document) {
@@ -234,6 +236,10 @@ std::optional<EditorWindowController::LoadFailure> EditorWindowController::showP
   document->onChange = [self, weakDocument] {
     if (self && weakDocument.lock() == self->document_) self->documentChanged();
   };
+  document->onChangedElsewhere = [self, weakDocument, url](HeldCapture::Standing standing,
+                                                           const std::vector<SharedAnnotation>& marks) {
+    if (self) self->documentChangedElsewhere(weakDocument.lock(), url, standing, marks);
+  };
   model.onSelectionChange = [self] {
     if (self) self->refreshToolBar();
   };
@@ -243,13 +249,17 @@ std::optional<EditorWindowController::LoadFailure> EditorWindowController::showP
   model.onCropFrameChange = [self] {
     if (self) self->refreshZoomReadout();
   };
+  // The canvas's copy command tells the user only when it copies no marks: a copy of marks
+  // is seen when they are pasted.
   model.onCopy = [self] {
-    if (self) self->copyPicture();
+    if (self) self->copyPicture(!self->canvas_ || self->canvas_->model().selectedIDs().empty());
   };
   model.onExport = [self] {
-    if (self) self->saveCopy();
+    if (self) self->chooseExport();
   };
-  model.onRefused = [] {};
+  model.onRefused = [self] {
+    if (self) self->explainRefusal();
+  };
   model.setLocked(!pictureTakesEdits());
 
   const InterfaceLanguage language = currentInterfaceLanguage();
@@ -273,6 +283,7 @@ std::optional<EditorWindowController::LoadFailure> EditorWindowController::showP
   showToolControls(toolControls());
   scrollView_->setVisible(true);
   refreshToolBar();
+  if (document->captureFiles() && document->captureFiles()->sharingUncertain()) scheduleAvailabilityRetry();
   if (window_->isVisible()) canvas->setFocus(Qt::OtherFocusReason);
   return std::nullopt;
 }
@@ -287,6 +298,7 @@ void EditorWindowController::takeDownShownCapture() {
   }
   // The document's callbacks stay: they check that it is still the one on show, and a
   // rebuilt window may already have taken it over.
+  changes_->stopAvailabilityRetry();
   scrollView_->setDocumentView(nullptr);
   document_.reset();
   canvasDocument_.reset();
@@ -296,10 +308,8 @@ void EditorWindowController::takeDownShownCapture() {
 
 void EditorWindowController::documentChanged() {
   if (!document_) return;
-  if (canvas_) canvas_->model().reloadMarks();
-  refreshToolBar();
+  changes_->documentChanged(document_);
   refreshZoomReadout();
-  CaptureChanges::shared().post({document_->currentURL(), document_->openedIdentity()});
 }
 
 void EditorWindowController::fadeRoom() {
@@ -324,6 +334,8 @@ void EditorWindowController::reportOpenFailure(const LoadFailure& error, const s
 
 void EditorWindowController::clearShownCapture() {
   if (canvas_) canvas_->model().commitTextEditing();
+  if (!settlePendingReload() && document_ && document_->hasUnkeptChanges() && !isDiscardingForDeparture()) return;
+  changes_->dropPendingReload();
   takeDownShownCapture();
 }
 

@@ -5,6 +5,7 @@
 #include "VorellApp/Editor/LineStyleSample.h"
 #include "VorellApp/Editor/PictureFrame.h"
 #include "VorellApp/Editor/ZoomingScrollView.h"
+#include "VorellApp/Interface/ChoiceMenu.h"
 #include "VorellApp/Interface/ColorRow.h"
 #include "VorellApp/Interface/ColorSwatch.h"
 #include "VorellApp/Interface/Popover.h"
@@ -20,6 +21,7 @@
 #include "VorellCore/Phrases/InterfaceFont.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
@@ -38,23 +40,6 @@ namespace Vorell {
 
 namespace {
 
-const NamedColor& toolColor(CanvasTool tool) {
-  switch (tool) {
-    case CanvasTool::select: return paletteBlue();
-    case CanvasTool::arrow: return paletteRed();
-    case CanvasTool::rectangle: return paletteOrange();
-    case CanvasTool::ellipse: return palettePurple();
-    case CanvasTool::text: return paletteGreen();
-    case CanvasTool::blur: return paletteCyan();
-    case CanvasTool::pen: return paletteIndigo();
-    case CanvasTool::highlight: return palettePink();
-    case CanvasTool::eraser: return paletteBrown();
-    case CanvasTool::step: return paletteMint();
-    case CanvasTool::crop: return paletteSlate();
-  }
-  return paletteBlue();
-}
-
 QIcon sampleIcon(ArrowHeads heads, bool dashed, double width, const QWidget* shownIn) {
   const double ratio = shownIn ? shownIn->devicePixelRatioF() : 1;
   const SymbolImage sample{lineStyleSampleImage(heads, dashed, width, ratio), true, 34};
@@ -68,12 +53,33 @@ long long rounded(double value) {
   return std::llround(value);
 }
 
-// The pop-up pickers of the bar all look alike: borderless, drawn on the bar's glass.
-void flatten(QComboBox* picker, int contentWidth) {
-  picker->setAttribute(Qt::WA_TranslucentBackground);
+// The style sheets hold a colour of the look they were given in; they are given again when it changes.
+void colorPicker(QComboBox* picker) {
   picker->setStyleSheet(QStringLiteral("QComboBox { border: none; background: transparent; color: %1; padding-left: 2px; }"
                                        "QComboBox::drop-down { border: none; width: 14px; }")
                             .arg(primaryTextColor().current().name()));
+  // The list opens on the popovers' face, so the samples tinted for the bar show on it too.
+  givePopoverColors(picker->view());
+  if (QWidget* list = picker->view()->window(); list != nullptr && list != picker->window()) givePopoverColors(list);
+}
+
+void colorAccentButton(QPushButton* button) {
+  button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
+                            .arg(accentColor().current().name()));
+}
+
+void tintTextSizeSymbol(QLabel* view) {
+  if (const auto symbol = symbolImage("vorell.textsize", 17, 1, 17, 2)) {
+    QImage tinted = tintedSymbol(*symbol, paletteGreen().current());
+    tinted.setDevicePixelRatio(2);
+    view->setPixmap(QPixmap::fromImage(tinted));
+  }
+}
+
+// The pop-up pickers of the bar all look alike: borderless, drawn on the bar's glass.
+void flatten(QComboBox* picker, int contentWidth) {
+  picker->setAttribute(Qt::WA_TranslucentBackground);
+  colorPicker(picker);
   // The face holds the widest item and the arrow beside it.
   picker->setMinimumWidth(contentWidth + 20);
 }
@@ -225,6 +231,7 @@ void EditorWindowController::buildToolBar() {
       self->lineStyleChosen();
     }
   });
+  givePopoverColors(menu);
   lineStylePicker_->setMenu(menu);
   linesGroup_ = makeGlassStrip({widthPicker_, lineStylePicker_}, 0, 8);
   linesGroup_->setObjectName(QStringLiteral("vorell.editor.lines"));
@@ -250,16 +257,12 @@ void EditorWindowController::buildToolBar() {
   QObject::connect(fontPicker_, &QComboBox::activated, this, [self] {
     if (self) self->fontChanged();
   });
-  auto* textSizeImage = new QLabel;
-  textSizeImage->setObjectName(QStringLiteral("vorell.editor.textSize.symbol"));
-  textSizeImage->setAccessibleDescription(phrase(u"文字大小", u"Text size", language));
-  if (const auto symbol = symbolImage("vorell.textsize", 17, 1, 17, 2)) {
-    QImage tinted = tintedSymbol(*symbol, paletteGreen().current());
-    tinted.setDevicePixelRatio(2);
-    textSizeImage->setPixmap(QPixmap::fromImage(tinted));
-  }
-  textSizeImage->setFixedSize(17, 17);
-  textSizeGroup_ = makeGlassStrip({textSizeImage, fontPicker_}, 2, 10);
+  textSizeSymbol_ = new QLabel;
+  textSizeSymbol_->setObjectName(QStringLiteral("vorell.editor.textSize.symbol"));
+  textSizeSymbol_->setAccessibleDescription(phrase(u"文字大小", u"Text size", language));
+  tintTextSizeSymbol(textSizeSymbol_);
+  textSizeSymbol_->setFixedSize(17, 17);
+  textSizeGroup_ = makeGlassStrip({textSizeSymbol_, fontPicker_}, 2, 10);
   textSizeGroup_->setObjectName(QStringLiteral("vorell.editor.textSizeGroup"));
   row.push_back(textSizeGroup_);
 
@@ -310,14 +313,14 @@ void EditorWindowController::buildToolBar() {
                                   u"⌘V in Vorell pastes them",
                                   language),
                            "vorell.editor.copy", [self] {
-                             if (self) self->copyPicture();
+                             if (self) self->copyPicture(true);
                            });
   copyButton_->configure("vorell.copy", std::nullopt, phrase(u"複製", u"Copy", language), accentColor(),
                          onColorForeground(), false, false);
   pictureControls_.push_back(copyButton_->glass());
   row.push_back(copyButton_->glass());
   saveAsButton_ = makeButton(phrase(u"另存為…（⌘S）", u"Save As… (⌘S)", language), "vorell.editor.saveAs", [self] {
-    if (self) self->saveCopy();
+    if (self) self->chooseExport();
   });
   saveAsButton_->configure("vorell.save.as", std::nullopt, std::nullopt, std::nullopt, accentColor(), false, false);
   pictureControls_.push_back(saveAsButton_->glass());
@@ -391,8 +394,7 @@ QWidget* EditorWindowController::buildReadoutStrip() {
     button->setObjectName(QString::fromLatin1(name));
     button->setFlat(true);
     button->setFont(interfaceFont(true, language, 11, weight));
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
-                              .arg(accentColor().current().name()));
+    colorAccentButton(button);
     button->setCursor(Qt::PointingHandCursor);
     return button;
   };
@@ -402,9 +404,9 @@ QWidget* EditorWindowController::buildReadoutStrip() {
   QObject::connect(zoomButton_, &QPushButton::clicked, this, [self] {
     if (self) self->zoom_->buildZoomOptions(self->zoomButton_);
   });
-  auto* actualSize = accentButton(QStringLiteral("1:1"), "vorell.editor.actualSize", 0.4);
-  actualSize->setToolTip(phrase(u"實際大小", u"Actual size", language));
-  QObject::connect(actualSize, &QPushButton::clicked, this, [self] {
+  actualSizeButton_ = accentButton(QStringLiteral("1:1"), "vorell.editor.actualSize", 0.4);
+  actualSizeButton_->setToolTip(phrase(u"實際大小", u"Actual size", language));
+  QObject::connect(actualSizeButton_, &QPushButton::clicked, this, [self] {
     if (self) self->zoomToActualSize();
   });
 
@@ -420,7 +422,7 @@ QWidget* EditorWindowController::buildReadoutStrip() {
   row->addWidget(makeBarDivider());
   row->addSpacing(10);
   row->addWidget(fit);
-  row->addWidget(actualSize);
+  row->addWidget(actualSizeButton_);
   GlassPiece* strip = makeGlassStrip({inside}, 6, 12);
   strip->setObjectName(QStringLiteral("vorell.editor.readoutStrip"));
   return strip;
@@ -521,12 +523,35 @@ void EditorWindowController::refreshToolButtons(bool editable) {
     if (tool == Tool::blur && model.hiding() == Annotation::Hiding::block) symbol = "vorell.tool.block";
     const bool chosen = editable && model.tool() == tool;
     if (chosen) {
-      button->configure(symbol, std::nullopt, std::nullopt, toolColor(tool), onColorForeground(), false, false);
+      button->configure(symbol, std::nullopt, std::nullopt, canvasToolColor(tool), onColorForeground(), false, false);
     } else {
-      button->configure(symbol, std::nullopt, std::nullopt, std::nullopt, toolColor(tool), false, false);
+      button->configure(symbol, std::nullopt, std::nullopt, std::nullopt, canvasToolColor(tool), false, false);
     }
     button->setEnabled(editable);
   }
+}
+
+void EditorWindowController::followAppearance() {
+  // Views given a named text colour (the readout) and symbol buttons follow by themselves;
+  // these were coloured once when the bar was built.
+  colorPicker(widthPicker_);
+  colorPicker(fontPicker_);
+  givePopoverColors(lineStylePicker_->menu());
+  for (int index = 0; index < widthPicker_->count(); ++index) {
+    widthPicker_->setItemIcon(index,
+                              sampleIcon(ArrowHeads::none, false, widthPicker_->itemData(index).toDouble(), nullptr));
+  }
+  for (QAction* item : lineStyleItems_) {
+    if (item->property("vorell.heads").toBool()) {
+      item->setIcon(sampleIcon(static_cast<ArrowHeads>(item->data().toInt()), false, 4, nullptr));
+    } else {
+      item->setIcon(sampleIcon(ArrowHeads::none, item->data().toBool(), 4, nullptr));
+    }
+  }
+  if (canvas_) refreshLineStyleFace(shownStyle());
+  tintTextSizeSymbol(textSizeSymbol_);
+  colorAccentButton(zoomButton_);
+  colorAccentButton(actualSizeButton_);
 }
 
 void EditorWindowController::refreshLineStyleFace(const AnnotationStyle& shown) {

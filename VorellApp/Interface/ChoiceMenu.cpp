@@ -63,9 +63,8 @@ QSize ChoiceMenu::minimumSizeHint() const {
   return sizeHint();
 }
 
-void ChoiceMenu::showPopup() {
-  // The list takes the popovers' colours as they are now.
-  QPalette colors = view()->palette();
+void givePopoverColors(QWidget* list) {
+  QPalette colors = list->palette();
   QColor face = hintFillColor().current();
   face.setAlpha(255);
   for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) colors.setColor(role, face);
@@ -74,9 +73,14 @@ void ChoiceMenu::showPopup() {
   }
   colors.setColor(QPalette::Highlight, accentColor().current());
   colors.setColor(QPalette::HighlightedText, onColorForeground().current());
-  view()->setPalette(colors);
+  list->setPalette(colors);
+}
+
+void ChoiceMenu::showPopup() {
+  // The list takes the popovers' colours as they are now.
+  givePopoverColors(view());
   view()->setFont(font());
-  if (QWidget* list = view()->window(); list && list != window()) list->setPalette(colors);
+  if (QWidget* list = view()->window(); list && list != window()) givePopoverColors(list);
   QComboBox::showPopup();
 }
 

@@ -7,6 +7,10 @@
 
 namespace Vorell {
 
+// Gives a pop-up list or menu the popovers' colours as they are now: their opaque face, text
+// and highlight. Qt draws pop-ups in the application's palette, which does not follow the desktop.
+void givePopoverColors(QWidget* list);
+
 // A pop-up menu of titles that reports the index the user chooses. It draws the
 // kit's own face, a rounded cap with the chosen title and a pair of chevrons,
 // and opens its list on the popovers' face; every colour is taken as it is

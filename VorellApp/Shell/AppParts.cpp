@@ -1,6 +1,7 @@
 #include "VorellApp/Shell/AppParts.h"
 
 #include "VorellApp/Capture/CaptureCoordinator.h"
+#include "VorellApp/Capture/QuickMarkup.h"
 #include "VorellApp/Capture/SelectionOverlay.h"
 #include "VorellApp/Editor/EditorCenter.h"
 #include "VorellApp/Editor/EditorWindowController.h"
@@ -65,6 +66,33 @@ CaptureCoordinator& AppParts::coordinator() {
     };
     coordinator_->onImageSaved = [delegate](const std::filesystem::path& file) {
       if (delegate) delegate->imageSaved(file);
+    };
+    // A sheet's marks that could not be kept go on in the editor with the document itself.
+    coordinator_->onUnkeptPicture = [this](std::shared_ptr<EditorDocument> document, std::function<void(bool)> done) {
+      editors().quitPending = delegate_.editorQuitPending();
+      editors().isPreparingToQuit = delegate_.editorPreparingToQuit();
+      const std::filesystem::path url = document->url();
+      editors().openTransferred(url, std::move(document), std::move(done));
+    };
+    coordinator_->onMarkupQuitReview = [this](std::shared_ptr<EditorDocument> document,
+                                              std::shared_ptr<EditorQuitReview> review, std::function<void(bool)> done) {
+      editors().openMarkupQuitReview(std::move(document), std::move(review), std::move(done));
+    };
+    CaptureCoordinator* coordinator = coordinator_.get();
+    QuitParts& quit = delegate_.quitParts();
+    quit.quickMarkupOpen = [coordinator] { return coordinator->markup() != nullptr; };
+    quit.quickMarkupHasUnsavedMarks = [coordinator] {
+      return coordinator->markup() != nullptr && coordinator->markup()->hasUnsavedMarks();
+    };
+    quit.quickMarkupBeginQuitReview = [coordinator] {
+      if (coordinator->markup()) coordinator->markup()->beginQuitReview();
+    };
+    quit.quickMarkupReviewForQuit = [coordinator](QuitParts::Answer answer) {
+      if (const auto sheet = coordinator->markup()) {
+        sheet->reviewForQuit(std::move(answer));
+      } else {
+        answer(true);
+      }
     };
   }
   return *coordinator_;

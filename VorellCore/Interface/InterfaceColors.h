@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VorellCore/Canvas/CanvasTool.h"
 #include "VorellCore/Commands/Command.h"
 #include "VorellCore/Interface/NamedColor.h"
 
@@ -121,6 +122,8 @@ inline constexpr QFont::Weight captionStrongWeight = QFont::DemiBold;
 // increased contrast still applies.
 QColor resolvedColor(const NamedColor& color, bool dark);
 const NamedColor& commandTint(Command command);
+// The colour of a marking tool's button in the tool bars.
+const NamedColor& canvasToolColor(CanvasTool tool);
 // Positions 0…10; anything else gives the first hue.
 const NamedColor& paletteColorAt(int index);
 // The glass variant of the three shared text colours (by identity); any other colour itself.

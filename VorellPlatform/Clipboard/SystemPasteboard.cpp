@@ -3,6 +3,8 @@
 #include "VorellCore/Capture/Screenshot.h"
 
 #include <QClipboard>
+#include <QFile>
+#include <QUrl>
 #include <QGuiApplication>
 
 #include <QStringList>
@@ -94,6 +96,22 @@ bool SystemPasteboard::writeImage(const QImage& picture, double scale, const QBy
   // encoded leaves the user's clipboard as it was.
   auto data = imageData(picture, scale, png);
   if (!data) return false;
+  return offer(std::move(data));
+}
+
+bool SystemPasteboard::writeFiles(const std::vector<std::filesystem::path>& files) {
+  if (!clipboard_ || files.empty()) return false;
+  QList<QUrl> urls;
+  QByteArray copied("copy");
+  for (const auto& file : files) {
+    if (!file.is_absolute()) return false;
+    urls.append(QUrl::fromLocalFile(QFile::decodeName(file.c_str())));
+    copied += '\n' + urls.back().toEncoded();
+  }
+  auto data = std::make_unique<QMimeData>();
+  data->setUrls(urls);
+  // GNOME's file managers paste only what they find under their own type.
+  data->setData(QStringLiteral("x-special/gnome-copied-files"), copied);
   return offer(std::move(data));
 }
 

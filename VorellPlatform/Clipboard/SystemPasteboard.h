@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 class QClipboard;
 
@@ -37,6 +39,9 @@ public:
   std::optional<QString> string() const override;
   // The same for a picture not encoded yet.
   bool writeImage(const QImage& picture, double scale);
+  // Puts files on the clipboard in place of what it held, as file managers copy them, so
+  // that a paste into a folder or a message brings the files themselves.
+  bool writeFiles(const std::vector<std::filesystem::path>& files);
 
   // The clipboard content for a picture: its PNG bytes, stamped with its size in
   // points, from which every other image type is decoded when asked for. None when the

@@ -69,19 +69,7 @@ TEST_F(AppearanceFollowTest, FillsDrawnAfterTheChangeTakeTheNewFill) {
   EXPECT_LT(darkMiddle.lightness(), 100);
 }
 
-// The colour of the most opaque pixel of a picture, at full strength.
-QColor inkOf(const QImage& picture) {
-  const QImage icon = picture.convertToFormat(QImage::Format_ARGB32);
-  QColor ink;
-  for (int y = 0; y < icon.height(); ++y) {
-    for (int x = 0; x < icon.width(); ++x) {
-      const QColor pixel = icon.pixelColor(x, y);
-      if (!ink.isValid() || pixel.alpha() > ink.alpha()) ink = pixel;
-    }
-  }
-  ink.setAlpha(255);
-  return ink;
-}
+using VorellTest::inkOf;
 
 QColor iconInk(const SymbolButton& button) {
   return inkOf(button.icon().pixmap(button.iconSize()).toImage());
@@ -92,10 +80,7 @@ QColor opaque(QColor color) {
   return color;
 }
 
-bool sameRgb(const QColor& seen, const QColor& expected) {
-  return std::abs(seen.red() - expected.red()) <= 2 && std::abs(seen.green() - expected.green()) <= 2 &&
-         std::abs(seen.blue() - expected.blue()) <= 2;
-}
+using VorellTest::sameRgb;
 
 TEST_F(AppearanceFollowTest, SymbolsAndFloatingCaptionsAreMadeAgainInTheNewLook) {
   QWidget window;

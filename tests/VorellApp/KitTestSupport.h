@@ -2,6 +2,7 @@
 
 #include "tests/Support/ReviewFolder.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +12,8 @@
 #include <QMouseEvent>
 #include <QThread>
 #include <QWidget>
+
+#include <cstdlib>
 
 namespace VorellTest {
 
@@ -31,6 +34,26 @@ inline QImage renderedAlone(QWidget* widget) {
   picture.fill(Qt::transparent);
   widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
   return picture;
+}
+
+// The colour of the most opaque pixel at full strength: a tinted symbol's tint.
+inline QColor inkOf(const QImage& picture) {
+  const QImage plain = picture.convertToFormat(QImage::Format_ARGB32);
+  QColor ink(Qt::transparent);
+  for (int y = 0; y < plain.height(); ++y) {
+    for (int x = 0; x < plain.width(); ++x) {
+      const QColor pixel = plain.pixelColor(x, y);
+      if (pixel.alpha() > ink.alpha()) ink = pixel;
+    }
+  }
+  ink.setAlpha(255);
+  return ink;
+}
+
+// Whether two colours agree but for the rounding of tinting and blending.
+inline bool sameRgb(const QColor& seen, const QColor& expected) {
+  return std::abs(seen.red() - expected.red()) <= 2 && std::abs(seen.green() - expected.green()) <= 2 &&
+         std::abs(seen.blue() - expected.blue()) <= 2;
 }
 
 // A left click at the widget's centre, as the window system delivers it.

@@ -40,18 +40,7 @@ template <typename Widget = QWidget> Widget* piece(const QWidget* part, const ch
   return part->findChild<Widget*>(part->objectName() + QLatin1Char('.') + QLatin1String(name));
 }
 
-// The colour of the most opaque pixel: a template symbol's tint.
-QColor inkOf(const QImage& image) {
-  const QImage plain = image.convertToFormat(QImage::Format_ARGB32);
-  QColor ink(Qt::transparent);
-  for (int y = 0; y < plain.height(); ++y) {
-    for (int x = 0; x < plain.width(); ++x) {
-      const QColor here = plain.pixelColor(x, y);
-      if (here.alpha() > ink.alpha()) ink = here;
-    }
-  }
-  return ink;
-}
+using VorellTest::inkOf;
 
 void expectSameRgb(const QColor& seen, const QColor& expected, const char* what) {
   EXPECT_NEAR(seen.red(), expected.red(), 2) << what;

@@ -17,7 +17,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <system_error>
 #include <vector>
 
 namespace VorellTest {
@@ -47,6 +49,16 @@ public:
     setGeometry(QGuiApplication::primaryScreen()->virtualGeometry());
   }
 };
+
+// The pictures in a captures folder.
+inline std::vector<std::filesystem::path> picturesIn(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() == ".png") files.push_back(entry.path());
+  }
+  return files;
+}
 
 // Serves events until the condition holds or the time is up; the condition's last answer.
 inline bool waitUntil(const std::function<bool()>& condition, int milliseconds) {

@@ -1,10 +1,12 @@
 #include "VorellApp/Capture/CaptureCoordinator.h"
+#include "VorellApp/Capture/QuickMarkup.h"
 #include "tests/Support/CaseName.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "tests/Support/QuarterPicture.h"
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
+#include "tests/Support/FakePasteboard.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <QImage>
@@ -22,45 +24,9 @@
 using namespace Vorell;
 using FileURL = CaptureCoordinator::FileURL;
 using VorellTest::quarterPicture;
+using VorellTest::FakePasteboard;
 
 namespace {
-
-// A clipboard that keeps what it was given and can be taken by another client.
-class FakePasteboard final : public VorellPlatform::Pasteboard {
-public:
-  std::int64_t changeCount() const override { return count; }
-  bool writeImage(const QImage& picture, double scale, const QByteArray& png) override {
-    ++writes;
-    if (refuses) return false;
-    held = picture;
-    heldScale = scale;
-    heldPng = png;
-    heldText.clear();
-    ++count;
-    return true;
-  }
-  bool writeText(const QString& text) override {
-    ++writes;
-    if (refuses) return false;
-    held = QImage();
-    heldText = text;
-    ++count;
-    return true;
-  }
-  void otherClientWrites(const QString& text) {
-    held = QImage();
-    heldText = text;
-    ++count;
-  }
-
-  std::int64_t count = 40;
-  int writes = 0;
-  bool refuses = false;
-  QImage held;
-  double heldScale = 0;
-  QByteArray heldPng;
-  QString heldText = QStringLiteral("what the user copied");
-};
 
 struct Notice {
   QString text;
@@ -105,6 +71,16 @@ public:
   std::vector<QImage> picturesRead;
   std::function<void(TextResults::Recognized)> recognitionDone;
 
+  // The quick mark-up sheets made, with the screen and place they were made for.
+  struct MadeMarkup {
+    std::shared_ptr<QuickMarkup> sheet;
+    std::optional<std::size_t> screen;
+    QRectF place;
+  };
+  std::vector<MadeMarkup> markups;
+  int markupsPresented = 0;
+  std::optional<std::string> markupRefusal;
+
   std::unique_ptr<CaptureCoordinator> coordinator;
 
   void SetUp() override {
@@ -140,6 +116,18 @@ public:
     };
     sources.copyRecognizedText = [this](const QString& text) { textSteps.push_back("copied: " + text.toStdString()); };
     sources.pasteboard = pasteboard;
+    sources.screenFrames = [] { return std::vector<QRectF>{QRectF(0, 0, 800, 600), QRectF(800, 200, 640, 400)}; };
+    sources.makeMarkup = [this](const FileURL& url, std::optional<std::size_t> screen, const QRectF& place)
+        -> std::variant<std::shared_ptr<QuickMarkup>, std::string> {
+      if (markupRefusal) return *markupRefusal;
+      QuickMarkup::Sources sheetSources;
+      sheetSources.pasteboard = pasteboard;
+      auto made = QuickMarkup::make(url, screen, place, settings, sheetSources);
+      if (auto* error = std::get_if<EditorError>(&made)) return error->errorDescription();
+      markups.push_back({std::get<std::shared_ptr<QuickMarkup>>(made), screen, place});
+      return markups.back().sheet;
+    };
+    sources.presentMarkup = [this](QuickMarkup&) { ++markupsPresented; };
     coordinator = std::make_unique<CaptureCoordinator>(settings, store, std::move(sources));
     coordinator->onBusyChanged = [this](bool busy) { busyChanges.push_back(busy); };
     coordinator->onCaptureMade = [this] { ++capturesMade; };
@@ -206,12 +194,6 @@ const FollowUpCase followUpCases[] = {
     {"EditorCopiedThenChanged", AfterCapture::editor, true, false, true, std::nullopt, 0, true},
     {"EditorNotCopied", AfterCapture::editor, false, false, false, std::nullopt, 0, true},
     {"EditorNotCopiedThenChanged", AfterCapture::editor, false, false, true, std::nullopt, 0, true},
-    // No mark-up sheet can be placed: the plain follow-up of the setting.
-    {"MarkUpCopied", AfterCapture::markUp, true, false, false, "Captured and copied to the clipboard", 2.2, false},
-    {"MarkUpNotCopied", AfterCapture::markUp, false, false, false, "Captured as " + firstName, 2.2, false},
-    {"MarkUpCommandEditorCopied", AfterCapture::editor, true, true, false, "Copied to the clipboard", 1.6, true},
-    {"MarkUpCommandNothingCopiedThenChanged", AfterCapture::nothing, true, true, true, "Captured as " + firstName, 2.2,
-     false},
 };
 
 void PrintTo(const FollowUpCase& row, std::ostream* out) {
@@ -256,6 +238,169 @@ TEST_P(FollowUpTable, GivesTheNoticeAndOpensTheEditorAsTheIntentSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CaptureCoordinator, FollowUpTable, ::testing::ValuesIn(followUpCases), VorellTest::CaseName{});
+
+// ---------------------------------------------------------------------------------
+// A capture that goes to the quick mark-up sheet.
+
+struct MarkUpCase {
+  const char* name;
+  AfterCapture after;
+  bool forcedMarkup;
+  CaptureTarget target;
+  std::optional<std::size_t> screen;
+  QRectF place;
+};
+
+const MarkUpCase markUpCases[] = {
+    {"TheSetting", AfterCapture::markUp, false, CaptureTarget::region(primary.id, QRectF(10, 20, 40, 30)), 0,
+     QRectF(10, 550, 40, 30)},
+    {"TheCommandOverTheEditorSetting", AfterCapture::editor, true,
+     CaptureTarget::region(primary.id, QRectF(10, 20, 40, 30)), 0, QRectF(10, 550, 40, 30)},
+    {"OnTheSecondScreen", AfterCapture::nothing, true, CaptureTarget::region(retina.id, QRectF(10, 20, 40, 30)), 1,
+     QRectF(810, 550, 40, 30)},
+};
+
+class MarkUpTable : public CaptureCoordinatorTest, public ::testing::WithParamInterface<MarkUpCase> {};
+
+TEST_P(MarkUpTable, OpensTheSheetOverThePlaceWithoutTouchingTheClipboard) {
+  const auto& row = GetParam();
+  settings.setAfterCapture(row.after);
+  settings.setAutoCopyToClipboard(true);
+  openInEditor();
+
+  coordinator->captureImage(row.forcedMarkup);
+  choose(row.target);
+  runDelayed();
+
+  ASSERT_EQ(markups.size(), 1u);
+  EXPECT_EQ(markupsPresented, 1);
+  EXPECT_EQ(markups[0].screen, row.screen);
+  EXPECT_EQ(markups[0].place, row.place);
+  EXPECT_EQ(coordinator->markup(), markups[0].sheet);
+  EXPECT_EQ(pasteboard->writes, 0);
+  EXPECT_TRUE(notices.empty());
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(capturesMade, 1);
+  EXPECT_TRUE(coordinator->isBusy());
+  EXPECT_EQ(busyChanges, std::vector<bool>{true});
+}
+
+INSTANTIATE_TEST_SUITE_P(CaptureCoordinator, MarkUpTable, ::testing::ValuesIn(markUpCases), VorellTest::CaseName{});
+
+TEST_F(CaptureCoordinatorTest, AMarkUpCaptureThatCannotBePlacedTakesThePlainFollowUp) {
+  settings.setAfterCapture(AfterCapture::markUp);
+
+  coordinator->captureImage(false);
+  choose(CaptureTarget::region(9, QRectF(0, 0, 40, 30)));
+  runDelayed();
+
+  EXPECT_TRUE(markups.empty());
+  EXPECT_EQ(pasteboard->writes, 1);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text.toStdString(), "Captured and copied to the clipboard");
+  EXPECT_FALSE(coordinator->isBusy());
+}
+
+TEST_F(CaptureCoordinatorTest, ASheetThatCannotBeMadeIsACaptureFailureThatKeepsTheFile) {
+  markupRefusal = "the picture is too large";
+
+  captureArea(true);
+
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text.toStdString(), "Capture failed: the picture is too large");
+  EXPECT_EQ(notices[0].kind, NoticeKind::failure);
+  EXPECT_EQ(filesWritten().size(), 1u);
+  EXPECT_EQ(capturesMade, 1);
+  EXPECT_EQ(pasteboard->writes, 0);
+  EXPECT_FALSE(coordinator->isBusy());
+}
+
+TEST_F(CaptureCoordinatorTest, ASheetWaitsForACancelledQuit) {
+  quitWhileThePictureIsTaken(true);
+  EXPECT_TRUE(markups.empty());
+
+  coordinator->resumeAfterQuitCancelled(nullptr);
+
+  ASSERT_EQ(markups.size(), 1u);
+  EXPECT_EQ(markupsPresented, 1);
+  EXPECT_TRUE(coordinator->isBusy());
+}
+
+TEST_F(CaptureCoordinatorTest, NoOtherCaptureStartsWhileASheetIsOpen) {
+  captureArea(true);
+
+  coordinator->captureImage(false);
+  coordinator->grabText();
+
+  EXPECT_EQ(selectionsBegun, 1);
+}
+
+struct EndingCase {
+  const char* name;
+  std::function<void(QuickMarkup&)> end;
+  std::optional<std::string> notice;
+  double seconds;
+  bool opensEditor;
+  bool fileKept;
+};
+
+const EndingCase endingCases[] = {
+    {"Copied", [](QuickMarkup& sheet) { sheet.copyPressed(); }, "Copied to the clipboard", 1.6, false, true},
+    {"Saved", [](QuickMarkup& sheet) { sheet.savePressed(); }, "Saved to the captures folder: " + firstName, 2.4, false,
+     true},
+    {"ToTheEditor", [](QuickMarkup& sheet) { sheet.editorPressed(); }, std::nullopt, 0, true, true},
+    {"Cancelled", [](QuickMarkup& sheet) { sheet.cancelPressed(); }, std::nullopt, 0, false, false},
+};
+
+class EndingTable : public CaptureCoordinatorTest, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(EndingTable, EndsTheBusyCaptureWithItsFollowUp) {
+  const auto& row = GetParam();
+  openInEditor();
+  captureArea(true);
+  ASSERT_EQ(markups.size(), 1u);
+  const auto files = filesWritten();
+  ASSERT_EQ(files.size(), 1u);
+
+  row.end(*markups[0].sheet);
+
+  EXPECT_EQ(coordinator->markup(), nullptr);
+  EXPECT_EQ(busyChanges, (std::vector<bool>{true, false}));
+  if (row.notice) {
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text.toStdString(), *row.notice);
+    EXPECT_EQ(notices[0].kind, NoticeKind::success);
+    EXPECT_DOUBLE_EQ(notices[0].seconds, row.seconds);
+  } else {
+    EXPECT_TRUE(notices.empty());
+  }
+  EXPECT_EQ(opened, row.opensEditor ? files : std::vector<FileURL>{});
+  EXPECT_EQ(std::filesystem::exists(files[0]), row.fileKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(CaptureCoordinator, EndingTable, ::testing::ValuesIn(endingCases), VorellTest::CaseName{});
+
+TEST_F(CaptureCoordinatorTest, ADocumentTheEditorTookIsNotOpenedASecondTime) {
+  openInEditor();
+  std::vector<std::function<void(bool)>> editorAnswers;
+  coordinator->onUnkeptPicture = [&](std::shared_ptr<EditorDocument>, std::function<void(bool)> done) {
+    editorAnswers.push_back(std::move(done));
+  };
+  captureArea(true);
+  ASSERT_EQ(markups.size(), 1u);
+  QuickMarkup& sheet = *markups[0].sheet;
+  std::vector<bool> answers;
+  sheet.onTransfer(sheet.document(), [&](bool ok) { answers.push_back(ok); });
+  ASSERT_EQ(editorAnswers.size(), 1u);
+
+  editorAnswers[0](true);
+  editorAnswers[0](false);
+  sheet.editorPressed();
+
+  EXPECT_EQ(answers, std::vector<bool>{true});
+  EXPECT_TRUE(opened.empty());
+  EXPECT_FALSE(coordinator->isBusy());
+}
 
 TEST_F(CaptureCoordinatorTest, NoticesAreInTheInterfaceLanguage) {
   settings.setAfterCapture(AfterCapture::nothing);

@@ -7,21 +7,32 @@
 #include "VorellApp/Interface/ColorSwatch.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/Popover.h"
+#include "VorellApp/Interface/SymbolButton.h"
+#include "VorellApp/Interface/TextColors.h"
 #include "VorellCore/Defaults/Defaults.h"
+#include "VorellCore/Interface/Appearance.h"
+#include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 #include "tests/Support/TemporaryFolder.h"
+#include "tests/VorellApp/KitTestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 
 using namespace Vorell;
@@ -284,6 +295,90 @@ TEST_F(EditorWindowTest, TheFrameIsKeptAndAFrameTooSmallIsEnlarged) {
   ASSERT_TRUE(small);
   EXPECT_EQ(small->window()->width(), static_cast<int>(small->minimumContentWidth()));
   EXPECT_EQ(small->window()->height(), 400);
+}
+
+// Starts a check in the light look and puts the desktop's look back, open views with it, at its end.
+class LightLookForACheck {
+public:
+  LightLookForACheck() { setDesktopAppearance({false, false}); }
+  ~LightLookForACheck() {
+    setDesktopAppearance(before_);
+    refreshNamedColors();
+  }
+
+private:
+  DesktopAppearance before_ = desktopAppearance();
+};
+
+QColor sheetColor(const QWidget* view) {
+  const QRegularExpressionMatch named =
+      QRegularExpression(QStringLiteral("[{;]\\s*color:\\s*(#[0-9a-fA-F]{6})")).match(view->styleSheet());
+  return named.hasMatch() ? QColor(named.captured(1)) : QColor();
+}
+
+QColor iconInk(const QIcon& icon) {
+  return VorellTest::inkOf(icon.pixmap(QSize(34, 17)).toImage());
+}
+
+TEST_F(EditorWindowTest, TheBarsColouredPiecesTakeTheNewLookWhenTheDesktopTurnsDark) {
+  const LightLookForACheck look;
+  auto editor = open(media);
+  ASSERT_TRUE(editor);
+  const QWidget* window = editor->window();
+  const auto* textSizeSymbol = window->findChild<QLabel*>(QStringLiteral("vorell.editor.textSize.symbol"));
+  const auto* actualSize = window->findChild<QPushButton*>(QStringLiteral("vorell.editor.actualSize"));
+  const auto* zoomIn = window->findChild<SymbolButton*>(QStringLiteral("vorell.editor.zoomIn"));
+  ASSERT_TRUE(textSizeSymbol && actualSize && zoomIn);
+
+  struct Piece {
+    std::string name;
+    const NamedColor& color;
+    std::function<QColor()> shown;
+  };
+  std::vector<Piece> pieces{
+      {"width picker", primaryTextColor(), [&] { return sheetColor(editor->widthPicker()); }},
+      {"text size picker", primaryTextColor(), [&] { return sheetColor(editor->fontPicker()); }},
+      {"line style face", primaryTextColor(), [&] { return iconInk(editor->lineStylePicker()->icon()); }},
+      {"text size symbol", paletteGreen(), [&] { return VorellTest::inkOf(textSizeSymbol->pixmap().toImage()); }},
+      {"zoom button", accentColor(), [&] { return sheetColor(editor->zoomButton()); }},
+      {"actual size button", accentColor(), [&] { return sheetColor(actualSize); }},
+      {"zoom in", accentColor(), [&] { return iconInk(zoomIn->icon()); }},
+      {"readout", primaryTextColor(), [&] { return editor->readout()->palette().color(QPalette::WindowText); }},
+      // The pop-ups the samples show in: Qt would draw them in its own palette, which stays light.
+      {"width list", hintFillColor(), [&] { return editor->widthPicker()->view()->palette().color(QPalette::Base); }},
+      {"text size list words", popoverPrimaryTextColor(),
+       [&] { return editor->fontPicker()->view()->palette().color(QPalette::Text); }},
+      {"line style menu", hintFillColor(),
+       [&] { return editor->lineStylePicker()->menu()->palette().color(QPalette::Window); }},
+  };
+  for (int index = 0; index < editor->widthPicker()->count(); ++index) {
+    pieces.push_back({"width item " + std::to_string(index), primaryTextColor(),
+                      [&, index] { return iconInk(editor->widthPicker()->itemIcon(index)); }});
+  }
+  for (QAction* item : editor->lineStylePicker()->menu()->actions()) {
+    if (item->isSeparator()) continue;
+    pieces.push_back({item->objectName().toStdString(), primaryTextColor(), [item] { return iconInk(item->icon()); }});
+  }
+  const auto expectShownIn = [&](StandardAppearance appearance, const char* when) {
+    for (const Piece& piece : pieces) {
+      QColor expected = piece.color.in(appearance);
+      expected.setAlpha(255);
+      const QColor shown = piece.shown();
+      EXPECT_TRUE(VorellTest::sameRgb(shown, expected))
+          << piece.name << " " << when << ": " << shown.name().toStdString() << " instead of "
+          << expected.name().toStdString();
+    }
+  };
+  for (const Piece& piece : pieces) {
+    ASSERT_NE(piece.color.in(StandardAppearance::light).rgb(), piece.color.in(StandardAppearance::dark).rgb())
+        << piece.name;
+  }
+  expectShownIn(StandardAppearance::light, "before");
+
+  setDesktopAppearance({true, false});
+  refreshNamedColors();
+
+  expectShownIn(StandardAppearance::dark, "after");
 }
 
 }  // namespace

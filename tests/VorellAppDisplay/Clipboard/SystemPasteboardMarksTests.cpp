@@ -3,6 +3,7 @@
 #include "VorellPlatform/Clipboard/SystemPasteboard.h"
 #include "tests/Support/Eventually.h"
 #include "tests/Support/QuarterPicture.h"
+#include "tests/VorellAppDisplay/Clipboard/ClipboardElsewhere.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -16,22 +17,10 @@
 #include <variant>
 
 using VorellPlatform::SystemPasteboard;
+using VorellTest::onX;
+using VorellTest::readElsewhere;
 
 namespace {
-
-bool onX() {
-  return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-// What another program reads from the clipboard under a type, through the X server.
-QByteArray readElsewhere(const QString& type) {
-  QProcess xclip;
-  xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                                        type, QStringLiteral("-o")});
-  // Our own process answers the request, so its events must run while xclip waits.
-  VorellTest::eventually([&] { return xclip.state() == QProcess::NotRunning; }, 5000);
-  return xclip.readAllStandardOutput();
-}
 
 TEST(SystemPasteboardMarksTest, MarksGoBesideThePictureAndOtherProgramsCanReadThem) {
   if (!onX()) GTEST_SKIP() << "needs an X display";

@@ -51,14 +51,6 @@ protected:
   }
 };
 
-std::vector<std::filesystem::path> picturesIn(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> files;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (entry.path().extension() == ".png") files.push_back(entry.path());
-  }
-  return files;
-}
 
 // The on-screen rectangle of the visible window with that title, as the window manager placed it.
 std::optional<QRect> windowNamed(const std::string& title) {
@@ -119,6 +111,9 @@ TEST(EditorRoad, ACaptureOpensInTheEditorWhereAnArrowIsKeptBesideIt) {
     settings.setAfterCapture(AfterCapture::editor);
     settings.setShowsLauncher(false);
     settings.setLogsDetails(true);
+    // The one-time accessibility question would otherwise come up over the editor when the
+    // desktop's accessibility is off.
+    settings.setAskedForAccessibility(true);
   }
   VorellTest::Backdrop backdrop(0xffc8d2dc);
   backdrop.show();
@@ -140,8 +135,8 @@ TEST(EditorRoad, ACaptureOpensInTheEditorWhereAnArrowIsKeptBesideIt) {
       << "no selection overlay";
   drag(user, QPoint(250, 200), QPoint(850, 650));
 
-  ASSERT_TRUE(waitUntil([&] { return picturesIn(captures).size() == 1; })) << run.log();
-  const std::filesystem::path picture = picturesIn(captures).front();
+  ASSERT_TRUE(waitUntil([&] { return VorellTest::picturesIn(captures).size() == 1; })) << run.log();
+  const std::filesystem::path picture = VorellTest::picturesIn(captures).front();
   const std::string name = picture.filename().string();
   ASSERT_TRUE(waitUntil([&] { return run.logSays("editor: " + name + " on show with 0 mark(s)"); })) << run.log();
   // Found once the window manager has placed it and it stays where it is.

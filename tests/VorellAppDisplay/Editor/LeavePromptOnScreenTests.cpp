@@ -13,6 +13,7 @@
 #include "tests/VorellAppDisplay/DisplayTestSupport.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -59,7 +60,8 @@ TEST(LeavePromptOnScreen, OpeningAnotherCaptureOverUnkeptEditsAsksAndStayKeepsTh
   const PictureEdit shown = document->history().current;
 
   center.open(second);
-  QDialog* prompt = nullptr;
+  // The prompt's dialog goes once it is answered, so it is watched through a guarded pointer.
+  QPointer<QDialog> prompt;
   ASSERT_TRUE(VorellTest::waitUntil(
       [&] {
         prompt = editor.window()->findChild<QDialog*>(QStringLiteral("leavePrompt"));
@@ -80,7 +82,7 @@ TEST(LeavePromptOnScreen, OpeningAnotherCaptureOverUnkeptEditsAsksAndStayKeepsTh
   Pointer::press(user);
   Pointer::release(user);
 
-  EXPECT_TRUE(VorellTest::waitUntil([&] { return !prompt->isVisible(); }, patience));
+  EXPECT_TRUE(VorellTest::waitUntil([&] { return !prompt || !prompt->isVisible(); }, patience));
   EXPECT_FALSE(center.hasOpenLeavePrompt());
   EXPECT_EQ(editor.currentURL(), first);
   EXPECT_EQ(editor.document(), document);

@@ -29,6 +29,10 @@ const PlaceCase placeCases[] = {
     // A window cut to its display is placed by its frame's corner with the picture's size.
     {"WindowByItsFrame", CaptureTarget::window(77, QRectF(-40, 300, 500, 400)), QSize(1000, 800), 2, 900,
      QRectF(-40, 200, 500, 400)},
+    // Pictured only where the screens are: the picture starts at the left screen's edge and
+    // at the top of the primary, 200 by 100 points of a 300 by 150 frame.
+    {"WindowPastTheScreensByItsPicturedPart", CaptureTarget::window(78, QRectF(-1380, -50, 300, 150)), QSize(200, 100),
+     1, 900, QRectF(-1280, 800, 200, 100)},
     {"WholeDisplay", CaptureTarget::display(2), QSize(1280, 1024), 1, 900, QRectF(-1280, -224, 1280, 1024)},
     {"NoScreens", CaptureTarget::region(1, QRectF(0, 0, 10, 10)), QSize(20, 20), 2, 0, QRectF(0, -10, 10, 10)},
     {"DisplayGone", CaptureTarget::region(9, QRectF(0, 0, 10, 10)), QSize(10, 10), 1, 900, std::nullopt},

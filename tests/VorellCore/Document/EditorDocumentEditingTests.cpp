@@ -2,6 +2,7 @@
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellCore/Document/EditorErrorPrinting.h"
+#include "tests/VorellCore/Document/OpenedDocument.h"
 #include "tests/VorellCore/Document/PictureFiles.h"
 #include "tests/VorellCore/Document/RefusingCalls.h"
 
@@ -38,12 +39,8 @@ protected:
   }
 
   std::shared_ptr<EditorDocument> openDocument(HeldCaptureFilesAccess access = {}) {
-    auto opened = EditorDocument::open(HeldCaptureFiles(media, access));
-    if (auto* error = std::get_if<EditorError>(&opened)) {
-      ADD_FAILURE() << error->errorDescription(InterfaceLanguage::english);
-      return nullptr;
-    }
-    auto document = std::get<std::shared_ptr<EditorDocument>>(opened);
+    auto document = VorellTest::openedDocument(media, access);
+    if (!document) return nullptr;
     document->onNotice = [this](const EditorNotice& notice) { notices.push_back(notice); };
     document->onChange = [this] { ++changes; };
     return document;

@@ -1,0 +1,154 @@
+#include "VorellCore/Document/PictureCopy.h"
+
+#include "VorellCore/Capture/CaptureError.h"
+#include "VorellCore/Capture/Screenshot.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cctype>
+
+namespace Vorell::PictureCopy {
+
+namespace {
+
+std::string phrased(const std::string& traditionalChinese, const std::string& english) {
+  return phrase(traditionalChinese, english, currentInterfaceLanguage());
+}
+
+QString qtPath(const std::filesystem::path& path) {
+  return QFile::decodeName(path.c_str());
+}
+
+std::optional<QByteArray> jpegBytes(const QImage& picture, double scale) {
+  QImage stamped = picture;
+  stamped.setDotsPerMeterX(Screenshot::dotsPerMeter(scale));
+  stamped.setDotsPerMeterY(Screenshot::dotsPerMeter(scale));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(jpegQuality);
+  if (!writer.write(stamped) || bytes.isEmpty()) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+Format formatFor(const std::filesystem::path& destination) {
+  std::string extension = destination.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".jpg" || extension == ".jpeg" ? Format::jpeg : Format::png;
+}
+
+double Representation::scale() const {
+  if (!(points.width > 0) || image.isNull()) return 1;
+  return image.width() / points.width;
+}
+
+std::variant<Representation, EditorError> representation(EditorDocument& document) {
+  auto composed = document.composedImage();
+  if (auto* error = std::get_if<EditorError>(&composed)) return *error;
+  Representation picture{std::move(std::get<QImage>(composed)), {}};
+  if (const auto& crop = document.history().current.crop) {
+    const PictureRect shown = crop->standardized();
+    picture.points = {shown.width, shown.height};
+  } else if (const auto& blank = document.blankSize()) {
+    picture.points = *blank;
+  } else {
+    picture.points = {picture.image.width() / document.scale(), picture.image.height() / document.scale()};
+  }
+  return picture;
+}
+
+std::optional<QByteArray> encoded(const Representation& picture, Format format) {
+  if (picture.image.isNull()) return std::nullopt;
+  if (format == Format::jpeg) return jpegBytes(picture.image, picture.scale());
+  auto png = Screenshot::pngData(picture.image, picture.scale());
+  if (auto* bytes = std::get_if<QByteArray>(&png)) return *bytes;
+  return std::nullopt;
+}
+
+std::optional<std::string> writeAtomically(const std::filesystem::path& destination, const QByteArray& bytes) {
+  QSaveFile file(qtPath(destination));
+  if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
+  if (file.write(bytes) != bytes.size()) {
+    const std::string reason = file.errorString().toStdString();
+    file.cancelWriting();
+    return reason;
+  }
+  if (!file.commit()) return file.errorString().toStdString();
+  return std::nullopt;
+}
+
+bool isOverCapture(const EditorDocument& document, const std::filesystem::path& destination) {
+  return sharesIdentity(destination, document.url(), document.openedIdentity()) ||
+         sharesIdentity(destination, document.currentURL(), std::nullopt);
+}
+
+std::optional<CaptureDestination::Refusal> nameRefusal(const EditorDocument& document,
+                                                       const std::filesystem::path& destination) {
+  for (const auto& capture : {document.editsURL(), document.currentURL()}) {
+    if (auto refused = CaptureDestination::refusal(destination, capture, CaptureItem::Kind::image)) return refused;
+  }
+  return std::nullopt;
+}
+
+Outcome save(EditorDocument& document, const std::filesystem::path& destination, const Hooks& hooks) {
+  if (isOverCapture(document, destination)) {
+    if (hooks.beep) hooks.beep();
+    return OverCapture{};
+  }
+  if (auto refused = nameRefusal(document, destination)) return NameRefused{*refused};
+  const Format format = formatFor(destination);
+
+  if (auto refusal = document.throwRefusal()) return Failed{*refusal};
+  const PictureEdit edit = document.history().current;
+  const auto state = document.sourceState();
+  if (!document.blankSize() && !state) return Failed{EditorError::changedElsewhere()};
+
+  auto drawn = representation(document);
+  if (auto* error = std::get_if<EditorError>(&drawn)) return Failed{*error};
+  if (hooks.afterRendering) hooks.afterRendering();
+  const auto bytes = encoded(std::get<Representation>(drawn), format);
+  if (!bytes) return Failed{message(CaptureError::encodingFailed)};
+
+  // The folder may have changed while the picture was drawn.
+  if (auto refused = nameRefusal(document, destination)) return NameRefused{*refused};
+  if (auto changed = document.verifyUnchanged(edit, state)) return Failed{*changed};
+  if (isOverCapture(document, destination)) return OverCapture{};
+
+  if (auto reason = writeAtomically(destination, *bytes)) return Failed{*reason};
+  const bool returnedToDisk = document.isReviewingRecovery() && document.returnToDisk();
+  return Saved{destination.filename().string(), returnedToDisk};
+}
+
+EditorNotice notice(const Outcome& outcome) {
+  using Kind = EditorNotice::Kind;
+  struct Visitor {
+    EditorNotice operator()(const Saved& saved) const {
+      if (saved.returnedToDisk) return {savedAsMessage(saved.fileName), Kind::success, 4};
+      return {phrased("已另存為 " + saved.fileName, "Saved as " + saved.fileName), Kind::success, 1.6};
+    }
+    EditorNotice operator()(const OverCapture&) const {
+      return {phrased("不能存到原本的圖片上，請換一個檔名",
+                      "The picture cannot be saved over the original; choose another name"),
+              Kind::warning, 3};
+    }
+    EditorNotice operator()(const NameRefused& refused) const {
+      return {saveRefusalMessage(refused.refusal), Kind::warning, 3};
+    }
+    EditorNotice operator()(const Failed& failed) const {
+      const std::string reason = failureText(failed.error);
+      return {phrased("無法儲存：" + reason, "It could not be saved: " + reason), Kind::failure, 4};
+    }
+  };
+  return std::visit(Visitor{}, outcome);
+}
+
+}  // namespace Vorell::PictureCopy

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "VorellCore/Document/EditorDocument.h"
+#include "VorellCore/Document/EditorNotice.h"
+#include "VorellCore/Marks/PictureGeometry.h"
+#include "VorellCore/Sidecars/CaptureDestination.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace Vorell {
+
+// A picture with its marks burnt in, handed out as a new file or to the clipboard. The copy is
+// the only way pixels of a capture are ever written, so it refuses the capture's own file and
+// any name whose sidecars would mix its edits with the capture's.
+namespace PictureCopy {
+
+enum class Format : std::uint8_t { png = 0, jpeg = 1 };
+
+// JPEG when the extension, in lower case, is "jpg" or "jpeg"; PNG for any other or none.
+Format formatFor(const std::filesystem::path& destination);
+
+inline constexpr int jpegQuality = 90;
+
+// The flattened picture and its size in points: the crop's size when the edit is cropped,
+// else a blank document's size, else the pixels over the picture's scale.
+struct Representation {
+  QImage image;
+  PictureSize points;
+
+  // Pixels per point, as the copy records it.
+  double scale() const;
+};
+
+// The document's composed picture, checked against its files before and after.
+std::variant<Representation, EditorError> representation(EditorDocument& document);
+
+// The bytes of the file, recording the resolution so that the copy opens at the same size in
+// points; none when the encoder gives nothing.
+std::optional<QByteArray> encoded(const Representation& picture, Format format);
+
+// Replaces whatever the name holds by the bytes in one step; the reason when it failed, and
+// then the name holds what it held.
+std::optional<std::string> writeAtomically(const std::filesystem::path& destination, const QByteArray& bytes);
+
+// Whether the destination is the document's capture, by any of its names.
+bool isOverCapture(const EditorDocument& document, const std::filesystem::path& destination);
+// Whether a copy may take the name: asked for the name holding the edits, then the current one.
+std::optional<CaptureDestination::Refusal> nameRefusal(const EditorDocument& document,
+                                                       const std::filesystem::path& destination);
+
+struct Saved {
+  std::string fileName;
+  // A recovered edit under review was saved and the document is back to its own files.
+  bool returnedToDisk = false;
+};
+struct OverCapture {};
+struct NameRefused {
+  CaptureDestination::Refusal refusal;
+};
+struct Failed {
+  KeepingError error;
+};
+using Outcome = std::variant<Saved, OverCapture, NameRefused, Failed>;
+
+struct Hooks {
+  // The refusal sound, made only by the first check against the capture's own file.
+  std::function<void()> beep;
+  // A seam for tests: runs after the picture was drawn, before it is checked again.
+  std::function<void()> afterRendering;
+};
+
+// Saves the document's picture as a copy at the destination, after checking the name and the
+// document's files before and after drawing it. Nothing is written unless the outcome is Saved.
+Outcome save(EditorDocument& document, const std::filesystem::path& destination, const Hooks& hooks = {});
+
+// What the user is told of the outcome.
+EditorNotice notice(const Outcome& outcome);
+
+}  // namespace PictureCopy
+}  // namespace Vorell
