@@ -62,11 +62,6 @@ QRegion OverlayAppearance::apply(const OverlayState& state) {
 void OverlayAppearance::showFrozen(const QImage& picture) {
   frozen_ = picture;
   magnified_ = picture;
-  dimmedFrozen_ = picture.convertToFormat(QImage::Format_RGB32);
-  if (!dimmedFrozen_.isNull()) {
-    QPainter painter(&dimmedFrozen_);
-    painter.fillRect(dimmedFrozen_.rect(), black(0.5));
-  }
   wholeChanged_ = true;
   apply(state_);
   wholeChanged_ = true;
@@ -115,7 +110,9 @@ void OverlayAppearance::paint(QPainter& painter, const QRegion& area) const {
   painter.save();
   painter.setClipRegion(area, Qt::IntersectClip);
   if (showsFrozen()) {
-    // Only the rectangles asked for are copied, each from the picture's own pixels.
+    // Only the rectangles asked for are drawn, each from the picture's own pixels and
+    // dimmed as it is drawn: a dimmed copy of a whole display would cost a fresh
+    // screen-sized buffer before the first frame, which a few bands per move do not.
     const double across = frozen_.width() / size_.width();
     const double down = frozen_.height() / size_.height();
     for (const QRect& piece : area) {
@@ -123,7 +120,8 @@ void OverlayAppearance::paint(QPainter& painter, const QRegion& area) const {
       if (target.isEmpty()) continue;
       const QRectF source(target.x() * across, target.y() * down, target.width() * across,
                           target.height() * down);
-      painter.drawImage(target, dimmedFrozen_.isNull() ? frozen_ : dimmedFrozen_, source);
+      painter.drawImage(target, frozen_, source);
+      painter.fillRect(target, black(0.5));
       const QRectF undimmed = target.intersected(clear);
       if (!undimmed.isEmpty()) {
         painter.drawImage(undimmed, frozen_,

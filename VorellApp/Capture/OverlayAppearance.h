@@ -56,9 +56,6 @@ private:
   OverlayLayout layout_;
   bool wholeChanged_ = true;
   QImage frozen_;
-  // The frozen picture with the dimming laid over it once, so a move copies pixels
-  // instead of blending them.
-  QImage dimmedFrozen_;
   QImage magnified_;
   QImage readoutPicture_;
   std::optional<QString> readoutString_;

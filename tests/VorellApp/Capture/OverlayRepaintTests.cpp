@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
+#include <vector>
 
 using namespace Vorell;
 
@@ -119,3 +121,35 @@ TEST(OverlayRepaintAreaTest, APointerMoveRedrawsAFewBandsNotTheScreen) {
 }
 
 }  // namespace
+
+// An opaque window's surface is not cleared before a paint: the frozen screen must show
+// at half brightness around the selection and untouched inside it, whatever the surface
+// held, and drawing it again must not darken it further.
+TEST(OverlayFrozenDimmingTest, HalvesTheScreenAroundTheSelectionOnlyAndOnceOnAnOpaqueSurface) {
+  OverlayAppearance appearance(viewSize, 1);
+  const QImage picture = screenPicture(1);
+  appearance.showFrozen(picture);
+  const QRectF selection(100, 60, 120, 90);
+  appearance.apply(dragging(selection, {220, 150}));
+
+  QImage surface(viewSize.toSize(), QImage::Format_RGB32);
+  surface.fill(qRgb(250, 10, 130));
+  const QRegion whole(0, 0, 400, 300);
+  QPainter painter(&surface);
+  appearance.paint(painter, whole);
+  appearance.paint(painter, whole);
+  painter.end();
+
+  const auto near = [](int got, int want) { return std::abs(got - want) <= 1; };
+  const std::vector<QPoint> dimmed{{5, 5}, {99, 100}, {300, 200}, {399, 299}};
+  for (const QPoint& at : dimmed) {
+    const QRgb got = surface.pixel(at);
+    const QRgb source = picture.pixel(at);
+    EXPECT_TRUE(near(qRed(got), qRed(source) / 2) && near(qGreen(got), qGreen(source) / 2) &&
+                near(qBlue(got), qBlue(source) / 2))
+        << at.x() << "," << at.y();
+  }
+  // Well inside the outline and away from the guides and the readout.
+  const std::vector<QPoint> clear{{110, 70}, {150, 80}, {130, 130}};
+  for (const QPoint& at : clear) EXPECT_EQ(surface.pixel(at), picture.pixel(at)) << at.x() << "," << at.y();
+}
