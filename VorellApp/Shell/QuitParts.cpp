@@ -25,7 +25,7 @@ QuitParts QuitParts::nothingUnkept() {
   parts.leaveForQuit = [](Answer answer) { answer(true); };
   parts.cancelEditorQuit = [] {};
   parts.openInEditor = [](const std::filesystem::path& file) {
-    log("capture: " + file.filename().string() + " is not opened; the editor is not in this build yet");
+    log("capture: " + file.filename().string() + " is not opened; no editor is connected");
   };
   return parts;
 }

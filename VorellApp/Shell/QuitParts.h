@@ -5,10 +5,10 @@
 
 namespace Vorell {
 
-// What the quit decision asks of the parts that can hold a quit and that this build does not
-// have yet: the recording coordinator, the quick mark-up sheet, video exports and the editor
-// with its leave prompt. Each arrives with its part; until then `nothingUnkept` answers that
-// nothing is held, nothing is unsaved and nothing needs asking.
+// What the quit decision asks of the parts that can hold a quit: the recording coordinator, the
+// quick mark-up sheet, video exports and the editor with its leave prompt. The application
+// connects the editor's and the sheet's; `nothingUnkept` answers for a part that is absent
+// (recording and video exports in this build) that nothing is held and nothing needs asking.
 struct QuitParts {
   using Done = std::function<void()>;
   using Answer = std::function<void(bool goOn)>;
