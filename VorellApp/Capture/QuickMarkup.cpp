@@ -46,10 +46,12 @@ constexpr double frameWidth = 2;
 
 // One screen dimmed: the live screen through a compositor, else a picture of it taken
 // before the sheet showed, painted under the same dimming.
+// A shade also draws the outline's rim: a window manager may keep a screen-sized shade above
+// the frame window (openbox does), and the rim must show either way.
 class ShadeWindow final : public QWidget {
 public:
-  ShadeWindow(const QRectF& geometry, std::optional<QImage> picture, bool translucent)
-      : QWidget(nullptr, passiveWindowFlags), picture_(std::move(picture)) {
+  ShadeWindow(const QRectF& geometry, std::optional<QImage> picture, bool translucent, const QRect& outline)
+      : QWidget(nullptr, passiveWindowFlags), picture_(std::move(picture)), outline_(outline) {
     setAttribute(Qt::WA_ShowWithoutActivating, true);
     setAttribute(Qt::WA_TranslucentBackground, translucent);
     setAttribute(Qt::WA_NoSystemBackground, translucent);
@@ -61,10 +63,12 @@ protected:
     QPainter painter(this);
     if (picture_) painter.drawImage(rect(), *picture_);
     painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, shadeAlpha));
+    painter.fillRect(outline_.translated(-geometry().topLeft()), captureOutlineColor().current());
   }
 
 private:
   std::optional<QImage> picture_;
+  QRect outline_;
 };
 
 // The outline around the picture; the canvas window covers all but its rim.
@@ -239,8 +243,10 @@ void QuickMarkup::makeShades() {
     pictures.push_back(!translucent && sources_.pictureOfScreen ? sources_.pictureOfScreen(screen.geometry)
                                                                  : std::nullopt);
   }
+  const QRect outline = outlineOnScreens();
   for (std::size_t index = 0; index < space.screens().size(); ++index) {
-    auto* shade = new ShadeWindow(space.screens()[index].geometry, std::move(pictures[index]), translucent);
+    auto* shade =
+        new ShadeWindow(space.screens()[index].geometry, std::move(pictures[index]), translucent, outline);
     shade->setObjectName(QStringLiteral("quickMarkupShade-%1").arg(index));
     shade->show();
     registerOwnPanel(shade->windowHandle());
@@ -248,11 +254,15 @@ void QuickMarkup::makeShades() {
   }
 }
 
+QRect QuickMarkup::outlineOnScreens() const {
+  const QRectF outline = place_.adjusted(-frameWidth, -frameWidth, frameWidth, frameWidth);
+  return currentPlacementScreens().fromPlacement(outline).toAlignedRect();
+}
+
 QWidget* QuickMarkup::makeFrameWindow() {
   auto* frame = new FrameWindow;
   frame->setObjectName(QStringLiteral("quickMarkupFrame"));
-  const QRectF outline = place_.adjusted(-frameWidth, -frameWidth, frameWidth, frameWidth);
-  frame->setGeometry(currentPlacementScreens().fromPlacement(outline).toAlignedRect());
+  frame->setGeometry(outlineOnScreens());
   frame->show();
   registerOwnPanel(frame->windowHandle());
   return frame;

@@ -143,6 +143,7 @@ private:
 
   void wireCallbacks();
   void makeShades();
+  QRect outlineOnScreens() const;
   QWidget* makeFrameWindow();
   QWidget* makeCanvasWindow();
   QWidget* makeToolbar();

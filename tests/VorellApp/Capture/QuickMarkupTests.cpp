@@ -3,6 +3,7 @@
 #include "VorellApp/Interface/ColorRow.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/HidingChoice.h"
+#include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Defaults/Defaults.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
@@ -112,6 +113,22 @@ public:
     ASSERT_TRUE(sheet->document()->hasUnkeptChanges());
   }
 };
+
+// The rim shows also where a window manager keeps a shade above the frame window.
+TEST_F(QuickMarkupTest, EveryShadeDrawsTheOutlinesRimUndimmed) {
+  open();
+
+  const auto windows = sheet->windows();
+  const QWidget* frame = windows[windows.size() - 3];
+  const QWidget* shade = windows.front();
+  ASSERT_TRUE(shade->objectName().startsWith(QStringLiteral("quickMarkupShade")));
+  const QImage drawn = const_cast<QWidget*>(shade)->grab().toImage();
+  const QPoint rim = frame->geometry().topLeft() - shade->geometry().topLeft();
+  EXPECT_EQ(drawn.pixelColor(rim).rgb(), captureOutlineColor().current().rgb());
+  const QPoint outside = rim - QPoint(3, 3);
+  ASSERT_TRUE(drawn.rect().contains(outside));
+  EXPECT_NE(drawn.pixelColor(outside).rgb(), captureOutlineColor().current().rgb());
+}
 
 TEST_F(QuickMarkupTest, OpensOnTheCaptureWithTheArrowAndTheWindowsInOrder) {
   open();
