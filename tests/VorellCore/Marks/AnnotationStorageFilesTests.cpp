@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 using namespace Vorell;
@@ -215,10 +216,20 @@ TEST(MarksStorage, TwoThreadsWritingOneSidecarLeaveOneWholeDocument) {
   const auto first = arrows(300);
   const auto second = arrows(700);
   std::atomic<int> unexpected{0};
+  std::mutex seenLock;
+  std::string seen;
   auto writer = [&](const std::vector<SharedAnnotation>& marks) {
     for (int round = 0; round < 10; ++round) {
       auto failure = write(marks, std::nullopt, picture.media);
-      if (failure && *failure != WriteFailure(SidecarFile::Failure(SidecarFile::Refusal::conflict))) ++unexpected;
+      if (failure && *failure != WriteFailure(SidecarFile::Failure(SidecarFile::Refusal::conflict))) {
+        ++unexpected;
+        std::lock_guard lock(seenLock);
+        seen += " failure " + std::to_string(failure->index());
+        if (const auto* file = std::get_if<SidecarFile::Failure>(&*failure)) {
+          seen += "." + std::to_string(file->index());
+          if (const auto* posix = std::get_if<SidecarFile::PosixError>(file)) seen += " errno " + std::to_string(posix->code);
+        }
+      }
     }
   };
   std::thread one(writer, std::cref(first));
@@ -226,7 +237,7 @@ TEST(MarksStorage, TwoThreadsWritingOneSidecarLeaveOneWholeDocument) {
   one.join();
   two.join();
 
-  EXPECT_EQ(unexpected.load(), 0);
+  EXPECT_EQ(unexpected.load(), 0) << seen;
   const Reading last = reading(picture.media);
   EXPECT_TRUE(last == Reading(Read{PictureEdit{first, std::nullopt}}) ||
               last == Reading(Read{PictureEdit{second, std::nullopt}}));
