@@ -89,16 +89,7 @@ int main(int argc, char** argv) {
                NoticeKind::info, MessagePlace::bottom(), 6);
   });
   // Picture documents tell of refused or held changes through the same notices.
-  EditorNotice::setShower([](const EditorNotice& notice) {
-    NoticeKind kind = NoticeKind::info;
-    switch (notice.kind) {
-      case EditorNotice::Kind::success: kind = NoticeKind::success; break;
-      case EditorNotice::Kind::info: kind = NoticeKind::info; break;
-      case EditorNotice::Kind::warning: kind = NoticeKind::warning; break;
-      case EditorNotice::Kind::failure: kind = NoticeKind::failure; break;
-    }
-    showNotice(QString::fromStdString(notice.text), kind, MessagePlace::bottom(), notice.seconds);
-  });
+  EditorNotice::setShower(showEditorNotice);
   installStandardTexts(application, language);
   // Open windows follow the desktop turning light or dark, or asking for more contrast.
   VorellPlatform::DesktopAppearanceWatcher appearanceWatcher;

@@ -1,6 +1,5 @@
 #include "VorellApp/Editor/EditorWindowController.h"
 
-#include "VorellApp/Interface/NoticeKind.h"
 #include "VorellApp/Interface/Notices.h"
 #include "VorellCore/Placement/MessagePlacement.h"
 
@@ -46,24 +45,7 @@ public:
   std::string leaveReason(HeldCapture::Standing standing, const std::optional<EditorError>& refusal) override {
     return EditorLeaving::leaveReason(standing, refusal, false).toStdString();
   }
-  void showNotice(const EditorNotice& notice) override {
-    NoticeKind kind = NoticeKind::info;
-    switch (notice.kind) {
-      case EditorNotice::Kind::success:
-        kind = NoticeKind::success;
-        break;
-      case EditorNotice::Kind::info:
-        kind = NoticeKind::info;
-        break;
-      case EditorNotice::Kind::warning:
-        kind = NoticeKind::warning;
-        break;
-      case EditorNotice::Kind::failure:
-        kind = NoticeKind::failure;
-        break;
-    }
-    Vorell::showNotice(QString::fromStdString(notice.text), kind, MessagePlace::bottom(), notice.seconds);
-  }
+  void showNotice(const EditorNotice& notice) override { showEditorNotice(notice); }
 
 private:
   EditorLeavePrompt* openPrompt() const {

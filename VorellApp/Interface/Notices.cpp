@@ -187,4 +187,15 @@ std::vector<QRectF> keepClearRects() {
   return NoticeCenter::shared().keepClearRects(currentPlacementScreens());
 }
 
+void showEditorNotice(const EditorNotice& notice) {
+  NoticeKind kind = NoticeKind::info;
+  switch (notice.kind) {
+    case EditorNotice::Kind::success: kind = NoticeKind::success; break;
+    case EditorNotice::Kind::info: kind = NoticeKind::info; break;
+    case EditorNotice::Kind::warning: kind = NoticeKind::warning; break;
+    case EditorNotice::Kind::failure: kind = NoticeKind::failure; break;
+  }
+  showNotice(QString::fromStdString(notice.text), kind, MessagePlace::bottom(), notice.seconds);
+}
+
 }  // namespace Vorell

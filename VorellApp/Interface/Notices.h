@@ -2,6 +2,7 @@
 
 #include "VorellApp/Interface/GlassPanel.h"
 #include "VorellApp/Interface/NoticeKind.h"
+#include "VorellCore/Document/EditorNotice.h"
 #include "VorellCore/Placement/MessagePlacement.h"
 #include "VorellCore/Placement/PlacementScreens.h"
 
@@ -78,6 +79,8 @@ private:
 void showNoticesInThisRun();
 
 void showNotice(const QString& text, NoticeKind kind, const MessagePlace& place, double seconds);
+// A picture document's notice, at the bottom of the screen.
+void showEditorNotice(const EditorNotice& notice);
 // What a notice panel holds: the kind's symbol and the text, sized to the text.
 QWidget* buildNoticeContent(const QString& text, NoticeKind kind);
 void showWorkingNotice(const QString& text);
