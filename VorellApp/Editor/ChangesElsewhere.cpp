@@ -13,10 +13,6 @@ namespace Vorell {
 
 namespace {
 
-std::string phrased(const std::string& traditionalChinese, const std::string& english) {
-  return phrase(traditionalChinese, english, currentInterfaceLanguage());
-}
-
 // A document whose sidecar may be shared with another capture must not take marks back.
 bool knownUnshared(const EditorDocument& document) {
   const auto& files = document.captureFiles();

@@ -20,10 +20,6 @@ bool onMainThread() {
   return !application || QThread::currentThread() == application->thread();
 }
 
-std::string phrased(const std::string& traditionalChinese, const std::string& english) {
-  return phrase(traditionalChinese, english, currentInterfaceLanguage());
-}
-
 std::string fileNameOf(const std::filesystem::path& url) {
   return url.filename().string();
 }

@@ -11,10 +11,6 @@ namespace {
 
 using Standing = HeldCapture::Standing;
 
-std::string phrased(const std::string& traditionalChinese, const std::string& english) {
-  return phrase(traditionalChinese, english, currentInterfaceLanguage());
-}
-
 }  // namespace
 
 std::optional<EditorError> EditorDocument::throwRefusal() {

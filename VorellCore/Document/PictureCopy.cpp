@@ -16,10 +16,6 @@ namespace Vorell::PictureCopy {
 
 namespace {
 
-std::string phrased(const std::string& traditionalChinese, const std::string& english) {
-  return phrase(traditionalChinese, english, currentInterfaceLanguage());
-}
-
 QString qtPath(const std::filesystem::path& path) {
   return QFile::decodeName(path.c_str());
 }

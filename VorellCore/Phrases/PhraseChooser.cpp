@@ -90,6 +90,10 @@ std::string phrase(std::string_view traditionalChinese, std::string_view english
   return PlatformWords::apply(shown.text, shown.wording);
 }
 
+std::string phrased(std::string_view traditionalChinese, std::string_view english) {
+  return phrase(traditionalChinese, english, currentInterfaceLanguage());
+}
+
 QString phrase(QStringView traditionalChinese, QStringView english, InterfaceLanguage language) {
   return QString::fromStdString(phrase(traditionalChinese.toString().toStdString(), english.toString().toStdString(), language));
 }

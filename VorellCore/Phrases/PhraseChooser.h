@@ -35,6 +35,8 @@ InterfaceLanguage currentInterfaceLanguage();
 // their values, worded for this desktop.
 std::string phrase(std::string_view traditionalChinese, std::string_view english, InterfaceLanguage language);
 QString phrase(QStringView traditionalChinese, QStringView english, InterfaceLanguage language);
+// The same in the interface language chosen now.
+std::string phrased(std::string_view traditionalChinese, std::string_view english);
 
 // The Simplified Chinese cache: its entries, and how many conversions it has made.
 struct SimplifiedChineseCacheFigures {
