@@ -17,7 +17,7 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${VORELL_FUZZ_BUILD_TYPE:-RelWithDebInfo}" \
   -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DVORELL_PRECOMPILED_HEADERS=ON "${launcher[@]}" \
   -DVORELL_BUILD_FUZZERS=ON -DVORELL_BUILD_TESTS=OFF -DVORELL_BUILD_BENCHMARKS=OFF \
-  -DCMAKE_UNITY_BUILD="${VORELL_UNITY:-ON}" -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 >/dev/null
+  -DCMAKE_UNITY_BUILD=OFF -DVORELL_UNITY_BUILD="${VORELL_UNITY:-ON}" >/dev/null
 cmake --build "$build" -j "$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)" --target SidecarDecodeFuzzer VideoCutsDecodeFuzzer SettingsDecodeFuzzer
 
 run() {
