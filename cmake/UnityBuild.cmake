@@ -1,5 +1,7 @@
-# The test command builds in batches (CMAKE_UNITY_BUILD): one compiler run parses Qt's and
-# GoogleTest's headers for several files, which makes a cold build a few times faster.
+# The test command builds in batches (VORELL_UNITY_BUILD): one compiler run parses Qt's and
+# GoogleTest's headers for several files, which makes a cold build a few times faster. The
+# batches name their files from the top of the sources, not by absolute path, so checkouts in
+# other folders share them through the compiler cache (CMake's own unity build cannot).
 # Files whose file-local names clash with a neighbour's in a batch are compiled alone, and so
 # is every file that includes Xlib or another C library whose macros (None, Status, Bool…)
 # would break the Qt headers of the files after it.
@@ -57,28 +59,50 @@ set(VORELL_UNITY_ALONE
   tests/VorellPlatform/GlobalKeysTests.cpp
 )
 
-function(vorell_unity_exclusions target)
-  if(NOT CMAKE_UNITY_BUILD)
+option(VORELL_UNITY_BUILD "Compile the sources in batches" OFF)
+set(VORELL_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per batch")
+
+function(vorell_unity_batches target)
+  if(NOT VORELL_UNITY_BUILD)
     return()
   endif()
   get_target_property(sources ${target} SOURCES)
+  set(batch "")
+  set(count 0)
+  set(index 0)
   foreach(source IN LISTS sources)
     if(NOT source MATCHES "\\.cpp$")
       continue()
     endif()
     get_filename_component(absolute "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${absolute}")
-    set(alone OFF)
-    if(relative IN_LIST VORELL_UNITY_ALONE OR relative MATCHES "^VorellCore/Phrases/Phrasebook_")
-      set(alone ON)
-    else()
-      file(STRINGS "${absolute}" c_headers REGEX "#include <(X11/|tesseract/|pulse/|atspi|libav|libsw)")
-      if(c_headers)
-        set(alone ON)
-      endif()
+    if(relative MATCHES "^\\.\\." OR relative IN_LIST VORELL_UNITY_ALONE
+       OR relative MATCHES "^VorellCore/Phrases/Phrasebook_")
+      continue()
     endif()
+    file(STRINGS "${absolute}" alone REGEX "#include (<(X11/|tesseract/|pulse/|atspi|libav|libsw)|\".*\\.moc\")")
     if(alone)
-      set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      continue()
+    endif()
+    set_source_files_properties("${source}" PROPERTIES HEADER_FILE_ONLY ON)
+    string(APPEND batch "#include \"${relative}\"\n")
+    math(EXPR count "${count} + 1")
+    if(count EQUAL VORELL_UNITY_BATCH_SIZE)
+      vorell_write_batch(${target} ${index} "${batch}")
+      math(EXPR index "${index} + 1")
+      set(batch "")
+      set(count 0)
     endif()
   endforeach()
+  if(count GREATER 0)
+    vorell_write_batch(${target} ${index} "${batch}")
+  endif()
+endfunction()
+
+# Rewritten only when its list changes, so a new configure does not rebuild every batch.
+function(vorell_write_batch target index content)
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches/batch_${index}.cpp")
+  file(CONFIGURE OUTPUT "${file}" CONTENT "${content}" @ONLY)
+  target_sources(${target} PRIVATE "${file}")
+  set_source_files_properties("${file}" PROPERTIES SKIP_AUTOGEN ON)
 endfunction()

@@ -5,7 +5,7 @@ function(vorell_warnings target)
   if(VORELL_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  vorell_unity_exclusions(${target})
+  vorell_unity_batches(${target})
 endfunction()
 
 # Sources are found by folder so that adding a file needs no list edit.

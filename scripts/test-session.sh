@@ -4,8 +4,8 @@
 set -uo pipefail
 build=$1
 
-# Counted before OMP_THREAD_LIMIT is set below: nproc honours that variable.
-jobs=$(getconf _NPROCESSORS_ONLN)
+# The cores this run may use; nproc also honours the OpenMP limit set below, so not that.
+jobs=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
 
 export XDG_RUNTIME_DIR=$(mktemp -d)
 chmod 700 "$XDG_RUNTIME_DIR"

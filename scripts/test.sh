@@ -11,19 +11,36 @@ build=${VORELL_TEST_BUILD:-build-tests}
 export CCACHE_BASEDIR="$top"
 # Object files are shared between checkouts in different folders.
 export CCACHE_NOHASHDIR=1
-jobs=$(getconf _NPROCESSORS_ONLN)
+# clang compiles the tests in about half the processor time GCC needs, more with the test
+# programs' common headers precompiled; line tables are all the debug information a failing
+# test's backtrace needs. VORELL_TEST_COMPILER=gcc builds with GCC and full debug information.
+cc=clang cxx=clang++ debug=-gline-tables-only precompiled=ON
+if [ "${VORELL_TEST_COMPILER:-clang}" = gcc ]; then
+  cc=gcc cxx=g++ debug=-g precompiled=OFF
+fi
+# A build folder made with the other compiler is configured afresh.
+if [ -f "$build/CMakeCache.txt" ]; then
+  was=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+  [ "$(basename "$was")" = "$cxx" ] || rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
+# Precompiled headers come from the cache too.
+export CCACHE_SLOPPINESS=pch_defines,time_macros
+# The cores this run may use (taskset narrows them); nproc would also honour OpenMP's limits.
+jobs=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
 started=$SECONDS
 # Batches of files (a unity build) parse Qt's and GoogleTest's headers once per batch: a cold
 # build takes about 40 % less processor time. VORELL_UNITY=OFF builds file by file.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS_DEBUG="$debug" -DVORELL_PRECOMPILED_HEADERS="$precompiled" \
   -DVORELL_WARNINGS_AS_ERRORS=ON -DVORELL_BUILD_BENCHMARKS=ON \
-  -DCMAKE_UNITY_BUILD="${VORELL_UNITY:-ON}" -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 >/dev/null
+  -DCMAKE_UNITY_BUILD=OFF -DVORELL_UNITY_BUILD="${VORELL_UNITY:-ON}" >/dev/null
 cmake --build "$build" -j "$jobs"
 built=$SECONDS
 
 # The fuzzers, built with clang and run briefly, so that they keep building and the parsers of
 # outside input keep holding; scripts/run-fuzzers.sh runs them for longer.
-bash scripts/run-fuzzers.sh "${VORELL_FUZZ_SECONDS:-15}"
+# Built unoptimised here: a short run only needs them built and working.
+VORELL_FUZZ_BUILD_TYPE=${VORELL_FUZZ_BUILD_TYPE:-Debug} bash scripts/run-fuzzers.sh "${VORELL_FUZZ_SECONDS:-15}"
 fuzzed=$SECONDS
 
 status=0

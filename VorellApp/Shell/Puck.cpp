@@ -105,12 +105,12 @@ void Puck::paintEvent(QPaintEvent*) {
     painter.setClipPath(round);
     QLinearGradient band(bounds.bottomLeft(), bounds.topRight());
     const auto& hues = glintHues();
-    const int count = static_cast<int>(hues.size()) + 2;
-    for (int index = 0; index < count; ++index) {
-      const double stop = static_cast<double>(index) / (count - 1) + glintShift_;
+    const int stops = static_cast<int>(hues.size()) + 2;
+    for (int index = 0; index < stops; ++index) {
+      const double stop = static_cast<double>(index) / (stops - 1) + glintShift_;
       if (stop < 0 || stop > 1) continue;
-      QColor color = (index == 0 || index == count - 1) ? QColor(0, 0, 0, 0) : hues[index - 1]->current();
-      if (index > 0 && index < count - 1) color.setAlphaF(0.9);
+      QColor color = (index == 0 || index == stops - 1) ? QColor(0, 0, 0, 0) : hues[index - 1]->current();
+      if (index > 0 && index < stops - 1) color.setAlphaF(0.9);
       band.setColorAt(stop, color);
     }
     painter.fillRect(bounds, band);

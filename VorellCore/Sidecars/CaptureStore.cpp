@@ -222,8 +222,8 @@ std::string CaptureStore::Failure::description() const {
   return {};
 }
 
-std::string CaptureStore::Failure::description(InterfaceLanguage language, const std::filesystem::path& folder) const {
-  const std::string shown = DiagnosticReport::maskHome(folder.string(), QDir::homePath().toStdString());
+std::string CaptureStore::Failure::description(InterfaceLanguage language, const std::filesystem::path& captures) const {
+  const std::string shown = DiagnosticReport::maskHome(captures.string(), QDir::homePath().toStdString());
   const std::string system = kind == Case::write && !detail.empty() ? detail : std::string(std::strerror(errorNumber));
   switch (kind) {
     case Case::posix:

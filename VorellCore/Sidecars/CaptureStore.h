@@ -50,7 +50,7 @@ public:
     std::string description() const;
     // The same in the interface language, naming the captures folder with the home
     // folder shown as "~"; the system's own words stay as the system gives them.
-    std::string description(InterfaceLanguage language, const std::filesystem::path& folder) const;
+    std::string description(InterfaceLanguage language, const std::filesystem::path& captures) const;
   };
   template <typename Value>
   using Result = std::variant<Value, Failure>;

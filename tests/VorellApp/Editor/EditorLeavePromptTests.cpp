@@ -13,9 +13,10 @@
 #include <gtest/gtest.h>
 
 using namespace Vorell;
-using Choice = EditorLeavePrompt::Choice;
 
 namespace {
+
+using Choice = EditorLeavePrompt::Choice;
 
 struct Answers {
   std::vector<Choice> given;
