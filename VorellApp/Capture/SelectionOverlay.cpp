@@ -2,6 +2,7 @@
 
 #include "VorellApp/Capture/ElementLocator.h"
 #include "VorellCore/Capture/Geometry.h"
+#include "VorellApp/Capture/OverlayAppearance.h"
 #include "VorellApp/Capture/OverlayKeys.h"
 #include "VorellApp/Capture/OverlayView.h"
 #include "VorellApp/Capture/OverlayWindow.h"
@@ -24,6 +25,7 @@
 #include "VorellPlatform/Capture/InputGrab.h"
 #include "VorellPlatform/Capture/PointerTrail.h"
 #include "VorellPlatform/Capture/ScreenGrabber.h"
+#include "VorellPlatform/Capture/WindowShade.h"
 #include "VorellPlatform/Capture/X11Display.h"
 #include "VorellPlatform/Process/PageFaults.h"
 
@@ -175,6 +177,11 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
     view->render();
     window->setWindowOpacity(0);
     window->show();
+    // The window has no background, so once mapped it shows the screen as it was read;
+    // the server dims that at once, and the first frame drawn here follows with the rest.
+    if (!frozenPictures && !translucent && view->picture().showsFrozen()) {
+      VorellPlatform::shadeWindow(window->winId(), OverlayAppearance::dimmingOpacity);
+    }
     registerOwnPanel(window->windowHandle());
   }
   if (windows_.empty()) {
