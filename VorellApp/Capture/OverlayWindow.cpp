@@ -28,7 +28,7 @@ OverlayWindow::OverlayWindow(const QRectF& frame, OverlayView* view, bool transl
 std::unique_ptr<VorellPlatform::PagePreparation> OverlayWindow::prepareFirstFrame() {
   // A screen-sized drawing memory is new with every overlay, and touching its pages for
   // the first time costs more than drawing the frame.
-  constexpr int helpers = 4;
+  constexpr int helpers = 2;
   winId();
   QBackingStore* store = backingStore();
   if (store == nullptr) return nullptr;
