@@ -53,10 +53,10 @@ double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
 // One pixel of the root as the server shows it now (0x00RRGGBB at depth 24).
 std::optional<std::uint32_t> pixelOnScreen(X11TestClient& user, int x, int y) {
   xcb_connection_t* connection = user.connection();
-  auto* reply = xcb_get_image_reply(connection,
-                                    xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, user.root(), std::int16_t(x),
-                                                  std::int16_t(y), 1, 1, ~0u),
-                                    nullptr);
+  auto* reply = xcb_get_image_reply(
+      connection,
+      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, user.root(), std::int16_t(x), std::int16_t(y), 1, 1, ~0u),
+      nullptr);
   if (!reply) return std::nullopt;
   std::optional<std::uint32_t> pixel;
   if (xcb_get_image_data_length(reply) >= 4) {

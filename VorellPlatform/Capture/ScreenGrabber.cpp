@@ -247,7 +247,8 @@ struct ScreenGrabber::Private {
         return std::nullopt;
       }
       const auto* from = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply.get()));
-      auto* to = reinterpret_cast<std::uint32_t*>(memory->data() + rowBytes * static_cast<std::size_t>(band) * bandRows);
+      auto* to =
+          reinterpret_cast<std::uint32_t*>(memory->data() + rowBytes * static_cast<std::size_t>(band) * bandRows);
       fix->copy(from, to, static_cast<std::size_t>(width) * static_cast<std::size_t>(rows));
     }
     std::uint8_t* pixels = memory->data();

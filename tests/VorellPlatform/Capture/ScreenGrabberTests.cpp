@@ -113,9 +113,9 @@ TEST_F(ScreenGrabberTest, SharedMemoryAndPlainRequestsGiveTheSamePixels) {
 // of colour on red, at rows a band of requests may begin or end on, must all come back in
 // their places, the same as from one shared-memory request.
 constexpr int tallWidth = 1024, tallHeight = 700;
-const std::vector<std::pair<int, std::uint32_t>> tallLines{
-    {0, green}, {1, blue}, {127, white}, {128, yellow}, {255, green}, {256, blue}, {257, white},
-    {511, yellow}, {512, magenta}, {600, green}, {698, blue}, {699, white}};
+const std::vector<std::pair<int, std::uint32_t>> tallLines{{0, green},     {1, blue},    {127, white}, {128, yellow},
+                                                           {255, green},   {256, blue},  {257, white}, {511, yellow},
+                                                           {512, magenta}, {600, green}, {698, blue},  {699, white}};
 
 QRgb tallPatternAt(int y) {
   for (const auto& [row, colour] : tallLines) {
@@ -129,14 +129,16 @@ TEST_F(ScreenGrabberTest, TallAreaComesWholeAndInOrderByEveryMethod) {
   ScreenGrabber grabber(display);
   const QRect area(30, 40, tallWidth, tallHeight);
   const auto window = windows.create(area, red, true);
-  for (const auto& [row, colour] : tallLines) windows.map(windows.create(QRect(0, row, tallWidth, 1), colour, true, window));
+  for (const auto& [row, colour] : tallLines) {
+    windows.map(windows.create(QRect(0, row, tallWidth, 1), colour, true, window));
+  }
   windows.map(window);
   ServerGrab hold(*display);
   windows.raise(window);
 
   const auto plain = grabber.grabRoot(area, ScreenGrabber::Method::plainImage);
-  const auto shared = grabber.offersSharedMemory() ? grabber.grabRoot(area, ScreenGrabber::Method::sharedMemory)
-                                                    : std::nullopt;
+  const auto shared =
+      grabber.offersSharedMemory() ? grabber.grabRoot(area, ScreenGrabber::Method::sharedMemory) : std::nullopt;
 
   ASSERT_TRUE(plain);
   ASSERT_EQ(plain->size(), area.size());
@@ -146,7 +148,9 @@ TEST_F(ScreenGrabberTest, TallAreaComesWholeAndInOrderByEveryMethod) {
     wrong += plain->pixel(tallWidth - 1, y) != tallPatternAt(y);
   }
   EXPECT_EQ(wrong, 0);
-  if (shared) EXPECT_EQ(*shared, *plain);
+  if (shared) {
+    EXPECT_EQ(*shared, *plain);
+  }
 }
 
 // Pictures live in the memory they were grabbed into: an earlier one must keep its pixels

@@ -1,5 +1,5 @@
-#include "VorellPlatform/Process/PictureMemory.h"
 #include "VorellPlatform/Process/PageFaults.h"
+#include "VorellPlatform/Process/PictureMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +30,10 @@ TEST_P(PictureMemoryTest, IsWritableWholeAndStartsEmpty) {
   for (std::size_t index = 0; index < size; index += 997) nonZero += memory->data()[index] != 0;
   nonZero += memory->data()[size - 1] != 0;
   EXPECT_EQ(nonZero, 0u);
-  memory->data()[0] = 1;
-  memory->data()[size - 1] = 2;
-  EXPECT_EQ(memory->data()[0] + memory->data()[size - 1], 3);
+  for (std::size_t index = 0; index < size; ++index) memory->data()[index] = patternByte(index);
+  std::size_t changed = 0;
+  for (std::size_t index = 0; index < size; ++index) changed += memory->data()[index] != patternByte(index);
+  EXPECT_EQ(changed, 0u);
 }
 
 // Readying the pages must never change what they hold, whether the range starts and ends
