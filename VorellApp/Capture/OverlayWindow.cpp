@@ -4,7 +4,9 @@
 #include "VorellPlatform/Process/PageFaults.h"
 
 #include <QBackingStore>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 
 namespace Vorell {
 
@@ -29,6 +31,9 @@ std::unique_ptr<VorellPlatform::PagePreparation> OverlayWindow::prepareFirstFram
   // A screen-sized drawing memory is new with every overlay, and touching its pages for
   // the first time costs more than drawing the frame.
   constexpr int helpers = 2;
+  // Made before it shows, the native window would go to the primary screen; it belongs to
+  // the screen it covers.
+  if (QScreen* screen = QGuiApplication::screenAt(geometry().center())) setScreen(screen);
   winId();
   QBackingStore* store = backingStore();
   if (store == nullptr) return nullptr;
