@@ -163,6 +163,7 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
   }
   preparations.clear();
 
+  std::vector<OverlayWindow*> shaded;
   for (std::size_t index = 0; index < views_.size(); ++index) {
     OverlayView* view = views_[index];
     OverlayWindow* window = windows_[index].data();
@@ -177,11 +178,7 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
     view->render();
     window->setWindowOpacity(0);
     window->show();
-    // The window has no background, so once mapped it shows the screen as it was read;
-    // the server dims that at once, and the first frame drawn here follows with the rest.
-    if (!frozenPictures && !translucent && view->picture().showsFrozen()) {
-      VorellPlatform::shadeWindow(window->winId(), OverlayAppearance::dimmingOpacity);
-    }
+    if (!frozenPictures && !translucent && view->picture().showsFrozen()) shaded.push_back(window);
     registerOwnPanel(window->windowHandle());
   }
   if (windows_.empty()) {
@@ -208,6 +205,12 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
   if (grab_ && !grab_->holdsPointer()) log("overlay: another application holds the pointer");
   if (grab_ && !grab_->holdsKeyboard()) log("overlay: another application holds the keyboard");
   focusKeyboardOn(key);
+  // A window without a background shows the screen as it was read once it is mapped; the
+  // server dims that at once, when the overlay already takes the pointer and keys, and the
+  // first frame drawn here follows with the rest.
+  for (OverlayWindow* window : shaded) {
+    VorellPlatform::shadeWindow(window->winId(), OverlayAppearance::dimmingOpacity);
+  }
 }
 
 void SelectionOverlay::focusKeyboardOn(OverlayWindow* window) {
