@@ -23,7 +23,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -46,6 +48,23 @@ using Clock = std::chrono::steady_clock;
 
 double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// One pixel of the root as the server shows it now (0x00RRGGBB at depth 24).
+std::optional<std::uint32_t> pixelOnScreen(X11TestClient& user, int x, int y) {
+  xcb_connection_t* connection = user.connection();
+  auto* reply = xcb_get_image_reply(
+      connection,
+      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, user.root(), std::int16_t(x), std::int16_t(y), 1, 1, ~0u),
+      nullptr);
+  if (!reply) return std::nullopt;
+  std::optional<std::uint32_t> pixel;
+  if (xcb_get_image_data_length(reply) >= 4) {
+    std::memcpy(&pixel.emplace(), xcb_get_image_data(reply), 4);
+    *pixel &= 0xffffffu;
+  }
+  std::free(reply);
+  return pixel;
 }
 
 // A screen-sized picture behind everything, so the PNG holds something to encode: smooth
@@ -98,6 +117,10 @@ public:
                       values);
     xcb_map_window(connection, window_);
     user.waitForServer();
+    for (const auto& [x, y] : {std::pair{width_ / 2, height_ - 9}, std::pair{width_ - 9, height_ / 2},
+                               std::pair{width_ * 3 / 4, height_ * 3 / 4}, std::pair{width_ - 9, height_ - 9}}) {
+      if (const auto colour = pixelOnScreen(user, x, y)) probes_.push_back({x, y, *colour});
+    }
   }
   ~Backdrop() {
     xcb_destroy_window(user_.connection(), window_);
@@ -111,12 +134,22 @@ public:
   int height() const { return height_; }
   xcb_window_t window() const { return window_; }
 
+  // Places far from the pointer's corner, where the overlay shows nothing but the dimmed
+  // backdrop, with the backdrop's colour there as the server shows it.
+  struct Probe {
+    int x = 0;
+    int y = 0;
+    std::uint32_t colour = 0;
+  };
+  const std::vector<Probe>& probes() const { return probes_; }
+
 private:
   X11TestClient& user_;
   int width_ = 0;
   int height_ = 0;
   xcb_pixmap_t pixmap_ = XCB_NONE;
   xcb_window_t window_ = XCB_NONE;
+  std::vector<Probe> probes_;
 };
 
 // Whether a window other than the backdrop covers the whole screen: the selection overlay.
@@ -140,6 +173,22 @@ bool overlayIsUp(X11TestClient& user, const Backdrop& backdrop) {
   return found;
 }
 
+// Whether the overlay's dimmed screen is what the server shows: every probe at about half
+// its own brightness. Until the overlay's first frame is drawn the probes show the backdrop
+// as it is (or, on a window without a background, anything but half of it).
+bool dimmedFrameShows(X11TestClient& user, const Backdrop& backdrop) {
+  for (const auto& probe : backdrop.probes()) {
+    const auto shown = pixelOnScreen(user, probe.x, probe.y);
+    if (!shown) return false;
+    for (const int shift : {0, 8, 16}) {
+      const int original = int((probe.colour >> shift) & 0xff);
+      const int now = int((*shown >> shift) & 0xff);
+      if (std::abs(now - original / 2) > 3) return false;
+    }
+  }
+  return true;
+}
+
 // Another X client needs a display to talk to.
 bool hasDisplay(benchmark::State& state) {
   if (!qEnvironmentVariableIsEmpty("DISPLAY")) return true;
@@ -153,6 +202,19 @@ std::unique_ptr<Backdrop> backdropFor(benchmark::State& state, X11TestClient& us
   auto backdrop = std::make_unique<Backdrop>(user, kind);
   if (backdrop->width() < width || backdrop->height() < height) {
     state.SkipWithError("the screen is smaller than the area; run under xvfb-run -s \"-screen 0 3840x2160x24\"");
+    return nullptr;
+  }
+  // A probe dark everywhere would look dimmed before the overlay is there.
+  const bool probesTell = std::ranges::all_of(backdrop->probes(), [](const Backdrop::Probe& probe) {
+    return ((probe.colour >> 16) & 0xff) >= 16 || ((probe.colour >> 8) & 0xff) >= 16 || (probe.colour & 0xff) >= 16;
+  });
+  if (backdrop->probes().size() != 4 || !probesTell || dimmedFrameShows(user, *backdrop)) {
+    std::string why = "the backdrop cannot be read back from the screen; its colours:";
+    for (const auto& probe : backdrop->probes()) {
+      why += ' ';
+      why += std::to_string(probe.colour);
+    }
+    state.SkipWithError(why.c_str());
     return nullptr;
   }
   return backdrop;
@@ -270,8 +332,8 @@ public:
   qint64 pid() const { return process_.processId(); }
   double processorNow() const { return processorMilliseconds(pid()); }
 
-  // When each step of one capture was reached, and the program's processor time when it
-  // was chosen and when its PNG was there.
+  // When each step of one capture was reached (the overlay is up once its dimmed frame
+  // shows), and the program's processor time when it was chosen and when its PNG was there.
   struct Capture {
     Clock::time_point pressed, overlayUp, chosen, written;
     double processorAtChoice = 0, processorAtWritten = 0;
@@ -300,6 +362,8 @@ private:
     capture.pressed = Clock::now();
     VorellTest::typeCombination(user, combo_);
     if (!poll([&] { return overlayIsUp(user, backdrop); })) return "no selection overlay came up";
+    // The overlay is there for the user once its first frame shows, not when its window maps.
+    if (!poll([&] { return dimmedFrameShows(user, backdrop); })) return "the overlay never showed the dimmed screen";
     capture.overlayUp = Clock::now();
     capture.processorAtChoice = processorNow();
     if (wholeScreen) {
@@ -354,6 +418,7 @@ void BM_CaptureByShortcutToPng(benchmark::State& state) {
   state.counters["app_cpu_ms_per_capture"] = (program.processorNow() - processorBefore) / iterations;
   poll([] { return false; }, 10000);
   state.counters["resident_mb_10s_after"] = residentMegabytes(program.pid());
+  // From the shortcut to the overlay's dimmed screen shown by the server.
   state.counters["to_overlay_ms"] = overlayMilliseconds / iterations;
   state.counters["choice_to_png_ms"] = releaseMilliseconds / iterations;
   const bool wholeScreen = width == backdrop->width() && height == backdrop->height();
@@ -440,8 +505,9 @@ void BM_ScrotScreenToPng(benchmark::State& state) {
 }
 
 // The whole screen taken by the program (F after the shortcut), by scrot and by import, in
-// turn in every iteration, so that all three meet the same load. The program's time runs
-// from F to its PNG with its fixed settling wait left out; its processor time is what it
+// turn in every iteration, so that all three meet the same load. F is pressed once the
+// overlay shows, and the program's time runs from F to its PNG with its fixed settling
+// wait left out; its processor time is what it
 // used over that span. The screen must be exactly the size asked for, for example
 //   xvfb-run -a -s "-screen 0 3840x2160x24" build/bench/VorellBenchmarks --benchmark_filter=BesideOtherTools
 void BM_WholeScreenBesideOtherTools(benchmark::State& state) {

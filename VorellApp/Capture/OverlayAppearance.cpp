@@ -121,7 +121,7 @@ void OverlayAppearance::paint(QPainter& painter, const QRegion& area) const {
       const QRectF source(target.x() * across, target.y() * down, target.width() * across,
                           target.height() * down);
       painter.drawImage(target, frozen_, source);
-      painter.fillRect(target, black(0.5));
+      painter.fillRect(target, black(dimmingOpacity));
       const QRectF undimmed = target.intersected(clear);
       if (!undimmed.isEmpty()) {
         painter.drawImage(undimmed, frozen_,
@@ -133,7 +133,7 @@ void OverlayAppearance::paint(QPainter& painter, const QRegion& area) const {
     // Not fully clear, so the window keeps receiving the pointer everywhere.
     painter.fillRect(whole, black(0.02));
     for (const auto& band : layout_.dimming) {
-      if (!band.isEmpty()) painter.fillRect(band, black(0.5));
+      if (!band.isEmpty()) painter.fillRect(band, black(dimmingOpacity));
     }
   }
   painter.restore();

@@ -20,6 +20,9 @@ namespace Vorell {
 // only when its text changes.
 class OverlayAppearance {
 public:
+  // How dark the black over everything outside the chosen area is.
+  static constexpr double dimmingOpacity = 0.5;
+
   OverlayAppearance(const QSizeF& size, double scale);
 
   // Gives the area that must be drawn again (the whole view after a new picture or size).

@@ -196,6 +196,11 @@ void OverlayView::render() {
   } else if (hover_) {
     state.hoveredWindow = snappedInView(hover_->part.value_or(hover_->window.frame));
   }
+  // Over a frozen picture the view draws every pixel, so its window's background is
+  // never filled first; at 4K that fill alone costs more than the frame.
+  if (testAttribute(Qt::WA_OpaquePaintEvent) != picture_.showsFrozen()) {
+    setAttribute(Qt::WA_OpaquePaintEvent, picture_.showsFrozen());
+  }
   const QRegion changed = picture_.apply(state);
   if (!changed.isEmpty()) update(changed);
 }

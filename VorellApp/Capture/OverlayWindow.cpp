@@ -1,6 +1,12 @@
 #include "VorellApp/Capture/OverlayWindow.h"
 
 #include "VorellApp/Capture/OverlayView.h"
+#include "VorellPlatform/Process/PageFaults.h"
+
+#include <QBackingStore>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 
 namespace Vorell {
 
@@ -19,6 +25,24 @@ OverlayWindow::OverlayWindow(const QRectF& frame, OverlayView* view, bool transl
   view->setParent(this);
   view->setGeometry(0, 0, width(), height());
   setFocusProxy(view);
+}
+
+std::unique_ptr<VorellPlatform::PagePreparation> OverlayWindow::prepareFirstFrame() {
+  // A screen-sized drawing memory is new with every overlay, and touching its pages for
+  // the first time costs more than drawing the frame.
+  constexpr int helpers = 2;
+  // Made before it shows, the native window would go to the primary screen; it belongs to
+  // the screen it covers.
+  if (QScreen* screen = QGuiApplication::screenAt(geometry().center())) setScreen(screen);
+  winId();
+  QBackingStore* store = backingStore();
+  if (store == nullptr) return nullptr;
+  store->resize(size());
+  QPaintDevice* device = store->paintDevice();
+  if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
+  auto* image = static_cast<QImage*>(device);
+  return std::make_unique<VorellPlatform::PagePreparation>(const_cast<uchar*>(image->constBits()),
+                                                           static_cast<std::size_t>(image->sizeInBytes()), helpers);
 }
 
 }  // namespace Vorell

@@ -3,6 +3,12 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <memory>
+
+namespace VorellPlatform {
+class PagePreparation;
+}
+
 namespace Vorell {
 
 class OverlayView;
@@ -17,6 +23,11 @@ public:
   OverlayWindow(const QRectF& frame, OverlayView* view, bool translucent);
 
   OverlayView* view() const { return view_; }
+
+  // Makes the native window and the memory its first frame is drawn into, and starts
+  // giving that memory its pages on other threads; none when the memory is not a plain
+  // picture. Until the preparation is over the window must not be shown or resized.
+  std::unique_ptr<VorellPlatform::PagePreparation> prepareFirstFrame();
 
 private:
   OverlayView* view_;

@@ -2,6 +2,7 @@
 
 #include "VorellApp/Capture/ElementLocator.h"
 #include "VorellCore/Capture/Geometry.h"
+#include "VorellApp/Capture/OverlayAppearance.h"
 #include "VorellApp/Capture/OverlayKeys.h"
 #include "VorellApp/Capture/OverlayView.h"
 #include "VorellApp/Capture/OverlayWindow.h"
@@ -24,7 +25,9 @@
 #include "VorellPlatform/Capture/InputGrab.h"
 #include "VorellPlatform/Capture/PointerTrail.h"
 #include "VorellPlatform/Capture/ScreenGrabber.h"
+#include "VorellPlatform/Capture/WindowShade.h"
 #include "VorellPlatform/Capture/X11Display.h"
+#include "VorellPlatform/Process/PageFaults.h"
 
 #include <variant>
 
@@ -116,23 +119,16 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
   const bool showsMagnifier = settings_.showsMagnifier();
   const bool offersMenus = frozenPictures.has_value();
 
-  // Every display is pictured before the first overlay window shows, so no picture
-  // holds an overlay. Translucent windows need a compositing manager; without one
-  // the picture is what lies under the dimming.
+  // Translucent windows need a compositing manager; without one the picture is what
+  // lies under the dimming.
   const bool translucent = sources_.compositingManagerRuns();
-  std::map<std::uint32_t, QImage> pictures;
-  if (frozenPictures) {
-    pictures = std::move(*frozenPictures);
-  } else {
-    for (const auto& display : displays_) {
-      if (auto picture = sources_.pictureOf(display)) pictures.emplace(display.id, std::move(*picture));
-    }
-  }
-
   const auto pointer = sources_.pointer();
   const QPointF desktopOrigin = sources_.desktopOrigin();
   std::weak_ptr<bool> alive = alive_;
   OverlayWindow* underPointer = nullptr;
+  // The windows are made first, unseen, so that the memory of their first frames gets
+  // its pages on other threads while the screen is read.
+  std::vector<std::unique_ptr<VorellPlatform::PagePreparation>> preparations;
   for (const auto& display : displays_) {
     auto finish = [this, alive](std::optional<CaptureTarget> answer) {
       if (alive.lock() && *alive.lock()) endSelection(std::move(answer));
@@ -150,23 +146,40 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
       view->setPointer(*pointer - display.frame.topLeft());
       if (underPointer == nullptr) underPointer = window;
     }
-    view->updateHover();
-    view->render();
+    preparations.push_back(window->prepareFirstFrame());
+    views_.push_back(view);
+    windows_.emplace_back(window);
+  }
 
-    if (const auto found = pictures.find(display.id); found != pictures.end()) {
+  // Every display is pictured before the first overlay window shows, so no picture
+  // holds an overlay.
+  std::map<std::uint32_t, QImage> pictures;
+  if (frozenPictures) {
+    pictures = std::move(*frozenPictures);
+  } else {
+    for (const auto& display : displays_) {
+      if (auto picture = sources_.pictureOf(display)) pictures.emplace(display.id, std::move(*picture));
+    }
+  }
+  preparations.clear();
+
+  std::vector<OverlayWindow*> shaded;
+  for (std::size_t index = 0; index < views_.size(); ++index) {
+    OverlayView* view = views_[index];
+    OverlayWindow* window = windows_[index].data();
+    view->updateHover();
+    if (const auto found = pictures.find(view->display().id); found != pictures.end()) {
       if (frozenPictures || !translucent) {
         view->picture().showFrozen(found->second);
       } else {
         view->picture().showMagnified(found->second);
       }
-      view->render();
     }
-
+    view->render();
     window->setWindowOpacity(0);
     window->show();
+    if (!frozenPictures && !translucent && view->picture().showsFrozen()) shaded.push_back(window);
     registerOwnPanel(window->windowHandle());
-    views_.push_back(view);
-    windows_.emplace_back(window);
   }
   if (windows_.empty()) {
     // No display to choose on: the answer is nothing, at once.
@@ -192,6 +205,12 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
   if (grab_ && !grab_->holdsPointer()) log("overlay: another application holds the pointer");
   if (grab_ && !grab_->holdsKeyboard()) log("overlay: another application holds the keyboard");
   focusKeyboardOn(key);
+  // A window without a background shows the screen as it was read once it is mapped; the
+  // server dims that at once, when the overlay already takes the pointer and keys, and the
+  // first frame drawn here follows with the rest.
+  for (OverlayWindow* window : shaded) {
+    VorellPlatform::shadeWindow(window->winId(), OverlayAppearance::dimmingOpacity);
+  }
 }
 
 void SelectionOverlay::focusKeyboardOn(OverlayWindow* window) {

@@ -211,7 +211,11 @@ public:
 
 private:
   int openLockFile() {
-    auto lockPath = path_.parent_path() / ("." + path_.filename().string() + ".lock");
+    // Built in steps: GCC 12 warns falsely about overlapping copies in a chain of `+`.
+    std::string lockName = ".";
+    lockName += path_.filename().string();
+    lockName += ".lock";
+    auto lockPath = path_.parent_path() / lockName;
     int descriptor = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (descriptor >= 0) {
       while (::flock(descriptor, LOCK_EX) != 0 && errno == EINTR) {

@@ -5,6 +5,7 @@
 #include "VorellPlatform/Capture/X11Display.h"
 #include "VorellPlatform/Capture/X11Reply.h"
 #include "VorellPlatform/Capture/X11Windows.h"
+#include "VorellPlatform/Process/PictureMemory.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <string>
 #include <thread>
@@ -33,6 +35,11 @@ using Vorell::CaptureTarget;
 constexpr auto repaintPause = std::chrono::milliseconds(50);
 // How long a window manager may take to take down the frame of a hidden window.
 constexpr auto frameWait = std::chrono::milliseconds(250);
+// A plain grab asks for bands of about this many bytes, this many requests ahead: small
+// enough that the answers land in memory the allocator hands out again and again, enough
+// ahead that the server always has the next one to answer.
+constexpr std::size_t bandBytes = std::size_t{1} << 20;
+constexpr int bandsAhead = 4;
 
 struct PixelLayout {
   int bitsPerPixel = 0;
@@ -47,28 +54,46 @@ PixelLayout layoutForDepth(xcb_connection_t* connection, int depth) {
   return {};
 }
 
-// Makes a picture of a Z-pixmap image of 32 bits a pixel in place, in the memory it
-// arrived in; `release` frees that memory once the picture (and every copy sharing its
-// pixels) is gone, and at once when no picture can be made. Depth 24 has a padding byte
-// that is made opaque; depth 32 carries premultiplied alpha.
-std::optional<QImage> pictureInPlace(xcb_connection_t* connection, std::uint8_t* data, std::size_t size, int width,
-                                     int height, int depth, std::function<void()> release) {
-  const PixelLayout layout = layoutForDepth(connection, depth);
+// How the server's pixels become Qt's: 32 bits a pixel in the server's byte order; depth 24
+// has a padding byte that is made opaque, depth 32 carries premultiplied alpha. None for a
+// pixel format we do not read.
+struct PixelFix {
+  bool swap = false;
+  std::uint32_t opaque = 0;
+
+  // Plain loops over whole pixels, which vectorise.
+  void apply(std::uint32_t* pixels, std::size_t count) const {
+    if (swap) {
+      for (std::size_t index = 0; index < count; ++index) pixels[index] = __builtin_bswap32(pixels[index]);
+    }
+    if (opaque != 0) {
+      for (std::size_t index = 0; index < count; ++index) pixels[index] |= opaque;
+    }
+  }
+  void copy(const std::uint32_t* from, std::uint32_t* to, std::size_t count) const {
+    if (swap) {
+      for (std::size_t index = 0; index < count; ++index) to[index] = __builtin_bswap32(from[index]) | opaque;
+    } else {
+      for (std::size_t index = 0; index < count; ++index) to[index] = from[index] | opaque;
+    }
+  }
+};
+
+std::optional<PixelFix> pixelFix(xcb_connection_t* connection, int depth) {
+  if (layoutForDepth(connection, depth).bitsPerPixel != 32 || (depth != 24 && depth != 32)) return std::nullopt;
+  return PixelFix{xcb_get_setup(connection)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST,
+                  depth == 32 ? 0u : 0xff000000u};
+}
+
+// A picture over pixels already in Qt's order; `release` frees their memory once the
+// picture (and every copy sharing its pixels) is gone, and at once when no picture can be
+// made.
+std::optional<QImage> pictureOf(std::uint8_t* data, std::size_t size, int width, int height, int depth,
+                                std::function<void()> release) {
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (layout.bitsPerPixel != 32 || (depth != 24 && depth != 32) || size < rowBytes * static_cast<std::size_t>(height)) {
+  if (size < rowBytes * static_cast<std::size_t>(height)) {
     release();
     return std::nullopt;
-  }
-  const bool swap = xcb_get_setup(connection)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST;
-  const std::uint32_t opaque = depth == 32 ? 0 : 0xff000000u;
-  // The server's memory is aligned for whole pixels; plain loops over them vectorise.
-  auto* pixel = reinterpret_cast<std::uint32_t*>(data);
-  if (swap) {
-    for (std::size_t index = 0; index < pixels; ++index) pixel[index] = __builtin_bswap32(pixel[index]);
-  }
-  if (opaque != 0) {
-    for (std::size_t index = 0; index < pixels; ++index) pixel[index] |= opaque;
   }
   auto* owner = new std::function<void()>(std::move(release));
   QImage picture(
@@ -86,6 +111,20 @@ std::optional<QImage> pictureInPlace(xcb_connection_t* connection, std::uint8_t*
     return std::nullopt;
   }
   return picture;
+}
+
+// Makes a picture of a Z-pixmap image in place, in the memory it arrived in.
+std::optional<QImage> pictureInPlace(xcb_connection_t* connection, std::uint8_t* data, std::size_t size, int width,
+                                     int height, int depth, std::function<void()> release) {
+  const auto fix = pixelFix(connection, depth);
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (!fix || size < pixels * 4) {
+    release();
+    return std::nullopt;
+  }
+  // The server's memory is aligned for whole pixels.
+  fix->apply(reinterpret_cast<std::uint32_t*>(data), pixels);
+  return pictureOf(data, size, width, height, depth, std::move(release));
 }
 
 // One shared-memory segment attached by us and by the server; gone with the last picture
@@ -164,17 +203,57 @@ struct ScreenGrabber::Private {
                           area.height(), depth, [segment]() mutable { segment.reset(); });
   }
 
+  // The area is asked for in bands of rows, a few requests ahead, and each band is copied
+  // into memory of the picture's own as it arrives. One screen-sized answer would arrive in
+  // fresh memory whose thousands of first-touch page faults cost far more than the copy.
   std::optional<QImage> grabPlain(std::uint32_t drawable, const QRect& area) {
     auto* connection = display->connection();
-    auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(area.x()),
-                                static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
-                                static_cast<std::uint16_t>(area.height()), ~0u);
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(connection, cookie, nullptr);
-    if (!reply) return std::nullopt;
-    // The picture lives in the reply itself, which is freed with it.
-    return pictureInPlace(connection, xcb_get_image_data(reply),
-                          static_cast<std::size_t>(xcb_get_image_data_length(reply)), area.width(), area.height(),
-                          reply->depth, [reply] { std::free(reply); });
+    const int width = area.width();
+    const int height = area.height();
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    const int bandRows = std::max(1, static_cast<int>(bandBytes / rowBytes));
+    const int bands = (height + bandRows - 1) / bandRows;
+    const auto ask = [&](int band) {
+      const int top = band * bandRows;
+      return xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(area.x()),
+                           static_cast<std::int16_t>(area.y() + top), static_cast<std::uint16_t>(width),
+                           static_cast<std::uint16_t>(std::min(bandRows, height - top)), ~0u);
+    };
+    std::deque<xcb_get_image_cookie_t> asked;
+    int next = 0;
+    for (; next < std::min(bands, bandsAhead); ++next) asked.push_back(ask(next));
+    xcb_flush(connection);
+
+    std::shared_ptr<PictureMemory> memory = PictureMemory::make(rowBytes * static_cast<std::size_t>(height));
+    std::optional<PixelFix> fix;
+    int depth = 0;
+    for (int band = 0; band < bands; ++band) {
+      X11Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(connection, asked.front(), nullptr));
+      asked.pop_front();
+      if (next < bands) {
+        asked.push_back(ask(next++));
+        xcb_flush(connection);
+      }
+      const int rows = std::min(bandRows, height - band * bandRows);
+      if (band == 0 && reply) {
+        depth = reply->depth;
+        fix = pixelFix(connection, depth);
+      }
+      const bool whole = reply && reply->depth == depth &&
+                         static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) >= rowBytes * rows;
+      if (!memory || !fix || !whole) {
+        // The rest is still read, so that no answer is left for the next request to meet.
+        for (const auto& cookie : asked) xcb_discard_reply(connection, cookie.sequence);
+        return std::nullopt;
+      }
+      const auto* from = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply.get()));
+      auto* to =
+          reinterpret_cast<std::uint32_t*>(memory->data() + rowBytes * static_cast<std::size_t>(band) * bandRows);
+      fix->copy(from, to, static_cast<std::size_t>(width) * static_cast<std::size_t>(rows));
+    }
+    std::uint8_t* pixels = memory->data();
+    const std::size_t size = memory->size();
+    return pictureOf(pixels, size, width, height, depth, [memory]() mutable { memory.reset(); });
   }
 
   std::optional<QImage> grab(std::uint32_t drawable, const QRect& area, int depth, Method method) {

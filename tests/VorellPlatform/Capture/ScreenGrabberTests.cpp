@@ -12,9 +12,11 @@
 #include <xcb/xcb.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <variant>
+#include <vector>
 
 using namespace Vorell;
 using VorellPlatform::ScreenGrabber;
@@ -105,6 +107,50 @@ TEST_F(ScreenGrabberTest, SharedMemoryAndPlainRequestsGiveTheSamePixels) {
   ASSERT_TRUE(shared && plain);
   EXPECT_EQ(*shared, *plain);
   EXPECT_EQ(wrongPixels(*shared), 0);
+}
+
+// An area of several megabytes, which a plain grab reads in many requests: one-pixel lines
+// of colour on red, at rows a band of requests may begin or end on, must all come back in
+// their places, the same as from one shared-memory request.
+constexpr int tallWidth = 1024, tallHeight = 700;
+const std::vector<std::pair<int, std::uint32_t>> tallLines{{0, green},     {1, blue},    {127, white}, {128, yellow},
+                                                           {255, green},   {256, blue},  {257, white}, {511, yellow},
+                                                           {512, magenta}, {600, green}, {698, blue},  {699, white}};
+
+QRgb tallPatternAt(int y) {
+  for (const auto& [row, colour] : tallLines) {
+    if (row == y) return 0xff000000 | colour;
+  }
+  return 0xff000000 | red;
+}
+
+TEST_F(ScreenGrabberTest, TallAreaComesWholeAndInOrderByEveryMethod) {
+  X11TestWindows windows(display);
+  ScreenGrabber grabber(display);
+  const QRect area(30, 40, tallWidth, tallHeight);
+  const auto window = windows.create(area, red, true);
+  for (const auto& [row, colour] : tallLines) {
+    windows.map(windows.create(QRect(0, row, tallWidth, 1), colour, true, window));
+  }
+  windows.map(window);
+  ServerGrab hold(*display);
+  windows.raise(window);
+
+  const auto plain = grabber.grabRoot(area, ScreenGrabber::Method::plainImage);
+  const auto shared =
+      grabber.offersSharedMemory() ? grabber.grabRoot(area, ScreenGrabber::Method::sharedMemory) : std::nullopt;
+
+  ASSERT_TRUE(plain);
+  ASSERT_EQ(plain->size(), area.size());
+  int wrong = 0;
+  for (int y = 0; y < tallHeight; ++y) {
+    for (int x = 0; x < tallWidth; x += 31) wrong += plain->pixel(x, y) != tallPatternAt(y);
+    wrong += plain->pixel(tallWidth - 1, y) != tallPatternAt(y);
+  }
+  EXPECT_EQ(wrong, 0);
+  if (shared) {
+    EXPECT_EQ(*shared, *plain);
+  }
 }
 
 // Pictures live in the memory they were grabbed into: an earlier one must keep its pixels
