@@ -295,7 +295,11 @@ void OverlayView::mouseReleaseEvent(QMouseEvent* event) {
 void OverlayView::keyPressEvent(QKeyEvent* event) {
   const auto key = keyPosition(*event);
   if (key == OverlayKeys::wholeScreen) {
-    finish(CaptureTarget::display(display_.id));
+    if (wholeScreenKey_) {
+      wholeScreenKey_();
+    } else {
+      finish(CaptureTarget::display(display_.id));
+    }
   } else if (key == OverlayKeys::cancel) {
     finish(std::nullopt);
   } else if (key == OverlayKeys::toggleMagnifier && toggleMagnifier_) {

@@ -44,6 +44,8 @@ public:
   // Keys go to the overlay's window while the keyboard is held, so the magnifier key
   // reaches the view instead of a global shortcut; the overlay handles it.
   void setToggleMagnifier(std::function<void()> toggle) { toggleMagnifier_ = std::move(toggle); }
+  // F chooses through this when set; otherwise this view's own display.
+  void setWholeScreenKey(std::function<void()> choose) { wholeScreenKey_ = std::move(choose); }
   // Told when the pointer comes onto this view, so the keyboard can follow it.
   void setPointerEntered(std::function<void()> entered) { pointerEntered_ = std::move(entered); }
 
@@ -106,6 +108,7 @@ private:
   bool showsMagnifier_;
   int beeps_ = 0;
   std::function<void()> toggleMagnifier_;
+  std::function<void()> wholeScreenKey_;
   std::function<void()> pointerEntered_;
   ExactPointer exactPointer_;
 };

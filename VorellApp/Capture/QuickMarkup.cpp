@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QPainter>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <set>
@@ -229,6 +230,10 @@ void QuickMarkup::presentQuickMarkup() {
   if (sources_.comeForward) sources_.comeForward();
   canvasWindow->activateWindow();
   canvas_->setFocus(Qt::OtherFocusReason);
+  // The window manager raises the sheet it activates; a bar inside the picture's edge (a whole
+  // screen) stays above it only as the sheet's own transient window.
+  toolbar->winId();
+  toolbar->windowHandle()->setTransientParent(canvasWindow->windowHandle());
   toolbar->show();
   toolbar->raise();
   refreshControls();

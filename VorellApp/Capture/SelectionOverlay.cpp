@@ -138,6 +138,9 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
     view->setToggleMagnifier([this, alive] {
       if (alive.lock() && *alive.lock()) toggleMagnifier();
     });
+    view->setWholeScreenKey([this, alive] {
+      if (alive.lock() && *alive.lock()) chooseKeyWindowsDisplay();
+    });
     auto* window = new OverlayWindow(ScreenSpace::desktopRect(display.frame, desktopOrigin), view, translucent);
     view->setPointerEntered([this, alive, window] {
       if (alive.lock() && *alive.lock()) focusKeyboardOn(window);
@@ -246,6 +249,12 @@ void SelectionOverlay::chooseDisplayUnderPointer() {
   if (const auto display = ScreenLayout::displayAt(*pointer, displays_)) {
     endSelection(CaptureTarget::display(display->id));
   }
+}
+
+// The window manager may hand the keys to another overlay window as it maps it, so the
+// window that received F is not always the one chosen for the keys (under the pointer).
+void SelectionOverlay::chooseKeyWindowsDisplay() {
+  if (keyWindow_) endSelection(CaptureTarget::display(keyWindow_->view()->display().id));
 }
 
 void SelectionOverlay::toggleMagnifier() {

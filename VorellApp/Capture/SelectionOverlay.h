@@ -82,6 +82,7 @@ public:
 
   // What the overlay's three keys do.
   void chooseDisplayUnderPointer();
+  void chooseKeyWindowsDisplay();
   void toggleMagnifier();
 
 private:

@@ -184,9 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
         WayOutCase{"wholeScreenKeyTakesTheDisplayUnderThePointer",
                    [](SelectionOverlayTest& subject) { subject.press(Identifier::overlayWholeScreen); },
                    CaptureTarget::display(2)},
-        WayOutCase{"viewKeyFTakesItsOwnDisplay",
+        // The window manager gave the keys to the first display's window on mapping it; the
+        // pointer, and the window chosen for the keys, are on the second.
+        WayOutCase{"viewKeyFTakesTheKeyWindowsDisplay",
                    [](SelectionOverlayTest& subject) { sendKey(subject.view(0), Qt::Key_F, "f"); },
-                   CaptureTarget::display(1)},
+                   CaptureTarget::display(2)},
         WayOutCase{"viewKeyEscapeGivesNothing",
                    [](SelectionOverlayTest& subject) { sendKey(subject.view(1), Qt::Key_Escape, "\x1b"); },
                    std::nullopt},

@@ -1,3 +1,4 @@
+#include "VorellApp/Capture/OverlayKeys.h"
 #include "VorellCore/Defaults/Defaults.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 #include "VorellCore/Settings/SettingsStore.h"
@@ -151,6 +152,37 @@ TEST_F(QuickMarkupOnScreenTest, AnArrowDrawnOnTheSheetReachesTheClipboardAndTheS
   }
   EXPECT_GE(changed, 18);
   EXPECT_FALSE(run.logSays("Capture failed")) << run.log();
+}
+
+// A whole screen marked up: the bar lies inside the picture's bottom edge, over the sheet's
+// picture, and must stay above it when the window manager raises the sheet it activates.
+TEST_F(QuickMarkupOnScreenTest, TheBarShowsOverAWholeScreensPicture) {
+  ApplicationRun run;
+  SettingsStore settings(std::make_shared<Vorell::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
+  settings.setCapturesFolder(run.folder() / "pictures" / "captures");
+  settings.setAfterCapture(AfterCapture::nothing);
+  settings.setLogsDetails(true);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  PlainWindow backdrop(QStringLiteral("markupBackdropTestWindow"), backdropColor, screen);
+  backdrop.show();
+  const QPoint probe(screen.right() - 60, screen.center().y());
+  ASSERT_TRUE(waitUntil([&] { return pixelIs(probe, backdropColor & 0xffffffu); }));
+  QProcess application;
+  ASSERT_TRUE(run.start(application, run.environment()));
+  ASSERT_TRUE(waitUntil([&] { return run.logSays("shortcuts: 6 of 6 registered"); })) << run.log();
+
+  Pointer::moveTo(user_, screen.center().x(), screen.center().y());
+  VorellTest::typeCombination(user_, settings.shortcut(ShortcutAction::captureAndMarkUp));
+  ASSERT_TRUE(waitUntil([&] { return !pixelIs(probe, backdropColor & 0xffffffu); })) << "no selection overlay" << run.log();
+  VorellTest::typeCombination(user_, KeyCombo{OverlayKeys::wholeScreen, {}});
+  ASSERT_TRUE(waitUntil([&] { return run.log().find("capture: written as") != std::string::npos; })) << run.log();
+  // The bar's middle, a few points above the screen's bottom edge.
+  const QPoint bar(screen.center().x(), screen.bottom() - 6 - 20);
+  const bool barShown = waitUntil([&] { return pixelIs(probe, backdropColor & 0xffffffu) && !pixelIs(bar, backdropColor & 0xffffffu); });
+  application.terminate();
+  application.waitForFinished(15000);
+
+  EXPECT_TRUE(barShown) << "the sheet's picture covers its bar" << run.log();
 }
 
 }  // namespace
