@@ -4,8 +4,10 @@
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Shell/OpenWindowCount.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
+#include "VorellPlatform/Process/FreeMemory.h"
 
 #include <QRect>
+#include <QThreadPool>
 #include <QPointer>
 #include <QTimer>
 
@@ -107,7 +109,8 @@ void EditorCenter::rebuildForInterfaceChange() {
 }
 
 void EditorCenter::rebuildEditor(EditorWindowController& old) {
-  const auto url = old.currentURL();
+  const auto laidAside = old.laidAsideCapture();
+  const auto url = laidAside ? laidAside : old.currentURL();
   if (!url) return;
   const EditorWindowController::InterfaceState state = old.makeInterfaceState();
   const QRect frame = old.window()->geometry();
@@ -116,7 +119,8 @@ void EditorCenter::rebuildEditor(EditorWindowController& old) {
   auto rebuilt =
       std::make_unique<EditorWindowController>(*url, store_, settings_, old.document(), failure, videos_);
   if (failure) {
-    old.reportOpenFailure(*failure, *url);
+    // A window that shows nothing keeps quiet about a capture the user never asked for.
+    if (!laidAside) old.reportOpenFailure(*failure, *url);
     return;
   }
   old.onClose = nullptr;
@@ -130,6 +134,7 @@ void EditorCenter::rebuildEditor(EditorWindowController& old) {
   editor_->window()->setGeometry(frame);
   if (isOpen_) editor_->present(true);
   editor_->applyInterfaceState(state);
+  if (laidAside) editor_->layAsideCapture();
 }
 
 bool EditorCenter::showEditor() {
@@ -159,6 +164,10 @@ void EditorCenter::prepareEditor() {
   if (failure) return;
   attach(*window);
   editor_ = std::move(window);
+  // Only the window is kept ready: it shows nothing until asked, and is then given the
+  // capture that is newest by that time.
+  editor_->layAsideCapture();
+  QThreadPool::globalInstance()->start([] { VorellPlatform::returnFreeMemory(); });
 }
 
 }  // namespace Vorell

@@ -187,6 +187,12 @@ public:
                                   bool checksSharing, bool mayRecover);
   void reportOpenFailure(const LoadFailure& error, const std::filesystem::path& url);
   void clearShownCapture();
+  // Lets go of the capture on show while the window is hidden, keeping only where it is:
+  // a decoded screen is the largest thing the program holds, and nobody looks at it until
+  // the window is shown. Nothing happens while the capture holds changes not kept yet.
+  void layAsideCapture();
+  // The capture laid aside, to be opened again when the window is next shown.
+  const std::optional<std::filesystem::path>& laidAsideCapture() const { return laidAside_; }
   void present(bool keepingPlace);
   void refreshHistory();
   std::optional<std::filesystem::path> currentURL() const;
@@ -408,6 +414,7 @@ private:
   SettingsStore& settings_;
   std::shared_ptr<EditorVideos> videos_;
   std::shared_ptr<EditorDocument> document_;
+  std::optional<std::filesystem::path> laidAside_;
   std::shared_ptr<EditorCanvasDocument> canvasDocument_;
   QPointer<CanvasView> canvas_;
   QPointer<PictureFrame> pictureFrame_;

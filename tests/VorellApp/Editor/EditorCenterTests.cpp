@@ -17,10 +17,12 @@
 #include "tests/Support/TemporaryFolder.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 using namespace Vorell;
@@ -213,6 +215,61 @@ TEST_F(EditorCenterTest, ARebuildCarriesTheCaptureToolZoomAndPlaceToANewWindow) 
   rebuilt->canvas()->model().document().apply(edit);
   EXPECT_EQ(AnnotationStorage::edit(first).annotations.size(), 1u);
   EXPECT_EQ(rebuilt->canvas()->model().shown().size(), 1u);
+}
+
+// The newest capture in a colour of its own, so that what a window shows tells which it is.
+QColor makeNewest(const std::filesystem::path& older, const std::filesystem::path& newest) {
+  const QColor colour(200, 40, 60);
+  QImage picture(300, 200, QImage::Format_RGB32);
+  picture.fill(colour);
+  EXPECT_TRUE(picture.save(QString::fromStdString(newest.string()), "PNG"));
+  std::filesystem::last_write_time(older, std::filesystem::last_write_time(newest) - std::chrono::hours(1));
+  return colour;
+}
+
+TEST_F(EditorCenterTest, APreparedEditorHoldsNoPictureUntilShownThenShowsTheNewestCapture) {
+  makeNewest(first, second);
+  center.prepareEditor();
+  EditorWindowController* prepared = center.editor();
+  ASSERT_TRUE(prepared);
+  EXPECT_FALSE(prepared->window()->isVisible());
+  EXPECT_EQ(prepared->document(), nullptr);
+  EXPECT_EQ(prepared->laidAsideCapture(), second);
+  // A capture taken after the window was made ahead.
+  const QColor newest = makeNewest(second, first);
+
+  ASSERT_TRUE(center.showEditor());
+  settle();
+
+  EXPECT_EQ(center.editor(), prepared);
+  EXPECT_TRUE(center.isOpen());
+  EXPECT_TRUE(prepared->window()->isVisible());
+  EXPECT_EQ(prepared->currentURL(), first);
+  EXPECT_EQ(prepared->laidAsideCapture(), std::nullopt);
+  ASSERT_TRUE(prepared->document());
+  EXPECT_EQ(prepared->document()->image().pixelColor(150, 100), newest);
+  EXPECT_TRUE(prepared->canvas());
+}
+
+TEST_F(EditorCenterTest, ARebuiltPreparedEditorStillHoldsNoPictureAndShowsTheNewestCapture) {
+  const QColor newest = makeNewest(first, second);
+  center.prepareEditor();
+  ASSERT_TRUE(center.editor());
+  QPointer<EditorWindow> oldWindow(center.editor()->window());
+
+  center.rebuildForInterfaceChange();
+  settle();
+
+  EditorWindowController* rebuilt = center.editor();
+  ASSERT_TRUE(rebuilt);
+  EXPECT_TRUE(oldWindow.isNull());
+  EXPECT_FALSE(rebuilt->window()->isVisible());
+  EXPECT_EQ(rebuilt->document(), nullptr);
+  ASSERT_TRUE(center.showEditor());
+  settle();
+  ASSERT_TRUE(rebuilt->document());
+  EXPECT_EQ(rebuilt->currentURL(), second);
+  EXPECT_EQ(rebuilt->document()->image().pixelColor(150, 100), newest);
 }
 
 TEST_F(EditorCenterTest, MenuCommandsFollowWhatIsOnShow) {
