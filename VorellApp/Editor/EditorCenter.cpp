@@ -4,10 +4,8 @@
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Shell/OpenWindowCount.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
-#include "VorellPlatform/Process/FreeMemory.h"
 
 #include <QRect>
-#include <QThreadPool>
 #include <QPointer>
 #include <QTimer>
 
@@ -59,6 +57,7 @@ void EditorCenter::editorClosed() {
 }
 
 void EditorCenter::present(EditorWindowController& window) {
+  madeAhead_ = false;
   window.refreshHistory();
   if (!isOpen_) {
     isOpen_ = true;
@@ -164,10 +163,16 @@ void EditorCenter::prepareEditor() {
   if (failure) return;
   attach(*window);
   editor_ = std::move(window);
-  // Only the window is kept ready: it shows nothing until asked, and is then given the
-  // capture that is newest by that time.
-  editor_->layAsideCapture();
-  QThreadPool::globalInstance()->start([] { VorellPlatform::returnFreeMemory(); });
+  madeAhead_ = true;
+  if (captureWasMade_) editor_->layAsideCapture();
+}
+
+void EditorCenter::captureMade() {
+  // Once captures are being taken, the decoded picture of a window made ahead is soon not the
+  // newest, and beside the capture on the clipboard it would double what the program holds.
+  // Until it is first shown, such a window keeps only itself ready and then opens the newest.
+  captureWasMade_ = true;
+  if (editor_ && madeAhead_ && !isOpen_) editor_->layAsideCapture();
 }
 
 }  // namespace Vorell

@@ -227,20 +227,21 @@ QColor makeNewest(const std::filesystem::path& older, const std::filesystem::pat
   return colour;
 }
 
-TEST_F(EditorCenterTest, APreparedEditorHoldsNoPictureUntilShownThenShowsTheNewestCapture) {
+TEST_F(EditorCenterTest, APreparedEditorLetsGoOfItsPictureWhenACaptureIsMadeAndThenShowsTheNewest) {
   makeNewest(first, second);
   center.prepareEditor();
   EditorWindowController* prepared = center.editor();
   ASSERT_TRUE(prepared);
   EXPECT_FALSE(prepared->window()->isVisible());
-  EXPECT_EQ(prepared->document(), nullptr);
-  EXPECT_EQ(prepared->laidAsideCapture(), second);
-  // A capture taken after the window was made ahead.
+  EXPECT_TRUE(prepared->document());
   const QColor newest = makeNewest(second, first);
 
+  center.captureMade();
+
+  EXPECT_EQ(prepared->document(), nullptr);
+  EXPECT_EQ(prepared->laidAsideCapture(), second);
   ASSERT_TRUE(center.showEditor());
   settle();
-
   EXPECT_EQ(center.editor(), prepared);
   EXPECT_TRUE(center.isOpen());
   EXPECT_TRUE(prepared->window()->isVisible());
@@ -251,10 +252,39 @@ TEST_F(EditorCenterTest, APreparedEditorHoldsNoPictureUntilShownThenShowsTheNewe
   EXPECT_TRUE(prepared->canvas());
 }
 
+TEST_F(EditorCenterTest, AnEditorPreparedAfterACaptureHoldsNoPicture) {
+  makeNewest(first, second);
+  center.captureMade();
+
+  center.prepareEditor();
+
+  ASSERT_TRUE(center.editor());
+  EXPECT_EQ(center.editor()->document(), nullptr);
+  EXPECT_EQ(center.editor()->laidAsideCapture(), second);
+}
+
+TEST_F(EditorCenterTest, AWindowShownOnceKeepsItsCaptureWhenACaptureIsMade) {
+  const QColor newest = makeNewest(first, second);
+  center.prepareEditor();
+  ASSERT_TRUE(center.showEditor());
+  settle();
+  EditorWindowController* editor = center.editor();
+  ASSERT_TRUE(editor);
+  editor->window()->close();
+  settle();
+
+  center.captureMade();
+
+  ASSERT_TRUE(editor->document());
+  EXPECT_EQ(editor->currentURL(), second);
+  EXPECT_EQ(editor->document()->image().pixelColor(150, 100), newest);
+}
+
 TEST_F(EditorCenterTest, ARebuiltPreparedEditorStillHoldsNoPictureAndShowsTheNewestCapture) {
   const QColor newest = makeNewest(first, second);
   center.prepareEditor();
   ASSERT_TRUE(center.editor());
+  center.captureMade();
   QPointer<EditorWindow> oldWindow(center.editor()->window());
 
   center.rebuildForInterfaceChange();
