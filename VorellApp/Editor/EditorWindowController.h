@@ -191,7 +191,7 @@ public:
   // a decoded screen is the largest thing the program holds, and nobody looks at it until
   // the window is shown. Nothing happens while the capture holds changes not kept yet.
   void layAsideCapture();
-  // The capture laid aside, to be opened again when the window is next shown.
+  // The capture laid aside; a window made anew in this one's place is made for it.
   const std::optional<std::filesystem::path>& laidAsideCapture() const { return laidAside_; }
   void present(bool keepingPlace);
   void refreshHistory();
