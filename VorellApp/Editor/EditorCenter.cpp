@@ -54,6 +54,9 @@ void EditorCenter::editorClosed() {
   if (!isOpen_) return;
   isOpen_ = false;
   countedWindowClosed();
+  // The closed window keeps its capture's place but not its decoded picture, unless the
+  // user has steps to undo there; showing the editor again opens the same capture.
+  if (editor_ && !editor_->window()->isVisible()) editor_->layAsideCapture();
 }
 
 void EditorCenter::present(EditorWindowController& window) {
@@ -144,6 +147,12 @@ bool EditorCenter::showEditor() {
   }
   if (editor_ && editor_->currentURL()) {
     editor_->showAgain();
+    return true;
+  }
+  // A window made ahead goes to the newest capture instead, below.
+  if (editor_ && !madeAhead_ && editor_->laidAsideCapture()) {
+    const std::filesystem::path closedOn = *editor_->laidAsideCapture();
+    editor_->openCapture(closedOn);
     return true;
   }
   auto listed = store_.items(1);

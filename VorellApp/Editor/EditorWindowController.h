@@ -189,9 +189,11 @@ public:
   void clearShownCapture();
   // Lets go of the capture on show while the window is hidden, keeping only where it is:
   // a decoded screen is the largest thing the program holds, and nobody looks at it until
-  // the window is shown. Nothing happens while the capture holds changes not kept yet.
+  // the window is shown. Nothing happens while the capture holds changes not kept yet or
+  // steps to undo or redo.
   void layAsideCapture();
-  // The capture laid aside; a window made anew in this one's place is made for it.
+  // The capture laid aside, opened again when the window is shown for it; a window made anew
+  // in this one's place is made for it.
   const std::optional<std::filesystem::path>& laidAsideCapture() const { return laidAside_; }
   void present(bool keepingPlace);
   void refreshHistory();

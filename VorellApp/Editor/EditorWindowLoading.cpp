@@ -343,7 +343,10 @@ void EditorWindowController::clearShownCapture() {
 
 void EditorWindowController::layAsideCapture() {
   const auto url = currentURL();
-  if (!url || window_->isVisible() || document_->hasUnkeptChanges()) return;
+  if (!url || window_->isVisible() || document_->hasUnkeptChanges() || document_->isReviewingRecovery()) return;
+  // Steps to undo would go with the picture.
+  const auto& history = document_->history();
+  if (history.canUndo() || history.canRedo()) return;
   takeDownShownCapture();
   laidAside_ = *url;
 }

@@ -263,21 +263,43 @@ TEST_F(EditorCenterTest, AnEditorPreparedAfterACaptureHoldsNoPicture) {
   EXPECT_EQ(center.editor()->laidAsideCapture(), second);
 }
 
-TEST_F(EditorCenterTest, AWindowShownOnceKeepsItsCaptureWhenACaptureIsMade) {
-  const QColor newest = makeNewest(first, second);
-  center.prepareEditor();
-  ASSERT_TRUE(center.showEditor());
-  settle();
+TEST_F(EditorCenterTest, AClosedWindowLetsGoOfItsPictureAndShowingTheEditorOpensTheSameCaptureAgain) {
+  center.open(first);
   EditorWindowController* editor = center.editor();
   ASSERT_TRUE(editor);
   editor->window()->close();
   settle();
-
+  EXPECT_EQ(editor->document(), nullptr);
+  EXPECT_EQ(editor->laidAsideCapture(), first);
+  makeNewest(first, second);
   center.captureMade();
 
+  ASSERT_TRUE(center.showEditor());
+  settle();
+
+  EXPECT_EQ(center.editor(), editor);
+  EXPECT_TRUE(center.isOpen());
+  EXPECT_TRUE(editor->window()->isVisible());
+  EXPECT_EQ(editor->currentURL(), first);
   ASSERT_TRUE(editor->document());
-  EXPECT_EQ(editor->currentURL(), second);
-  EXPECT_EQ(editor->document()->image().pixelColor(150, 100), newest);
+  EXPECT_EQ(editor->document()->image().pixelColor(150, 100), QColor(90, 160, 80));
+}
+
+TEST_F(EditorCenterTest, AWindowClosedWithStepsToUndoKeepsItsPictureAndThem) {
+  center.open(first);
+  EditorWindowController* editor = center.editor();
+  ASSERT_TRUE(editor);
+  const std::shared_ptr<EditorDocument> document = editor->document();
+  PictureEdit edit = document->history().current;
+  edit.annotations.emplace_back(Annotation(Annotation::Arrow{{5, 5}, {50, 50}}, AnnotationStyle::standard()));
+  editor->canvas()->model().document().apply(edit);
+
+  editor->window()->close();
+  settle();
+
+  EXPECT_EQ(editor->document(), document);
+  EXPECT_EQ(editor->laidAsideCapture(), std::nullopt);
+  EXPECT_TRUE(document->history().canUndo());
 }
 
 TEST_F(EditorCenterTest, ARebuiltPreparedEditorStillHoldsNoPictureAndShowsTheNewestCapture) {
