@@ -58,12 +58,12 @@ void idle() {
 }
 
 // How the window comes to be when the editor is first asked for.
-enum class Window { madeOnRequest, madeAhead, madeAheadThenCapture };
+enum class Window { madeOnRequest, madeAhead, madeAheadThenCapture, closedBefore };
 
 // The editor brought forward on a folder holding one 4K capture, from the request until its
 // window shows the picture: the window made on request, made ahead (as 1.5 s after start)
-// with its picture decoded, or made ahead with its picture let go because a capture was
-// taken since.
+// with its picture decoded, made ahead with its picture let go because a capture was taken
+// since, or shown on the capture before and closed, which lets go of the picture too.
 void BM_ShowEditorOn4KCapture(benchmark::State& state) {
   const auto content = Content(state.range(0));
   const auto window = Window(state.range(1));
@@ -84,6 +84,9 @@ void BM_ShowEditorOn4KCapture(benchmark::State& state) {
     auto center = std::make_unique<Vorell::EditorCenter>(store, settings);
     if (window != Window::madeOnRequest) center->prepareEditor();
     if (window == Window::madeAheadThenCapture) center->captureMade();
+    if (window == Window::closedBefore && center->showEditor() && center->editor()) {
+      center->editor()->window()->close();
+    }
     idle();
     const auto start = Clock::now();
     const bool asked = center->showEditor();
@@ -97,7 +100,8 @@ void BM_ShowEditorOn4KCapture(benchmark::State& state) {
     editor->window()->close();
     settle();
   }
-  const char* const windows[] = {", made on request", ", made ahead", ", made ahead, then a capture"};
+  const char* const windows[] = {", made on request", ", made ahead", ", made ahead, then a capture",
+                                 ", shown and closed before"};
   state.SetLabel(std::string(content == Content::noise ? "noise" : "pattern") + windows[int(window)]);
 }
 
@@ -105,7 +109,8 @@ void BM_ShowEditorOn4KCapture(benchmark::State& state) {
 
 BENCHMARK(BM_ShowEditorOn4KCapture)
     ->ArgsProduct({{int(Content::pattern), int(Content::noise)},
-                   {int(Window::madeOnRequest), int(Window::madeAhead), int(Window::madeAheadThenCapture)}})
+                   {int(Window::madeOnRequest), int(Window::madeAhead), int(Window::madeAheadThenCapture),
+                    int(Window::closedBefore)}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
