@@ -55,8 +55,11 @@ void EditorCenter::editorClosed() {
   isOpen_ = false;
   countedWindowClosed();
   // The closed window keeps its capture's place but not its decoded picture, unless the
-  // user has steps to undo there; showing the editor again opens the same capture.
-  if (editor_ && !editor_->window()->isVisible()) editor_->layAsideCapture();
+  // user has steps to undo there, nor its screen buffers; showing the editor again opens the
+  // same capture.
+  if (!editor_ || editor_->window()->isVisible()) return;
+  editor_->layAsideCapture();
+  editor_->window()->releaseScreenBuffers();
 }
 
 void EditorCenter::present(EditorWindowController& window) {

@@ -62,6 +62,9 @@ class EditorWindow : public QMainWindow {
 
 public:
   explicit EditorWindow(class EditorWindowController& controller);
+  // Gives up the native window with its drawing buffers, as large as the window and one of
+  // them shared with the X server; showing the window makes them anew.
+  void releaseScreenBuffers();
 
 public slots:
   void undo();

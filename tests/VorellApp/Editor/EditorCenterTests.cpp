@@ -271,6 +271,7 @@ TEST_F(EditorCenterTest, AClosedWindowLetsGoOfItsPictureAndShowingTheEditorOpens
   settle();
   EXPECT_EQ(editor->document(), nullptr);
   EXPECT_EQ(editor->laidAsideCapture(), first);
+  EXPECT_EQ(editor->window()->windowHandle(), nullptr);
   makeNewest(first, second);
   center.captureMade();
 
@@ -281,6 +282,7 @@ TEST_F(EditorCenterTest, AClosedWindowLetsGoOfItsPictureAndShowingTheEditorOpens
   EXPECT_TRUE(center.isOpen());
   EXPECT_TRUE(editor->window()->isVisible());
   EXPECT_EQ(editor->currentURL(), first);
+  EXPECT_TRUE(editor->window()->windowHandle());
   ASSERT_TRUE(editor->document());
   EXPECT_EQ(editor->document()->image().pixelColor(150, 100), QColor(90, 160, 80));
 }
