@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -112,6 +114,9 @@ QImage* paintedImage(QPainter& painter) {
   if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
   return static_cast<QImage*>(device);
 }
+
+constexpr qint64 largePiecePixels = qint64{1} << 20;
+constexpr int helpersForLargePieces = 3;
 
 bool isWholeNumber(double value) {
   return std::abs(value - std::round(value)) < 1e-6;
@@ -261,6 +266,10 @@ bool OverlayAppearance::copyFrozenDimmed(QPainter& painter, const QRegion& area)
   const QRect reach = frozen_.rect().translated(offset).intersected(target->rect());
   const QRectF clearArea = layout_.clearArea();
   const QRect clear = clearArea.isEmpty() ? QRect() : toDevice.mapRect(clearArea).toRect();
+  uchar* const outBase = target->bits();
+  const qsizetype outStride = target->bytesPerLine();
+  const uchar* const inBase = frozen_.constBits();
+  const qsizetype inStride = frozen_.bytesPerLine();
   for (const QRect& piece : area) {
     const QRect rows = toDevice.mapRect(QRectF(piece)).toAlignedRect().intersected(reach);
     if (rows.isEmpty()) continue;
@@ -268,17 +277,28 @@ bool OverlayAppearance::copyFrozenDimmed(QPainter& painter, const QRegion& area)
     const int end = rows.right() + 1;
     const int clearLeft = std::clamp(clear.left(), left, end);
     const int clearEnd = std::clamp(clear.right() + 1, clearLeft, end);
-    for (int y = rows.top(); y <= rows.bottom(); ++y) {
-      auto* out = reinterpret_cast<QRgb*>(target->scanLine(y));
-      const auto* in = reinterpret_cast<const QRgb*>(frozen_.constScanLine(y - offset.y())) - offset.x();
-      if (clear.isEmpty() || y < clear.top() || y > clear.bottom() || clearLeft == clearEnd) {
-        dimPixels(out + left, in + left, end - left, *keep);
-        continue;
+    const auto copyRows = [&, left, end, clearLeft, clearEnd](int top, int bottom) {
+      for (int y = top; y < bottom; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(outBase + outStride * y);
+        const auto* in = reinterpret_cast<const QRgb*>(inBase + inStride * (y - offset.y())) - offset.x();
+        if (clear.isEmpty() || y < clear.top() || y > clear.bottom() || clearLeft == clearEnd) {
+          dimPixels(out + left, in + left, end - left, *keep);
+          continue;
+        }
+        dimPixels(out + left, in + left, clearLeft - left, *keep);
+        for (int x = clearLeft; x < clearEnd; ++x) out[x] = 0xff000000u | in[x];
+        dimPixels(out + clearEnd, in + clearEnd, end - clearEnd, *keep);
       }
-      dimPixels(out + left, in + left, clearLeft - left, *keep);
-      for (int x = clearLeft; x < clearEnd; ++x) out[x] = 0xff000000u | in[x];
-      dimPixels(out + clearEnd, in + clearEnd, end - clearEnd, *keep);
+    };
+    // A whole display (the first frame) is shared out in bands; a pointer move's thin
+    // pieces are not worth waking a thread for.
+    const int parts = qint64(rows.width()) * rows.height() >= largePiecePixels ? helpersForLargePieces + 1 : 1;
+    std::vector<std::jthread> helpers;
+    for (int part = 1; part < parts; ++part) {
+      helpers.emplace_back(copyRows, rows.top() + rows.height() * part / parts,
+                           rows.top() + rows.height() * (part + 1) / parts);
     }
+    copyRows(rows.top(), rows.top() + rows.height() / parts);
   }
   return true;
 }

@@ -22,8 +22,8 @@ const QSizeF viewSize(400, 300);
 
 // A picture whose every pixel differs from its neighbours, so a piece drawn from the
 // wrong place shows.
-QImage screenPicture(double scale) {
-  QImage picture((viewSize * scale).toSize(), QImage::Format_RGB32);
+QImage screenPicture(double scale, const QSizeF& size = viewSize) {
+  QImage picture((size * scale).toSize(), QImage::Format_RGB32);
   for (int y = 0; y < picture.height(); ++y) {
     for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x & 255, y & 255, (x * 3 + y * 7) & 255));
   }
@@ -127,11 +127,12 @@ TEST(OverlayRepaintAreaTest, APointerMoveRedrawsAFewBandsNotTheScreen) {
 // The overlay writes the frozen picture's pixels itself where it can (a plain picture as
 // the surface); where it cannot (here a picture of three bytes a pixel) the painter
 // draws them. Both must give the same pixels, dimmed around the clear area and untouched
-// inside it, at either scale.
+// inside it, at either scale, and on a large display whose rows are shared out.
 struct SurfaceCase {
   const char* name;
   OverlayState state;
   double scale;
+  QSizeF size = viewSize;
   friend void PrintTo(const SurfaceCase& row, std::ostream* out) { *out << row.name; }
 };
 
@@ -139,15 +140,16 @@ class OverlaySurfaceTest : public ::testing::TestWithParam<SurfaceCase> {};
 
 TEST_P(OverlaySurfaceTest, WritingThePixelsItselfGivesWhatThePainterDraws) {
   const SurfaceCase& row = GetParam();
-  OverlayAppearance appearance(viewSize, row.scale);
-  appearance.showFrozen(screenPicture(row.scale));
+  OverlayAppearance appearance(row.size, row.scale);
+  appearance.showFrozen(screenPicture(row.scale, row.size));
   appearance.apply(row.state);
   // Whole and in bands, as a pointer move asks for.
-  QRegion area(0, 0, 400, 300);
-  area -= QRegion(0, 100, 400, 37);
-  area += QRegion(37, 0, 5, 300);
+  const QRect whole(QPoint(0, 0), row.size.toSize());
+  QRegion area(whole);
+  area -= QRegion(0, 100, whole.width(), 37);
+  area += QRegion(37, 0, 5, whole.height());
   const auto drawnOn = [&](QImage::Format format) {
-    QImage surface((viewSize * row.scale).toSize(), format);
+    QImage surface((row.size * row.scale).toSize(), format);
     surface.setDevicePixelRatio(row.scale);
     surface.fill(qRgb(250, 10, 130));
     QPainter painter(&surface);
@@ -185,7 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     state.selection = QRectF(0, 0, 400, 120);
                                     return state;
                                   }(),
-                                  1}),
+                                  1},
+                      SurfaceCase{"aLargeDisplayWithAHoveredWindow",
+                                  guidesOnly({700, 500}, QRectF(300, 200, 900, 700)), 1, QSizeF(1600, 1000)}),
     VorellTest::CaseName{});
 
 // What the window holds after the pointer moved twice must be what drawing the last state
