@@ -10,6 +10,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <thread>
@@ -63,27 +64,37 @@ constexpr QRgb scaledChannels(QRgb pixel, uint keep) {
   return 0xff000000u | redBlue | (green << 8);
 }
 
-// How much of each channel the half-black laid over the frozen picture keeps, when the
-// overlay dims the picture's pixels itself; none when the painter's own drawing of that
-// black rounds otherwise (checked once), and the painter then draws the pieces.
-std::optional<uint> dimmingKeep() {
-  static const std::optional<uint> keep = []() -> std::optional<uint> {
-    const QColor laid = black(OverlayAppearance::dimmingOpacity);
-    const uint kept = uint(255 - laid.alpha());
-    QImage ramp(256, 1, QImage::Format_RGB32);
-    for (int value = 0; value < 256; ++value) ramp.setPixel(value, 0, qRgb(value, value, value));
-    QPainter painter(&ramp);
-    painter.fillRect(ramp.rect(), laid);
-    painter.end();
-    for (int value = 0; value < 256; ++value) {
-      if (ramp.pixel(value, 0) != scaledChannels(qRgb(value, value, value), kept)) return std::nullopt;
-    }
-    return kept;
-  }();
+// The guides lie on a darker band of this opacity.
+constexpr double casingOpacity = 0.4;
+
+// How much of each channel a translucent black of this opacity keeps when it is laid over
+// an opaque pixel, for the overlay to darken pixels itself; none when the painter's own
+// drawing of that black rounds otherwise, and the painter then draws it.
+std::optional<uint> keptUnder(double opacity) {
+  const QColor laid = black(opacity);
+  const uint kept = uint(255 - laid.alpha());
+  QImage ramp(256, 1, QImage::Format_RGB32);
+  for (int value = 0; value < 256; ++value) ramp.setPixel(value, 0, qRgb(value, value, value));
+  QPainter painter(&ramp);
+  painter.fillRect(ramp.rect(), laid);
+  painter.end();
+  for (int value = 0; value < 256; ++value) {
+    if (ramp.pixel(value, 0) != scaledChannels(qRgb(value, value, value), kept)) return std::nullopt;
+  }
+  return kept;
+}
+
+const std::optional<uint>& dimmingKeep() {
+  static const std::optional<uint> keep = keptUnder(OverlayAppearance::dimmingOpacity);
   return keep;
 }
 
-// The count pixels at in, dimmed, written to out as opaque pixels.
+const std::optional<uint>& casingKeep() {
+  static const std::optional<uint> keep = keptUnder(casingOpacity);
+  return keep;
+}
+
+// The count pixels at in, darkened, written to out as opaque pixels (out may be in).
 void dimPixels(QRgb* out, const QRgb* in, int count, uint keep) {
   int index = 0;
 #if defined(__SSE2__)
@@ -183,7 +194,8 @@ void OverlayAppearance::drawReadout(const QString& text) {
 }
 
 void OverlayAppearance::paint(QPainter& painter, const QRegion& area) const {
-  if (!showsFrozen() || !copyFrozenDimmed(painter, area)) {
+  const bool written = showsFrozen() && copyFrozenDimmed(painter, area);
+  if (!written) {
     const QRectF whole(QPointF(0, 0), size_);
     const QRectF clear = layout_.clearArea();
     painter.save();
@@ -224,9 +236,10 @@ void OverlayAppearance::paint(QPainter& painter, const QRegion& area) const {
     strokeInside(painter, layout_.outlineFrame, 3, highlight());
   }
 
-  if (layout_.showsGuides) {
-    painter.fillRect(layout_.horizontalCasing, black(0.4));
-    painter.fillRect(layout_.verticalCasing, black(0.4));
+  // Over the written picture every pixel is opaque, so the guides can be written too.
+  if (layout_.showsGuides && !(written && writeGuides(painter, area))) {
+    painter.fillRect(layout_.horizontalCasing, black(casingOpacity));
+    painter.fillRect(layout_.verticalCasing, black(casingOpacity));
     painter.fillRect(layout_.horizontalGuide, highlight());
     painter.fillRect(layout_.verticalGuide, highlight());
   }
@@ -299,6 +312,46 @@ bool OverlayAppearance::copyFrozenDimmed(QPainter& painter, const QRegion& area)
                            rows.top() + rows.height() * (part + 1) / parts);
     }
     copyRows(rows.top(), rows.top() + rows.height() / parts);
+  }
+  return true;
+}
+
+bool OverlayAppearance::writeGuides(QPainter& painter, const QRegion& area) const {
+  const std::optional<uint>& keep = casingKeep();
+  const QColor& line = highlight();
+  QImage* target = paintedImage(painter);
+  if (!keep || line.alpha() != 255 || target == nullptr) return false;
+  const QTransform toDevice = painter.deviceTransform();
+  // Only guides on whole device pixels; the painter draws others.
+  const auto onDevice = [&](const QRectF& rect) -> std::optional<QRect> {
+    const QRectF mapped = toDevice.mapRect(rect);
+    if (!isWholeNumber(mapped.left()) || !isWholeNumber(mapped.top()) || !isWholeNumber(mapped.right()) ||
+        !isWholeNumber(mapped.bottom())) {
+      return std::nullopt;
+    }
+    return mapped.toRect().intersected(target->rect());
+  };
+  const std::array<std::optional<QRect>, 4> pieces{onDevice(layout_.horizontalCasing),
+                                                   onDevice(layout_.verticalCasing),
+                                                   onDevice(layout_.horizontalGuide), onDevice(layout_.verticalGuide)};
+  if (std::ranges::any_of(pieces, [](const std::optional<QRect>& piece) { return !piece; })) return false;
+  uchar* const base = target->bits();
+  const qsizetype stride = target->bytesPerLine();
+  const QRgb colour = line.rgb();
+  // In the painter's order: both bands darkened (twice where they cross), then the lines.
+  for (const QRect& piece : area) {
+    const QRect reach = toDevice.mapRect(QRectF(piece)).toAlignedRect();
+    for (std::size_t index = 0; index < pieces.size(); ++index) {
+      const QRect rows = pieces[index]->intersected(reach);
+      for (int y = rows.top(); y <= rows.bottom() && !rows.isEmpty(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(base + stride * y) + rows.left();
+        if (index < 2) {
+          dimPixels(out, out, rows.width(), *keep);
+        } else {
+          std::fill_n(out, rows.width(), colour);
+        }
+      }
+    }
   }
   return true;
 }

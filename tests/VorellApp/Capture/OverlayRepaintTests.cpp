@@ -153,6 +153,8 @@ TEST_P(OverlaySurfaceTest, WritingThePixelsItselfGivesWhatThePainterDraws) {
     surface.setDevicePixelRatio(row.scale);
     surface.fill(qRgb(250, 10, 130));
     QPainter painter(&surface);
+    // As a window's paint is clipped to the area it asks for.
+    painter.setClipRegion(area);
     appearance.paint(painter, area);
     painter.end();
     return surface.convertToFormat(QImage::Format_RGB32);
