@@ -39,10 +39,17 @@ CanvasView::~CanvasView() {
 }
 
 void CanvasView::setMagnification(double magnification) {
-  magnification_ = std::isfinite(magnification) && magnification > 0 ? magnification : 1;
+  const double wanted = std::isfinite(magnification) && magnification > 0 ? magnification : 1;
+  const bool changed = wanted != magnification_;
+  magnification_ = wanted;
   const PictureSize size = model_.document().size();
   resize(static_cast<int>(std::ceil(size.width * magnification_)),
          static_cast<int>(std::ceil(size.height * magnification_)));
+  // Text being typed stays on its spot of the picture, at the size the mark will have.
+  if (changed && textEditor_) {
+    placeTextEditor();
+    styleTextEditor(textStyle_);
+  }
   update();
 }
 
@@ -250,16 +257,23 @@ void CanvasView::openTextEditor(const QString& text, const AnnotationStyle& /*st
     if (canvas) canvas->update();
   };
   editor->setPlainText(text);
-  editor->move(static_cast<int>(std::lround(origin.x * magnification_)),
-               static_cast<int>(std::lround(origin.y * magnification_)));
   textEditor_ = editor;
+  textOrigin_ = origin;
+  placeTextEditor();
   editor->show();
   editor->setFocus(Qt::OtherFocusReason);
   editor->moveCursor(QTextCursor::End);
 }
 
+void CanvasView::placeTextEditor() {
+  if (!textEditor_) return;
+  textEditor_->move(static_cast<int>(std::lround(textOrigin_.x * magnification_)),
+                    static_cast<int>(std::lround(textOrigin_.y * magnification_)));
+}
+
 void CanvasView::styleTextEditor(const AnnotationStyle& style) {
   if (!textEditor_) return;
+  textStyle_ = style;
   // The editor shows the text as large as the mark will be drawn at this zoom.
   QFont font = TextLayout::markFont(style.fontSize);
   const double pixels = style.fontSize * magnification_;

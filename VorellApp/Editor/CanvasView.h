@@ -30,8 +30,9 @@ public:
   CanvasModel& model() { return model_; }
   const CanvasModel& model() const { return model_; }
 
-  // The owner's zoom: the view takes the picture's size times it. When the view sits in a
-  // scroll area, panning scrolls that area.
+  // The zoom of the scroll view around it (1 without one): the view takes the picture's
+  // size times it and draws and points at that scale. When the view sits in a scroll area,
+  // panning scrolls that area.
   void setMagnification(double magnification);
   double magnification() const override { return magnification_; }
 
@@ -57,6 +58,7 @@ private:
   CanvasModel::Pointer pointer(const QMouseEvent& event, int clickCount) const;
   QAbstractScrollArea* scrollArea() const;
   void updateCursorAt(PicturePoint point);
+  void placeTextEditor();
 
   // CanvasHost
   std::optional<PictureRect> visibleRect() const override;
@@ -81,6 +83,8 @@ private:
   PicturePoint lastPointer_;
   Qt::MouseButton otherButtonDown_ = Qt::NoButton;
   QPointer<InlineTextView> textEditor_;
+  PicturePoint textOrigin_;
+  AnnotationStyle textStyle_ = AnnotationStyle::standard();
 };
 
 }  // namespace Vorell

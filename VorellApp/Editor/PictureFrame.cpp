@@ -1,5 +1,6 @@
 #include "VorellApp/Editor/PictureFrame.h"
 
+#include "VorellApp/Editor/CanvasView.h"
 #include "VorellCore/Interface/Appearance.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 
@@ -88,6 +89,9 @@ void PictureFrame::placeCanvas() {
                        static_cast<int>(std::lround(-part_.y() * zoom)));
   const QSize size(static_cast<int>(std::lround(pictureSize_.width() * zoom)),
                    static_cast<int>(std::lround(pictureSize_.height() * zoom)));
+  // The canvas draws the picture and maps the pointer at the zoom itself; a plain view is
+  // only stretched.
+  if (auto* canvas = qobject_cast<CanvasView*>(canvas_.data())) canvas->setMagnification(zoom);
   canvas_->setGeometry(QRect(topLeft, size));
   canvas_->show();
 }

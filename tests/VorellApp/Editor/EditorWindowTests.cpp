@@ -136,6 +136,47 @@ TEST_F(EditorWindowTest, AnArrowDrawnWithTheArrowToolIsKeptInTheSidecar) {
   EXPECT_TRUE(editor->redoButton()->isEnabled());
 }
 
+// The canvas sits in a frame the scroll view sizes at the zoom; it must draw the whole
+// picture into that frame and map the pointer at the same zoom.
+TEST_F(EditorWindowTest, AtAnyZoomTheCanvasShowsTheWholePictureAndMarksLandWhereDrawn) {
+  QImage picture(400, 300, QImage::Format_RGB32);
+  picture.fill(QColor(40, 120, 200));
+  picture.setPixelColor(399, 299, QColor(230, 30, 30));
+  for (int y = 270; y < 300; ++y) {
+    for (int x = 360; x < 400; ++x) picture.setPixelColor(x, y, QColor(230, 30, 30));
+  }
+
+  int second = 10;
+  for (const double zoom : {0.5, 0.75, 2.0}) {
+    // A capture of its own each time, so the arrows drawn before are not in the way.
+    const std::filesystem::path shot = folder / ("2026-01-02 03.04." + std::to_string(second++) + ".png");
+    ASSERT_TRUE(picture.save(QString::fromStdString(shot.string()), "PNG"));
+    auto editor = open(shot);
+    ASSERT_TRUE(editor);
+    editor->window()->resize(1200, 800);
+    editor->zoom().setZoom(zoom);
+    CanvasView* canvas = editor->canvas();
+
+    EXPECT_DOUBLE_EQ(canvas->magnification(), zoom) << zoom;
+    const QImage shown = canvas->grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(static_cast<int>(400 * zoom), static_cast<int>(300 * zoom))) << zoom;
+    EXPECT_EQ(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(230, 30, 30)) << zoom;
+    EXPECT_EQ(shown.pixelColor(2, 2), QColor(40, 120, 200)) << zoom;
+
+    editor->toolButton(CanvasTool::arrow)->click();
+    dragOn(canvas, QPointF(250, 40) * zoom, QPointF(350, 250) * zoom);
+
+    const PictureEdit onDisk = AnnotationStorage::edit(shot);
+    ASSERT_EQ(onDisk.annotations.size(), 1u) << zoom;
+    const auto* drawn = std::get_if<Annotation::Arrow>(&onDisk.annotations.front()->shape());
+    ASSERT_TRUE(drawn) << zoom;
+    EXPECT_NEAR(drawn->from.x, 250, 1) << zoom;
+    EXPECT_NEAR(drawn->from.y, 40, 1) << zoom;
+    EXPECT_NEAR(drawn->to.x, 350, 1) << zoom;
+    EXPECT_NEAR(drawn->to.y, 250, 1) << zoom;
+  }
+}
+
 TEST_F(EditorWindowTest, ChoosingAColourRecoloursTheSelectionOnDisk) {
   auto editor = open(media);
   ASSERT_TRUE(editor);

@@ -133,4 +133,21 @@ TEST_F(InlineTextTest, TheEditorOpensCentredOnThePressAndGrowsWithItsText) {
   EXPECT_GE(editor->height(), static_cast<int>(h));
 }
 
+TEST_F(InlineTextTest, AZoomWhileTypingKeepsTheEditorOnItsSpotAtTheMarksSize) {
+  click(&view, QPointF(100, 100));
+  InlineTextView* editor = view.textEditor();
+  ASSERT_NE(editor, nullptr);
+  type(editor, QStringLiteral("words"));
+  const QPoint before = editor->pos();
+  const double fontBefore = editor->font().pointSizeF();
+
+  view.setMagnification(2);
+
+  ASSERT_EQ(view.textEditor(), editor);
+  EXPECT_NEAR(editor->x(), 2 * before.x(), 1);
+  EXPECT_NEAR(editor->y(), 2 * before.y(), 1);
+  EXPECT_NEAR(editor->font().pointSizeF(), 2 * fontBefore, 0.01);
+  EXPECT_EQ(editor->toPlainText(), QStringLiteral("words"));
+}
+
 }  // namespace
