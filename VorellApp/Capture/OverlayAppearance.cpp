@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -308,8 +309,14 @@ bool OverlayAppearance::copyFrozenDimmed(QPainter& painter, const QRegion& area)
     const int parts = qint64(rows.width()) * rows.height() >= largePiecePixels ? helpersForLargePieces + 1 : 1;
     std::vector<std::jthread> helpers;
     for (int part = 1; part < parts; ++part) {
-      helpers.emplace_back(copyRows, rows.top() + rows.height() * part / parts,
-                           rows.top() + rows.height() * (part + 1) / parts);
+      const int top = rows.top() + rows.height() * part / parts;
+      const int bottom = rows.top() + rows.height() * (part + 1) / parts;
+      try {
+        helpers.emplace_back(copyRows, top, bottom);
+      } catch (const std::system_error&) {
+        // No thread to be had: the band is written here.
+        copyRows(top, bottom);
+      }
     }
     copyRows(rows.top(), rows.top() + rows.height() / parts);
   }
