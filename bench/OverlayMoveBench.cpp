@@ -1,7 +1,10 @@
 // The overlay's cost per pointer move: one display's view at 4K over a frozen picture,
 // the pointer moved and the view's changes painted into its window's backing store, as
 // the windowing system would show them. Counts the process's processor time, so work
-// done on other threads is not hidden.
+// done on other threads is not hidden. The program's displays take Qt's own scale, so
+// the rows at scale 2 show the program's case only when Qt scales by 2 as well:
+//   QT_SCALE_FACTOR=2 xvfb-run -a -s "-screen 0 3840x2160x24" build/bench/VorellBenchmarks
+//     --benchmark_filter=OverlayPointerMove/3840/2160/2
 #include "VorellApp/Capture/OverlayView.h"
 
 #include <QApplication>

@@ -293,7 +293,11 @@ std::map<std::string, IconArt, std::less<>> makeTable() {
                       cut(drawBrush, 1.2), fill(drawBrush)});
   std::string sprockets;
   for (double x : {4.4, 17.8}) {
-    for (double y : {5.0, 9.4, 13.8, 18.2}) sprockets += (sprockets.empty() ? "" : " ") + rr(x, y, 1.8, 1.8, 0.5);
+    // Appended in steps: GCC 12 warns falsely about overlapping copies in a chain of `+`.
+    for (double y : {5.0, 9.4, 13.8, 18.2}) {
+      if (!sprockets.empty()) sprockets += ' ';
+      sprockets += rr(x, y, 1.8, 1.8, 0.5);
+    }
   }
   add("vorell.film",
       body(rr(3, 2.5, 18, 19, 2.8)) + Layers{stroke("M7.6 2.5 V21.5 M16.4 2.5 V21.5", 1.4), fill(sprockets)});

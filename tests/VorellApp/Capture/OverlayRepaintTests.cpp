@@ -1,7 +1,11 @@
 #include "VorellApp/Capture/OverlayAppearance.h"
+#include "VorellApp/Capture/OverlayView.h"
 #include "tests/Support/CaseName.h"
 
+#include <QBackingStore>
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -18,8 +22,8 @@ const QSizeF viewSize(400, 300);
 
 // A picture whose every pixel differs from its neighbours, so a piece drawn from the
 // wrong place shows.
-QImage screenPicture(double scale) {
-  QImage picture((viewSize * scale).toSize(), QImage::Format_RGB32);
+QImage screenPicture(double scale, const QSizeF& size = viewSize) {
+  QImage picture((size * scale).toSize(), QImage::Format_RGB32);
   for (int y = 0; y < picture.height(); ++y) {
     for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x & 255, y & 255, (x * 3 + y * 7) & 255));
   }
@@ -118,6 +122,104 @@ TEST(OverlayRepaintAreaTest, APointerMoveRedrawsAFewBandsNotTheScreen) {
   EXPECT_TRUE(changed.contains(QPoint(5, 800)));   // the old guide's far end
   EXPECT_TRUE(changed.contains(QPoint(1004, 5)));  // the new guide's top
   EXPECT_FALSE(changed.contains(QPoint(3000, 1500)));
+}
+
+// The overlay writes the frozen picture's pixels itself where it can (a plain picture as
+// the surface); where it cannot (here a picture of three bytes a pixel) the painter
+// draws them. Both must give the same pixels, dimmed around the clear area and untouched
+// inside it, at either scale, and on a large display whose rows are shared out.
+struct SurfaceCase {
+  const char* name;
+  OverlayState state;
+  double scale;
+  QSizeF size = viewSize;
+  friend void PrintTo(const SurfaceCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class OverlaySurfaceTest : public ::testing::TestWithParam<SurfaceCase> {};
+
+TEST_P(OverlaySurfaceTest, WritingThePixelsItselfGivesWhatThePainterDraws) {
+  const SurfaceCase& row = GetParam();
+  OverlayAppearance appearance(row.size, row.scale);
+  appearance.showFrozen(screenPicture(row.scale, row.size));
+  appearance.apply(row.state);
+  // Whole and in bands, as a pointer move asks for.
+  const QRect whole(QPoint(0, 0), row.size.toSize());
+  QRegion area(whole);
+  area -= QRegion(0, 100, whole.width(), 37);
+  area += QRegion(37, 0, 5, whole.height());
+  const auto drawnOn = [&](QImage::Format format) {
+    QImage surface((row.size * row.scale).toSize(), format);
+    surface.setDevicePixelRatio(row.scale);
+    surface.fill(qRgb(250, 10, 130));
+    QPainter painter(&surface);
+    // As a window's paint is clipped to the area it asks for.
+    painter.setClipRegion(area);
+    appearance.paint(painter, area);
+    painter.end();
+    return surface.convertToFormat(QImage::Format_RGB32);
+  };
+
+  const QImage written = drawnOn(QImage::Format_RGB32);
+  const QImage writtenTranslucent = drawnOn(QImage::Format_ARGB32_Premultiplied);
+  const QImage painted = drawnOn(QImage::Format_RGB888);
+
+  EXPECT_EQ(written, painted);
+  EXPECT_EQ(writtenTranslucent, painted);
+  // Left alone outside the area.
+  EXPECT_EQ(written.pixel((QPointF(200, 120) * row.scale).toPoint()), qRgb(250, 10, 130));
+}
+
+OverlayState guidesOnly(QPointF at, std::optional<QRectF> hovered) {
+  OverlayState state;
+  state.pointer = at;
+  state.hoveredWindow = hovered;
+  return state;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OverlaySurfaceTest,
+    ::testing::Values(SurfaceCase{"allDimmed", OverlayState{}, 1},
+                      SurfaceCase{"aHoveredWindowWithGuides", guidesOnly({150, 118}, QRectF(30, 40, 200, 150)), 1},
+                      SurfaceCase{"aHoveredWindowAtScaleTwo", guidesOnly({150.5, 118}, QRectF(30.5, 40, 200, 150.5)),
+                                  2},
+                      SurfaceCase{"aSelectionAtTheEdges",
+                                  [] {
+                                    OverlayState state;
+                                    state.selection = QRectF(0, 0, 400, 120);
+                                    return state;
+                                  }(),
+                                  1},
+                      SurfaceCase{"aLargeDisplayWithAHoveredWindow",
+                                  guidesOnly({700, 500}, QRectF(300, 200, 900, 700)), 1, QSizeF(1600, 1000)}),
+    VorellTest::CaseName{});
+
+// What the window holds after the pointer moved twice must be what drawing the last state
+// whole gives: no guide, magnifier or readout left behind where the pointer was.
+TEST(OverlayWindowMemoryTest, APointerMoveLeavesNothingBehindInTheWindow) {
+  const Display display{1, QRectF(QPointF(0, 0), viewSize), 1};
+  const std::vector<WindowSnapshot> windows{{7, QRectF(200, 150, 150, 100), 0, 42, 1}};
+  OverlayView view(display, windows, -1, nullptr, true, false, nullptr);
+  view.picture().showFrozen(screenPicture(1));
+  view.show();
+  QCoreApplication::processEvents();
+  ASSERT_NE(view.backingStore(), nullptr);
+
+  for (const QPointF at : {QPointF(60, 50), QPointF(250, 190)}) {
+    QMouseEvent event(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &event);
+    QCoreApplication::processEvents();
+  }
+
+  QPaintDevice* device = view.backingStore()->paintDevice();
+  ASSERT_TRUE(device != nullptr && device->devType() == QInternal::Image);
+  const QImage shown = static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32);
+  QImage whole(viewSize.toSize(), QImage::Format_RGB32);
+  QPainter painter(&whole);
+  view.picture().paint(painter, QRegion(0, 0, 400, 300));
+  painter.end();
+  ASSERT_TRUE(view.picture().layout().showsGuides);
+  EXPECT_EQ(shown.copy(0, 0, 400, 300), whole);
 }
 
 }  // namespace
