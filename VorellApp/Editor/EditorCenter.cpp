@@ -54,9 +54,16 @@ void EditorCenter::editorClosed() {
   if (!isOpen_) return;
   isOpen_ = false;
   countedWindowClosed();
+  // The closed window keeps its capture's place but not its decoded picture, unless the
+  // user has steps to undo there, nor its screen buffers; showing the editor again opens the
+  // same capture.
+  if (!editor_ || editor_->window()->isVisible()) return;
+  editor_->layAsideCapture();
+  editor_->window()->releaseScreenBuffers();
 }
 
 void EditorCenter::present(EditorWindowController& window) {
+  madeAhead_ = false;
   window.refreshHistory();
   if (!isOpen_) {
     isOpen_ = true;
@@ -107,7 +114,8 @@ void EditorCenter::rebuildForInterfaceChange() {
 }
 
 void EditorCenter::rebuildEditor(EditorWindowController& old) {
-  const auto url = old.currentURL();
+  const auto laidAside = old.laidAsideCapture();
+  const auto url = laidAside ? laidAside : old.currentURL();
   if (!url) return;
   const EditorWindowController::InterfaceState state = old.makeInterfaceState();
   const QRect frame = old.window()->geometry();
@@ -116,7 +124,8 @@ void EditorCenter::rebuildEditor(EditorWindowController& old) {
   auto rebuilt =
       std::make_unique<EditorWindowController>(*url, store_, settings_, old.document(), failure, videos_);
   if (failure) {
-    old.reportOpenFailure(*failure, *url);
+    // A window that shows nothing keeps quiet about a capture the user never asked for.
+    if (!laidAside) old.reportOpenFailure(*failure, *url);
     return;
   }
   old.onClose = nullptr;
@@ -130,6 +139,7 @@ void EditorCenter::rebuildEditor(EditorWindowController& old) {
   editor_->window()->setGeometry(frame);
   if (isOpen_) editor_->present(true);
   editor_->applyInterfaceState(state);
+  if (laidAside) editor_->layAsideCapture();
 }
 
 bool EditorCenter::showEditor() {
@@ -140,6 +150,12 @@ bool EditorCenter::showEditor() {
   }
   if (editor_ && editor_->currentURL()) {
     editor_->showAgain();
+    return true;
+  }
+  // A window made ahead goes to the newest capture instead, below.
+  if (editor_ && !madeAhead_ && editor_->laidAsideCapture()) {
+    const std::filesystem::path closedOn = *editor_->laidAsideCapture();
+    editor_->openCapture(closedOn);
     return true;
   }
   auto listed = store_.items(1);
@@ -159,6 +175,16 @@ void EditorCenter::prepareEditor() {
   if (failure) return;
   attach(*window);
   editor_ = std::move(window);
+  madeAhead_ = true;
+  if (captureWasMade_) editor_->layAsideCapture();
+}
+
+void EditorCenter::captureMade() {
+  // Once captures are being taken, the decoded picture of a window made ahead is soon not the
+  // newest, and beside the capture on the clipboard it would double what the program holds.
+  // Until it is first shown, such a window keeps only itself ready and then opens the newest.
+  captureWasMade_ = true;
+  if (editor_ && madeAhead_ && !isOpen_) editor_->layAsideCapture();
 }
 
 }  // namespace Vorell

@@ -40,6 +40,8 @@ public:
   bool showEditor();
   // Makes the window on the most recent capture without showing it.
   void prepareEditor();
+  // A capture was taken: a window made ahead and not shown yet lets go of its older picture.
+  void captureMade();
   void present(EditorWindowController& window);
   // Brings forward whatever the quit waits for.
   void showQuitBlocker();
@@ -113,6 +115,9 @@ private:
   std::unique_ptr<EditorWindowController> markupQuitEditor_;
   std::optional<QUuid> markupQuitGeneration_;
   bool isOpen_ = false;
+  // The window was made ahead and has not been shown since.
+  bool madeAhead_ = false;
+  bool captureWasMade_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

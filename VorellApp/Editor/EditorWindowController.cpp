@@ -76,6 +76,11 @@ EditorWindow::EditorWindow(EditorWindowController& controller) : controller_(con
   setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
+void EditorWindow::releaseScreenBuffers() {
+  if (isVisible()) return;
+  destroy();
+}
+
 void EditorWindow::undo() {
   controller_.undo();
 }

@@ -62,6 +62,9 @@ class EditorWindow : public QMainWindow {
 
 public:
   explicit EditorWindow(class EditorWindowController& controller);
+  // Gives up the native window with its drawing buffers, as large as the window and one of
+  // them shared with the X server; showing the window makes them anew.
+  void releaseScreenBuffers();
 
 public slots:
   void undo();
@@ -187,6 +190,14 @@ public:
                                   bool checksSharing, bool mayRecover);
   void reportOpenFailure(const LoadFailure& error, const std::filesystem::path& url);
   void clearShownCapture();
+  // Lets go of the capture on show while the window is hidden, keeping only where it is:
+  // a decoded screen is the largest thing the program holds, and nobody looks at it until
+  // the window is shown. Nothing happens while the capture holds changes not kept yet or
+  // steps to undo or redo.
+  void layAsideCapture();
+  // The capture laid aside, opened again when the window is shown for it; a window made anew
+  // in this one's place is made for it.
+  const std::optional<std::filesystem::path>& laidAsideCapture() const { return laidAside_; }
   void present(bool keepingPlace);
   void refreshHistory();
   std::optional<std::filesystem::path> currentURL() const;
@@ -408,6 +419,7 @@ private:
   SettingsStore& settings_;
   std::shared_ptr<EditorVideos> videos_;
   std::shared_ptr<EditorDocument> document_;
+  std::optional<std::filesystem::path> laidAside_;
   std::shared_ptr<EditorCanvasDocument> canvasDocument_;
   QPointer<CanvasView> canvas_;
   QPointer<PictureFrame> pictureFrame_;

@@ -213,6 +213,7 @@ std::optional<EditorWindowController::LoadFailure> EditorWindowController::showP
   takeDownShownCapture();
 
   document_ = document;
+  laidAside_.reset();
   canvasDocument_ = std::make_shared<EditorCanvasDocument>(document);
   auto* canvas = new CanvasView(canvasDocument_);
   canvas->setObjectName(QStringLiteral("vorell.editor.canvas"));
@@ -337,6 +338,17 @@ void EditorWindowController::clearShownCapture() {
   if (!settlePendingReload() && document_ && document_->hasUnkeptChanges() && !isDiscardingForDeparture()) return;
   changes_->dropPendingReload();
   takeDownShownCapture();
+  laidAside_.reset();
+}
+
+void EditorWindowController::layAsideCapture() {
+  const auto url = currentURL();
+  if (!url || window_->isVisible() || document_->hasUnkeptChanges() || document_->isReviewingRecovery()) return;
+  // Steps to undo would go with the picture.
+  const auto& history = document_->history();
+  if (history.canUndo() || history.canRedo()) return;
+  takeDownShownCapture();
+  laidAside_ = *url;
 }
 
 void EditorWindowController::present(bool keepingPlace) {

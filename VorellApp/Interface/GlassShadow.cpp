@@ -15,6 +15,8 @@ namespace {
 
 constexpr double shadowBlurRadius = 6;
 constexpr double shadowDrop = 2;  // downward
+// A shadow of about 512 × 512 pixels.
+constexpr qsizetype largestKeptWhileHidden = qsizetype{1} << 20;
 
 }  // namespace
 
@@ -85,6 +87,17 @@ void GlassShadow::follow() {
   setGeometry(pieceRect.adjusted(-reach, -reach, reach, reach));
   setVisible(piece_->isVisibleTo(host) && !piece_->size().isEmpty());
   stackUnder(branch);
+}
+
+void GlassShadow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // The shadow of a piece as large as a window's room holds megabytes that a hidden window
+  // has no use for; it is made again in a few milliseconds when it shows. Small shadows
+  // stay, as their pieces come and go with every change of tool.
+  if (cached_.sizeInBytes() >= largestKeptWhileHidden) {
+    cached_ = QImage();
+    cachedSize_ = QSize();
+  }
 }
 
 QImage GlassShadow::shadowImage() {

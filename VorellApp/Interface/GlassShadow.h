@@ -26,8 +26,12 @@ public:
   // How far the visible shadow reaches past the outline on each side.
   static QMargins visibleReach();
 
+  // For checks: whether the shadow's picture is kept for the next paint.
+  bool holdsPicture() const { return !cached_.isNull(); }
+
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -58,7 +58,8 @@ CaptureCoordinator& AppParts::coordinator() {
     coordinator_->onBusyChanged = [delegate](bool) {
       if (delegate) delegate->captureBusyChanged();
     };
-    coordinator_->onCaptureMade = [delegate] {
+    coordinator_->onCaptureMade = [this, delegate] {
+      if (editors_) editors_->captureMade();
       if (delegate) delegate->captureMade();
     };
     coordinator_->onCountdown = [delegate](std::optional<int> seconds) {

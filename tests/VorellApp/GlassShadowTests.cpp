@@ -88,4 +88,29 @@ TEST(GlassShadowTest, FollowsWhenATightParentMoves) {
   EXPECT_FALSE(shadow->isVisible());
 }
 
+TEST(GlassShadowTest, AHiddenWindowLetsGoOfLargeShadowsOnlyAndDrawsThemAgainWhenShown) {
+  QWidget window;
+  window.resize(1000, 760);
+  auto* room = new GlassPiece(false, 16, &window);
+  room->setGeometry(50, 50, 800, 600);
+  auto* field = new GlassField(QStringLiteral("#FF6A00"), 112, &window);
+  field->move(60, 690);
+  window.show();
+  VorellTest::renderedAlone(&window);
+  GlassShadow* large = nullptr;
+  GlassShadow* small = nullptr;
+  for (auto* shadow : window.findChildren<GlassShadow*>()) (shadow->width() > 500 ? large : small) = shadow;
+  ASSERT_TRUE(large && small);
+  ASSERT_TRUE(large->holdsPicture());
+  ASSERT_TRUE(small->holdsPicture());
+
+  window.hide();
+
+  EXPECT_FALSE(large->holdsPicture());
+  EXPECT_TRUE(small->holdsPicture());
+  window.show();
+  const QImage picture = VorellTest::renderedAlone(&window);
+  EXPECT_GT(qAlpha(picture.pixel(450, 650 + 3)), 0);
+}
+
 }  // namespace

@@ -17,10 +17,12 @@
 #include "tests/Support/TemporaryFolder.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 using namespace Vorell;
@@ -213,6 +215,115 @@ TEST_F(EditorCenterTest, ARebuildCarriesTheCaptureToolZoomAndPlaceToANewWindow) 
   rebuilt->canvas()->model().document().apply(edit);
   EXPECT_EQ(AnnotationStorage::edit(first).annotations.size(), 1u);
   EXPECT_EQ(rebuilt->canvas()->model().shown().size(), 1u);
+}
+
+// The newest capture in a colour of its own, so that what a window shows tells which it is.
+QColor makeNewest(const std::filesystem::path& older, const std::filesystem::path& newest) {
+  const QColor colour(200, 40, 60);
+  QImage picture(300, 200, QImage::Format_RGB32);
+  picture.fill(colour);
+  EXPECT_TRUE(picture.save(QString::fromStdString(newest.string()), "PNG"));
+  std::filesystem::last_write_time(older, std::filesystem::last_write_time(newest) - std::chrono::hours(1));
+  return colour;
+}
+
+TEST_F(EditorCenterTest, APreparedEditorLetsGoOfItsPictureWhenACaptureIsMadeAndThenShowsTheNewest) {
+  makeNewest(first, second);
+  center.prepareEditor();
+  EditorWindowController* prepared = center.editor();
+  ASSERT_TRUE(prepared);
+  EXPECT_FALSE(prepared->window()->isVisible());
+  EXPECT_TRUE(prepared->document());
+  const QColor newest = makeNewest(second, first);
+
+  center.captureMade();
+
+  EXPECT_EQ(prepared->document(), nullptr);
+  EXPECT_EQ(prepared->laidAsideCapture(), second);
+  ASSERT_TRUE(center.showEditor());
+  settle();
+  EXPECT_EQ(center.editor(), prepared);
+  EXPECT_TRUE(center.isOpen());
+  EXPECT_TRUE(prepared->window()->isVisible());
+  EXPECT_EQ(prepared->currentURL(), first);
+  EXPECT_EQ(prepared->laidAsideCapture(), std::nullopt);
+  ASSERT_TRUE(prepared->document());
+  EXPECT_EQ(prepared->document()->image().pixelColor(150, 100), newest);
+  EXPECT_TRUE(prepared->canvas());
+}
+
+TEST_F(EditorCenterTest, AnEditorPreparedAfterACaptureHoldsNoPicture) {
+  makeNewest(first, second);
+  center.captureMade();
+
+  center.prepareEditor();
+
+  ASSERT_TRUE(center.editor());
+  EXPECT_EQ(center.editor()->document(), nullptr);
+  EXPECT_EQ(center.editor()->laidAsideCapture(), second);
+}
+
+TEST_F(EditorCenterTest, AClosedWindowLetsGoOfItsPictureAndShowingTheEditorOpensTheSameCaptureAgain) {
+  center.open(first);
+  EditorWindowController* editor = center.editor();
+  ASSERT_TRUE(editor);
+  editor->window()->close();
+  settle();
+  EXPECT_EQ(editor->document(), nullptr);
+  EXPECT_EQ(editor->laidAsideCapture(), first);
+  EXPECT_EQ(editor->window()->windowHandle(), nullptr);
+  makeNewest(first, second);
+  center.captureMade();
+
+  ASSERT_TRUE(center.showEditor());
+  settle();
+
+  EXPECT_EQ(center.editor(), editor);
+  EXPECT_TRUE(center.isOpen());
+  EXPECT_TRUE(editor->window()->isVisible());
+  EXPECT_EQ(editor->currentURL(), first);
+  EXPECT_TRUE(editor->window()->windowHandle());
+  ASSERT_TRUE(editor->document());
+  EXPECT_EQ(editor->document()->image().pixelColor(150, 100), QColor(90, 160, 80));
+}
+
+TEST_F(EditorCenterTest, AWindowClosedWithStepsToUndoKeepsItsPictureAndThem) {
+  center.open(first);
+  EditorWindowController* editor = center.editor();
+  ASSERT_TRUE(editor);
+  const std::shared_ptr<EditorDocument> document = editor->document();
+  PictureEdit edit = document->history().current;
+  edit.annotations.emplace_back(Annotation(Annotation::Arrow{{5, 5}, {50, 50}}, AnnotationStyle::standard()));
+  editor->canvas()->model().document().apply(edit);
+
+  editor->window()->close();
+  settle();
+
+  EXPECT_EQ(editor->document(), document);
+  EXPECT_EQ(editor->laidAsideCapture(), std::nullopt);
+  EXPECT_TRUE(document->history().canUndo());
+}
+
+TEST_F(EditorCenterTest, ARebuiltPreparedEditorStillHoldsNoPictureAndShowsTheNewestCapture) {
+  const QColor newest = makeNewest(first, second);
+  center.prepareEditor();
+  ASSERT_TRUE(center.editor());
+  center.captureMade();
+  QPointer<EditorWindow> oldWindow(center.editor()->window());
+
+  center.rebuildForInterfaceChange();
+  settle();
+
+  EditorWindowController* rebuilt = center.editor();
+  ASSERT_TRUE(rebuilt);
+  EXPECT_TRUE(oldWindow.isNull());
+  EXPECT_FALSE(rebuilt->window()->isVisible());
+  EXPECT_EQ(rebuilt->document(), nullptr);
+  ASSERT_TRUE(center.showEditor());
+  settle();
+  ASSERT_TRUE(rebuilt->document());
+  EXPECT_EQ(rebuilt->currentURL(), second);
+  EXPECT_EQ(rebuilt->document()->image().pixelColor(150, 100), newest);
 }
 
 TEST_F(EditorCenterTest, MenuCommandsFollowWhatIsOnShow) {
