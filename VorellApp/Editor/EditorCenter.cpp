@@ -5,8 +5,9 @@
 #include "VorellApp/Shell/OpenWindowCount.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 
-#include <QRect>
+#include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QTimer>
 
 namespace Vorell {
@@ -118,7 +119,10 @@ void EditorCenter::rebuildEditor(EditorWindowController& old) {
   const auto url = laidAside ? laidAside : old.currentURL();
   if (!url) return;
   const EditorWindowController::InterfaceState state = old.makeInterfaceState();
-  const QRect frame = old.window()->geometry();
+  // The frame's corner, not the inside's: a new window placed by its inside would land a
+  // title bar's height lower.
+  const QPoint corner = old.window()->frameGeometry().topLeft();
+  const QSize size = old.window()->size();
   // The document on show goes over as it is, with whatever it holds that is not kept yet.
   std::optional<EditorWindowController::LoadFailure> failure;
   auto rebuilt =
@@ -136,7 +140,8 @@ void EditorCenter::rebuildEditor(EditorWindowController& old) {
   std::shared_ptr<EditorWindowController> retired(editor_.release());
   QTimer::singleShot(0, [retired] {});
   editor_ = std::move(rebuilt);
-  editor_->window()->setGeometry(frame);
+  editor_->window()->resize(size);
+  editor_->window()->move(corner);
   if (isOpen_) editor_->present(true);
   editor_->applyInterfaceState(state);
   if (laidAside) editor_->layAsideCapture();

@@ -25,7 +25,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStringList>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -78,7 +80,16 @@ EditorWindow::EditorWindow(EditorWindowController& controller) : controller_(con
 
 void EditorWindow::releaseScreenBuffers() {
   if (isVisible()) return;
+  // A new native window would be placed by its inside, a title bar's height lower.
+  frameToRestore_ = frameGeometry().topLeft();
   destroy();
+}
+
+void EditorWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // Sent before the native window is mapped, so the frame lands where it was.
+  if (frameToRestore_ && windowHandle() != nullptr) windowHandle()->setFramePosition(*frameToRestore_);
+  frameToRestore_.reset();
 }
 
 void EditorWindow::undo() {
@@ -328,7 +339,9 @@ void EditorWindowController::placeWindowFrame() {
       window_->move(placed.topLeft().toPoint());
     }
   } else {
-    window_->setGeometry(frame);
+    // Stored as the frame's corner and the inside's size; moving places the frame.
+    window_->resize(frame.size());
+    window_->move(frame.topLeft());
   }
   // A saved frame smaller than the bar needs is enlarged.
   const QSize content = window_->size();
@@ -340,7 +353,7 @@ void EditorWindowController::placeWindowFrame() {
 
 void EditorWindowController::saveWindowFrame() const {
   if (building_ || window_ == nullptr || !window_->isVisible()) return;
-  const QRect frame = window_->geometry();
+  const QRect frame(window_->frameGeometry().topLeft(), window_->size());
   settings_.defaults().setString(frameKey(), std::to_string(frame.x()) + " " + std::to_string(frame.y()) + " " +
                                                  std::to_string(frame.width()) + " " +
                                                  std::to_string(frame.height()));

@@ -18,6 +18,7 @@
 
 #include <QMainWindow>
 #include <QObject>
+#include <QPoint>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -90,9 +91,11 @@ protected:
   void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   EditorWindowController& controller_;
+  std::optional<QPoint> frameToRestore_;
 };
 
 // The application's one editor window: a picture capture on a canvas in the zooming picture
