@@ -25,6 +25,17 @@ struct EditorStage {
     EXPECT_TRUE(picture.save(QString::fromStdString(capture.string()), "PNG"));
   }
 
+  // The editor window of center showing the capture, once the window manager has framed it;
+  // none when it does not show.
+  QWidget* openShown(EditorCenter& center) const {
+    center.open(capture);
+    if (!center.editor()) return nullptr;
+    QWidget* window = center.editor()->window();
+    if (!VorellTest::waitUntil([&] { return window->isVisible(); }, reopeningPatience)) return nullptr;
+    VorellTest::serveEvents(400);
+    return window;
+  }
+
   const InterfaceLanguageOverride language{InterfaceLanguage::english};
   VorellTest::TemporaryFolder folder;
   VorellTest::TemporaryFolder settingsFolder;
@@ -40,11 +51,8 @@ TEST(EditorReopening, ANewEditorWindowComesBackWhereTheLastOnesFrameWas) {
   QPoint left;
   {
     EditorCenter center(stage.store, stage.settings);
-    center.open(stage.capture);
-    ASSERT_TRUE(center.editor());
-    QWidget* window = center.editor()->window();
-    ASSERT_TRUE(VorellTest::waitUntil([&] { return window->isVisible(); }, reopeningPatience));
-    VorellTest::serveEvents(400);
+    QWidget* window = stage.openShown(center);
+    ASSERT_TRUE(window);
     window->move(window->frameGeometry().topLeft() + QPoint(37, 29));
     VorellTest::serveEvents(400);
     left = window->frameGeometry().topLeft();
@@ -54,11 +62,8 @@ TEST(EditorReopening, ANewEditorWindowComesBackWhereTheLastOnesFrameWas) {
 
   for (int round = 1; round <= 2; ++round) {
     EditorCenter center(stage.store, stage.settings);
-    center.open(stage.capture);
-    ASSERT_TRUE(center.editor()) << round;
-    QWidget* window = center.editor()->window();
-    ASSERT_TRUE(VorellTest::waitUntil([&] { return window->isVisible(); }, reopeningPatience)) << round;
-    VorellTest::serveEvents(400);
+    QWidget* window = stage.openShown(center);
+    ASSERT_TRUE(window) << round;
 
     EXPECT_EQ(window->frameGeometry().topLeft(), left) << round;
     window->close();
@@ -71,12 +76,8 @@ TEST(EditorReopening, ANewEditorWindowComesBackWhereTheLastOnesFrameWas) {
 TEST(EditorReopening, AClosedEditorComesBackWhereItsFrameWas) {
   EditorStage stage;
   EditorCenter center(stage.store, stage.settings);
-
-  center.open(stage.capture);
-  ASSERT_TRUE(center.editor());
-  QWidget* window = center.editor()->window();
-  ASSERT_TRUE(VorellTest::waitUntil([&] { return window->isVisible(); }, reopeningPatience));
-  VorellTest::serveEvents(400);
+  QWidget* window = stage.openShown(center);
+  ASSERT_TRUE(window);
   const QPoint placed = window->frameGeometry().topLeft();
 
   for (int round = 1; round <= 2; ++round) {
