@@ -72,6 +72,19 @@ protected:
   SettingsStore settings{std::make_shared<Vorell::Defaults>(settingsFolder.path(), "app.vorell.Vorell")};
   EditorCenter center{store, settings};
   int waitingShown = 0;
+
+  // Shows the editor and checks that window comes up on url, decoded again, in colour.
+  void expectShownAgain(EditorWindowController* window, const std::filesystem::path& url, QColor colour) {
+    ASSERT_TRUE(center.showEditor());
+    settle();
+    EXPECT_EQ(center.editor(), window);
+    EXPECT_TRUE(center.isOpen());
+    EXPECT_TRUE(window->window()->isVisible());
+    EXPECT_EQ(window->currentURL(), url);
+    EXPECT_EQ(window->laidAsideCapture(), std::nullopt);
+    ASSERT_TRUE(window->document());
+    EXPECT_EQ(window->document()->image().pixelColor(150, 100), colour);
+  }
 };
 
 TEST_F(EditorCenterTest, OpeningWhileAQuitIsUnderWayShowsWhatItWaitsForAndOpensNothing) {
@@ -240,15 +253,7 @@ TEST_F(EditorCenterTest, APreparedEditorLetsGoOfItsPictureWhenACaptureIsMadeAndT
 
   EXPECT_EQ(prepared->document(), nullptr);
   EXPECT_EQ(prepared->laidAsideCapture(), second);
-  ASSERT_TRUE(center.showEditor());
-  settle();
-  EXPECT_EQ(center.editor(), prepared);
-  EXPECT_TRUE(center.isOpen());
-  EXPECT_TRUE(prepared->window()->isVisible());
-  EXPECT_EQ(prepared->currentURL(), first);
-  EXPECT_EQ(prepared->laidAsideCapture(), std::nullopt);
-  ASSERT_TRUE(prepared->document());
-  EXPECT_EQ(prepared->document()->image().pixelColor(150, 100), newest);
+  expectShownAgain(prepared, first, newest);
   EXPECT_TRUE(prepared->canvas());
 }
 
@@ -275,16 +280,8 @@ TEST_F(EditorCenterTest, AClosedWindowLetsGoOfItsPictureAndShowingTheEditorOpens
   makeNewest(first, second);
   center.captureMade();
 
-  ASSERT_TRUE(center.showEditor());
-  settle();
-
-  EXPECT_EQ(center.editor(), editor);
-  EXPECT_TRUE(center.isOpen());
-  EXPECT_TRUE(editor->window()->isVisible());
-  EXPECT_EQ(editor->currentURL(), first);
+  expectShownAgain(editor, first, QColor(90, 160, 80));
   EXPECT_TRUE(editor->window()->windowHandle());
-  ASSERT_TRUE(editor->document());
-  EXPECT_EQ(editor->document()->image().pixelColor(150, 100), QColor(90, 160, 80));
 }
 
 TEST_F(EditorCenterTest, AWindowClosedWithStepsToUndoKeepsItsPictureAndThem) {
