@@ -10,6 +10,9 @@
 #include <QSize>
 #include <QTimer>
 
+#include <filesystem>
+#include <system_error>
+
 namespace Vorell {
 
 EditorCenter::EditorCenter(CaptureStore& store, SettingsStore& settings, std::shared_ptr<EditorVideos> videos)
@@ -157,11 +160,15 @@ bool EditorCenter::showEditor() {
     editor_->showAgain();
     return true;
   }
-  // A window made ahead goes to the newest capture instead, below.
+  // A window made ahead goes to the newest capture instead, below, and so does one whose
+  // capture was removed since it closed.
   if (editor_ && !madeAhead_ && editor_->laidAsideCapture()) {
     const std::filesystem::path closedOn = *editor_->laidAsideCapture();
-    editor_->openCapture(closedOn);
-    return true;
+    std::error_code missing;
+    if (std::filesystem::exists(closedOn, missing)) {
+      editor_->openCapture(closedOn);
+      return true;
+    }
   }
   auto listed = store_.items(1);
   const auto* items = std::get_if<std::vector<CaptureItem>>(&listed);

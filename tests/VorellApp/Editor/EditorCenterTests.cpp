@@ -284,6 +284,19 @@ TEST_F(EditorCenterTest, AClosedWindowLetsGoOfItsPictureAndShowingTheEditorOpens
   EXPECT_TRUE(editor->window()->windowHandle());
 }
 
+TEST_F(EditorCenterTest, AClosedWindowsCaptureRemovedSinceLeavesTheNewestToShow) {
+  const QColor newest = makeNewest(first, second);
+  center.open(first);
+  EditorWindowController* editor = center.editor();
+  ASSERT_TRUE(editor);
+  editor->window()->close();
+  settle();
+  ASSERT_EQ(editor->laidAsideCapture(), first);
+  std::filesystem::remove(first);
+
+  expectShownAgain(editor, second, newest);
+}
+
 TEST_F(EditorCenterTest, AWindowClosedWithStepsToUndoKeepsItsPictureAndThem) {
   center.open(first);
   EditorWindowController* editor = center.editor();
