@@ -73,6 +73,16 @@ protected:
   EditorCenter center{store, settings};
   int waitingShown = 0;
 
+  // The editor window opened on url and closed again; none when it did not open.
+  EditorWindowController* openAndClose(const std::filesystem::path& url) {
+    center.open(url);
+    EditorWindowController* editor = center.editor();
+    if (editor == nullptr) return nullptr;
+    editor->window()->close();
+    settle();
+    return editor;
+  }
+
   // Shows the editor and checks that window comes up on url, decoded again, in colour.
   void expectShownAgain(EditorWindowController* window, const std::filesystem::path& url, QColor colour) {
     ASSERT_TRUE(center.showEditor());
@@ -269,11 +279,8 @@ TEST_F(EditorCenterTest, AnEditorPreparedAfterACaptureHoldsNoPicture) {
 }
 
 TEST_F(EditorCenterTest, AClosedWindowLetsGoOfItsPictureAndShowingTheEditorOpensTheSameCaptureAgain) {
-  center.open(first);
-  EditorWindowController* editor = center.editor();
+  EditorWindowController* editor = openAndClose(first);
   ASSERT_TRUE(editor);
-  editor->window()->close();
-  settle();
   EXPECT_EQ(editor->document(), nullptr);
   EXPECT_EQ(editor->laidAsideCapture(), first);
   EXPECT_EQ(editor->window()->windowHandle(), nullptr);
@@ -286,11 +293,8 @@ TEST_F(EditorCenterTest, AClosedWindowLetsGoOfItsPictureAndShowingTheEditorOpens
 
 TEST_F(EditorCenterTest, AClosedWindowsCaptureRemovedSinceLeavesTheNewestToShow) {
   const QColor newest = makeNewest(first, second);
-  center.open(first);
-  EditorWindowController* editor = center.editor();
+  EditorWindowController* editor = openAndClose(first);
   ASSERT_TRUE(editor);
-  editor->window()->close();
-  settle();
   ASSERT_EQ(editor->laidAsideCapture(), first);
   std::filesystem::remove(first);
 
