@@ -32,6 +32,7 @@
 #include <sstream>
 #include <cstdlib>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -403,13 +404,13 @@ void BM_CaptureByShortcutToPng(benchmark::State& state) {
   CapturingProgram program;
   if (!program.start(state)) return;
   const double processorBefore = program.processorNow();
-  double overlayMilliseconds = 0;
+  std::vector<double> overlayMilliseconds;
   double releaseMilliseconds = 0;
   for (auto _ : state) {
     const auto capture = program.capture(state, *user, *backdrop, width, height);
     if (!capture) break;
     state.SetIterationTime(millisecondsBetween(capture->pressed, capture->written) / 1000);
-    overlayMilliseconds += millisecondsBetween(capture->pressed, capture->overlayUp);
+    overlayMilliseconds.push_back(millisecondsBetween(capture->pressed, capture->overlayUp));
     releaseMilliseconds += millisecondsBetween(capture->chosen, capture->written);
   }
   const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
@@ -419,7 +420,15 @@ void BM_CaptureByShortcutToPng(benchmark::State& state) {
   poll([] { return false; }, 10000);
   state.counters["resident_mb_10s_after"] = residentMegabytes(program.pid());
   // From the shortcut to the overlay's dimmed screen shown by the server.
-  state.counters["to_overlay_ms"] = overlayMilliseconds / iterations;
+  // The mean hides how it spreads: the first captures of a run meet memory the system has not
+  // handed out before, the later ones are warm.
+  if (!overlayMilliseconds.empty()) {
+    state.counters["to_overlay_ms"] = std::accumulate(overlayMilliseconds.begin(), overlayMilliseconds.end(), 0.0) /
+                                      double(overlayMilliseconds.size());
+    std::ranges::sort(overlayMilliseconds);
+    state.counters["to_overlay_median_ms"] = overlayMilliseconds[overlayMilliseconds.size() / 2];
+    state.counters["to_overlay_max_ms"] = overlayMilliseconds.back();
+  }
   state.counters["choice_to_png_ms"] = releaseMilliseconds / iterations;
   const bool wholeScreen = width == backdrop->width() && height == backdrop->height();
   state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + (wholeScreen ? " (F)" : " (drag)"));

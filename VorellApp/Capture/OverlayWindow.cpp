@@ -27,14 +27,19 @@ OverlayWindow::OverlayWindow(const QRectF& frame, OverlayView* view, bool transl
   setFocusProxy(view);
 }
 
-std::unique_ptr<VorellPlatform::PagePreparation> OverlayWindow::prepareFirstFrame() {
-  // A screen-sized drawing memory is new with every overlay, and touching its pages for
-  // the first time costs more than drawing the frame.
-  constexpr int helpers = 2;
+void OverlayWindow::makeNative() {
+  if (testAttribute(Qt::WA_WState_Created)) return;
   // Made before it shows, the native window would go to the primary screen; it belongs to
   // the screen it covers.
   if (QScreen* screen = QGuiApplication::screenAt(geometry().center())) setScreen(screen);
   winId();
+}
+
+std::unique_ptr<VorellPlatform::PagePreparation> OverlayWindow::prepareFirstFrame() {
+  // A screen-sized drawing memory is new with every overlay, and touching its pages for
+  // the first time costs more than drawing the frame.
+  constexpr int helpers = 2;
+  makeNative();
   QBackingStore* store = backingStore();
   if (store == nullptr) return nullptr;
   store->resize(size());

@@ -24,9 +24,11 @@ public:
 
   OverlayView* view() const { return view_; }
 
+  // Makes the native window, unseen, on the screen it covers.
+  void makeNative();
   // Makes the native window and the memory its first frame is drawn into, and starts
   // giving that memory its pages on other threads; none when the memory is not a plain
-  // picture. Until the preparation is over the window must not be shown or resized.
+  // picture. Until the preparation is over the window must not be resized.
   std::unique_ptr<VorellPlatform::PagePreparation> prepareFirstFrame();
 
 private:

@@ -27,6 +27,7 @@
 #include "VorellPlatform/Capture/ScreenGrabber.h"
 #include "VorellPlatform/Capture/WindowShade.h"
 #include "VorellPlatform/Capture/X11Display.h"
+#include "VorellPlatform/Display/ApplicationConnection.h"
 #include "VorellPlatform/Process/PageFaults.h"
 
 #include <variant>
@@ -82,6 +83,7 @@ SelectionOverlay::~SelectionOverlay() {
     hotkeys_.unregister(HotkeyCenter::Identifier::overlayWholeScreen);
     hotkeys_.unregister(HotkeyCenter::Identifier::overlayToggleMagnifier);
   }
+  firstFrames_.clear();
   for (const auto& window : windows_) delete window.data();
 }
 
@@ -126,9 +128,6 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
   const QPointF desktopOrigin = sources_.desktopOrigin();
   std::weak_ptr<bool> alive = alive_;
   OverlayWindow* underPointer = nullptr;
-  // The windows are made first, unseen, so that the memory of their first frames gets
-  // its pages on other threads while the screen is read.
-  std::vector<std::unique_ptr<VorellPlatform::PagePreparation>> preparations;
   for (const auto& display : displays_) {
     auto finish = [this, alive](std::optional<CaptureTarget> answer) {
       if (alive.lock() && *alive.lock()) endSelection(std::move(answer));
@@ -149,7 +148,8 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
       view->setPointer(*pointer - display.frame.topLeft());
       if (underPointer == nullptr) underPointer = window;
     }
-    preparations.push_back(window->prepareFirstFrame());
+    // Made now, unseen, on the screen it covers; its drawing memory comes later.
+    window->makeNative();
     views_.push_back(view);
     windows_.emplace_back(window);
   }
@@ -164,7 +164,6 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
       if (auto picture = sources_.pictureOf(display)) pictures.emplace(display.id, std::move(*picture));
     }
   }
-  preparations.clear();
 
   std::vector<OverlayWindow*> shaded;
   for (std::size_t index = 0; index < views_.size(); ++index) {
@@ -214,6 +213,11 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
   for (OverlayWindow* window : shaded) {
     VorellPlatform::shadeWindow(window->winId(), OverlayAppearance::dimmingOpacity);
   }
+  // The memory of the first frames gets its pages on other threads while the frames are
+  // drawn, once the server shows the dimmed screen: new pages slow every thread of the
+  // machine, the server's too, and so the screen's reading and the dimming.
+  VorellPlatform::waitForApplicationRequests();
+  for (const auto& window : windows_) firstFrames_.push_back(window->prepareFirstFrame());
 }
 
 void SelectionOverlay::focusKeyboardOn(OverlayWindow* window) {
@@ -270,6 +274,7 @@ void SelectionOverlay::endSelection(std::optional<CaptureTarget> answer) {
   hotkeys_.unregister(HotkeyCenter::Identifier::overlayToggleMagnifier);
 
   grab_.reset();
+  firstFrames_.clear();
   // The windows go on the next turn of the loop: the answer may come from inside one
   // of their views' event handlers.
   for (const auto& window : windows_) {

@@ -19,6 +19,7 @@ class QWidget;
 
 namespace VorellPlatform {
 class InputGrab;
+class PagePreparation;
 }
 
 namespace Vorell {
@@ -100,6 +101,7 @@ private:
   QPointer<QWidget> previousActiveWindow_;
   QPointer<OverlayWindow> keyWindow_;
   std::unique_ptr<VorellPlatform::InputGrab> grab_;
+  std::vector<std::unique_ptr<VorellPlatform::PagePreparation>> firstFrames_;
   std::shared_ptr<bool> alive_;
 };
 

@@ -16,6 +16,12 @@ xcb_connection_t* applicationConnection() {
   return x11 == nullptr ? nullptr : x11->connection();
 }
 
+void waitForApplicationRequests() {
+  if (auto* connection = applicationConnection()) {
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  }
+}
+
 std::uint32_t internAtom(xcb_connection_t* connection, const char* name) {
   auto cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
   xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);

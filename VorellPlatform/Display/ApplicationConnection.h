@@ -11,6 +11,9 @@ namespace VorellPlatform {
 // None outside an X session.
 xcb_connection_t* applicationConnection();
 
+// Returns once the X server has carried out every request sent on that connection so far.
+void waitForApplicationRequests();
+
 // The atom of a name on a connection; none (0) when the server does not answer.
 std::uint32_t internAtom(xcb_connection_t* connection, const char* name);
 
