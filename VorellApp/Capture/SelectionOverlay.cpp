@@ -216,7 +216,7 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
   // The memory of the first frames gets its pages on other threads while the frames are
   // drawn, once the server shows the dimmed screen: new pages slow every thread of the
   // machine, the server's too, and so the screen's reading and the dimming.
-  VorellPlatform::waitForApplicationRequests();
+  VorellPlatform::waitForServer(VorellPlatform::applicationConnection());
   for (const auto& window : windows_) firstFrames_.push_back(window->prepareFirstFrame());
 }
 

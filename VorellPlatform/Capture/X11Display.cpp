@@ -1,5 +1,7 @@
 #include "VorellPlatform/Capture/X11Display.h"
 
+#include "VorellPlatform/Display/ApplicationConnection.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -62,7 +64,7 @@ std::string X11Display::atomName(std::uint32_t atom) {
 }
 
 void X11Display::sync() {
-  std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+  waitForServer(connection_);
 }
 
 }  // namespace VorellPlatform

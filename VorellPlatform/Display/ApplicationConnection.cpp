@@ -16,8 +16,8 @@ xcb_connection_t* applicationConnection() {
   return x11 == nullptr ? nullptr : x11->connection();
 }
 
-void waitForApplicationRequests() {
-  if (auto* connection = applicationConnection()) {
+void waitForServer(xcb_connection_t* connection) {
+  if (connection != nullptr) {
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
   }
 }

@@ -11,8 +11,9 @@ namespace VorellPlatform {
 // None outside an X session.
 xcb_connection_t* applicationConnection();
 
-// Returns once the X server has carried out every request sent on that connection so far.
-void waitForApplicationRequests();
+// Returns once the X server has carried out every request sent on the connection so far
+// (a round trip); nothing without a connection.
+void waitForServer(xcb_connection_t* connection);
 
 // The atom of a name on a connection; none (0) when the server does not answer.
 std::uint32_t internAtom(xcb_connection_t* connection, const char* name);

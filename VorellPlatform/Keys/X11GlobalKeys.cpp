@@ -1,5 +1,6 @@
 #include "VorellPlatform/Keys/X11GlobalKeys.h"
 
+#include "VorellPlatform/Display/ApplicationConnection.h"
 #include "VorellPlatform/Keys/KeyPositions.h"
 
 #include <QAbstractNativeEventFilter>
@@ -175,7 +176,7 @@ void X11GlobalKeys::release(std::uint32_t id) {
   }
   // A round trip, not just a flush: the server may read another client's grab before our
   // ungrab, so the combination is only free for others once the server has answered.
-  std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+  waitForServer(connection_);
   registry.forgetHeld(found->keycode);
   registry.grabs.erase(found);
 }
