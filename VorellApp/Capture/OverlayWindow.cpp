@@ -14,7 +14,6 @@ OverlayWindow::OverlayWindow(const QRectF& frame, OverlayView* view, bool transl
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint |
                            Qt::NoDropShadowWindowHint),
       view_(view) {
-  setObjectName(QStringLiteral("selectionOverlayWindow-%1").arg(view->display().id));
   setAttribute(Qt::WA_DeleteOnClose, false);
   setAttribute(Qt::WA_ShowWithoutActivating, false);
   // Without a compositing manager a translucent window would show black, so the
@@ -22,8 +21,23 @@ OverlayWindow::OverlayWindow(const QRectF& frame, OverlayView* view, bool transl
   setAttribute(Qt::WA_TranslucentBackground, translucent);
   setAttribute(Qt::WA_NoSystemBackground, translucent);
   setGeometry(frame.toAlignedRect());
+  setView(view);
+}
+
+bool OverlayWindow::covers(const QRectF& frame, bool translucent) const {
+  if (geometry() != frame.toAlignedRect() || testAttribute(Qt::WA_TranslucentBackground) != translucent) return false;
+  // A screen put in place of another at the same place is a new one.
+  const QScreen* under = QGuiApplication::screenAt(geometry().center());
+  return under == nullptr || under == screen();
+}
+
+void OverlayWindow::setView(OverlayView* view) {
+  if (view_ != view) dropView();
+  view_ = view;
+  setObjectName(QStringLiteral("selectionOverlayWindow-%1").arg(view->display().id));
   view->setParent(this);
   view->setGeometry(0, 0, width(), height());
+  view->show();
   setFocusProxy(view);
 }
 
@@ -33,6 +47,14 @@ void OverlayWindow::makeNative() {
   // the screen it covers.
   if (QScreen* screen = QGuiApplication::screenAt(geometry().center())) setScreen(screen);
   winId();
+}
+
+void OverlayWindow::dropView() {
+  if (!view_) return;
+  setFocusProxy(nullptr);
+  view_->hide();
+  view_->deleteLater();
+  view_ = nullptr;
 }
 
 std::unique_ptr<VorellPlatform::PagePreparation> OverlayWindow::prepareFirstFrame() {

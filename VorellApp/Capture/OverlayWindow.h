@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRectF>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -23,6 +24,13 @@ public:
   OverlayWindow(const QRectF& frame, OverlayView* view, bool translucent);
 
   OverlayView* view() const { return view_; }
+  // Whether the window covers this frame the same way, so that it can serve another view.
+  bool covers(const QRectF& frame, bool translucent) const;
+  // The view of a new selection in place of the last one.
+  void setView(OverlayView* view);
+  // The view goes, with what it holds, on the next turn of the loop: it may be the one
+  // whose event handler is running.
+  void dropView();
 
   // Makes the native window, unseen, on the screen it covers.
   void makeNative();
@@ -32,7 +40,7 @@ public:
   std::unique_ptr<VorellPlatform::PagePreparation> prepareFirstFrame();
 
 private:
-  OverlayView* view_;
+  QPointer<OverlayView> view_;
 };
 
 }  // namespace Vorell

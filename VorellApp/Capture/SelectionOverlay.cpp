@@ -30,11 +30,16 @@
 #include "VorellPlatform/Display/ApplicationConnection.h"
 #include "VorellPlatform/Process/PageFaults.h"
 
+#include <chrono>
+#include <utility>
 #include <variant>
 
 namespace Vorell {
 
 namespace {
+
+// Long enough for the next capture of a series.
+constexpr auto spareWindowsKeptFor = std::chrono::seconds(5);
 
 constexpr int fadeInMilliseconds = 120;
 
@@ -74,7 +79,11 @@ SelectionOverlay::SelectionOverlay(HotkeyCenter& hotkeys, SettingsStore& setting
       settings_(settings),
       sources_(std::move(sources)),
       locator_(sources_.locator ? sources_.locator() : ElementLocator::findingNothing()),
-      alive_(std::make_shared<bool>(true)) {}
+      alive_(std::make_shared<bool>(true)) {
+  spareWindowsTimer_.setSingleShot(true);
+  spareWindowsTimer_.setInterval(spareWindowsKeptFor);
+  QObject::connect(&spareWindowsTimer_, &QTimer::timeout, [this] { dropSpareWindows(); });
+}
 
 SelectionOverlay::~SelectionOverlay() {
   *alive_ = false;
@@ -85,6 +94,7 @@ SelectionOverlay::~SelectionOverlay() {
   }
   firstFrames_.clear();
   for (const auto& window : windows_) delete window.data();
+  for (const auto& window : spareWindows_) delete window.data();
 }
 
 std::vector<QWidget*> SelectionOverlay::windows() const {
@@ -140,7 +150,13 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
     view->setWholeScreenKey([this, alive] {
       if (alive.lock() && *alive.lock()) chooseKeyWindowsDisplay();
     });
-    auto* window = new OverlayWindow(ScreenSpace::desktopRect(display.frame, desktopOrigin), view, translucent);
+    const QRectF frame = ScreenSpace::desktopRect(display.frame, desktopOrigin);
+    OverlayWindow* window = spareWindowFor(frame, translucent);
+    if (window != nullptr) {
+      window->setView(view);
+    } else {
+      window = new OverlayWindow(frame, view, translucent);
+    }
     view->setPointerEntered([this, alive, window] {
       if (alive.lock() && *alive.lock()) focusKeyboardOn(window);
     });
@@ -153,6 +169,8 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
     views_.push_back(view);
     windows_.emplace_back(window);
   }
+  // Those of screens no longer there, or placed otherwise.
+  dropSpareWindows();
 
   // Every display is pictured before the first overlay window shows, so no picture
   // holds an overlay.
@@ -275,14 +293,18 @@ void SelectionOverlay::endSelection(std::optional<CaptureTarget> answer) {
 
   grab_.reset();
   firstFrames_.clear();
-  // The windows go on the next turn of the loop: the answer may come from inside one
-  // of their views' event handlers.
+  // The windows stay a while, hidden, for the next selection: a new window's drawing memory
+  // costs the display server more to take in than the whole frame takes to draw. Their
+  // views and the pictures they hold go.
+  dropSpareWindows();
   for (const auto& window : windows_) {
     if (window) {
       window->hide();
-      window->deleteLater();
+      window->dropView();
+      spareWindows_.push_back(window);
     }
   }
+  spareWindowsTimer_.start();
   windows_.clear();
   views_.clear();
   keyWindow_.clear();
@@ -293,6 +315,21 @@ void SelectionOverlay::endSelection(std::optional<CaptureTarget> answer) {
   auto receiver = std::move(completion_);
   completion_ = nullptr;
   if (receiver) receiver(std::move(answer));
+}
+
+OverlayWindow* SelectionOverlay::spareWindowFor(const QRectF& frame, bool translucent) {
+  for (auto& spare : spareWindows_) {
+    if (spare && spare->covers(frame, translucent)) return std::exchange(spare, nullptr).data();
+  }
+  return nullptr;
+}
+
+void SelectionOverlay::dropSpareWindows() {
+  spareWindowsTimer_.stop();
+  for (const auto& window : spareWindows_) {
+    if (window) window->deleteLater();
+  }
+  spareWindows_.clear();
 }
 
 bool SelectionOverlay::ensureScreenRecordingPermission() {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -88,6 +89,8 @@ public:
 
 private:
   void registerKeys();
+  OverlayWindow* spareWindowFor(const QRectF& frame, bool translucent);
+  void dropSpareWindows();
   void focusKeyboardOn(OverlayWindow* window);
 
   HotkeyCenter& hotkeys_;
@@ -95,6 +98,9 @@ private:
   Sources sources_;
   std::unique_ptr<ElementLocator> locator_;
   std::vector<QPointer<OverlayWindow>> windows_;
+  // The last selection's windows, hidden, for a selection soon after on the same screens.
+  std::vector<QPointer<OverlayWindow>> spareWindows_;
+  QTimer spareWindowsTimer_;
   std::vector<OverlayView*> views_;
   std::vector<Display> displays_;
   Completion completion_;

@@ -6,6 +6,7 @@
 #include "VorellPlatform/Capture/X11Reply.h"
 #include "VorellPlatform/Capture/X11Windows.h"
 #include "VorellPlatform/Process/PictureMemory.h"
+#include "VorellPlatform/Process/SpareMemory.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -35,11 +36,12 @@ using Vorell::CaptureTarget;
 constexpr auto repaintPause = std::chrono::milliseconds(50);
 // How long a window manager may take to take down the frame of a hidden window.
 constexpr auto frameWait = std::chrono::milliseconds(250);
-// A plain grab asks for bands of about this many bytes, this many requests ahead: small
-// enough that the answers land in memory the allocator hands out again and again, enough
-// ahead that the server always has the next one to answer.
-constexpr std::size_t bandBytes = std::size_t{1} << 20;
-constexpr int bandsAhead = 4;
+// A plain grab asks for bands of at most this many bytes, this many requests ahead. The
+// answers stay below the size from which the C library maps every allocation fresh from
+// the system, so they land in memory it hands out again and again, even in the first
+// capture; enough are asked ahead that the server always has the next one to answer.
+constexpr std::size_t bandBytes = std::size_t{120} << 10;
+constexpr int bandsAhead = 8;
 
 struct PixelLayout {
   int bitsPerPixel = 0;
@@ -181,6 +183,7 @@ bool fitsRequest(const QRect& area) {
 
 struct ScreenGrabber::Private {
   std::shared_ptr<X11Display> display;
+  std::shared_ptr<SpareMemory> spare = SpareMemory::shared();
   bool sharedMemory = false;
 
   // Each grab gets a segment of its own, handed over with the picture: the pixels are
@@ -224,7 +227,7 @@ struct ScreenGrabber::Private {
     for (; next < std::min(bands, bandsAhead); ++next) asked.push_back(ask(next));
     xcb_flush(connection);
 
-    std::shared_ptr<PictureMemory> memory = PictureMemory::make(rowBytes * static_cast<std::size_t>(height));
+    std::shared_ptr<PictureMemory> memory = spare->take(rowBytes * static_cast<std::size_t>(height));
     std::optional<PixelFix> fix;
     int depth = 0;
     for (int band = 0; band < bands; ++band) {
@@ -244,6 +247,7 @@ struct ScreenGrabber::Private {
       if (!memory || !fix || !whole) {
         // The rest is still read, so that no answer is left for the next request to meet.
         for (const auto& cookie : asked) xcb_discard_reply(connection, cookie.sequence);
+        spare->keep(std::move(memory));
         return std::nullopt;
       }
       const auto* from = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply.get()));
@@ -253,7 +257,8 @@ struct ScreenGrabber::Private {
     }
     std::uint8_t* pixels = memory->data();
     const std::size_t size = memory->size();
-    return pictureOf(pixels, size, width, height, depth, [memory]() mutable { memory.reset(); });
+    return pictureOf(pixels, size, width, height, depth,
+                     [memory, spare = spare]() mutable { spare->keep(std::move(memory)); });
   }
 
   std::optional<QImage> grab(std::uint32_t drawable, const QRect& area, int depth, Method method) {

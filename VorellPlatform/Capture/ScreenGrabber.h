@@ -20,8 +20,8 @@ class X11Display;
 // Takes pictures of the X screen: an area or a whole display from the root window, a
 // window from its own offscreen picture when a compositing manager keeps one, else
 // cut out of the screen. The pointer is never in a picture. A picture keeps the memory
-// the server's answer arrived in, so its pixels are never copied, and that memory goes
-// with the picture.
+// its pixels were read into, so they are never copied again; that memory goes with the
+// picture, and a plain request's is kept a few seconds for the next grab.
 class ScreenGrabber {
 public:
   enum class Method { sharedMemory, plainImage };

@@ -9,7 +9,7 @@ namespace VorellPlatform {
 class PagePreparation;
 
 // Memory for one screen-sized picture, straight from the system and given back to it whole
-// when the picture goes. It is asked for in huge pages where the system offers them, so
+// when it goes. It is asked for in huge pages where the system offers them, so
 // that its first touch costs a few page faults instead of thousands, and its pages are
 // made ready on other threads from the start, while the picture is still on its way.
 class PictureMemory {

@@ -4,11 +4,13 @@
 #include "VorellApp/Keys/HotkeyCenter.h"
 #include "VorellApp/Shell/ComeForward.h"
 #include "VorellCore/Settings/SettingsStore.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include "VorellCore/Defaults/Defaults.h"
@@ -50,6 +52,7 @@ public:
   SettingsStore settings{std::make_shared<Vorell::Defaults>(folder.path(), "settings")};
   HeldKeys::Shared keys;
   HotkeyCenter hotkeys{std::make_unique<HeldKeys>(keys)};
+  std::vector<Display> displays{primary, second};
   std::optional<QPointF> pointer = QPointF(1500, 100);
   bool compositing = false;
   std::vector<std::uint32_t> pictured;
@@ -58,7 +61,7 @@ public:
 
   void SetUp() override {
     SelectionOverlay::Sources sources;
-    sources.displays = [] { return std::vector<Display>{primary, second}; };
+    sources.displays = [this] { return displays; };
     sources.windowSnapshots = [] { return std::vector<WindowSnapshot>{{30, QRectF(100, 100, 400, 300), 0, 77, 1}}; };
     sources.pointer = [this] { return pointer; };
     sources.pictureOf = [this](const Display& display) -> std::optional<QImage> {
@@ -128,6 +131,70 @@ TEST_F(SelectionOverlayTest, PlacesEachWindowOnItsDisplayWhenThePrimaryIsNotAtTh
   EXPECT_EQ(windows[1]->geometry(), QRect(0, 0, 960, 1080));
   EXPECT_EQ(overlay->keyWindow(), windows[1]);
   EXPECT_EQ(view(1).pointer(), QPointF(460, 300));
+}
+
+std::vector<QPointer<QWidget>> watched(const std::vector<QWidget*>& widgets) {
+  return {widgets.begin(), widgets.end()};
+}
+
+// The next selection soon after takes the same windows, hidden in between, each with the
+// new selection's view; the old views go with the selection.
+TEST_F(SelectionOverlayTest, ASelectionSoonAfterShowsItsViewsInTheLastOnesWindows) {
+  begin();
+  const auto first = overlay->windows();
+  const std::vector<QPointer<OverlayView>> firstViews(overlay->views().begin(), overlay->views().end());
+  press(Identifier::overlayCancel);
+  ASSERT_EQ(answers.size(), 1u);
+  for (QWidget* window : first) EXPECT_FALSE(window->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (const auto& old : firstViews) EXPECT_TRUE(old.isNull()) << "a closed selection's view holds its picture";
+
+  displays = {second, primary};
+  begin();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  const auto windows = overlay->windows();
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_EQ(windows[0], first[1]);
+  EXPECT_EQ(windows[1], first[0]);
+  for (std::size_t index = 0; index < windows.size(); ++index) {
+    EXPECT_TRUE(windows[index]->isVisible());
+    EXPECT_EQ(view(index).parentWidget(), windows[index]);
+    EXPECT_TRUE(view(index).isVisible());
+    EXPECT_EQ(windows[index]->objectName(), QStringLiteral("selectionOverlayWindow-%1").arg(displays[index].id));
+  }
+  EXPECT_EQ(overlay->keyWindow(), windows[0]);
+}
+
+// A window of a display that moved, or of a selection long ago, is not shown again; and
+// none outlives the overlay.
+TEST_F(SelectionOverlayTest, WindowsNotTakenAgainGo) {
+  begin();
+  const auto first = watched(overlay->windows());
+  press(Identifier::overlayCancel);
+
+  displays = {primary, {2, QRectF(1440, 0, 1024, 768), 1}};
+  begin();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(overlay->windows().at(0), first[0].data());
+  EXPECT_TRUE(first[1].isNull()) << "the moved display's window is left";
+  EXPECT_EQ(overlay->windows().at(1)->geometry(), QRect(1440, 0, 1024, 768));
+
+  const auto again = watched(overlay->windows());
+  press(Identifier::overlayCancel);
+  VorellTest::eventually(
+      [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return again[0].isNull() && again[1].isNull();
+      },
+      10000);
+  EXPECT_TRUE(again[0].isNull() && again[1].isNull()) << "windows of a selection long ago are left";
+
+  begin();
+  const auto last = watched(overlay->windows());
+  press(Identifier::overlayCancel);
+  overlay.reset();
+  EXPECT_TRUE(last[0].isNull() && last[1].isNull()) << "windows outlive the overlay";
 }
 
 TEST_F(SelectionOverlayTest, OpeningComesForward) {

@@ -122,4 +122,46 @@ TEST(OverlayOnScreenTest, DimsTheScreenOutlinesTheWindowAndAnswersADragWithTheIn
   EXPECT_TRUE(striped.isActiveWindow());
 }
 
+// The next selection soon after shows its picture in the last one's windows: what shows
+// is the screen as it is now, never the last selection's frame.
+TEST(OverlayOnScreenTest, ASelectionSoonAfterShowsTheScreenAsItIsNow) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X display";
+  VorellTest::TemporaryFolder folder;
+  SettingsStore settings(std::make_shared<Vorell::Defaults>(folder.path(), "settings"));
+  settings.setShowsMagnifier(false);
+  HotkeyCenter hotkeys;
+  QWidget backdrop(nullptr, Qt::FramelessWindowHint);
+  backdrop.setObjectName(QStringLiteral("backdropTestWindow"));
+  backdrop.setGeometry(0, 0, 1920, 1080);
+  const QColor before(0xb8, 0xc4, 0xd0), now(0xe0, 0xc0, 0x60);
+  backdrop.setStyleSheet(QStringLiteral("background: %1").arg(before.name()));
+  backdrop.show();
+  ASSERT_TRUE(pointer({"mousemove", "20", "20"}));
+  serveEvents(400);
+  VorellPlatform::ScreenGrabber grabber(VorellPlatform::X11Display::shared());
+  const QPoint away(1700, 950);
+  SelectionOverlay overlay(hotkeys, settings);
+  const auto open = [&] {
+    overlay.beginSelection(std::nullopt, std::nullopt, [](std::optional<CaptureTarget>) {});
+    serveEvents(500);
+  };
+
+  open();
+  const auto first = overlay.windows();
+  overlay.endSelection(std::nullopt);
+  backdrop.setStyleSheet(QStringLiteral("background: %1").arg(now.name()));
+  serveEvents(400);
+  open();
+  const auto shown = grabber.grabRoot(QRect(away, QSize(1, 1)), VorellPlatform::ScreenGrabber::Method::plainImage);
+  const auto windows = overlay.windows();
+  overlay.endSelection(std::nullopt);
+
+  EXPECT_EQ(windows, first) << "the last selection's windows are not shown again";
+  ASSERT_TRUE(shown);
+  const QColor dimmed = QColor::fromRgb(shown->pixel(0, 0));
+  EXPECT_NEAR(dimmed.red(), now.red() / 2, 8) << dimmed.name().toStdString();
+  EXPECT_NEAR(dimmed.green(), now.green() / 2, 8) << dimmed.name().toStdString();
+  EXPECT_NEAR(dimmed.blue(), now.blue() / 2, 8) << dimmed.name().toStdString();
+}
+
 }  // namespace

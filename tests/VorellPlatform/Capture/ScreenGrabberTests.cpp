@@ -3,6 +3,7 @@
 #include "VorellCore/Capture/ScreenLayout.h"
 #include "VorellPlatform/Capture/X11Display.h"
 #include "VorellPlatform/Capture/X11Windows.h"
+#include "VorellPlatform/Process/SpareMemory.h"
 #include "tests/Support/CaseName.h"
 #include "tests/Support/GeometryPrinting.h"
 #include "tests/VorellPlatform/Capture/X11TestWindows.h"
@@ -185,6 +186,39 @@ INSTANTIATE_TEST_SUITE_P(Methods, GrabbedMemoryTest,
                            return std::string(method.param == ScreenGrabber::Method::sharedMemory ? "sharedMemory"
                                                                                                   : "plainImage");
                          });
+
+// A grab soon after another reads into the memory of the picture gone before; what that
+// memory held must not show through, even when the new area is smaller.
+TEST_F(ScreenGrabberTest, ALaterGrabIntoTheMemoryOfAnEarlierPictureHoldsOnlyItsOwnPixels) {
+  X11TestWindows windows(display);
+  ScreenGrabber grabber(display);
+  const QRect larger = patternArea.adjusted(-40, -40, 40, 40);
+  const auto cover = windows.create(larger, magenta, true);
+  windows.map(cover);
+  display->sync();
+  const std::uint8_t* earlierMemory = nullptr;
+  {
+    ServerGrab hold(*display);
+    windows.raise(cover);
+    const auto earlier = grabber.grabRoot(larger, ScreenGrabber::Method::plainImage);
+    ASSERT_TRUE(earlier);
+    ASSERT_EQ(earlier->pixel(0, 0), 0xff000000 | magenta);
+    earlierMemory = earlier->constBits();
+  }
+  const auto spare = VorellPlatform::SpareMemory::shared();
+  ASSERT_GE(spare->keptSize(), static_cast<std::size_t>(larger.width() * larger.height() * 4));
+  const auto window = showPattern(windows, patternArea);
+  ServerGrab hold(*display);
+  windows.raise(window);
+
+  const auto later = grabber.grabRoot(patternArea, ScreenGrabber::Method::plainImage);
+
+  ASSERT_TRUE(later);
+  EXPECT_EQ(spare->keptSize(), 0u);
+  EXPECT_EQ(later->constBits(), earlierMemory);
+  EXPECT_EQ(later->size(), patternArea.size());
+  EXPECT_EQ(wrongPixels(*later), 0);
+}
 
 TEST_F(ScreenGrabberTest, AreaOutsideTheRootIsRefused) {
   ScreenGrabber grabber(display);
