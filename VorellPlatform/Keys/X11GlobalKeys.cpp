@@ -81,8 +81,11 @@ public:
       lastReleaseTime = key->time;
       return key->event == root && isGrabbed(key->detail);
     }
-    if (key->event != root) return false;
-    const bool handled = pressOnRoot(key);
+    // A keyboard grab of ours (the selection overlay's) takes every key, our combinations
+    // too: they are shortcuts there all the same, also one typed right after a key that
+    // ends the grab, before the program has handled that key.
+    if (key->event != root) return find(key->detail, key->state & comparedModifiers) != nullptr && press(key, false);
+    const bool handled = press(key, true);
     // A press of our combination froze the keyboard (the grabs are synchronous): the
     // keys typed right after it wait in the server until the handler has run and, if it
     // opened the selection, taken the keyboard for it. Now they may go on.
@@ -93,13 +96,15 @@ public:
     return handled;
   }
 
-  bool pressOnRoot(const xcb_key_press_event_t* key) {
+  // A press through a grab of ours is not kept as held: the grab may end before the key is
+  // up, and its release then goes to another client.
+  bool press(const xcb_key_press_event_t* key, bool onRoot) {
     const bool ours = isGrabbed(key->detail);
     const bool repeated = (key->detail == lastReleasedKey && key->time == lastReleaseTime) || isHeld(key->detail);
     lastReleasedKey = 0;
     const Grab* grab = find(key->detail, key->state & comparedModifiers);
     if (grab == nullptr) return ours;
-    if (!isHeld(key->detail)) held.push_back(key->detail);
+    if (onRoot && !isHeld(key->detail)) held.push_back(key->detail);
     if (repeated) return true;
     // The handler may release this grab or others, so nothing of the list is used after it.
     grab->owner->deliverPress(grab->id);

@@ -112,6 +112,27 @@ TEST_F(GlobalKeysTest, APressedCombinationRunsItsHandlerOnce) {
     EXPECT_EQ(keyboardGrabs, row.handlerGrabsKeyboard ? row.presses : 0);
     keys->release(100 + id);
   }
+
+  // A keyboard grab of ours (the selection overlay's) takes every key from the server, our
+  // combinations too: they stay shortcuts, also one that waits there until the grab has
+  // ended (Esc and the shortcut again, faster than the program handles the Esc).
+  const KeyCombo combo{38, {Modifiers::control, Modifiers::option}};
+  pressed.clear();
+  grabsKeyboard = false;
+  ASSERT_TRUE(keys->grab(200, combo));
+  for (const bool letGoFirst : {false, true}) {
+    SCOPED_TRACE(letGoFirst ? "the grab ends before the presses are handled" : "the grab holds");
+    grab = InputGrab::take(grabber.winId());
+    ASSERT_TRUE(grab && grab->holdsKeyboard());
+    user.type({leftAlt, leftSuper}, keycodeOf(combo));
+    user.type({leftAlt, leftSuper}, keycodeOf(combo));
+    if (letGoFirst) grab.reset();
+    processEventsFor(300);
+    grab.reset();
+    EXPECT_EQ(pressed, (std::vector<std::uint32_t>{200, 200}));
+    pressed.clear();
+  }
+  keys->release(200);
 }
 
 TEST_F(GlobalKeysTest, ACombinationAnotherClientHoldsIsRefusedWithoutHalfAGrab) {
