@@ -12,8 +12,7 @@ namespace Vorell {
 
 OverlayWindow::OverlayWindow(const QRectF& frame, OverlayView* view, bool translucent)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint |
-                           Qt::NoDropShadowWindowHint),
-      view_(view) {
+                           Qt::NoDropShadowWindowHint) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setAttribute(Qt::WA_ShowWithoutActivating, false);
   // Without a compositing manager a translucent window would show black, so the
