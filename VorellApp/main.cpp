@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
   VorellPlatform::watchQuitSignals(
       [&delegate](int) { delegate.terminateRequested(AppDelegate::TerminateSource::session); });
   QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate, [&delegate](QSessionManager& manager) {
-    if (delegate.applicationShouldTerminate(AppDelegate::TerminateSource::session) == AppDelegate::TerminateReply::now) {
+    if (delegate.applicationShouldTerminate(AppDelegate::TerminateSource::session) ==
+        AppDelegate::TerminateReply::now) {
       return;
     }
     // The quit now waits for its review; the logout is called off where the session allows.

@@ -1,4 +1,6 @@
 // Keeps the platform library non-empty while its folders fill up.
 namespace VorellPlatform {
-int platformModuleVersion() { return 1; }
+int platformModuleVersion() {
+  return 1;
+}
 }

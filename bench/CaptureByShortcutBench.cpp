@@ -162,8 +162,8 @@ bool overlayIsUp(X11TestClient& user, const Backdrop& backdrop) {
   const xcb_window_t* children = xcb_query_tree_children(tree);
   for (int index = 0; index < xcb_query_tree_children_length(tree) && !found; ++index) {
     if (children[index] == backdrop.window()) continue;
-    auto* attributes = xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, children[index]), nullptr);
+    auto* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[index]), nullptr);
     auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[index]), nullptr);
     found = attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
             geometry->width == backdrop.width() && geometry->height == backdrop.height();
@@ -257,7 +257,8 @@ std::vector<std::filesystem::path> picturesIn(const std::filesystem::path& folde
   return pictures;
 }
 
-template <typename Condition> bool poll(Condition condition, int milliseconds = 20000) {
+template <typename Condition>
+bool poll(Condition condition, int milliseconds = 20000) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   while (!condition()) {
     if (Clock::now() > deadline) return false;
@@ -470,7 +471,8 @@ ToolRun runTool(const QString& tool, const QStringList& arguments) {
 
 // An outside tool run once per iteration over the same screen as the program's: it must
 // end well and leave a PNG of the area's size, or the run is not counted.
-void runCaptureTool(benchmark::State& state, const char* toolName, const std::function<QStringList(int, int, const QString&)>& arguments) {
+void runCaptureTool(benchmark::State& state, const char* toolName,
+                    const std::function<QStringList(int, int, const QString&)>& arguments) {
   const auto stage = stageFor(state);
   if (!stage) return;
   const int width = stage->width;

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // Masking, formatting and the ring: the cost every line pays.
 void BM_LogLineToTheRing(benchmark::State& state) {
   Vorell::Logger logger({std::nullopt, "/home/ann", {}, {}});

@@ -25,10 +25,11 @@ struct Page {
 
 const Page& page() {
   static const Page made = [] {
-    const QStringList vocabulary = QStringLiteral(
-        "capture window screen text editor library settings record video folder picture share copy paste select "
-        "area language button panel sidebar list content open close save export import quick brown fox jumps")
-                                       .split(u' ');
+    const QStringList vocabulary =
+        QStringLiteral(
+            "capture window screen text editor library settings record video folder picture share copy paste select "
+            "area language button panel sidebar list content open close save export import quick brown fox jumps")
+            .split(u' ');
     QRandomGenerator random(7);
     Page result{QImage(1920, 1080, QImage::Format_RGB32), {}};
     result.image.fill(QColor(248, 248, 248));

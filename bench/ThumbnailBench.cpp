@@ -4,7 +4,6 @@
 #include "VorellCore/Library/Thumbnails.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 
-
 #include "tests/Support/TemporaryFolder.h"
 
 #include <QCoreApplication>
@@ -130,9 +129,10 @@ void BM_RenderMarked4KThumbnail(benchmark::State& state) {
     std::snprintf(id, sizeof id, "0A1B2C3D-4E5F-4A6B-8C7D-%012d", index);
     const int x = 40 + (index % 10) * 360;
     const int y = 40 + (index / 10) * 200;
-    sidecar << R"({"id":")" << id << R"(","shape":{"arrow":{"from":[)" << x << ',' << y << "],\"to\":[" << x + 200
-            << ',' << y + 120
-            << R"(]}},"style":{"arrowHeads":"end","color":{"alpha":1,"blue":0,"green":0,"red":1},"fontSize":20,"isDashed":false,"lineWidth":6}})";
+    sidecar
+        << R"({"id":")" << id << R"(","shape":{"arrow":{"from":[)" << x << ',' << y << "],\"to\":[" << x + 200 << ','
+        << y + 120
+        << R"(]}},"style":{"arrowHeads":"end","color":{"alpha":1,"blue":0,"green":0,"red":1},"fontSize":20,"isDashed":false,"lineWidth":6}})";
   }
   sidecar << R"(],"crop":[[100,100],[3000,1800]],"version":1})";
   std::ofstream(Vorell::AnnotationStorage::sidecarURL(url)) << sidecar.str();

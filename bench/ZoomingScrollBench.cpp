@@ -13,8 +13,8 @@
 
 namespace {
 
-// A 16K picture (15360 × 8640), large enough to scroll at every zoom measured, framed in an editor-sized scroll view; every frame is the
-// viewport drawn anew after one scroll or zoom step, as the screen would show it.
+// A 16K picture (15360 × 8640), large enough to scroll at every zoom measured, framed in an editor-sized scroll view;
+// every frame is the viewport drawn anew after one scroll or zoom step, as the screen would show it.
 struct BigPicture {
   BigPicture() {
     view.resize(1440, 900);

@@ -122,8 +122,8 @@ CaptureCoordinator::Sources CaptureCoordinator::Sources::live(HotkeyCenter& hotk
     menu->close();
     return true;
   };
-  sources.makeMarkup = [&settings](const FileURL& url, std::optional<std::size_t> screen, const QRectF& place)
-      -> std::variant<std::shared_ptr<QuickMarkup>, std::string> {
+  sources.makeMarkup = [&settings](const FileURL& url, std::optional<std::size_t> screen,
+                                   const QRectF& place) -> std::variant<std::shared_ptr<QuickMarkup>, std::string> {
     auto made = QuickMarkup::make(url, screen, place, settings, QuickMarkup::Sources::live());
     if (auto* error = std::get_if<EditorError>(&made)) return error->errorDescription();
     return std::get<std::shared_ptr<QuickMarkup>>(std::move(made));
@@ -190,7 +190,7 @@ void CaptureCoordinator::settleThen(std::optional<CaptureTarget> target, const s
 }
 
 CaptureCoordinator::PictureRequest CaptureCoordinator::pictureRequest(const CaptureTarget& target,
-                                                                   const std::vector<Display>& displays) const {
+                                                                      const std::vector<Display>& displays) const {
   PictureRequest request{target, displays, capturesOwnWindowsFlag.load(), {}, ownOrdinaryWindows()};
   for (const auto number : ownPanelWindowNumbers()) request.ownPanels.insert(static_cast<std::uint32_t>(number));
   return request;
@@ -242,7 +242,8 @@ void CaptureCoordinator::textPictureTaken(Screenshot::Result result) {
     textFailed(failure->description(currentInterfaceLanguage()));
     return;
   }
-  sources_.showWorkingNotice(QString::fromStdString(phrase("正在讀取文字…", "Reading the text…", currentInterfaceLanguage())));
+  sources_.showWorkingNotice(
+      QString::fromStdString(phrase("正在讀取文字…", "Reading the text…", currentInterfaceLanguage())));
   std::weak_ptr<bool> alive = alive_;
   sources_.recognizeText(std::get<Screenshot>(result).image, [this, alive](TextResults::Recognized recognized) {
     const auto living = alive.lock();
@@ -368,7 +369,7 @@ void CaptureCoordinator::adoptMarkup(const std::shared_ptr<QuickMarkup>& sheet) 
   std::weak_ptr<bool> alive = alive_;
   std::weak_ptr<QuickMarkup> weakSheet = sheet;
   sheet->onTransfer = [this, alive, weakSheet, transferred](std::shared_ptr<EditorDocument> document,
-                                                           std::function<void(bool)> done) {
+                                                            std::function<void(bool)> done) {
     const auto living = alive.lock();
     const auto open = weakSheet.lock();
     if (!living || !*living || !open || open != markup_ || !onUnkeptPicture) {
@@ -382,8 +383,8 @@ void CaptureCoordinator::adoptMarkup(const std::shared_ptr<QuickMarkup>& sheet) 
       done(ok);
     });
   };
-  sheet->onQuitReview = [this, alive](std::shared_ptr<EditorDocument> document, std::shared_ptr<EditorQuitReview> review,
-                                     std::function<void(bool)> done) {
+  sheet->onQuitReview = [this, alive](std::shared_ptr<EditorDocument> document,
+                                      std::shared_ptr<EditorQuitReview> review, std::function<void(bool)> done) {
     const auto living = alive.lock();
     if (!living || !*living || !onMarkupQuitReview) {
       done(false);

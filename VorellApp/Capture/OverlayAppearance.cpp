@@ -210,15 +210,14 @@ void OverlayAppearance::paint(QPainter& painter, const QRegion& area) const {
       for (const QRect& piece : area) {
         const QRectF target = QRectF(piece).intersected(whole);
         if (target.isEmpty()) continue;
-        const QRectF source(target.x() * across, target.y() * down, target.width() * across,
-                            target.height() * down);
+        const QRectF source(target.x() * across, target.y() * down, target.width() * across, target.height() * down);
         painter.drawImage(target, frozen_, source);
         painter.fillRect(target, black(dimmingOpacity));
         const QRectF undimmed = target.intersected(clear);
         if (!undimmed.isEmpty()) {
-          painter.drawImage(undimmed, frozen_,
-                            QRectF(undimmed.x() * across, undimmed.y() * down, undimmed.width() * across,
-                                   undimmed.height() * down));
+          painter.drawImage(
+              undimmed, frozen_,
+              QRectF(undimmed.x() * across, undimmed.y() * down, undimmed.width() * across, undimmed.height() * down));
         }
       }
     } else {
@@ -338,8 +337,7 @@ bool OverlayAppearance::writeGuides(QPainter& painter, const QRegion& area) cons
     }
     return mapped.toRect().intersected(target->rect());
   };
-  const std::array<std::optional<QRect>, 4> pieces{onDevice(layout_.horizontalCasing),
-                                                   onDevice(layout_.verticalCasing),
+  const std::array<std::optional<QRect>, 4> pieces{onDevice(layout_.horizontalCasing), onDevice(layout_.verticalCasing),
                                                    onDevice(layout_.horizontalGuide), onDevice(layout_.verticalGuide)};
   if (std::ranges::any_of(pieces, [](const std::optional<QRect>& piece) { return !piece; })) return false;
   uchar* const base = target->bits();

@@ -107,8 +107,8 @@ bool holdsEveryMark(const std::vector<SharedAnnotation>& marks, const std::vecto
 
 const std::vector<CanvasView::Tool>& QuickMarkup::offeredTools() {
   using Tool = CanvasView::Tool;
-  static const std::vector<Tool> tools{Tool::arrow, Tool::step,      Tool::rectangle, Tool::ellipse, Tool::pen,
-                                      Tool::highlight, Tool::text, Tool::blur,      Tool::eraser};
+  static const std::vector<Tool> tools{Tool::arrow,     Tool::step, Tool::rectangle, Tool::ellipse, Tool::pen,
+                                       Tool::highlight, Tool::text, Tool::blur,      Tool::eraser};
   return tools;
 }
 
@@ -246,12 +246,11 @@ void QuickMarkup::makeShades() {
   std::vector<std::optional<QImage>> pictures;
   for (const QtScreen& screen : space.screens()) {
     pictures.push_back(!translucent && sources_.pictureOfScreen ? sources_.pictureOfScreen(screen.geometry)
-                                                                 : std::nullopt);
+                                                                : std::nullopt);
   }
   const QRect outline = outlineOnScreens();
   for (std::size_t index = 0; index < space.screens().size(); ++index) {
-    auto* shade =
-        new ShadeWindow(space.screens()[index].geometry, std::move(pictures[index]), translucent, outline);
+    auto* shade = new ShadeWindow(space.screens()[index].geometry, std::move(pictures[index]), translucent, outline);
     shade->setObjectName(QStringLiteral("quickMarkupShade-%1").arg(index));
     shade->show();
     registerOwnPanel(shade->windowHandle());
@@ -372,7 +371,8 @@ void QuickMarkup::copyPicture() {
     auto png = Screenshot::pngData(*picture, scale);
     // The clipboard's content is replaced only once the new one is ready, so a copy that
     // fails leaves what the user had there.
-    if (const auto* bytes = std::get_if<QByteArray>(&png)) copied = sources_.pasteboard->writeImage(*picture, scale, *bytes);
+    if (const auto* bytes = std::get_if<QByteArray>(&png))
+      copied = sources_.pasteboard->writeImage(*picture, scale, *bytes);
   }
   if (!copied) {
     log("markup: the picture could not be copied with its marks");

@@ -199,7 +199,8 @@ void QuickMarkup::refreshControls() {
   for (const auto& [tool, button] : toolButtons_) {
     const bool current = tool == model.tool();
     const std::string icon = iconOf(tool, model.hiding());
-    button->configure(icon, icon, std::nullopt, current ? std::optional<NamedColor>(canvasToolColor(tool)) : std::nullopt,
+    button->configure(icon, icon, std::nullopt,
+                      current ? std::optional<NamedColor>(canvasToolColor(tool)) : std::nullopt,
                       current ? onColorForeground() : canvasToolColor(tool), false, false);
   }
   if (undoButton_ != nullptr) undoButton_->setEnabled(document_->history().canUndo());

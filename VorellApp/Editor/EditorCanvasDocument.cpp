@@ -4,8 +4,7 @@
 
 namespace Vorell {
 
-EditorCanvasDocument::EditorCanvasDocument(std::shared_ptr<EditorDocument> document)
-    : document_(std::move(document)) {}
+EditorCanvasDocument::EditorCanvasDocument(std::shared_ptr<EditorDocument> document) : document_(std::move(document)) {}
 
 PictureSize EditorCanvasDocument::size() const {
   return document_->size();

@@ -93,7 +93,8 @@ void EditorCenter::openTransferred(const std::filesystem::path& url, std::shared
     return;
   }
   std::optional<EditorWindowController::LoadFailure> failure;
-  auto window = std::make_unique<EditorWindowController>(wanted, store_, settings_, std::move(document), failure, videos_);
+  auto window =
+      std::make_unique<EditorWindowController>(wanted, store_, settings_, std::move(document), failure, videos_);
   if (failure) {
     window->reportOpenFailure(*failure, wanted);
     if (done) done(false);
@@ -128,8 +129,7 @@ void EditorCenter::rebuildEditor(EditorWindowController& old) {
   const QSize size = old.window()->size();
   // The document on show goes over as it is, with whatever it holds that is not kept yet.
   std::optional<EditorWindowController::LoadFailure> failure;
-  auto rebuilt =
-      std::make_unique<EditorWindowController>(*url, store_, settings_, old.document(), failure, videos_);
+  auto rebuilt = std::make_unique<EditorWindowController>(*url, store_, settings_, old.document(), failure, videos_);
   if (failure) {
     // A window that shows nothing keeps quiet about a capture the user never asked for.
     if (!laidAside) old.reportOpenFailure(*failure, *url);
@@ -183,7 +183,8 @@ void EditorCenter::prepareEditor() {
   const auto* items = std::get_if<std::vector<CaptureItem>>(&listed);
   if (items == nullptr || items->empty()) return;
   std::optional<EditorWindowController::LoadFailure> failure;
-  auto window = std::make_unique<EditorWindowController>(items->front().url, store_, settings_, nullptr, failure, videos_);
+  auto window =
+      std::make_unique<EditorWindowController>(items->front().url, store_, settings_, nullptr, failure, videos_);
   if (failure) return;
   attach(*window);
   editor_ = std::move(window);

@@ -185,12 +185,21 @@ void EditorWindowController::validateMenus() {
     const QString name = action->objectName();
     if (!name.startsWith(prefix) || action->menu() != nullptr) continue;
     // Only the commands this window answers for; the application's own stay as they are.
-    static const QStringList answered{
-        QStringLiteral("undo"),         QStringLiteral("redo"),           QStringLiteral("cut"),
-        QStringLiteral("copy"),         QStringLiteral("paste"),          QStringLiteral("deleteSelection"),
-        QStringLiteral("duplicateSelection"), QStringLiteral("selectAll"), QStringLiteral("recognizeText"),
-        QStringLiteral("zoomIn"),       QStringLiteral("zoomOut"),        QStringLiteral("zoomToActualSize"),
-        QStringLiteral("zoomToFit"),    QStringLiteral("showPreviousCapture"), QStringLiteral("showNextCapture")};
+    static const QStringList answered{QStringLiteral("undo"),
+                                      QStringLiteral("redo"),
+                                      QStringLiteral("cut"),
+                                      QStringLiteral("copy"),
+                                      QStringLiteral("paste"),
+                                      QStringLiteral("deleteSelection"),
+                                      QStringLiteral("duplicateSelection"),
+                                      QStringLiteral("selectAll"),
+                                      QStringLiteral("recognizeText"),
+                                      QStringLiteral("zoomIn"),
+                                      QStringLiteral("zoomOut"),
+                                      QStringLiteral("zoomToActualSize"),
+                                      QStringLiteral("zoomToFit"),
+                                      QStringLiteral("showPreviousCapture"),
+                                      QStringLiteral("showNextCapture")};
     const QString command = name.mid(prefix.size());
     if (answered.contains(command)) action->setEnabled(validateCommand(command));
   }

@@ -286,7 +286,7 @@ QWidget* EditorWindowController::buildContent() {
                               std::max(0, size.height() - barHeight - 10));
     const int trailing = stripShown ? stripWidth + 18 : 10;
     const QRect paneRect(10, barHeight, std::max(0, size.width() - 10 - trailing),
-                     std::max(0, size.height() - barHeight - 52));
+                         std::max(0, size.height() - barHeight - 52));
     self->roomPane_->setGeometry(paneRect);
     self->roomView_->setGeometry(paneRect.adjusted(1, 1, -1, -1));
     // The scroll view takes its size now, so that a zoom fitted right after sees it.
@@ -355,8 +355,7 @@ void EditorWindowController::saveWindowFrame() const {
   if (building_ || window_ == nullptr || !window_->isVisible()) return;
   const QRect frame(window_->frameGeometry().topLeft(), window_->size());
   settings_.defaults().setString(frameKey(), std::to_string(frame.x()) + " " + std::to_string(frame.y()) + " " +
-                                                 std::to_string(frame.width()) + " " +
-                                                 std::to_string(frame.height()));
+                                                 std::to_string(frame.width()) + " " + std::to_string(frame.height()));
 }
 
 std::optional<QSizeF> EditorWindowController::shownPictureSize() const {

@@ -44,7 +44,6 @@ class QToolButton;
 
 namespace Vorell {
 
-
 class CaptureStore;
 class ColorRow;
 class EditorCanvasDocument;
@@ -125,9 +124,9 @@ public:
   using LoadFailure = KeepingError;
 
   // The ten tools of the bar, in bar order (the eraser has no button).
-  static constexpr std::array<Tool, 10> barTools{Tool::select, Tool::arrow,     Tool::step, Tool::rectangle,
-                                                 Tool::ellipse, Tool::pen,      Tool::highlight, Tool::text,
-                                                 Tool::blur,   Tool::crop};
+  static constexpr std::array<Tool, 10> barTools{Tool::select,  Tool::arrow, Tool::step,      Tool::rectangle,
+                                                 Tool::ellipse, Tool::pen,   Tool::highlight, Tool::text,
+                                                 Tool::blur,    Tool::crop};
   // The line widths of the width picker, in points.
   static constexpr std::array<double, 3> lineWidths{2, 4, 8};
   // The sizes of the text-size picker, in points.

@@ -272,12 +272,14 @@ std::optional<EditorWindowController::LoadFailure> EditorWindowController::showP
                   language),
            NoticeKind::info, 5);
   } else if (document->isSharedNow()) {
-    notice(phrase("唯讀：這裡有另一個擷取和這個擷取共用標註或剪輯。要編輯，請把這個擷取單獨拷貝到別的資料夾，在那裡編輯拷貝。"
-                  "這裡的檔案都不搬、不改名。",
-                  "Read-only: another capture here shares this capture's marks or cuts. To edit, copy this capture "
-                  "alone into another folder and edit the copy there. Nothing here is moved or renamed.",
-                  language),
-           NoticeKind::warning, 7);
+    notice(
+        phrase(
+            "唯讀：這裡有另一個擷取和這個擷取共用標註或剪輯。要編輯，請把這個擷取單獨拷貝到別的資料夾，在那裡編輯拷貝。"
+            "這裡的檔案都不搬、不改名。",
+            "Read-only: another capture here shares this capture's marks or cuts. To edit, copy this capture "
+            "alone into another folder and edit the copy there. Nothing here is moved or renamed.",
+            language),
+        NoticeKind::warning, 7);
   }
 
   for (QWidget* control : pictureControls_) control->setVisible(true);
@@ -322,8 +324,8 @@ void EditorWindowController::fadeRoom() {
 void EditorWindowController::reportOpenFailure(const LoadFailure& error, const std::filesystem::path& url) {
   std::string name = url.filename().string();
   if (const auto* editorError = std::get_if<EditorError>(&error)) {
-    const bool blocking = editorError->kind() == EditorError::Case::inConflict ||
-                          editorError->kind() == EditorError::Case::unkeptChanges;
+    const bool blocking =
+        editorError->kind() == EditorError::Case::inConflict || editorError->kind() == EditorError::Case::unkeptChanges;
     if (blocking && document_ && document_->hasUnkeptChanges()) {
       if (const auto location = currentLocation()) name = location->filename().string();
     }

@@ -55,9 +55,10 @@ long long rounded(double value) {
 
 // The style sheets hold a colour of the look they were given in; they are given again when it changes.
 void colorPicker(QComboBox* picker) {
-  picker->setStyleSheet(QStringLiteral("QComboBox { border: none; background: transparent; color: %1; padding-left: 2px; }"
-                                       "QComboBox::drop-down { border: none; width: 14px; }")
-                            .arg(primaryTextColor().current().name()));
+  picker->setStyleSheet(
+      QStringLiteral("QComboBox { border: none; background: transparent; color: %1; padding-left: 2px; }"
+                     "QComboBox::drop-down { border: none; width: 14px; }")
+          .arg(primaryTextColor().current().name()));
   // The list opens on the popovers' face, so the samples tinted for the bar show on it too.
   givePopoverColors(picker->view());
   if (QWidget* list = picker->view()->window(); list != nullptr && list != picker->window()) givePopoverColors(list);
@@ -184,7 +185,8 @@ void EditorWindowController::buildToolBar() {
   }
   widthPicker_->setIconSize(QSize(34, 14));
   widthPicker_->setCurrentIndex(1);
-  widthPicker_->setToolTip(phrase(u"線條粗細：箭頭、方框、圓形", u"Line width of arrows, rectangles and ellipses", language));
+  widthPicker_->setToolTip(
+      phrase(u"線條粗細：箭頭、方框、圓形", u"Line width of arrows, rectangles and ellipses", language));
   flatten(widthPicker_, 36);
   QObject::connect(widthPicker_, &QComboBox::activated, this, [self] {
     if (self) self->widthChosen();
@@ -204,9 +206,10 @@ void EditorWindowController::buildToolBar() {
     QString title;
     const char* name;
   };
-  for (const HeadItem& item : {HeadItem{ArrowHeads::end, phrase(u"單箭頭", u"One head", language), "end"},
-                               HeadItem{ArrowHeads::both, phrase(u"雙箭頭", u"Two heads", language), "both"},
-                               HeadItem{ArrowHeads::none, phrase(u"無箭頭（直線）", u"No head (a line)", language), "none"}}) {
+  for (const HeadItem& item :
+       {HeadItem{ArrowHeads::end, phrase(u"單箭頭", u"One head", language), "end"},
+        HeadItem{ArrowHeads::both, phrase(u"雙箭頭", u"Two heads", language), "both"},
+        HeadItem{ArrowHeads::none, phrase(u"無箭頭（直線）", u"No head (a line)", language), "none"}}) {
     QAction* action = menu->addAction(sampleIcon(item.heads, false, 4, nullptr), item.title);
     action->setObjectName(QStringLiteral("vorell.editor.lineStyle.") + QLatin1String(item.name));
     action->setCheckable(true);
@@ -216,8 +219,9 @@ void EditorWindowController::buildToolBar() {
   }
   menu->addSeparator();
   for (const bool dashed : {false, true}) {
-    QAction* action = menu->addAction(sampleIcon(ArrowHeads::none, dashed, 4, nullptr),
-                                      dashed ? phrase(u"虛線", u"Dashed", language) : phrase(u"實線", u"Solid", language));
+    QAction* action =
+        menu->addAction(sampleIcon(ArrowHeads::none, dashed, 4, nullptr),
+                        dashed ? phrase(u"虛線", u"Dashed", language) : phrase(u"實線", u"Solid", language));
     action->setObjectName(QStringLiteral("vorell.editor.lineStyle.") +
                           (dashed ? QStringLiteral("dashed") : QStringLiteral("solid")));
     action->setCheckable(true);
@@ -326,12 +330,12 @@ void EditorWindowController::buildToolBar() {
   pictureControls_.push_back(saveAsButton_->glass());
   row.push_back(saveAsButton_->glass());
 
-  readTextButton_ = makeButton(phrase(u"讀出圖片或影片目前畫面裡的字，複製到剪貼簿",
-                                      u"Read the words in the picture, or in the frame of the video on show, and copy them",
-                                      language),
-                               "vorell.editor.readText", [self] {
-                                 if (self) self->readText();
-                               });
+  readTextButton_ = makeButton(
+      phrase(u"讀出圖片或影片目前畫面裡的字，複製到剪貼簿",
+             u"Read the words in the picture, or in the frame of the video on show, and copy them", language),
+      "vorell.editor.readText", [self] {
+        if (self) self->readText();
+      });
   readTextButton_->configure("vorell.text", std::nullopt, std::nullopt, std::nullopt, paletteCyan(), false, false);
   row.push_back(readTextButton_->glass());
   spacingAfter.emplace_back(row.back(), 14);
@@ -382,8 +386,8 @@ QWidget* EditorWindowController::buildReadoutStrip() {
   zoomIn->setObjectName(QStringLiteral("vorell.editor.zoomIn"));
   zoomIn->setToolTip(zoomIn->accessibleDescription());
   auto* fit = new SymbolButton("vorell.zoom.fit", std::nullopt, accentColor(),
-                               phrase(u"符合視窗：整張置中顯示", u"Zoom to fit: the whole picture, centered", language), 12,
-                               FontWeight::medium, [self] {
+                               phrase(u"符合視窗：整張置中顯示", u"Zoom to fit: the whole picture, centered", language),
+                               12, FontWeight::medium, [self] {
                                  if (self) self->zoomToFit();
                                });
   fit->setObjectName(QStringLiteral("vorell.editor.zoomFit"));
@@ -438,8 +442,8 @@ GlassButton* EditorWindowController::toolButton(Tool tool) const {
 EditorWindowController::ToolControls EditorWindowController::toolControls() const {
   if (!canvas_) return ToolControls::marking;
   const CanvasModel& model = canvas_->model();
-  return toolControlsFor({true, model.tool(), model.isLocked(), model.selectionIsAllHiding(),
-                          model.selectionIsAllSteps()});
+  return toolControlsFor(
+      {true, model.tool(), model.isLocked(), model.selectionIsAllHiding(), model.selectionIsAllSteps()});
 }
 
 void EditorWindowController::showToolControls(ToolControls controls) {

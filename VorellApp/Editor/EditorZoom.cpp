@@ -142,8 +142,7 @@ Popover* EditorZoom::buildZoomOptions(QWidget* anchor) {
   column->addWidget(slider, 0, Qt::AlignLeft);
   zoomSlider_ = slider;
 
-  auto* shrink = new QCheckBox(
-      phrase(u"開啟時縮小到看得到整張", u"Shrink pictures to fit when opened", language));
+  auto* shrink = new QCheckBox(phrase(u"開啟時縮小到看得到整張", u"Shrink pictures to fit when opened", language));
   shrink->setObjectName(QStringLiteral("vorell.zoom.options.shrink"));
   shrink->setFont(font);
   shrink->setChecked(settings_->editorShrinksToFit());

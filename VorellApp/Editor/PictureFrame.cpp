@@ -158,8 +158,7 @@ void PictureFrame::paintEvent(QPaintEvent* event) {
   // rectangle, so it lies wholly outside the picture.
   const QRectF outer(QPointF(partRect().topLeft()) + edge_.edge.topLeft() * zoom, edge_.edge.size() * zoom);
   const double width = edge_.borderWidth * zoom;
-  const QColor color =
-      pictureFrameEdgeColor().in(edge_.dark ? StandardAppearance::dark : StandardAppearance::light);
+  const QColor color = pictureFrameEdgeColor().in(edge_.dark ? StandardAppearance::dark : StandardAppearance::light);
   const QRectF inner = outer.adjusted(width, width, -width, -width);
   QPainterPath ring;
   ring.addRect(outer);

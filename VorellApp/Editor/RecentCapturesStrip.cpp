@@ -31,13 +31,16 @@ RecentCapturesHost& RecentCapturesHost::none() {
 namespace {
 
 QKeySequence keysOf(ShortcutAction action) {
-  return QKeySequence::fromString(QString::fromStdString(defaultCombo(action).displayText()), QKeySequence::PortableText);
+  return QKeySequence::fromString(QString::fromStdString(defaultCombo(action).displayText()),
+                                  QKeySequence::PortableText);
 }
 
 }  // namespace
 
 RecentCapturesStrip::RecentCapturesStrip(RecentCapturesHost* host, std::shared_ptr<Defaults> defaults, QWidget* parent)
-    : QWidget(parent), host_(host ? host : &RecentCapturesHost::none()), defaults_(std::move(defaults)),
+    : QWidget(parent),
+      host_(host ? host : &RecentCapturesHost::none()),
+      defaults_(std::move(defaults)),
       history_(new CaptureGridView) {
   setObjectName(QStringLiteral("vorell.history"));
   const InterfaceLanguage language = currentInterfaceLanguage();
@@ -56,11 +59,11 @@ RecentCapturesStrip::RecentCapturesStrip(RecentCapturesHost* host, std::shared_p
   title_->setFont(interfaceFont(false, language, 12, FontWeight::semibold));
   setTextColor(title_, secondaryTextColor());
 
-  previousButton_ = new SymbolButton("vorell.up", std::nullopt, accentColor(),
-                                     phrase(u"上一個擷取", u"Previous capture", language), 12, FontWeight::medium,
-                                     [strip] {
-                                       if (strip) strip->showPreviousCapture();
-                                     });
+  previousButton_ =
+      new SymbolButton("vorell.up", std::nullopt, accentColor(), phrase(u"上一個擷取", u"Previous capture", language),
+                       12, FontWeight::medium, [strip] {
+                         if (strip) strip->showPreviousCapture();
+                       });
   previousButton_->setObjectName(QStringLiteral("vorell.history.previous"));
   previousButton_->setToolTip(previousButton_->accessibleDescription());
   nextButton_ = new SymbolButton("vorell.down", std::nullopt, accentColor(),
@@ -151,7 +154,8 @@ void RecentCapturesStrip::stepCapture(int offset) {
 }
 
 void RecentCapturesStrip::showNeighbourAfterRemoval() {
-  for (const CaptureItem& candidate : RecentCaptures::candidatesAfterRemoval(history_->items(), host_->shownCapture())) {
+  for (const CaptureItem& candidate :
+       RecentCaptures::candidatesAfterRemoval(history_->items(), host_->shownCapture())) {
     if (host_->loadAfterRemoval(candidate)) {
       history_->setMarkedURL(host_->shownCapture());
       history_->scrollTo(candidate.url);

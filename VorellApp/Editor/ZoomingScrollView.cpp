@@ -115,10 +115,10 @@ void ZoomingScrollView::syncScrollBars() {
     bar->setPageStep(page);
     bar->setValue(static_cast<int>(std::lround(value)));
   };
-  setBar(horizontalScrollBar(), lowest.x() * magnification_, highest.x() * magnification_,
-         origin_.x() * magnification_, viewport()->width());
-  setBar(verticalScrollBar(), lowest.y() * magnification_, highest.y() * magnification_,
-         origin_.y() * magnification_, viewport()->height());
+  setBar(horizontalScrollBar(), lowest.x() * magnification_, highest.x() * magnification_, origin_.x() * magnification_,
+         viewport()->width());
+  setBar(verticalScrollBar(), lowest.y() * magnification_, highest.y() * magnification_, origin_.y() * magnification_,
+         viewport()->height());
   syncing_ = false;
 }
 

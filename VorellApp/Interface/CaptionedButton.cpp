@@ -92,8 +92,8 @@ void CaptionedButton::setCaption(const std::optional<QString>& caption, const st
   words_->setFont(captionFont(floats_));
   keys_->setFont(interfaceFont(false, currentInterfaceLanguage(), keysSize, FontWeight::regular));
   if (floats_) {
-    const bool dark = currentAppearance() == StandardAppearance::dark ||
-                      currentAppearance() == StandardAppearance::darkHighContrast;
+    const bool dark =
+        currentAppearance() == StandardAppearance::dark || currentAppearance() == StandardAppearance::darkHighContrast;
     const QColor halo = resolvedColor(floatingHaloColor(), dark);
     setHalo(words_, halo);
     setHalo(keys_, halo);

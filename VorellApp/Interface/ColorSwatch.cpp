@@ -34,7 +34,9 @@ void ColorSwatch::setChosen(bool chosen) {
   update();
 }
 
-double ColorSwatch::fillFactor() const { return isEnabled() ? 1.0 : 0.3; }
+double ColorSwatch::fillFactor() const {
+  return isEnabled() ? 1.0 : 0.3;
+}
 
 QColor ColorSwatch::drawnColor() const {
   QColor drawn = color_.qColor();

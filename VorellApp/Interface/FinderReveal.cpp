@@ -24,7 +24,9 @@ using VorellPlatform::FileManager::Outcome;
 constexpr double noteSeconds = 6;
 constexpr double failureSeconds = 4;
 
-std::filesystem::path localPath(const QUrl& url) { return QFile::encodeName(url.toLocalFile()).toStdString(); }
+std::filesystem::path localPath(const QUrl& url) {
+  return QFile::encodeName(url.toLocalFile()).toStdString();
+}
 
 // Next to the window that asked, while it is still there; else at the bottom of the screen.
 MessagePlace placeFor(const QPointer<QWidget>& window) {
@@ -33,7 +35,9 @@ MessagePlace placeFor(const QPointer<QWidget>& window) {
   return MessagePlace::by(space.toPlacement(QRectF(window->frameGeometry())));
 }
 
-void showFailure() { showNotice(folderNotOpenedText(), NoticeKind::failure, MessagePlace::bottom(), failureSeconds); }
+void showFailure() {
+  showNotice(folderNotOpenedText(), NoticeKind::failure, MessagePlace::bottom(), failureSeconds);
+}
 
 // What follows a request to the file manager: the failure notice when nothing showed it,
 // else the note about what the file manager shows, when there is one.
@@ -90,8 +94,12 @@ void openLink(const QUrl& url, ShownInFileManager shown) {
       if (shown) shown(opened ? Outcome::defaultHandler : Outcome::nothing);
       return;
     }
-    case UrlKind::directory: openFolderInFinder(url, nullptr, std::move(shown)); return;
-    case UrlKind::file: revealCapturesInFinder(url, nullptr, std::move(shown)); return;
+    case UrlKind::directory:
+      openFolderInFinder(url, nullptr, std::move(shown));
+      return;
+    case UrlKind::file:
+      revealCapturesInFinder(url, nullptr, std::move(shown));
+      return;
   }
 }
 

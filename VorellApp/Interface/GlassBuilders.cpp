@@ -142,7 +142,9 @@ QWidget* makeSettingsSection(const QString& title, const std::vector<QWidget*>& 
   return section;
 }
 
-QWidget* makeBarDivider() { return new BarDivider; }
+QWidget* makeBarDivider() {
+  return new BarDivider;
+}
 
 QSizeF squareOfShorterSide(double first, double second) {
   const double side = std::min(first, second);

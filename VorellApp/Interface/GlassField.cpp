@@ -27,7 +27,8 @@ protected:
   void paintEvent(QPaintEvent* event) override {
     QStyleOptionFrame option;
     initStyleOption(&option);
-    const QRect inside = style()->subElementRect(QStyle::SE_LineEditContents, &option, this)
+    const QRect inside = style()
+                             ->subElementRect(QStyle::SE_LineEditContents, &option, this)
                              .marginsRemoved(textMargins())
                              .adjusted(horizontalMargin, 0, -horizontalMargin, 0);
     if (hasFocus() || text().isEmpty() || fontMetrics().horizontalAdvance(text()) <= inside.width()) {
@@ -87,6 +88,8 @@ bool GlassField::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void GlassField::setText(const QString& text) { field_->setText(text); }
+void GlassField::setText(const QString& text) {
+  field_->setText(text);
+}
 
 }  // namespace Vorell

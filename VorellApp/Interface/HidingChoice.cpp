@@ -13,15 +13,16 @@ namespace Vorell {
 HidingChoice::Look HidingChoice::look(Annotation::Hiding hiding) {
   const InterfaceLanguage language = currentInterfaceLanguage();
   switch (hiding) {
-  case Annotation::Hiding::blur:
-    return {phrase(u"模糊", u"Blur", language),
-            phrase(u"打成馬賽克，看得出底下大概的樣子", u"Coarse blocks of the picture: its outline still shows", language),
-            "vorell.tool.blur"};
-  case Annotation::Hiding::block:
-    return {phrase(u"色塊", u"Block", language),
-            phrase(u"用目前的顏色整塊蓋住，底下的字完全看不到",
-                   u"Solid color, the color in use: nothing under it can be read", language),
-            "vorell.tool.block"};
+    case Annotation::Hiding::blur:
+      return {phrase(u"模糊", u"Blur", language),
+              phrase(u"打成馬賽克，看得出底下大概的樣子", u"Coarse blocks of the picture: its outline still shows",
+                     language),
+              "vorell.tool.blur"};
+    case Annotation::Hiding::block:
+      return {phrase(u"色塊", u"Block", language),
+              phrase(u"用目前的顏色整塊蓋住，底下的字完全看不到",
+                     u"Solid color, the color in use: nothing under it can be read", language),
+              "vorell.tool.block"};
   }
   return {};
 }
@@ -35,7 +36,7 @@ HidingChoice::HidingChoice(QObject* parent) : QObject(parent), view_(new QWidget
     const Annotation::Hiding hiding = Annotation::allHidings[index];
     auto* button = new GlassButton(look(hiding).explanation, [this, index] { pressed(index); });
     button->setObjectName(hiding == Annotation::Hiding::blur ? QStringLiteral("hidingBlur")
-                                                              : QStringLiteral("hidingBlock"));
+                                                             : QStringLiteral("hidingBlock"));
     buttons_.push_back(button);
     row->addWidget(button->glass());
   }

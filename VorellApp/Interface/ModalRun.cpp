@@ -12,7 +12,9 @@ namespace {
 bool inProgress = false;
 }
 
-bool modalInProgress() { return inProgress; }
+bool modalInProgress() {
+  return inProgress;
+}
 
 void runModalPanel(QDialog* panel, std::function<void(int)> then) {
   if (inProgress) {

@@ -69,7 +69,6 @@ bool ScreenUnderlay::dropUnlessAt(const QRect& global) {
   return true;
 }
 
-
 void ScreenUnderlay::paint(QPainter& painter) const {
   if (isTaken()) painter.drawImage(QPointF(0, 0), picture_);
 }

@@ -13,6 +13,8 @@ void systemBeep() {
   QApplication::beep();
 }
 
-std::uint64_t systemBeepCount() { return beeps; }
+std::uint64_t systemBeepCount() {
+  return beeps;
+}
 
 }  // namespace Vorell

@@ -38,7 +38,9 @@ void setTextColor(QWidget* view, const NamedColor& color) {
   store(view, textColorProperty, color);
 }
 
-const NamedColor* textColorOf(const QWidget* view) { return storedColor(view, textColorProperty); }
+const NamedColor* textColorOf(const QWidget* view) {
+  return storedColor(view, textColorProperty);
+}
 
 void setPlaceholderColor(QWidget* view, const NamedColor& color) {
   QPalette palette = view->palette();
@@ -47,7 +49,9 @@ void setPlaceholderColor(QWidget* view, const NamedColor& color) {
   store(view, placeholderColorProperty, color);
 }
 
-const NamedColor* placeholderColorOf(const QWidget* view) { return storedColor(view, placeholderColorProperty); }
+const NamedColor* placeholderColorOf(const QWidget* view) {
+  return storedColor(view, placeholderColorProperty);
+}
 
 QEvent::Type appearanceChangeEvent() {
   static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());

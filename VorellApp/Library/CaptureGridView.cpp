@@ -97,8 +97,7 @@ void CaptureGridView::layoutTiles() {
   const QSize tile = tileSize();
   const std::size_t rows = (items_.size() + static_cast<std::size_t>(columns) - 1) / static_cast<std::size_t>(columns);
   const double rowPitch = tile.height() + spacing;
-  const double contentHeight =
-      rows == 0 ? 0 : insetTop + static_cast<double>(rows) * rowPitch - spacing + insetBottom;
+  const double contentHeight = rows == 0 ? 0 : insetTop + static_cast<double>(rows) * rowPitch - spacing + insetBottom;
   QScrollBar* bar = verticalScrollBar();
   const int visibleHeight = contentsRect().height();
   bar->setPageStep(visibleHeight);
@@ -108,7 +107,8 @@ void CaptureGridView::layoutTiles() {
   std::map<std::size_t, CaptureTile*> wanted;
   if (rows > 0) {
     const auto firstRow = static_cast<std::size_t>(std::max(0.0, std::floor((top - insetTop) / rowPitch)));
-    const auto lastRow = static_cast<std::size_t>(std::max(0.0, std::floor((top + visibleHeight - insetTop) / rowPitch)));
+    const auto lastRow =
+        static_cast<std::size_t>(std::max(0.0, std::floor((top + visibleHeight - insetTop) / rowPitch)));
     for (std::size_t row = firstRow; row <= std::min(lastRow, rows - 1); ++row) {
       for (int column = 0; column < columns; ++column) {
         const std::size_t index = row * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);

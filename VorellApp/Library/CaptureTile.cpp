@@ -30,7 +30,8 @@ namespace {
 // An own icon drawn at its final size: in two given colours, or as a template in black that
 // the label tints.
 QPixmap iconPixmap(const char* name, double side, const std::optional<QColor>& first = std::nullopt,
-                   const std::optional<QColor>& second = std::nullopt, const std::optional<QColor>& tint = std::nullopt) {
+                   const std::optional<QColor>& second = std::nullopt,
+                   const std::optional<QColor>& tint = std::nullopt) {
   const double ratio = 2;
   QImage image(QSize(static_cast<int>(side * ratio), static_cast<int>(side * ratio)),
                QImage::Format_ARGB32_Premultiplied);
@@ -66,7 +67,8 @@ protected:
     painter.fillPath(well, tileFillColor().current());
     if (!picture.isNull()) {
       const QRectF room = QRectF(rect()).adjusted(5, 5, -5, -5);
-      const QSizeF shown = (QSizeF(picture.size()) / picture.devicePixelRatio()).scaled(room.size(), Qt::KeepAspectRatio);
+      const QSizeF shown =
+          (QSizeF(picture.size()) / picture.devicePixelRatio()).scaled(room.size(), Qt::KeepAspectRatio);
       const QRectF target(room.center() - QPointF(shown.width() / 2, shown.height() / 2), shown);
       painter.setRenderHint(QPainter::SmoothPixmapTransform);
       painter.drawImage(target, picture);
@@ -96,8 +98,9 @@ public:
     setObjectName(QStringLiteral("vorell.tile.length"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFont(interfaceFont(true, currentInterfaceLanguage(), 10, FontWeight::semibold));
-    setStyleSheet(QStringLiteral("color: white; background: rgba(0, 0, 0, 153); border-radius: 5px;"
-                                 "padding: 1px 5px 2px 5px;"));
+    setStyleSheet(
+        QStringLiteral("color: white; background: rgba(0, 0, 0, 153); border-radius: 5px;"
+                       "padding: 1px 5px 2px 5px;"));
     hide();
   }
   std::optional<QString> text;
@@ -113,8 +116,13 @@ VideoLengths& VideoLengths::none() {
 }
 
 CaptureTile::CaptureTile(QWidget* parent)
-    : QWidget(parent), frameView_(new TileFrame(this)), caption_(new QLabel), kind_(new QLabel),
-      play_(new QLabel(frameView_)), length_(new LengthTag(frameView_)), edited_(new QLabel(frameView_)) {
+    : QWidget(parent),
+      frameView_(new TileFrame(this)),
+      caption_(new QLabel),
+      kind_(new QLabel),
+      play_(new QLabel(frameView_)),
+      length_(new LengthTag(frameView_)),
+      edited_(new QLabel(frameView_)) {
   setObjectName(QStringLiteral("vorell.tile"));
   const InterfaceLanguage language = currentInterfaceLanguage();
   caption_->setObjectName(QStringLiteral("vorell.tile.caption"));

@@ -27,11 +27,12 @@ QDialog* AccessibilityQuestion::make(InterfaceLanguage language) {
   QFont bold = message->font();
   bold.setBold(true);
   message->setFont(bold);
-  auto* detail = new QLabel(phrase(u"允許會為整個桌面打開輔助使用，結束 Vorell 後也會一直開著，直到你在桌面的設定裡關掉。",
-                                   u"Allowing switches accessibility on for the whole desktop. It stays on after "
-                                   u"Vorell quits, until you switch it off in the desktop's settings.",
-                                   language),
-                            dialog);
+  auto* detail =
+      new QLabel(phrase(u"允許會為整個桌面打開輔助使用，結束 Vorell 後也會一直開著，直到你在桌面的設定裡關掉。",
+                        u"Allowing switches accessibility on for the whole desktop. It stays on after "
+                        u"Vorell quits, until you switch it off in the desktop's settings.",
+                        language),
+                 dialog);
   detail->setObjectName(QStringLiteral("accessibilityQuestionDetail"));
   detail->setWordWrap(true);
 

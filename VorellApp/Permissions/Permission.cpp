@@ -26,12 +26,12 @@ std::optional<Permission::State>& stateOverride(Permission permission) {
 
 const char* permissionName(Permission permission) {
   switch (permission) {
-  case Permission::screenRecording:
-    return "screen recording";
-  case Permission::accessibility:
-    return "accessibility";
-  case Permission::microphone:
-    return "the microphone";
+    case Permission::screenRecording:
+      return "screen recording";
+    case Permission::accessibility:
+      return "accessibility";
+    case Permission::microphone:
+      return "the microphone";
   }
   return "";
 }
@@ -43,54 +43,58 @@ PermissionStateOverride::PermissionStateOverride(Permission permission, Permissi
   stateOverride(permission) = state;
 }
 
-PermissionStateOverride::~PermissionStateOverride() { stateOverride(permission_) = previous_; }
+PermissionStateOverride::~PermissionStateOverride() {
+  stateOverride(permission_) = previous_;
+}
 
 Permission::State permissionState(Permission permission) {
   if (const auto& forced = stateOverride(permission)) return *forced;
   switch (permission) {
-  case Permission::screenRecording:
-    // Any X client may read the screen; other sessions offer us no way to.
-    return QGuiApplication::platformName() == QStringLiteral("xcb") ? Permission::State::allowed
-                                                                     : Permission::State::refused;
-  case Permission::accessibility:
-    return VorellPlatform::AccessibilityBus::isEnabled().value_or(false) ? Permission::State::allowed
-                                                                         : Permission::State::refused;
-  case Permission::microphone:
-    // The sound server lets every application of the user record.
-    return Permission::State::allowed;
+    case Permission::screenRecording:
+      // Any X client may read the screen; other sessions offer us no way to.
+      return QGuiApplication::platformName() == QStringLiteral("xcb") ? Permission::State::allowed
+                                                                      : Permission::State::refused;
+    case Permission::accessibility:
+      return VorellPlatform::AccessibilityBus::isEnabled().value_or(false) ? Permission::State::allowed
+                                                                           : Permission::State::refused;
+    case Permission::microphone:
+      // The sound server lets every application of the user record.
+      return Permission::State::allowed;
   }
   return Permission::State::refused;
 }
 
 void openPrivacySettings(Permission permission) {
   log(std::string("permission: system settings have no page for ") + permissionName(permission) +
-             " here; nothing was opened");
+      " here; nothing was opened");
 }
 
 void askPermission(Permission permission) {
   switch (permission) {
-  case Permission::microphone:
-    if (permissionState(permission) != Permission::State::notAsked) {
-      openPrivacySettings(permission);
-    }
-    // Nothing here asks the user about the microphone, so an undecided one stays so.
-    return;
-  case Permission::accessibility:
-    if (!VorellPlatform::AccessibilityBus::enable()) {
-      logError("permission: the session did not let accessibility be switched on");
-    }
-    break;
-  case Permission::screenRecording:
-    // Nothing to request from an X server; the notice still tells the way.
-    noticePresenter()("在系統設定把 Vorell 打開，然後結束 Vorell 再開一次",
-                      "Switch Vorell on in System Settings, then quit Vorell and open it again");
-    break;
+    case Permission::microphone:
+      if (permissionState(permission) != Permission::State::notAsked) {
+        openPrivacySettings(permission);
+      }
+      // Nothing here asks the user about the microphone, so an undecided one stays so.
+      return;
+    case Permission::accessibility:
+      if (!VorellPlatform::AccessibilityBus::enable()) {
+        logError("permission: the session did not let accessibility be switched on");
+      }
+      break;
+    case Permission::screenRecording:
+      // Nothing to request from an X server; the notice still tells the way.
+      noticePresenter()("在系統設定把 Vorell 打開，然後結束 Vorell 再開一次",
+                        "Switch Vorell on in System Settings, then quit Vorell and open it again");
+      break;
   }
   runAfterDelay(questionDelaySeconds,
                 [permission] { bringSystemQuestionForward([permission] { openPrivacySettings(permission); }); });
 }
 
-bool systemQuestionIsShowing() { return false; }
+bool systemQuestionIsShowing() {
+  return false;
+}
 
 void bringSystemQuestionForward(const std::function<void()>& fallback) {
   if (systemQuestionIsShowing()) {

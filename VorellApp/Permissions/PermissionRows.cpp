@@ -23,24 +23,24 @@ constexpr double textSize = 12;
 
 QString permissionRawName(Permission permission) {
   switch (permission) {
-  case Permission::screenRecording:
-    return QStringLiteral("screenRecording");
-  case Permission::accessibility:
-    return QStringLiteral("accessibility");
-  case Permission::microphone:
-    return QStringLiteral("microphone");
+    case Permission::screenRecording:
+      return QStringLiteral("screenRecording");
+    case Permission::accessibility:
+      return QStringLiteral("accessibility");
+    case Permission::microphone:
+      return QStringLiteral("microphone");
   }
   return {};
 }
 
 QString permissionStateRawName(Permission::State state) {
   switch (state) {
-  case Permission::State::allowed:
-    return QStringLiteral("allowed");
-  case Permission::State::refused:
-    return QStringLiteral("refused");
-  case Permission::State::notAsked:
-    return QStringLiteral("notAsked");
+    case Permission::State::allowed:
+      return QStringLiteral("allowed");
+    case Permission::State::refused:
+      return QStringLiteral("refused");
+    case Permission::State::notAsked:
+      return QStringLiteral("notAsked");
   }
   return {};
 }
@@ -91,7 +91,8 @@ QLabel* allowedSymbol() {
 }
 
 SymbolButton* openButton(Permission permission) {
-  const QString tip = phrase(u"在系統設定查看或更改", u"See or change it in System Settings", currentInterfaceLanguage());
+  const QString tip =
+      phrase(u"在系統設定查看或更改", u"See or change it in System Settings", currentInterfaceLanguage());
   return new SymbolButton("vorell.open.out", std::nullopt, accentColor(), tip, 14, FontWeight::medium,
                           [permission] { openPrivacySettings(permission); });
 }

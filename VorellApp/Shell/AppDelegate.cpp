@@ -131,9 +131,8 @@ void AppDelegate::finishLaunching() {
   // The bar at opening: no welcome window exists in this build, so the opening choice
   // applies unless a developer option runs.
   const auto& arguments = commandLineArguments();
-  const bool developerRun =
-      std::any_of(arguments.begin() + std::min<std::size_t>(1, arguments.size()), arguments.end(),
-                  [](const std::string& argument) { return argument.starts_with("--"); });
+  const bool developerRun = std::any_of(arguments.begin() + std::min<std::size_t>(1, arguments.size()), arguments.end(),
+                                        [](const std::string& argument) { return argument.starts_with("--"); });
   if (!developerRun) {
     switch (settings_.barOnOpening()) {
       case BarOnOpening::asLeft:
@@ -334,9 +333,8 @@ void AppDelegate::countdownChanged(std::optional<int> seconds) {
 FullScreenWatch& AppDelegate::fullScreenWatch() {
   if (!fullScreenWatch_) {
     // The watch follows the bar's screen.
-    fullScreenWatch_ = std::make_unique<FullScreenWatch>([this]() -> QScreen* {
-      return launcher_ && launcher_->panel() ? launcher_->panel()->screen() : nullptr;
-    });
+    fullScreenWatch_ = std::make_unique<FullScreenWatch>(
+        [this]() -> QScreen* { return launcher_ && launcher_->panel() ? launcher_->panel()->screen() : nullptr; });
   }
   return *fullScreenWatch_;
 }
@@ -623,18 +621,18 @@ void AppDelegate::prepareForQuit(std::function<void()> done) {
 }
 
 void AppDelegate::showQuitWaiting() {
-  const bool captureSettled = !parts_->commandState().captureBusy ||
-                              (quitParts_.quickMarkupOpen() && !quitParts_.quickMarkupHasUnsavedMarks());
+  const bool captureSettled =
+      !parts_->commandState().captureBusy || (quitParts_.quickMarkupOpen() && !quitParts_.quickMarkupHasUnsavedMarks());
   if (!quitParts_.recordingHeld() && captureSettled && quitParts_.videoExportsActive() == 0) {
     quitWaiting_.close();
     return;
   }
   QPointer<AppDelegate> self(this);
-  quitWaiting_.show(quitParts_.hasOpenLeavePrompt() ? AppTerminationWaiting::Reason::question
-                                                    : AppTerminationWaiting::Reason::work,
-                    [self] {
-                      if (self) self->quitParts_.showQuitBlocker();
-                    });
+  quitWaiting_.show(
+      quitParts_.hasOpenLeavePrompt() ? AppTerminationWaiting::Reason::question : AppTerminationWaiting::Reason::work,
+      [self] {
+        if (self) self->quitParts_.showQuitBlocker();
+      });
 }
 
 void AppDelegate::reviewForQuit(std::function<void(bool)> done) {
@@ -657,8 +655,8 @@ void AppDelegate::continueQuitAfterMarkup(bool goOn, std::function<void(bool)> d
     done(false);
     return;
   }
-  const bool settled = !parts_->commandState().captureBusy ||
-                       (quitParts_.quickMarkupOpen() && !quitParts_.quickMarkupHasUnsavedMarks());
+  const bool settled =
+      !parts_->commandState().captureBusy || (quitParts_.quickMarkupOpen() && !quitParts_.quickMarkupHasUnsavedMarks());
   if (!termination_.waiting) return;
   if (!settled) {
     QPointer<AppDelegate> self(this);
@@ -729,8 +727,8 @@ void AppDelegate::presentSavedCaptures(const std::vector<std::filesystem::path>&
     if (quitParts_.editorExists() && quitParts_.editorHoldsUnreviewedWork()) {
       // Work the user has not reviewed is not disturbed; the capture is only named.
       const QString name = QString::fromStdString(url.filename().string());
-      showNotice(phrase(QStringLiteral("已存到擷取資料夾：") + name, QStringLiteral("Saved to the captures folder: ") + name,
-                        currentInterfaceLanguage()),
+      showNotice(phrase(QStringLiteral("已存到擷取資料夾：") + name,
+                        QStringLiteral("Saved to the captures folder: ") + name, currentInterfaceLanguage()),
                  NoticeKind::info, MessagePlace::bottom(), 3);
       continue;
     }
@@ -781,8 +779,8 @@ void AppDelegate::reportTrash(const TrashOutcome& outcome, const CaptureItem& it
     showNotice(phrase(QStringLiteral("已移到垃圾桶：") + name, QStringLiteral("Moved to the Trash: ") + name, language),
                NoticeKind::success, MessagePlace::bottom(), 2.4);
   } else {
-    const auto failure = trashFailureText(outcome.error.value_or(TrashError(std::string())),
-                                          quitParts_.hasOpenLeavePrompt(), language);
+    const auto failure =
+        trashFailureText(outcome.error.value_or(TrashError(std::string())), quitParts_.hasOpenLeavePrompt(), language);
     showNotice(QString::fromStdString(failure.text), failure.isRefusal ? NoticeKind::warning : NoticeKind::failure,
                MessagePlace::bottom(), 4);
   }

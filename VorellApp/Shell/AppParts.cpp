@@ -76,7 +76,8 @@ CaptureCoordinator& AppParts::coordinator() {
       editors().openTransferred(url, std::move(document), std::move(done));
     };
     coordinator_->onMarkupQuitReview = [this](std::shared_ptr<EditorDocument> document,
-                                              std::shared_ptr<EditorQuitReview> review, std::function<void(bool)> done) {
+                                              std::shared_ptr<EditorQuitReview> review,
+                                              std::function<void(bool)> done) {
       editors().openMarkupQuitReview(std::move(document), std::move(review), std::move(done));
     };
     CaptureCoordinator* coordinator = coordinator_.get();
@@ -181,7 +182,8 @@ bool AppParts::showEditor() {
 void AppParts::runOpenPanel() {
   QStringList patterns;
   for (const auto* extensions : {&CaptureStore::imageExtensions(), &CaptureStore::videoExtensions()}) {
-    for (const std::string& extension : *extensions) patterns << QStringLiteral("*.") + QString::fromStdString(extension);
+    for (const std::string& extension : *extensions)
+      patterns << QStringLiteral("*.") + QString::fromStdString(extension);
   }
   const QString kinds = phrase(u"圖片和影片", u"Images and videos", currentInterfaceLanguage());
   auto* panel = new QFileDialog(nullptr, QString(), QString::fromStdString(store().folder.string()),
@@ -205,8 +207,8 @@ void AppParts::openCapturesFolder() {
   // Made here so that a folder that cannot exist is told as such, not as a file manager failure.
   if (auto failure = store().createFolder()) {
     const std::string description = failure->description();
-    const std::string text = phrase("無法開啟擷取資料夾：" + description, "Cannot open the captures folder: " + description,
-                                    currentInterfaceLanguage());
+    const std::string text = phrase("無法開啟擷取資料夾：" + description,
+                                    "Cannot open the captures folder: " + description, currentInterfaceLanguage());
     showNotice(QString::fromStdString(text), NoticeKind::failure, MessagePlace::bottom(), 3);
     return;
   }

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <functional>
 
-
-
 namespace Vorell {
 
 // The small window shown while a quit waits: why it waits, and "Cancel Quit".

@@ -156,8 +156,8 @@ private:
 };
 
 std::optional<LauncherBar::MenuChoice> LauncherBar::menuChoice(std::string_view raw) {
-  for (MenuChoice choice : {MenuChoice::fold, MenuChoice::words, MenuChoice::putAway, MenuChoice::usualPlace,
-                            MenuChoice::settings}) {
+  for (MenuChoice choice :
+       {MenuChoice::fold, MenuChoice::words, MenuChoice::putAway, MenuChoice::usualPlace, MenuChoice::settings}) {
     if (rawValue(choice) == raw) return choice;
   }
   return std::nullopt;
@@ -165,11 +165,16 @@ std::optional<LauncherBar::MenuChoice> LauncherBar::menuChoice(std::string_view 
 
 std::string LauncherBar::rawValue(MenuChoice choice) {
   switch (choice) {
-    case MenuChoice::fold: return "fold";
-    case MenuChoice::words: return "words";
-    case MenuChoice::putAway: return "putAway";
-    case MenuChoice::usualPlace: return "usualPlace";
-    case MenuChoice::settings: return "settings";
+    case MenuChoice::fold:
+      return "fold";
+    case MenuChoice::words:
+      return "words";
+    case MenuChoice::putAway:
+      return "putAway";
+    case MenuChoice::usualPlace:
+      return "usualPlace";
+    case MenuChoice::settings:
+      return "settings";
   }
   return {};
 }
@@ -191,8 +196,8 @@ std::vector<LauncherBar::MenuEntry> LauncherBar::menuEntries(bool compact, bool 
   entries.push_back({false, phrase("回到預設位置", "Back to the Usual Place", language), "vorell.undo",
                      MenuChoice::usualPlace, std::nullopt, false});
   entries.push_back(MenuEntry{true, {}, {}, MenuChoice::fold, std::nullopt, false});
-  entries.push_back({false, phrase("設定…", "Settings…", language), "vorell.settings", MenuChoice::settings,
-                     std::nullopt, false});
+  entries.push_back(
+      {false, phrase("設定…", "Settings…", language), "vorell.settings", MenuChoice::settings, std::nullopt, false});
   return entries;
 }
 
@@ -467,8 +472,7 @@ void LauncherBar::setAside(bool aside) {
     return;
   }
   const LauncherFolding::State state{settings_.launcherIsFolded(), isAside_, isOpenedWhileAside_};
-  const auto transition =
-      LauncherFolding::apply(state, aside ? Event::stepAside : Event::stepBack, animates());
+  const auto transition = LauncherFolding::apply(state, aside ? Event::stepAside : Event::stepBack, animates());
   isAside_ = transition.to.aside;
   isOpenedWhileAside_ = transition.to.openedWhileAside;
   if (transition.motion == Motion::fold) {

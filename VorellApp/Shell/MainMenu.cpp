@@ -89,15 +89,33 @@ QKeySequence menuKeySequence(const KeyCombo& combo) {
   const char16_t code = character.front().unicode();
   int key = 0;
   switch (code) {
-    case 0x0D: key = Qt::Key_Return; break;
-    case 0x09: key = Qt::Key_Tab; break;
-    case 0x20: key = Qt::Key_Space; break;
-    case 0x08: key = Qt::Key_Backspace; break;
-    case 0x1B: key = Qt::Key_Escape; break;
-    case 0xF700: key = Qt::Key_Up; break;
-    case 0xF701: key = Qt::Key_Down; break;
-    case 0xF702: key = Qt::Key_Left; break;
-    case 0xF703: key = Qt::Key_Right; break;
+    case 0x0D:
+      key = Qt::Key_Return;
+      break;
+    case 0x09:
+      key = Qt::Key_Tab;
+      break;
+    case 0x20:
+      key = Qt::Key_Space;
+      break;
+    case 0x08:
+      key = Qt::Key_Backspace;
+      break;
+    case 0x1B:
+      key = Qt::Key_Escape;
+      break;
+    case 0xF700:
+      key = Qt::Key_Up;
+      break;
+    case 0xF701:
+      key = Qt::Key_Down;
+      break;
+    case 0xF702:
+      key = Qt::Key_Left;
+      break;
+    case 0xF703:
+      key = Qt::Key_Right;
+      break;
     default:
       if (code >= 0xF704 && code <= 0xF70F) {
         key = Qt::Key_F1 + (code - 0xF704);
@@ -141,8 +159,7 @@ QMenuBar* buildMainMenu(const SettingsStore& settings, const MainMenuActions& ac
           actions.requestQuit);
 
   QMenu* file = addMenu(bar, language(u"檔案", u"File"), "file");
-  addItem(file, language(u"開啟…", u"Open…"), "openDocument", QKeySequence(Qt::CTRL | Qt::Key_O),
-          actions.openDocument);
+  addItem(file, language(u"開啟…", u"Open…"), "openDocument", QKeySequence(Qt::CTRL | Qt::Key_O), actions.openDocument);
   addItem(file, language(u"擷取資料庫", u"Library"), "showLibrary", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
           actions.showLibrary);
   file->addSeparator();

@@ -91,8 +91,8 @@ void Puck::paintEvent(QPaintEvent*) {
     QPainterPath circle;
     circle.addEllipse(disc);
     painter.fillPath(circle, fill);
-    const QRectF markRect = disc.adjusted(disc.width() * 0.2, disc.height() * 0.2, -disc.width() * 0.2,
-                                          -disc.height() * 0.2);
+    const QRectF markRect =
+        disc.adjusted(disc.width() * 0.2, disc.height() * 0.2, -disc.width() * 0.2, -disc.height() * 0.2);
     paintBrandMark(1, painter, onColorForeground().current(), markRect, 2.0, 1.35, 0);
   } else if (!mark_.isNull()) {
     const QSizeF size = mark_.deviceIndependentSize();

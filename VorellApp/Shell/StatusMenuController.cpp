@@ -62,11 +62,11 @@ QIcon StatusMenuController::recordingImage() {
 }
 
 StatusMenuController::StatusMenuController(CaptureStore& store, SettingsStore& settings, HotkeyCenter& hotkeys,
-                                           std::function<void(Command)> onCommand,
-                                           CommandPanel::OpenCallback onOpen, std::function<void()> onQuit)
+                                           std::function<void(Command)> onCommand, CommandPanel::OpenCallback onOpen,
+                                           std::function<void()> onQuit)
     : hotkeys_(hotkeys),
-      panel_(std::make_unique<CommandPanel>(store, settings, std::move(onCommand), std::move(onOpen),
-                                            std::move(onQuit))) {
+      panel_(
+          std::make_unique<CommandPanel>(store, settings, std::move(onCommand), std::move(onOpen), std::move(onQuit))) {
   tray_.setObjectName(QStringLiteral("statusItem"));
   tray_.setToolTip(QString::fromUtf8(Product::name));
   showPicture();

@@ -130,7 +130,8 @@ Controller::Controller(const QString& text, const QString& title, const QString&
   textArea->setInteractive(false);
   textArea->setContentView(fill);
 
-  copyButton_ = new GlassButton(said("把這些文字複製到剪貼簿", "Copy this text to the clipboard"), [this] { copyAll(); });
+  copyButton_ =
+      new GlassButton(said("把這些文字複製到剪貼簿", "Copy this text to the clipboard"), [this] { copyAll(); });
   copyButton_->setObjectName(QStringLiteral("copyAllButton"));
   copyButton_->configure("vorell.copy", std::nullopt, said("全部複製", "Copy All"), accentColor(), onColorForeground(),
                          false, false);
@@ -289,12 +290,12 @@ void copyRecognizedText(const QString& text, bool copy) {
       log("text: the clipboard did not take the recognised text");
     }
   }
-  auto controller =
-      showWindow(text, said("辨識出的文字", "Recognized Text"),
-                 said("文字已經在剪貼簿裡了。可以先在這裡修改，再按「全部複製」。辨識在這台 Mac 上進行，不會傳到任何地方。",
-                      "The text is already on the clipboard. It can be corrected here and copied again with “Copy "
-                      "All”. Recognition is done on this Mac; nothing is sent anywhere."),
-                 std::nullopt, std::nullopt);
+  auto controller = showWindow(
+      text, said("辨識出的文字", "Recognized Text"),
+      said("文字已經在剪貼簿裡了。可以先在這裡修改，再按「全部複製」。辨識在這台 Mac 上進行，不會傳到任何地方。",
+           "The text is already on the clipboard. It can be corrected here and copied again with “Copy "
+           "All”. Recognition is done on this Mac; nothing is sent anywhere."),
+      std::nullopt, std::nullopt);
   replaceShown(controller);
   present(*controller);
 }

@@ -18,7 +18,6 @@
 class QLabel;
 class QPlainTextEdit;
 
-
 namespace VorellPlatform {
 class Pasteboard;
 class TextRecognizer;

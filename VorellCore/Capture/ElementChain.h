@@ -15,7 +15,8 @@ namespace Vorell::ElementChain {
 inline constexpr int elementsLooked = 40;
 
 // How one element of an accessibility tree is read; each may fail.
-template <typename Element> struct Reader {
+template <typename Element>
+struct Reader {
   std::function<QString(const Element&)> role;
   std::function<std::optional<QRectF>(const Element&)> frame;
   std::function<std::optional<Element>(const Element&)> parent;

@@ -10,9 +10,9 @@ namespace Vorell::ElementPicker {
 namespace {
 
 const QSet<QString>& leftOutRoles() {
-  static const QSet<QString> roles{QStringLiteral("AXWindow"), QStringLiteral("AXApplication"),
-                                   QStringLiteral("AXRow"),    QStringLiteral("AXCell"),
-                                   QStringLiteral("AXColumn"), QStringLiteral("AXMenu"),
+  static const QSet<QString> roles{QStringLiteral("AXWindow"),   QStringLiteral("AXApplication"),
+                                   QStringLiteral("AXRow"),      QStringLiteral("AXCell"),
+                                   QStringLiteral("AXColumn"),   QStringLiteral("AXMenu"),
                                    QStringLiteral("AXMenuItem"), QStringLiteral("AXMenuBar")};
   return roles;
 }

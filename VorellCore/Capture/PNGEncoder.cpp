@@ -184,8 +184,8 @@ void filterRows(const QImage& picture, bool alpha, int from, int to, int filterC
   if (from > 0) packRow(picture, from - 1, alpha, above.data());
   for (int y = from; y < to; ++y) {
     packRow(picture, y, alpha, row.data());
-    const long cost =
-        filterRow(row.data(), y > 0 ? above.data() : nullptr, length, pixelBytes, filterChoice, filtered.data(), scratch);
+    const long cost = filterRow(row.data(), y > 0 ? above.data() : nullptr, length, pixelBytes, filterChoice,
+                                filtered.data(), scratch);
     take(y, filtered.data(), length + 1, cost);
     std::swap(row, above);
   }
@@ -310,7 +310,8 @@ std::optional<QByteArray> encodeInStrips(const QImage& source, const Settings& s
     strip.last = static_cast<int>(static_cast<long>(height) * (index + 1) / count);
     strip.final = index + 1 == count;
     // deflate's bound for one call, and room for the flush that ends the strip.
-    strip.slotSize = compressBound(static_cast<uLong>(rowBytes * static_cast<std::size_t>(strip.last - strip.first))) + 64;
+    strip.slotSize =
+        compressBound(static_cast<uLong>(rowBytes * static_cast<std::size_t>(strip.last - strip.first))) + 64;
     total += strip.slotSize;
   }
   if (total > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max())) return std::nullopt;

@@ -106,7 +106,9 @@ void syncFolder(const std::filesystem::path& folder) {
   }
 }
 
-std::string errorText(int number) { return std::strerror(number); }
+std::string errorText(int number) {
+  return std::strerror(number);
+}
 
 // The file a settings path finally names after following its links (a dotfiles folder keeps
 // the real file elsewhere); the path itself when it is no link. Relative links count from the
@@ -218,8 +220,7 @@ private:
     auto lockPath = path_.parent_path() / lockName;
     int descriptor = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (descriptor >= 0) {
-      while (::flock(descriptor, LOCK_EX) != 0 && errno == EINTR) {
-      }
+      while (::flock(descriptor, LOCK_EX) != 0 && errno == EINTR) {}
     }
     return descriptor;
   }
@@ -261,8 +262,8 @@ private:
              ", reading as empty");
       identity_ = identityOf(path_);
     } else {
-      report("defaults: " + path_.string() + " is not a settings file and cannot be moved aside (" +
-             errorText(errno) + "); reading as empty");
+      report("defaults: " + path_.string() + " is not a settings file and cannot be moved aside (" + errorText(errno) +
+             "); reading as empty");
       corruptInPlace_ = true;
     }
   }
@@ -432,7 +433,9 @@ void Defaults::setReporter(std::function<void(const std::string&)> reporter) {
   reporterSlot() = std::move(reporter);
 }
 
-void Defaults::setBeforeReplaceHookForTesting(std::function<void()> hook) { beforeReplaceHook() = std::move(hook); }
+void Defaults::setBeforeReplaceHookForTesting(std::function<void()> hook) {
+  beforeReplaceHook() = std::move(hook);
+}
 
 std::filesystem::path Defaults::settingsFolder() {
   const char* configHome = std::getenv("XDG_CONFIG_HOME");
@@ -441,7 +444,9 @@ std::filesystem::path Defaults::settingsFolder() {
   return std::filesystem::path(home && *home ? home : "/tmp") / ".config" / "vorell";
 }
 
-std::string Defaults::standardDomainName() { return VORELL_BUNDLE_IDENTIFIER; }
+std::string Defaults::standardDomainName() {
+  return VORELL_BUNDLE_IDENTIFIER;
+}
 
 bool Defaults::isUsableDomainName(const std::string& name) {
   if (name.empty() || name.size() > 200 || name.front() == '.') return false;
@@ -466,7 +471,9 @@ Defaults::Defaults(std::filesystem::path folder, std::string domain)
 
 Defaults::~Defaults() = default;
 
-std::filesystem::path Defaults::filePath() const { return folder_ / (domain_ + ".json"); }
+std::filesystem::path Defaults::filePath() const {
+  return folder_ / (domain_ + ".json");
+}
 
 std::optional<DefaultsValue> Defaults::object(const std::string& key) const {
   auto contents = file_->read();
@@ -523,7 +530,9 @@ std::optional<QByteArray> Defaults::dataForKey(const std::string& key) const {
   return *value->data();
 }
 
-DefaultsDictionary Defaults::dictionaryRepresentation() const { return file_->read(); }
+DefaultsDictionary Defaults::dictionaryRepresentation() const {
+  return file_->read();
+}
 
 std::optional<DefaultsDictionary> Defaults::persistentDomain(const std::string& name) const {
   if (!isUsableDomainName(name)) return std::nullopt;

@@ -22,9 +22,12 @@ std::optional<double> DefaultsValue::numberValue() const {
 bool operator==(const DefaultsValue& left, const DefaultsValue& right) {
   if (left.kind() != right.kind()) return false;
   switch (left.kind()) {
-    case DefaultsValue::Kind::array: return *left.array() == *right.array();
-    case DefaultsValue::Kind::dictionary: return *left.dictionary() == *right.dictionary();
-    default: return left.storage_ == right.storage_;
+    case DefaultsValue::Kind::array:
+      return *left.array() == *right.array();
+    case DefaultsValue::Kind::dictionary:
+      return *left.dictionary() == *right.dictionary();
+    default:
+      return left.storage_ == right.storage_;
   }
 }
 

@@ -238,17 +238,28 @@ const NamedColor& textColorOnGlass(const NamedColor& color) {
 
 const NamedColor& canvasToolColor(CanvasTool tool) {
   switch (tool) {
-    case CanvasTool::select: return paletteBlue();
-    case CanvasTool::arrow: return paletteRed();
-    case CanvasTool::rectangle: return paletteOrange();
-    case CanvasTool::ellipse: return palettePurple();
-    case CanvasTool::text: return paletteGreen();
-    case CanvasTool::blur: return paletteCyan();
-    case CanvasTool::pen: return paletteIndigo();
-    case CanvasTool::highlight: return palettePink();
-    case CanvasTool::eraser: return paletteBrown();
-    case CanvasTool::step: return paletteMint();
-    case CanvasTool::crop: return paletteSlate();
+    case CanvasTool::select:
+      return paletteBlue();
+    case CanvasTool::arrow:
+      return paletteRed();
+    case CanvasTool::rectangle:
+      return paletteOrange();
+    case CanvasTool::ellipse:
+      return palettePurple();
+    case CanvasTool::text:
+      return paletteGreen();
+    case CanvasTool::blur:
+      return paletteCyan();
+    case CanvasTool::pen:
+      return paletteIndigo();
+    case CanvasTool::highlight:
+      return palettePink();
+    case CanvasTool::eraser:
+      return paletteBrown();
+    case CanvasTool::step:
+      return paletteMint();
+    case CanvasTool::crop:
+      return paletteSlate();
   }
   return paletteBlue();
 }

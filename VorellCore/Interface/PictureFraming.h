@@ -24,7 +24,7 @@ struct EdgeLayout {
   double borderWidth = 1;    // one screen point
   double shadowOpacity = 0;  // black at this opacity
   double shadowRadius = 0;
-  QPointF shadowOffset;      // downwards on screen
+  QPointF shadowOffset;  // downwards on screen
   bool dark = false;
   friend bool operator==(const EdgeLayout&, const EdgeLayout&) = default;
 };

@@ -13,7 +13,8 @@ namespace {
 
 // Reads a whole number that fits [minimum, maximum]; a real that is exactly an
 // integer counts, as the settings' own JSON reader took it.
-template <typename Number> std::optional<Number> wholeNumber(const nlohmann::json& value) {
+template <typename Number>
+std::optional<Number> wholeNumber(const nlohmann::json& value) {
   constexpr auto minimum = std::numeric_limits<Number>::min();
   constexpr auto maximum = std::numeric_limits<Number>::max();
   if (value.is_number_unsigned()) {
@@ -42,7 +43,7 @@ template <typename Number> std::optional<Number> wholeNumber(const nlohmann::jso
 const std::map<std::uint32_t, char32_t>& specialEquivalents() {
   static const std::map<std::uint32_t, char32_t> table = [] {
     std::map<std::uint32_t, char32_t> built{
-        {36, 0x000D}, {48, 0x0009}, {49, 0x0020}, {51, 0x0008}, {53, 0x001B},
+        {36, 0x000D},  {48, 0x0009},  {49, 0x0020},  {51, 0x0008},  {53, 0x001B},
         {126, 0xF700}, {125, 0xF701}, {123, 0xF702}, {124, 0xF703},
     };
     const std::uint32_t functionKeys[] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111};

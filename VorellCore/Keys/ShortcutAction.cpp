@@ -10,16 +10,18 @@ constexpr std::array<std::int64_t, 15> defaultModifiers{3, 3, 5, 5, 3, 3, 3, 3, 
 
 }  // namespace
 
-bool isGlobal(ShortcutAction action) { return static_cast<int>(action) < 8; }
+bool isGlobal(ShortcutAction action) {
+  return static_cast<int>(action) < 8;
+}
 
 std::string defaultsKey(ShortcutAction action) {
   switch (action) {
-  case ShortcutAction::imageCapture:
-    return "imageCaptureHotkey";
-  case ShortcutAction::videoCapture:
-    return "videoCaptureHotkey";
-  default:
-    return "shortcut." + std::string(rawValue(action));
+    case ShortcutAction::imageCapture:
+      return "imageCaptureHotkey";
+    case ShortcutAction::videoCapture:
+      return "videoCaptureHotkey";
+    default:
+      return "shortcut." + std::string(rawValue(action));
   }
 }
 

@@ -29,11 +29,12 @@ enum class ShortcutAction : std::uint8_t {
   recognizeText,
 };
 
-template <> struct ChoiceNames<ShortcutAction> {
+template <>
+struct ChoiceNames<ShortcutAction> {
   static constexpr std::array<std::string_view, 15> names{
-      "imageCapture", "videoCapture", "recordToggle", "screenDraw",  "delayedCapture",
-      "grabText",     "captureAndMarkUp", "toggleLauncher", "zoomIn", "zoomOut",
-      "actualSize",   "zoomToFit",    "previousCapture", "nextCapture", "recognizeText"};
+      "imageCapture", "videoCapture",     "recordToggle",    "screenDraw",  "delayedCapture",
+      "grabText",     "captureAndMarkUp", "toggleLauncher",  "zoomIn",      "zoomOut",
+      "actualSize",   "zoomToFit",        "previousCapture", "nextCapture", "recognizeText"};
 };
 
 bool isGlobal(ShortcutAction action);

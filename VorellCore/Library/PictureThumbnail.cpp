@@ -94,9 +94,8 @@ std::optional<QImage> renderPictureThumbnail(const std::filesystem::path& url, d
   std::optional<PictureRect> crop;
   if (edit.crop) {
     if (!pixelSize) return std::nullopt;
-    crop = Cropping::clamped(
-        *edit.crop, PictureSize{static_cast<double>(pixelSize->width()) / density,
-                                static_cast<double>(pixelSize->height()) / density});
+    crop = Cropping::clamped(*edit.crop, PictureSize{static_cast<double>(pixelSize->width()) / density,
+                                                     static_cast<double>(pixelSize->height()) / density});
     if (crop) {
       const double longer = std::max(crop->width, crop->height) * density;
       largestSide *= std::max(pixelSize->width(), pixelSize->height()) / std::max(1.0, longer);
@@ -117,8 +116,8 @@ std::optional<QImage> renderPictureThumbnail(const std::filesystem::path& url, d
   if (thumbnail.isNull()) return std::nullopt;
 
   if (!edit.annotations.empty() || crop) {
-    const double widthInPoints =
-        pixelSize ? static_cast<double>(pixelSize->width()) / density : static_cast<double>(thumbnail.width()) / density;
+    const double widthInPoints = pixelSize ? static_cast<double>(pixelSize->width()) / density
+                                           : static_cast<double>(thumbnail.width()) / density;
     const double thumbnailScale = thumbnail.width() / std::max(1.0, widthInPoints);
     thumbnail = AnnotationRenderer::render(thumbnail, edit.annotations, crop, thumbnailScale);
     if (thumbnail.isNull()) return std::nullopt;

@@ -109,7 +109,8 @@ Thumbnails& Thumbnails::shared() {
 }
 
 Thumbnails::Thumbnails(Renderer renderImage, Renderer renderVideo)
-    : renderImage_(std::move(renderImage)), renderVideo_(std::move(renderVideo)),
+    : renderImage_(std::move(renderImage)),
+      renderVideo_(std::move(renderVideo)),
       mainContext_(std::make_unique<QObject>()) {
   if (QCoreApplication* application = QCoreApplication::instance()) {
     mainContext_->moveToThread(application->thread());
@@ -298,8 +299,7 @@ std::shared_ptr<Thumbnails::Request> Thumbnails::requestThumbnail(const CaptureI
   job->deliver = std::move(deliver);
   const auto& request = job->request;
 
-  if (!std::isfinite(size) || !std::isfinite(scale) || !(size > 0) || !(scale > 0) ||
-      size * scale > largestPixelSide) {
+  if (!std::isfinite(size) || !std::isfinite(scale) || !(size > 0) || !(scale > 0) || size * scale > largestPixelSide) {
     deliverNothing(request, job->deliver);
     return request;
   }
@@ -406,8 +406,8 @@ void Thumbnails::pictureJob(const std::shared_ptr<Job>& job) {
 
 void Thumbnails::renderAndFinish(const std::shared_ptr<Job>& job, const Confirmed& confirmed,
                                  const Renderer& renderer) {
-  const std::string key = cacheKey(confirmed.state, confirmed.snapshot ? &*confirmed.snapshot : nullptr, job->item,
-                                   job->size, job->scale);
+  const std::string key =
+      cacheKey(confirmed.state, confirmed.snapshot ? &*confirmed.snapshot : nullptr, job->item, job->size, job->scale);
   std::optional<QImage> cached;
   {
     std::lock_guard hold(lock_);

@@ -2,6 +2,8 @@
 
 namespace Vorell::PermissionAsking {
 
-bool rule(bool wanted, bool trusted, bool alreadyAsked) { return wanted && !trusted && !alreadyAsked; }
+bool rule(bool wanted, bool trusted, bool alreadyAsked) {
+  return wanted && !trusted && !alreadyAsked;
+}
 
 }  // namespace Vorell::PermissionAsking

@@ -59,9 +59,12 @@ struct Chosen {
 
 Chosen chosen(std::string_view traditionalChinese, std::string_view english, InterfaceLanguage language) {
   switch (language) {
-    case InterfaceLanguage::traditionalChinese: return {std::string(traditionalChinese), language};
-    case InterfaceLanguage::english: return {std::string(english), language};
-    case InterfaceLanguage::simplifiedChinese: return {simplified(traditionalChinese), language};
+    case InterfaceLanguage::traditionalChinese:
+      return {std::string(traditionalChinese), language};
+    case InterfaceLanguage::english:
+      return {std::string(english), language};
+    case InterfaceLanguage::simplifiedChinese:
+      return {simplified(traditionalChinese), language};
     default: {
       std::string text(english);
       if (auto translated = phrasebookOf(language).lookup(text)) return {std::move(*translated), language};
@@ -72,17 +75,25 @@ Chosen chosen(std::string_view traditionalChinese, std::string_view english, Int
 
 }  // namespace
 
-InterfaceLanguage appInterfaceLanguage() { return application.load(std::memory_order_relaxed); }
+InterfaceLanguage appInterfaceLanguage() {
+  return application.load(std::memory_order_relaxed);
+}
 
-void setAppInterfaceLanguage(InterfaceLanguage language) { application.store(language, std::memory_order_relaxed); }
+void setAppInterfaceLanguage(InterfaceLanguage language) {
+  application.store(language, std::memory_order_relaxed);
+}
 
 InterfaceLanguageOverride::InterfaceLanguageOverride(InterfaceLanguage language) : previous(boundOverride) {
   boundOverride = language;
 }
 
-InterfaceLanguageOverride::~InterfaceLanguageOverride() { boundOverride = previous; }
+InterfaceLanguageOverride::~InterfaceLanguageOverride() {
+  boundOverride = previous;
+}
 
-InterfaceLanguage currentInterfaceLanguage() { return boundOverride.value_or(appInterfaceLanguage()); }
+InterfaceLanguage currentInterfaceLanguage() {
+  return boundOverride.value_or(appInterfaceLanguage());
+}
 
 std::string phrase(std::string_view traditionalChinese, std::string_view english, InterfaceLanguage language) {
   // A text a phrasebook does not know shows in English, so it is reworded as English.
@@ -95,7 +106,8 @@ std::string phrased(std::string_view traditionalChinese, std::string_view englis
 }
 
 QString phrase(QStringView traditionalChinese, QStringView english, InterfaceLanguage language) {
-  return QString::fromStdString(phrase(traditionalChinese.toString().toStdString(), english.toString().toStdString(), language));
+  return QString::fromStdString(
+      phrase(traditionalChinese.toString().toStdString(), english.toString().toStdString(), language));
 }
 
 SimplifiedChineseCacheFigures simplifiedChineseCacheFigures() {

@@ -8,7 +8,9 @@ namespace {
 const QString placeholder = QStringLiteral("%@");
 constexpr std::size_t foundLimit = 2000;
 
-qsizetype characterCount(const QString& text) { return text.toUcs4().size(); }
+qsizetype characterCount(const QString& text) {
+  return text.toUcs4().size();
+}
 
 // Reads "N$@" after a percent sign: the positional marker's number and its length.
 std::optional<std::pair<long long, qsizetype>> positionalMarker(QStringView after) {
@@ -63,7 +65,7 @@ std::optional<QRegularExpression> Phrasebook::compileTemplate(const QString& eng
 QString Phrasebook::fillTemplate(const QString& translation, const std::vector<QString>& values) {
   const auto valueAt = [&](long long number) {
     return (number >= 1 && number <= static_cast<long long>(values.size())) ? values[static_cast<size_t>(number - 1)]
-                                                                             : QString();
+                                                                            : QString();
   };
   QString result;
   QStringView rest(translation);

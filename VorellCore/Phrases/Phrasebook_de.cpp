@@ -1003,6 +1003,8 @@ constexpr std::array<TranslationEntry, 495> table{{
 
 }  // namespace
 
-std::span<const TranslationEntry> germanTranslations() { return table; }
+std::span<const TranslationEntry> germanTranslations() {
+  return table;
+}
 
 }  // namespace Vorell

@@ -1003,6 +1003,8 @@ constexpr std::array<TranslationEntry, 495> table{{
 
 }  // namespace
 
-std::span<const TranslationEntry> koreanTranslations() { return table; }
+std::span<const TranslationEntry> koreanTranslations() {
+  return table;
+}
 
 }  // namespace Vorell

@@ -266,7 +266,9 @@ constexpr Rewording spanish[] = {
 };
 // clang-format on
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Words are matched whole, so that "Mac" inside another word is left alone.
 void reword(std::string& text, const Rewording& rewording) {
@@ -418,12 +420,18 @@ std::span<const Rewording> rewordings(InterfaceLanguage language) {
     case InterfaceLanguage::traditionalChinese:
     case InterfaceLanguage::simplifiedChinese:
       return chineseRewordings(language);
-    case InterfaceLanguage::english: return english;
-    case InterfaceLanguage::japanese: return japanese;
-    case InterfaceLanguage::korean: return korean;
-    case InterfaceLanguage::german: return german;
-    case InterfaceLanguage::french: return french;
-    case InterfaceLanguage::spanish: return spanish;
+    case InterfaceLanguage::english:
+      return english;
+    case InterfaceLanguage::japanese:
+      return japanese;
+    case InterfaceLanguage::korean:
+      return korean;
+    case InterfaceLanguage::german:
+      return german;
+    case InterfaceLanguage::french:
+      return french;
+    case InterfaceLanguage::spanish:
+      return spanish;
   }
   return {};
 }

@@ -507,6 +507,8 @@ constexpr std::array<std::string_view, 495> keys{
 
 }  // namespace
 
-std::span<const std::string_view> TranslationKeys::all() { return keys; }
+std::span<const std::string_view> TranslationKeys::all() {
+  return keys;
+}
 
 }  // namespace Vorell

@@ -25,12 +25,18 @@ std::string TranslationKeys::filled(std::string_view text) {
 
 std::span<const TranslationEntry> translationTable(InterfaceLanguage language) {
   switch (language) {
-    case InterfaceLanguage::japanese: return japaneseTranslations();
-    case InterfaceLanguage::korean: return koreanTranslations();
-    case InterfaceLanguage::german: return germanTranslations();
-    case InterfaceLanguage::french: return frenchTranslations();
-    case InterfaceLanguage::spanish: return spanishTranslations();
-    default: return {};
+    case InterfaceLanguage::japanese:
+      return japaneseTranslations();
+    case InterfaceLanguage::korean:
+      return koreanTranslations();
+    case InterfaceLanguage::german:
+      return germanTranslations();
+    case InterfaceLanguage::french:
+      return frenchTranslations();
+    case InterfaceLanguage::spanish:
+      return spanishTranslations();
+    default:
+      return {};
   }
 }
 

@@ -36,7 +36,8 @@ QPointF placePopover(const QRectF& anchor, const QSizeF& size, PopoverEdge edge,
   } else {
     x = besideAnchor(anchor.left(), anchor.right(), width, edge == PopoverEdge::maxX, visible.left(), visible.right());
   }
-  return {keepWithin(x, width, visible.left(), visible.right()), keepWithin(y, height, visible.top(), visible.bottom())};
+  return {keepWithin(x, width, visible.left(), visible.right()),
+          keepWithin(y, height, visible.top(), visible.bottom())};
 }
 
 }  // namespace Vorell

@@ -31,7 +31,7 @@ inline constexpr std::array<const char*, 2> droppedWindowKeys{"OrbekSettingsPane
 
 // The earlier entries whose keys the current domain does not hold, unchanged.
 Vorell::DefaultsDictionary carryOver(const Vorell::DefaultsDictionary& earlier,
-                                             const Vorell::DefaultsDictionary& current);
+                                     const Vorell::DefaultsDictionary& current);
 
 // The earlier default folder, when no folder is configured, it exists and the current
 // default folder does not; otherwise none.

@@ -28,8 +28,8 @@ const LanguageFacts& factsOf(InterfaceLanguage language) {
 }  // namespace
 
 const std::array<InterfaceLanguage, 8>& InterfaceLanguage::allCases() {
-  static const std::array<InterfaceLanguage, 8> cases{traditionalChinese, simplifiedChinese, english, japanese,
-                                                      korean,             german,            french,  spanish};
+  static const std::array<InterfaceLanguage, 8> cases{
+      traditionalChinese, simplifiedChinese, english, japanese, korean, german, french, spanish};
   return cases;
 }
 
@@ -40,9 +40,17 @@ std::optional<InterfaceLanguage> InterfaceLanguage::fromCode(std::string_view co
   return std::nullopt;
 }
 
-std::string InterfaceLanguage::code() const { return factsOf(*this).code; }
-std::string InterfaceLanguage::nativeName() const { return factsOf(*this).nativeName; }
-std::vector<std::string> InterfaceLanguage::recognitionLanguages() const { return factsOf(*this).recognition; }
-std::vector<std::string> InterfaceLanguage::preferredLanguages() const { return factsOf(*this).preferred; }
+std::string InterfaceLanguage::code() const {
+  return factsOf(*this).code;
+}
+std::string InterfaceLanguage::nativeName() const {
+  return factsOf(*this).nativeName;
+}
+std::vector<std::string> InterfaceLanguage::recognitionLanguages() const {
+  return factsOf(*this).recognition;
+}
+std::vector<std::string> InterfaceLanguage::preferredLanguages() const {
+  return factsOf(*this).preferred;
+}
 
 }  // namespace Vorell

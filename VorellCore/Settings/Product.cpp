@@ -4,7 +4,9 @@
 
 namespace Vorell::Product {
 
-std::string bundleIdentifier() { return VORELL_BUNDLE_IDENTIFIER; }
+std::string bundleIdentifier() {
+  return VORELL_BUNDLE_IDENTIFIER;
+}
 
 const QUrl& website() {
   static const QUrl site(QStringLiteral(VORELL_WEBSITE));
@@ -21,12 +23,24 @@ const QUrl& termsPage() {
   return url;
 }
 
-std::string ownershipLine() { return VORELL_OWNERSHIP_LINE; }
-std::string supportAddress() { return VORELL_SUPPORT_ADDRESS; }
-std::vector<std::string> earlierBundleIdentifiers() { return {VORELL_EARLIER_BUNDLE_IDENTIFIER}; }
-std::vector<std::string> earlierLowercaseNames() { return {"orbek"}; }
-std::string shortVersion() { return VORELL_SHORT_VERSION; }
-std::string buildNumber() { return VORELL_BUILD_NUMBER; }
+std::string ownershipLine() {
+  return VORELL_OWNERSHIP_LINE;
+}
+std::string supportAddress() {
+  return VORELL_SUPPORT_ADDRESS;
+}
+std::vector<std::string> earlierBundleIdentifiers() {
+  return {VORELL_EARLIER_BUNDLE_IDENTIFIER};
+}
+std::vector<std::string> earlierLowercaseNames() {
+  return {"orbek"};
+}
+std::string shortVersion() {
+  return VORELL_SHORT_VERSION;
+}
+std::string buildNumber() {
+  return VORELL_BUILD_NUMBER;
+}
 
 QUrl page(const QUrl& site, const QString& path) {
   QUrl url = site;

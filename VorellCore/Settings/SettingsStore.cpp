@@ -57,15 +57,19 @@ bool SettingsStore::readBool(const char* key, bool fallback) const {
   return strictBool(defaults_->object(key)).value_or(fallback);
 }
 
-void SettingsStore::writeBool(const char* key, bool value) { defaults_->setBool(key, value); }
+void SettingsStore::writeBool(const char* key, bool value) {
+  defaults_->setBool(key, value);
+}
 
-template <typename Choice> Choice SettingsStore::readChoice(const char* key, Choice fallback) const {
+template <typename Choice>
+Choice SettingsStore::readChoice(const char* key, Choice fallback) const {
   auto text = defaults_->stringForKey(key);
   if (!text) return fallback;
   return choiceFromRaw<Choice>(*text).value_or(fallback);
 }
 
-template <typename Choice> void SettingsStore::writeChoice(const char* key, Choice value) {
+template <typename Choice>
+void SettingsStore::writeChoice(const char* key, Choice value) {
   defaults_->setString(key, std::string(rawValue(value)));
 }
 
@@ -78,18 +82,28 @@ void SettingsStore::setInterfaceLanguage(InterfaceLanguage language) {
   defaults_->setString("interfaceLanguage", language.code());
 }
 
-GlassMaterial SettingsStore::glassMaterial() const { return readChoice("glassMaterial", GlassMaterial::own); }
-void SettingsStore::setGlassMaterial(GlassMaterial material) { writeChoice("glassMaterial", material); }
+GlassMaterial SettingsStore::glassMaterial() const {
+  return readChoice("glassMaterial", GlassMaterial::own);
+}
+void SettingsStore::setGlassMaterial(GlassMaterial material) {
+  writeChoice("glassMaterial", material);
+}
 
 WheelZoom SettingsStore::editorWheelZoom() const {
   auto text = defaults_->stringForKey("editorWheelZoom");
   if (!text) return WheelZoom::always;
   return wheelZoomFromRaw(*text).value_or(WheelZoom::always);
 }
-void SettingsStore::setEditorWheelZoom(WheelZoom zoom) { defaults_->setString("editorWheelZoom", std::string(rawValue(zoom))); }
+void SettingsStore::setEditorWheelZoom(WheelZoom zoom) {
+  defaults_->setString("editorWheelZoom", std::string(rawValue(zoom)));
+}
 
-BarOnOpening SettingsStore::barOnOpening() const { return readChoice("barOnOpening", BarOnOpening::asLeft); }
-void SettingsStore::setBarOnOpening(BarOnOpening choice) { writeChoice("barOnOpening", choice); }
+BarOnOpening SettingsStore::barOnOpening() const {
+  return readChoice("barOnOpening", BarOnOpening::asLeft);
+}
+void SettingsStore::setBarOnOpening(BarOnOpening choice) {
+  writeChoice("barOnOpening", choice);
+}
 
 AfterCapture SettingsStore::afterCapture() const {
   if (auto text = defaults_->stringForKey("afterCapture")) {
@@ -99,14 +113,24 @@ AfterCapture SettingsStore::afterCapture() const {
   auto older = strictBool(defaults_->object("opensEditorAfterCapture"));
   return older == false ? AfterCapture::nothing : AfterCapture::editor;
 }
-void SettingsStore::setAfterCapture(AfterCapture choice) { writeChoice("afterCapture", choice); }
+void SettingsStore::setAfterCapture(AfterCapture choice) {
+  writeChoice("afterCapture", choice);
+}
 
-AfterRecording SettingsStore::afterRecording() const { return readChoice("afterRecording", AfterRecording::editor); }
-void SettingsStore::setAfterRecording(AfterRecording choice) { writeChoice("afterRecording", choice); }
+AfterRecording SettingsStore::afterRecording() const {
+  return readChoice("afterRecording", AfterRecording::editor);
+}
+void SettingsStore::setAfterRecording(AfterRecording choice) {
+  writeChoice("afterRecording", choice);
+}
 
-#define VORELL_BOOLEAN_SETTING(name, setter, fallback)                          \
-  bool SettingsStore::name() const { return readBool(#name, fallback); }        \
-  void SettingsStore::setter(bool value) { writeBool(#name, value); }
+#define VORELL_BOOLEAN_SETTING(name, setter, fallback) \
+  bool SettingsStore::name() const {                   \
+    return readBool(#name, fallback);                  \
+  }                                                    \
+  void SettingsStore::setter(bool value) {             \
+    writeBool(#name, value);                           \
+  }
 
 VORELL_BOOLEAN_SETTING(concealsCapturing, setConcealsCapturing, true)
 VORELL_BOOLEAN_SETTING(showsLauncher, setShowsLauncher, true)
@@ -130,8 +154,12 @@ VORELL_BOOLEAN_SETTING(detectsWindowParts, setDetectsWindowParts, true)
 #undef VORELL_BOOLEAN_SETTING
 
 // The one setting that keeps the defaults' own coercion ("YES" reads true).
-bool SettingsStore::shownHowToChooseAStretch() const { return defaults_->boolForKey("shownHowToChooseAStretch"); }
-void SettingsStore::setShownHowToChooseAStretch(bool value) { writeBool("shownHowToChooseAStretch", value); }
+bool SettingsStore::shownHowToChooseAStretch() const {
+  return defaults_->boolForKey("shownHowToChooseAStretch");
+}
+void SettingsStore::setShownHowToChooseAStretch(bool value) {
+  writeBool("shownHowToChooseAStretch", value);
+}
 
 std::optional<std::int64_t> SettingsStore::welcomeReached() const {
   return wholeNumber(defaults_->object("welcomeReached"));
@@ -176,19 +204,27 @@ void SettingsStore::setCapturesFolder(std::optional<std::filesystem::path> folde
   defaults_->setString("capturesFolder", text);
 }
 
-int SettingsStore::captureDelay() const { return acceptedOr(defaults_->integerForKey("captureDelay"), {3, 10}, 5); }
-void SettingsStore::setCaptureDelay(std::int64_t seconds) { defaults_->setInteger("captureDelay", seconds); }
+int SettingsStore::captureDelay() const {
+  return acceptedOr(defaults_->integerForKey("captureDelay"), {3, 10}, 5);
+}
+void SettingsStore::setCaptureDelay(std::int64_t seconds) {
+  defaults_->setInteger("captureDelay", seconds);
+}
 
 int SettingsStore::editorWheelStep() const {
   return acceptedOr(defaults_->integerForKey("editorWheelStep"), {5, 15, 25}, 10);
 }
-void SettingsStore::setEditorWheelStep(std::int64_t percent) { defaults_->setInteger("editorWheelStep", percent); }
+void SettingsStore::setEditorWheelStep(std::int64_t percent) {
+  defaults_->setInteger("editorWheelStep", percent);
+}
 
 int SettingsStore::screenDrawFade() const {
   auto value = wholeNumber(defaults_->object("screenDrawFade"));
   return value ? acceptedOr(*value, {0, 3, 10}, 5) : 5;
 }
-void SettingsStore::setScreenDrawFade(std::int64_t seconds) { defaults_->setInteger("screenDrawFade", seconds); }
+void SettingsStore::setScreenDrawFade(std::int64_t seconds) {
+  defaults_->setInteger("screenDrawFade", seconds);
+}
 
 int SettingsStore::videoFrameRate() const {
   return acceptedOr(defaults_->integerForKey("videoFrameRate"), {15, 60}, 30);
@@ -214,7 +250,9 @@ void SettingsStore::setShortcut(KeyCombo combo, ShortcutAction action) {
   defaults_->setObject(defaultsKey(action), DefaultsValue(combo.encoded()));
 }
 
-void SettingsStore::resetShortcut(ShortcutAction action) { defaults_->remove(defaultsKey(action)); }
+void SettingsStore::resetShortcut(ShortcutAction action) {
+  defaults_->remove(defaultsKey(action));
+}
 
 void SettingsStore::resetAllShortcuts() {
   for (auto action : allCases<ShortcutAction>()) resetShortcut(action);

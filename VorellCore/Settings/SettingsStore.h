@@ -129,8 +129,10 @@ private:
   std::optional<KeyCombo> storedShortcut(ShortcutAction action) const;
   bool readBool(const char* key, bool fallback) const;
   void writeBool(const char* key, bool value);
-  template <typename Choice> Choice readChoice(const char* key, Choice fallback) const;
-  template <typename Choice> void writeChoice(const char* key, Choice value);
+  template <typename Choice>
+  Choice readChoice(const char* key, Choice fallback) const;
+  template <typename Choice>
+  void writeChoice(const char* key, Choice value);
 
   std::shared_ptr<Vorell::Defaults> defaults_;
 };

@@ -79,9 +79,8 @@ void AppTermination::runSteps(std::uint64_t number, Prepare prepare, Ask ask, Is
       termination->finish(true);
     } else {
       // Something still holds the quit: every step runs again at the next turn.
-      termination->later([number, prepare, ask, isReady](AppTermination& again) {
-        again.runSteps(number, prepare, ask, isReady);
-      });
+      termination->later(
+          [number, prepare, ask, isReady](AppTermination& again) { again.runSteps(number, prepare, ask, isReady); });
     }
   }));
   auto askNow = [current, ask, answer] {

@@ -16,11 +16,20 @@ std::string valueEscaped(const std::string& text) {
   std::string escaped;
   for (char character : text) {
     switch (character) {
-      case '\\': escaped += "\\\\"; break;
-      case '\n': escaped += "\\n"; break;
-      case '\t': escaped += "\\t"; break;
-      case '\r': escaped += "\\r"; break;
-      default: escaped += character;
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      default:
+        escaped += character;
     }
   }
   return escaped;
@@ -49,8 +58,12 @@ std::string desktopEntryExecArgument(const std::string& argument) {
 std::string autostartEntryText(const std::string& name, const std::filesystem::path& program) {
   return "[Desktop Entry]\n"
          "Type=Application\n"
-         "Name=" + valueEscaped(name) + "\n"
-         "Exec=" + desktopEntryExecArgument(program.string()) + "\n"
+         "Name=" +
+         valueEscaped(name) +
+         "\n"
+         "Exec=" +
+         desktopEntryExecArgument(program.string()) +
+         "\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }

@@ -222,7 +222,8 @@ std::string CaptureStore::Failure::description() const {
   return {};
 }
 
-std::string CaptureStore::Failure::description(InterfaceLanguage language, const std::filesystem::path& captures) const {
+std::string CaptureStore::Failure::description(InterfaceLanguage language,
+                                               const std::filesystem::path& captures) const {
   const std::string shown = DiagnosticReport::maskHome(captures.string(), QDir::homePath().toStdString());
   const std::string system = kind == Case::write && !detail.empty() ? detail : std::string(std::strerror(errorNumber));
   switch (kind) {
@@ -232,8 +233,7 @@ std::string CaptureStore::Failure::description(InterfaceLanguage language, const
     case Case::scan:
       if (scan.kind == CaptureSidecars::ScanFailure::Case::nameCannotBeCompared) {
         return phrase("擷取資料夾 " + shown + " 裡的名稱「" + scan.file + "」無法安全比對",
-                      "In the captures folder " + shown + ", the name “" + scan.file +
-                          "” cannot be compared safely",
+                      "In the captures folder " + shown + ", the name “" + scan.file + "” cannot be compared safely",
                       language);
       }
       return phrase("現在無法檢查擷取資料夾 " + shown, "The captures folder " + shown + " cannot be examined now",

@@ -21,9 +21,10 @@ QString note(const char* traditionalChinese, const char* english) {
 
 QString editedNote(Kind kind) {
   if (kind == Kind::video) {
-    return note("Finder 裡是原本的影片，不含在 Vorell 裡的編輯。要分享編輯後的樣子，請在編輯器裡用「拷貝檔案」或「另存為…」。",
-                "In Finder is the original video, without the edits made in Vorell. To share it as edited, use Copy "
-                "File or Save As… in the editor.");
+    return note(
+        "Finder 裡是原本的影片，不含在 Vorell 裡的編輯。要分享編輯後的樣子，請在編輯器裡用「拷貝檔案」或「另存為…」。",
+        "In Finder is the original video, without the edits made in Vorell. To share it as edited, use Copy "
+        "File or Save As… in the editor.");
   }
   return note("Finder 裡是原圖，不含在 Vorell 裡的編輯。要分享編輯後的樣子，請在編輯器裡用「複製」或「另存為…」。",
               "In Finder is the original picture, without the edits made in Vorell. To share it as edited, use Copy "
@@ -61,17 +62,19 @@ std::optional<QString> finderOriginalsNote(const std::filesystem::path& capture)
     if (kind != byName && !isOpenAs(kind)) continue;
     const Difference difference = OriginalFile::difference(capture, kind, showsEditsAs(kind));
     const bool greater = static_cast<int>(difference) > static_cast<int>(chosenDifference);
-    const bool preferredTie =
-        chosen && difference == chosenDifference && isOpenAs(kind) && !isOpenAs(*chosen);
+    const bool preferredTie = chosen && difference == chosenDifference && isOpenAs(kind) && !isOpenAs(*chosen);
     if (!chosen || greater || preferredTie) {
       chosen = kind;
       chosenDifference = difference;
     }
   }
   switch (chosenDifference) {
-    case Difference::none: return std::nullopt;
-    case Difference::edited: return editedNote(*chosen);
-    case Difference::unknownToThisVersion: return unreadableNote(*chosen);
+    case Difference::none:
+      return std::nullopt;
+    case Difference::edited:
+      return editedNote(*chosen);
+    case Difference::unknownToThisVersion:
+      return unreadableNote(*chosen);
   }
   return std::nullopt;
 }
@@ -83,6 +86,8 @@ std::optional<QString> finderFolderNote(const std::filesystem::path& folder) {
               "still be seen or heard.");
 }
 
-QString folderNotOpenedText() { return note("無法在 Finder 開啟這個資料夾", "The folder could not be opened in Finder"); }
+QString folderNotOpenedText() {
+  return note("無法在 Finder 開啟這個資料夾", "The folder could not be opened in Finder");
+}
 
 }  // namespace Vorell

@@ -71,7 +71,8 @@ Element childAt(const Element& element, int x, int y) {
   const auto component = componentOf(element);
   if (!component) return nullptr;
   GError* error = nullptr;
-  Element child = adopt(atspi_component_get_accessible_at_point(component.get(), x, y, ATSPI_COORD_TYPE_SCREEN, &error));
+  Element child =
+      adopt(atspi_component_get_accessible_at_point(component.get(), x, y, ATSPI_COORD_TYPE_SCREEN, &error));
   if (failed(error)) return nullptr;
   return child;
 }

@@ -26,7 +26,9 @@ QString& chosenServiceName() {
   return name;
 }
 
-QString localPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
+QString localPath(const std::filesystem::path& path) {
+  return QFile::decodeName(path.c_str());
+}
 
 // Only a folder that is really there is handed on, named by its whole path.
 std::optional<std::filesystem::path> checkedFolder(const std::filesystem::path& folder) {
@@ -63,7 +65,8 @@ void call(const QString& method, const std::vector<std::filesystem::path>& paths
     const Outcome outcome = fallBack(fallbackFolder, why);
     // The answer always comes later, as it does from the bus.
     if (application) {
-      QMetaObject::invokeMethod(application, [finish, outcome] { finish(outcome); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          application, [finish, outcome] { finish(outcome); }, Qt::QueuedConnection);
     } else {
       finish(outcome);
     }
@@ -73,26 +76,30 @@ void call(const QString& method, const std::vector<std::filesystem::path>& paths
                                                 QStringLiteral("org.freedesktop.FileManager1"), method);
   message << uris << QString();
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, replyTimeoutMilliseconds), application);
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, application,
-                   [watcher, fallbackFolder, finish](QDBusPendingCallWatcher*) {
-                     watcher->deleteLater();
-                     const QDBusError error = watcher->error();
-                     // A file manager too slow to answer did get the request; opening the folder
-                     // again would show it twice.
-                     if (!watcher->isError() || error.type() == QDBusError::NoReply ||
-                         error.type() == QDBusError::Timeout) {
-                       finish(Outcome::fileManager);
-                       return;
-                     }
-                     finish(fallBack(fallbackFolder, error.name()));
-                   });
+  QObject::connect(
+      watcher, &QDBusPendingCallWatcher::finished, application,
+      [watcher, fallbackFolder, finish](QDBusPendingCallWatcher*) {
+        watcher->deleteLater();
+        const QDBusError error = watcher->error();
+        // A file manager too slow to answer did get the request; opening the folder
+        // again would show it twice.
+        if (!watcher->isError() || error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout) {
+          finish(Outcome::fileManager);
+          return;
+        }
+        finish(fallBack(fallbackFolder, error.name()));
+      });
 }
 
 }  // namespace
 
-QString serviceName() { return chosenServiceName(); }
+QString serviceName() {
+  return chosenServiceName();
+}
 
-void setServiceName(const QString& name) { chosenServiceName() = name; }
+void setServiceName(const QString& name) {
+  chosenServiceName() = name;
+}
 
 std::optional<QString> fileUri(const std::filesystem::path& path) {
   if (path.empty() || !path.is_absolute()) return std::nullopt;

@@ -61,12 +61,12 @@ PointerPressWatch::PointerPressWatch(std::function<void()> onPress) {
   }
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_input_id);
   // Raw events reach every client that asks only from version 2.1 on.
-  auto* version = extension != nullptr && extension->present
-                      ? xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2),
-                                                         nullptr)
-                      : nullptr;
-  const bool usable = version != nullptr && (version->major_version > 2 ||
-                                             (version->major_version == 2 && version->minor_version >= 1));
+  auto* version =
+      extension != nullptr && extension->present
+          ? xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2), nullptr)
+          : nullptr;
+  const bool usable = version != nullptr &&
+                      (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 1));
   std::free(version);
   if (!usable) {
     xcb_disconnect(connection);

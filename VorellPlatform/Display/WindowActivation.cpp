@@ -37,8 +37,8 @@ bool sendActivation(xcb_connection_t* connection, xcb_window_t window) {
 
 std::vector<std::uint32_t> windowList(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
                                       xcb_atom_t type) {
-  auto* reply = xcb_get_property_reply(
-      connection, xcb_get_property(connection, 0, window, property, type, 0, 1 << 16), nullptr);
+  auto* reply =
+      xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, 1 << 16), nullptr);
   std::vector<std::uint32_t> values;
   if (reply != nullptr && reply->format == 32) {
     const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));

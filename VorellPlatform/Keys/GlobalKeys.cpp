@@ -26,13 +26,14 @@ private:
 std::unique_ptr<GlobalKeys> GlobalKeys::forSession() {
   auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
   if (application == nullptr) {
-    return std::make_unique<UnavailableGlobalKeys>("global shortcuts need the application's display, and there is none");
+    return std::make_unique<UnavailableGlobalKeys>(
+        "global shortcuts need the application's display, and there is none");
   }
   auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
   if (x11 == nullptr || x11->connection() == nullptr) {
-    return std::make_unique<UnavailableGlobalKeys>(
-        "global shortcuts need an X11 session; this one runs on \"" +
-        QGuiApplication::platformName().toStdString() + "\", where other applications' keys cannot be taken");
+    return std::make_unique<UnavailableGlobalKeys>("global shortcuts need an X11 session; this one runs on \"" +
+                                                   QGuiApplication::platformName().toStdString() +
+                                                   "\", where other applications' keys cannot be taken");
   }
   return std::make_unique<X11GlobalKeys>(x11->connection());
 }

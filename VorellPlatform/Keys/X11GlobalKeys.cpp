@@ -21,8 +21,8 @@ namespace {
 // Caps Lock and Num Lock (Mod2 on every common keymap) must not stop a shortcut.
 constexpr std::array<std::uint16_t, 4> lockVariants{0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
                                                     XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
-constexpr std::uint16_t comparedModifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
-                                            XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
+constexpr std::uint16_t comparedModifiers =
+    XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
 
 xcb_window_t firstRoot(xcb_connection_t* connection) {
   return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
@@ -55,9 +55,8 @@ public:
   xcb_connection_t* connection = nullptr;
 
   const Grab* find(xcb_keycode_t keycode, std::uint16_t modifiers) const {
-    auto found = std::find_if(grabs.begin(), grabs.end(), [&](const Grab& grab) {
-      return grab.keycode == keycode && grab.modifiers == modifiers;
-    });
+    auto found = std::find_if(grabs.begin(), grabs.end(),
+                              [&](const Grab& grab) { return grab.keycode == keycode && grab.modifiers == modifiers; });
     return found == grabs.end() ? nullptr : &*found;
   }
 
@@ -194,7 +193,8 @@ void X11GlobalKeys::forgetKeysNoLongerDown(xcb_connection_t* connection) {
     registry.held.clear();
     return;
   }
-  std::erase_if(registry.held, [&](xcb_keycode_t keycode) { return (keymap->keys[keycode / 8] & (1u << (keycode % 8))) == 0; });
+  std::erase_if(registry.held,
+                [&](xcb_keycode_t keycode) { return (keymap->keys[keycode / 8] & (1u << (keycode % 8))) == 0; });
   std::free(keymap);
 }
 

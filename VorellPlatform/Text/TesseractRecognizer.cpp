@@ -180,7 +180,8 @@ void TesseractRecognizer::giveBack(const std::string& modelList, Engine engine) 
   idle_[modelList].push_back(std::move(engine));
 }
 
-TextRecognizer::Result TesseractRecognizer::recognize(const QImage& picture, const std::vector<std::string>& languages) {
+TextRecognizer::Result TesseractRecognizer::recognize(const QImage& picture,
+                                                      const std::vector<std::string>& languages) {
   if (picture.isNull()) return Vorell::TextRecognitionError::pictureUnreadable;
   const QImage image = picture.convertToFormat(QImage::Format_RGB888);
   if (image.isNull()) return Vorell::TextRecognitionError::pictureUnreadable;
@@ -214,8 +215,8 @@ TextRecognizer::Result TesseractRecognizer::recognize(const QImage& picture, con
   std::vector<Vorell::TextFragment> fragments;
   for (const auto& band : read) {
     for (const auto& run : band) {
-      const QRectF box(run.box.x() / width, (height - run.box.y() - run.box.height()) / height,
-                       run.box.width() / width, run.box.height() / height);
+      const QRectF box(run.box.x() / width, (height - run.box.y() - run.box.height()) / height, run.box.width() / width,
+                       run.box.height() / height);
       fragments.push_back(Vorell::TextFragment{run.text, box});
     }
   }

@@ -26,8 +26,7 @@ std::atomic<std::size_t> peakBytes{0};
 void noteAllocated(std::size_t size) {
   const std::size_t now = heldBytes.fetch_add(size, std::memory_order_relaxed) + size;
   std::size_t seen = peakBytes.load(std::memory_order_relaxed);
-  while (now > seen && !peakBytes.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
-  }
+  while (now > seen && !peakBytes.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {}
 }
 
 }  // namespace

@@ -45,7 +45,9 @@ public:
   }
   std::vector<std::filesystem::path> heldBackDuringQuit;
   Vorell::CaptureStore& store() override { return captures; }
-  void openCapture(const std::filesystem::path& file) override { calls.push_back("openCapture " + file.filename().string()); }
+  void openCapture(const std::filesystem::path& file) override {
+    calls.push_back("openCapture " + file.filename().string());
+  }
   // What the editor does with a capture about to go to the Trash; unset, it lets it go at once.
   std::function<void(const std::filesystem::path&, Removal, std::function<void(const Vorell::EditorRemovalEnd&)>)>
       editorLetsGo;

@@ -60,10 +60,11 @@ inline void release(X11TestClient& client) {
 // The colour of one screen pixel as 0xRRGGBB (a 24-bit TrueColor screen); none when it cannot be read.
 inline std::optional<std::uint32_t> screenPixel(X11TestClient& client, int x, int y) {
   xcb_connection_t* connection = client.connection();
-  auto* reply = xcb_get_image_reply(connection,
-                                    xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, client.root(),
-                                                  static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 1, 1, ~0u),
-                                    nullptr);
+  auto* reply =
+      xcb_get_image_reply(connection,
+                          xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, client.root(),
+                                        static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 1, 1, ~0u),
+                          nullptr);
   if (!reply) return std::nullopt;
   std::optional<std::uint32_t> pixel;
   if (xcb_get_image_data_length(reply) >= 4) {

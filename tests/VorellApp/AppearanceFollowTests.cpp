@@ -32,7 +32,9 @@ protected:
   DesktopAppearance before;
 };
 
-QColor textColor(const QWidget* view) { return view->palette().color(QPalette::WindowText); }
+QColor textColor(const QWidget* view) {
+  return view->palette().color(QPalette::WindowText);
+}
 
 TEST_F(AppearanceFollowTest, OpenViewsTakeTheNewTextColoursWhenTheDesktopTurnsDark) {
   QWidget window;

@@ -244,15 +244,18 @@ TEST_P(WidestCaptionTest, FitsEveryCaptionWithFourPointsToSpare) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WidestCaptionTest,
     ::testing::Values(
-        WidestCase{"none", {}, false},
-        WidestCase{"shortStaysAtLeast58", {QStringLiteral("Go")}, false},
-        WidestCase{"english", {QStringLiteral("Capture"), QStringLiteral("Delayed"), QStringLiteral("Grab Text"),
-                               QStringLiteral("Capture and Mark Up")}, false},
+        WidestCase{"none", {}, false}, WidestCase{"shortStaysAtLeast58", {QStringLiteral("Go")}, false},
+        WidestCase{"english",
+                   {QStringLiteral("Capture"), QStringLiteral("Delayed"), QStringLiteral("Grab Text"),
+                    QStringLiteral("Capture and Mark Up")},
+                   false},
         WidestCase{"englishFloats", {QStringLiteral("Capture"), QStringLiteral("Capture and Mark Up")}, true},
-        WidestCase{"german", {QStringLiteral("Aufnahme"), QStringLiteral("Verzögerte Aufnahme"),
-                              QStringLiteral("Text erkennen")}, true},
-        WidestCase{"chinese", {QString::fromUtf8("截圖"), QString::fromUtf8("延遲截圖"),
-                               QString::fromUtf8("擷取並標註")}, false}),
+        WidestCase{"german",
+                   {QStringLiteral("Aufnahme"), QStringLiteral("Verzögerte Aufnahme"), QStringLiteral("Text erkennen")},
+                   true},
+        WidestCase{"chinese",
+                   {QString::fromUtf8("截圖"), QString::fromUtf8("延遲截圖"), QString::fromUtf8("擷取並標註")},
+                   false}),
     VorellTest::CaseName());
 
 TEST(WidestCaptionTest, NoCaptionsGive58AndALongOneWidens) {

@@ -202,15 +202,17 @@ TEST_P(AccessibilityQuestionTest, AsksInTheInterfaceLanguageWithNotNowAsTheDefau
 INSTANTIATE_TEST_SUITE_P(
     Table, AccessibilityQuestionTest,
     ::testing::Values(
-        QuestionCase{"english", InterfaceLanguage::english,
-                     "Allow Accessibility to pick out part of a window, such as a sidebar. Capturing works without it too.",
-                     "Allow", "Not Now"},
+        QuestionCase{
+            "english", InterfaceLanguage::english,
+            "Allow Accessibility to pick out part of a window, such as a sidebar. Capturing works without it too.",
+            "Allow", "Not Now"},
         QuestionCase{"traditionalChinese", InterfaceLanguage::traditionalChinese,
                      "允許「輔助使用」後，就能只選視窗裡的一塊，例如側邊欄。不允許也能照常擷取。", "允許", "稍後再說"},
-        QuestionCase{"german", InterfaceLanguage::german,
-                     "Erlauben Sie die Bedienungshilfen, um einen Teil eines Fensters wie eine Seitenleiste auszuwählen. "
-                     "Aufnehmen geht auch ohne.",
-                     "Erlauben", "Nicht jetzt"}),
+        QuestionCase{
+            "german", InterfaceLanguage::german,
+            "Erlauben Sie die Bedienungshilfen, um einen Teil eines Fensters wie eine Seitenleiste auszuwählen. "
+            "Aufnehmen geht auch ohne.",
+            "Erlauben", "Nicht jetzt"}),
     VorellTest::CaseName{});
 
 // The live question: Not Now, the default, leaves the desktop as it was.

@@ -31,7 +31,9 @@ using namespace Vorell;
 
 namespace {
 
-RGBAColor code(const char* text) { return *ColorPalette::colorFromHex(text); }
+RGBAColor code(const char* text) {
+  return *ColorPalette::colorFromHex(text);
+}
 
 std::vector<RGBAColor> codes(std::initializer_list<const char*> texts) {
   std::vector<RGBAColor> colors;
@@ -73,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         RememberCase{"newColourIntoNone", {}, code("#1E88E5"), codes({"#1E88E5"})},
         RememberCase{"newColourFirst", codes({"#111111", "#222222"}), code("#E53935"),
                      codes({"#E53935", "#111111", "#222222"})},
-        RememberCase{"alreadyFirstStays", codes({"#111111", "#222222"}), code("#111111"), codes({"#111111", "#222222"})},
+        RememberCase{"alreadyFirstStays", codes({"#111111", "#222222"}), code("#111111"),
+                     codes({"#111111", "#222222"})},
         RememberCase{"fromTheMiddleToTheFront", codes({"#111111", "#222222", "#333333"}), code("#222222"),
                      codes({"#222222", "#111111", "#333333"})},
         RememberCase{"fullListDropsTheOldest",
@@ -152,13 +155,13 @@ TEST_P(ColorRowChooseTest, ShowsThePresetOrTheCustomColourAsChosen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Colours, ColorRowChooseTest,
-    ::testing::Values(
-        ChooseCase{"presetBlue", codes({"#1E88E5"}), MarkColor::blue, true, 3, code("#1E88E5"), false},
-        ChooseCase{"presetWithNothingUsedLately", {}, MarkColor::red, true, 0, MarkColor::white, false},
-        // The grid's blue is not the preset blue.
-        ChooseCase{"gridBlueIsCustom", codes({"#111111"}), code("#1E88E5"), true, std::nullopt, code("#1E88E5"), true},
-        ChooseCase{"whiteIsCustom", {}, MarkColor::white, true, std::nullopt, MarkColor::white, true},
-        ChooseCase{"disabledRow", {}, MarkColor::green, false, 2, MarkColor::white, false}),
+    ::testing::Values(ChooseCase{"presetBlue", codes({"#1E88E5"}), MarkColor::blue, true, 3, code("#1E88E5"), false},
+                      ChooseCase{"presetWithNothingUsedLately", {}, MarkColor::red, true, 0, MarkColor::white, false},
+                      // The grid's blue is not the preset blue.
+                      ChooseCase{"gridBlueIsCustom", codes({"#111111"}), code("#1E88E5"), true, std::nullopt,
+                                 code("#1E88E5"), true},
+                      ChooseCase{"whiteIsCustom", {}, MarkColor::white, true, std::nullopt, MarkColor::white, true},
+                      ChooseCase{"disabledRow", {}, MarkColor::green, false, 2, MarkColor::white, false}),
     VorellTest::CaseName{});
 
 TEST_F(ColorRowFixture, ThePaletteOpensWithTheCustomColourAndClosesOnAPick) {

@@ -30,7 +30,9 @@ namespace {
 // A picture's marks that crop it: edits that its file does not show.
 const std::string cropDocument = R"({"annotations":[],"crop":[[1,2],[3.5,4]],"version":1})";
 
-QUrl urlOf(const std::filesystem::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
+QUrl urlOf(const std::filesystem::path& path) {
+  return QUrl::fromLocalFile(QString::fromStdString(path.string()));
+}
 
 // No file manager answers on the bus name these tests use: nobody owns it.
 class FinderRevealTest : public ::testing::Test {
@@ -92,7 +94,8 @@ TEST_F(FinderRevealTest, AFolderWithEditsGetsItsNoteNextToTheWindowThatAsked) {
 
   EXPECT_EQ(waitFor(outcome), Outcome::defaultHandler);
   ASSERT_TRUE(lastText().has_value());
-  EXPECT_TRUE(lastText()->startsWith(QStringLiteral("In the file manager are the original files."))) << lastText()->toStdString();
+  EXPECT_TRUE(lastText()->startsWith(QStringLiteral("In the file manager are the original files.")))
+      << lastText()->toStdString();
   EXPECT_EQ(lastPlace(), MessagePlace::Case::by);
 }
 
@@ -221,4 +224,3 @@ TEST(PlainFolderTest, IsADirectoryOnceLinksAreResolved) {
 }
 
 }  // namespace
-

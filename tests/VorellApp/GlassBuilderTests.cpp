@@ -112,13 +112,12 @@ TEST_P(GlassBarTest, PutsTheRowAtItsInsets) {
   EXPECT_EQ(at.height(), 32);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GlassBarTest,
-    ::testing::Values(BarCase{"evenTen", false, 10, 10, 10, 10, Qt::LeftToRight},
-                      BarCase{"dragsTenTwelve", true, 10, 12, 10, 12, Qt::LeftToRight},
-                      BarCase{"sixFourteen", false, 6, 14, 6, 14, Qt::LeftToRight},
-                      BarCase{"unevenRightToLeft", true, 2, 20, 8, 4, Qt::RightToLeft}),
-    VorellTest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, GlassBarTest,
+                         ::testing::Values(BarCase{"evenTen", false, 10, 10, 10, 10, Qt::LeftToRight},
+                                           BarCase{"dragsTenTwelve", true, 10, 12, 10, 12, Qt::LeftToRight},
+                                           BarCase{"sixFourteen", false, 6, 14, 6, 14, Qt::LeftToRight},
+                                           BarCase{"unevenRightToLeft", true, 2, 20, 8, 4, Qt::RightToLeft}),
+                         VorellTest::CaseName());
 
 struct SectionCase {
   const char* name;
@@ -179,11 +178,11 @@ TEST_P(SettingsSectionTest, HeadsACardOfFullWidthRows) {
   EXPECT_EQ(card->height(), expectedTop - 12 + 14);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SettingsSectionTest,
-    ::testing::Values(SectionCase{"oneRowNoExplanation", 1, std::nullopt},
-                      SectionCase{"threeRowsExplained", 3, QStringLiteral("Where captures are kept.")}),
-    VorellTest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsSectionTest,
+                         ::testing::Values(SectionCase{"oneRowNoExplanation", 1, std::nullopt},
+                                           SectionCase{"threeRowsExplained", 3,
+                                                       QStringLiteral("Where captures are kept.")}),
+                         VorellTest::CaseName());
 
 TEST(SheetPieceTest, PutsTheViewOnAClearSheet) {
   auto* content = block(80, 40);

@@ -8,7 +8,6 @@
 
 #include <QHBoxLayout>
 
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -37,17 +36,15 @@ TEST_P(HidingChoiceMarkTest, TintsOnlyTheChosenEnabledButton) {
     const bool chosen = GetParam().chosenIndex == index;
     EXPECT_EQ(button->isEnabled(), GetParam().enabled);
     EXPECT_EQ(button->tint().has_value(), chosen) << index;
-    EXPECT_EQ(button->contentTintColor(),
-              (chosen ? onColorForeground() : paletteCyan()).current()) << index;
+    EXPECT_EQ(button->contentTintColor(), (chosen ? onColorForeground() : paletteCyan()).current()) << index;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HidingChoiceMarkTest,
-    ::testing::Values(MarkCase{"blurChosen", Annotation::Hiding::blur, true, 0},
-                      MarkCase{"blockChosen", Annotation::Hiding::block, true, 1},
-                      MarkCase{"blockDisabled", Annotation::Hiding::block, false, std::nullopt}),
-    VorellTest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, HidingChoiceMarkTest,
+                         ::testing::Values(MarkCase{"blurChosen", Annotation::Hiding::blur, true, 0},
+                                           MarkCase{"blockChosen", Annotation::Hiding::block, true, 1},
+                                           MarkCase{"blockDisabled", Annotation::Hiding::block, false, std::nullopt}),
+                         VorellTest::CaseName());
 
 TEST(HidingChoiceTest, StartsWithBlurChosenInTheOrderOfTheKinds) {
   InterfaceLanguageOverride english(InterfaceLanguage::english);

@@ -30,8 +30,8 @@ protected:
 };
 
 TEST_F(HotkeyCenterTest, RegisteringAgainReplacesTheFirstKey) {
-  ASSERT_TRUE(center->registerHotkey(0, {Modifiers::control, Modifiers::option}, Identifier::imageCapture,
-                                     recorder("first")));
+  ASSERT_TRUE(
+      center->registerHotkey(0, {Modifiers::control, Modifiers::option}, Identifier::imageCapture, recorder("first")));
 
   ASSERT_TRUE(center->registerHotkey(1, {Modifiers::command}, Identifier::imageCapture, recorder("second")));
   press(1);
@@ -83,8 +83,8 @@ TEST_F(HotkeyCenterTest, UnregisteringReleasesOnlyWhatIsHeld) {
   center->unregister(Identifier::videoCapture);
   center.reset();
 
-  EXPECT_EQ(session.calls, (std::vector<std::string>{"grab 2 Alt+Super+R", "grab 22 Shift+Super+D", "release 2",
-                                                     "release 22"}));
+  EXPECT_EQ(session.calls,
+            (std::vector<std::string>{"grab 2 Alt+Super+R", "grab 22 Shift+Super+D", "release 2", "release 22"}));
 }
 
 struct IdentifierCase {
@@ -102,17 +102,15 @@ TEST_P(HotkeyIdentifierTest, KnowsExactlyTheFixedIds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HotkeyIdentifierTest,
-    ::testing::Values(IdentifierCase{"zero", 0, std::nullopt}, IdentifierCase{"imageCapture", 1, Identifier::imageCapture},
-                      IdentifierCase{"toggleLauncher", 7, Identifier::toggleLauncher},
-                      IdentifierCase{"eight", 8, std::nullopt}, IdentifierCase{"nine", 9, std::nullopt},
-                      IdentifierCase{"overlayCancel", 10, Identifier::overlayCancel},
-                      IdentifierCase{"overlayToggleMagnifier", 12, Identifier::overlayToggleMagnifier},
-                      IdentifierCase{"thirteen", 13, std::nullopt}, IdentifierCase{"nineteen", 19, std::nullopt},
-                      IdentifierCase{"recordToggle", 20, Identifier::recordToggle},
-                      IdentifierCase{"screenDraw", 22, Identifier::screenDraw},
-                      IdentifierCase{"twentyThree", 23, std::nullopt},
-                      IdentifierCase{"panelCancel", 30, Identifier::panelCancel},
-                      IdentifierCase{"thirtyOne", 31, std::nullopt}),
+    ::testing::Values(
+        IdentifierCase{"zero", 0, std::nullopt}, IdentifierCase{"imageCapture", 1, Identifier::imageCapture},
+        IdentifierCase{"toggleLauncher", 7, Identifier::toggleLauncher}, IdentifierCase{"eight", 8, std::nullopt},
+        IdentifierCase{"nine", 9, std::nullopt}, IdentifierCase{"overlayCancel", 10, Identifier::overlayCancel},
+        IdentifierCase{"overlayToggleMagnifier", 12, Identifier::overlayToggleMagnifier},
+        IdentifierCase{"thirteen", 13, std::nullopt}, IdentifierCase{"nineteen", 19, std::nullopt},
+        IdentifierCase{"recordToggle", 20, Identifier::recordToggle},
+        IdentifierCase{"screenDraw", 22, Identifier::screenDraw}, IdentifierCase{"twentyThree", 23, std::nullopt},
+        IdentifierCase{"panelCancel", 30, Identifier::panelCancel}, IdentifierCase{"thirtyOne", 31, std::nullopt}),
     VorellTest::CaseName());
 
 // The application tests run on Qt's offscreen platform, a session without X.
@@ -131,8 +129,9 @@ TEST(HotkeyCenterSessionTest, WithoutXRegistrationIsRefusedAndSaidOnce) {
   EXPECT_FALSE(grantedAgain);
   EXPECT_FALSE(first.isRegistered(Identifier::imageCapture));
   ASSERT_EQ(lines.size(), linesBefore + 1);
-  EXPECT_EQ(lines.back().substr(8), " ! hot keys: global shortcuts need an X11 session; this one runs on \"offscreen\", "
-                                    "where other applications' keys cannot be taken");
+  EXPECT_EQ(lines.back().substr(8),
+            " ! hot keys: global shortcuts need an X11 session; this one runs on \"offscreen\", "
+            "where other applications' keys cannot be taken");
 }
 
 }  // namespace

@@ -278,8 +278,8 @@ std::unique_ptr<QWidget> controlsSheet(HidingChoice& hiding) {
   smallRow->addWidget(new IconBadge("vorell.warning", warningColor(), 52));
   smallRow->addWidget(new SymbolButton("vorell.open.out", QStringLiteral("Open folder"), accentColor(),
                                        QStringLiteral("Open folder"), 13, 0, [] {}));
-  smallRow->addWidget(new ChoiceMenu({QStringLiteral("Open the editor"), QStringLiteral("Mark up in place")}, 0,
-                                     [](int) {}));
+  smallRow->addWidget(
+      new ChoiceMenu({QStringLiteral("Open the editor"), QStringLiteral("Mark up in place")}, 0, [](int) {}));
   smallRow->addStretch();
   column->addLayout(smallRow);
 

@@ -28,8 +28,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == dialog_ && event->type() == QEvent::Show) {
       ++timesShown;
-      QMetaObject::invokeMethod(dialog_, [dialog = dialog_, result = result_] { dialog->done(result); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          dialog_, [dialog = dialog_, result = result_] { dialog->done(result); }, Qt::QueuedConnection);
     }
     return false;
   }

@@ -20,7 +20,9 @@ using namespace Vorell;
 
 namespace {
 
-RGBAColor code(const char* text) { return *ColorPalette::colorFromHex(text); }
+RGBAColor code(const char* text) {
+  return *ColorPalette::colorFromHex(text);
+}
 
 std::vector<ColorSwatch*> swatchesNamed(const PalettePanel& panel, const char* name) {
   const auto found = panel.findChildren<ColorSwatch*>(QString::fromLatin1(name));
@@ -59,12 +61,11 @@ TEST_P(PaletteSectionsTest, ShowsTheColoursUsedLatelyOnlyWhenThereAreAnyAndTheCo
 
 INSTANTIATE_TEST_SUITE_P(
     Panels, PaletteSectionsTest,
-    ::testing::Values(SectionCase{"nothingUsedLately", {}, true, {"Palette", "Color code"}},
-                      SectionCase{"twoUsedLately",
-                                  {code("#123456"), code("#ABCDEF")},
-                                  true,
-                                  {"Used lately", "Palette", "Color code"}},
-                      SectionCase{"drawingOnTheScreenTypesNoCode", {code("#123456")}, false, {"Used lately", "Palette"}}),
+    ::testing::Values(
+        SectionCase{"nothingUsedLately", {}, true, {"Palette", "Color code"}},
+        SectionCase{
+            "twoUsedLately", {code("#123456"), code("#ABCDEF")}, true, {"Used lately", "Palette", "Color code"}},
+        SectionCase{"drawingOnTheScreenTypesNoCode", {code("#123456")}, false, {"Used lately", "Palette"}}),
     VorellTest::CaseName{});
 
 TEST(PalettePanelTest, TheGridHoldsTheFourRowsOfEightInOrderWithTheirCodes) {

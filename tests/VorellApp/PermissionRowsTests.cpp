@@ -36,7 +36,8 @@ std::unique_ptr<QWidget> madeRows(Permission permission) {
   return part;
 }
 
-template <typename Widget = QWidget> Widget* piece(const QWidget* part, const char* name) {
+template <typename Widget = QWidget>
+Widget* piece(const QWidget* part, const char* name) {
   return part->findChild<Widget*>(part->objectName() + QLatin1Char('.') + QLatin1String(name));
 }
 
@@ -54,8 +55,8 @@ bool showsColor(const QImage& picture, const QColor& color) {
   for (int y = 0; y < plain.height(); ++y) {
     for (int x = 0; x < plain.width(); ++x) {
       const QColor here = plain.pixelColor(x, y);
-      if (here.alpha() > 240 && std::abs(here.red() - color.red()) <= 6 && std::abs(here.green() - color.green()) <= 6 &&
-          std::abs(here.blue() - color.blue()) <= 6) {
+      if (here.alpha() > 240 && std::abs(here.red() - color.red()) <= 6 &&
+          std::abs(here.green() - color.green()) <= 6 && std::abs(here.blue() - color.blue()) <= 6) {
         return true;
       }
     }
@@ -148,27 +149,74 @@ const QString openTip = QStringLiteral("See or change it in the system settings"
 const QString askWords = QStringLiteral(" Allow in the system settings");
 const QString askTip = QStringLiteral("Asks the desktop to allow it");
 
-INSTANTIATE_TEST_SUITE_P(
-    States, PermissionRowsLookTest,
-    ::testing::Values(
-        LookCase{"ScreenRecordingAllowed", Permission::screenRecording, State::allowed, "permission.screenRecording",
-                 "allowed", QStringLiteral("Allowed"), successColor, QFont::Medium, true, "open", {}, openTip,
-                 accentColor, 18},
-        LookCase{"AccessibilityAllowed", Permission::accessibility, State::allowed, "permission.accessibility",
-                 "allowed", QStringLiteral("Allowed"), successColor, QFont::Medium, true, "open", {}, openTip,
-                 accentColor, 18},
-        LookCase{"ScreenRecordingRefused", Permission::screenRecording, State::refused, "permission.screenRecording",
-                 "refused", std::nullopt, nullptr, QFont::Normal, false, "ask", askWords, askTip, warningColor, 16},
-        LookCase{"AccessibilityRefused", Permission::accessibility, State::refused, "permission.accessibility",
-                 "refused", std::nullopt, nullptr, QFont::Normal, false, "ask", askWords, askTip, warningColor, 16},
-        LookCase{"MicrophoneRefused", Permission::microphone, State::refused, "permission.microphone", "refused",
-                 std::nullopt, nullptr, QFont::Normal, false, "ask", askWords, askTip, warningColor, 16},
-        LookCase{"MicrophoneNotAsked", Permission::microphone, State::notAsked, "permission.microphone", "notAsked",
-                 QStringLiteral("Asked when first needed"), secondaryTextColor, QFont::Normal, false, "open", {},
-                 openTip, accentColor, 18},
-        LookCase{"MicrophoneAllowed", Permission::microphone, State::allowed, "permission.microphone", "allowed",
-                 QStringLiteral("Allowed"), successColor, QFont::Medium, true, "open", {}, openTip, accentColor, 18}),
-    VorellTest::CaseName());
+INSTANTIATE_TEST_SUITE_P(States, PermissionRowsLookTest,
+                         ::testing::Values(LookCase{"ScreenRecordingAllowed",
+                                                    Permission::screenRecording,
+                                                    State::allowed,
+                                                    "permission.screenRecording",
+                                                    "allowed",
+                                                    QStringLiteral("Allowed"),
+                                                    successColor,
+                                                    QFont::Medium,
+                                                    true,
+                                                    "open",
+                                                    {},
+                                                    openTip,
+                                                    accentColor,
+                                                    18},
+                                           LookCase{"AccessibilityAllowed",
+                                                    Permission::accessibility,
+                                                    State::allowed,
+                                                    "permission.accessibility",
+                                                    "allowed",
+                                                    QStringLiteral("Allowed"),
+                                                    successColor,
+                                                    QFont::Medium,
+                                                    true,
+                                                    "open",
+                                                    {},
+                                                    openTip,
+                                                    accentColor,
+                                                    18},
+                                           LookCase{"ScreenRecordingRefused", Permission::screenRecording,
+                                                    State::refused, "permission.screenRecording", "refused",
+                                                    std::nullopt, nullptr, QFont::Normal, false, "ask", askWords,
+                                                    askTip, warningColor, 16},
+                                           LookCase{"AccessibilityRefused", Permission::accessibility, State::refused,
+                                                    "permission.accessibility", "refused", std::nullopt, nullptr,
+                                                    QFont::Normal, false, "ask", askWords, askTip, warningColor, 16},
+                                           LookCase{"MicrophoneRefused", Permission::microphone, State::refused,
+                                                    "permission.microphone", "refused", std::nullopt, nullptr,
+                                                    QFont::Normal, false, "ask", askWords, askTip, warningColor, 16},
+                                           LookCase{"MicrophoneNotAsked",
+                                                    Permission::microphone,
+                                                    State::notAsked,
+                                                    "permission.microphone",
+                                                    "notAsked",
+                                                    QStringLiteral("Asked when first needed"),
+                                                    secondaryTextColor,
+                                                    QFont::Normal,
+                                                    false,
+                                                    "open",
+                                                    {},
+                                                    openTip,
+                                                    accentColor,
+                                                    18},
+                                           LookCase{"MicrophoneAllowed",
+                                                    Permission::microphone,
+                                                    State::allowed,
+                                                    "permission.microphone",
+                                                    "allowed",
+                                                    QStringLiteral("Allowed"),
+                                                    successColor,
+                                                    QFont::Medium,
+                                                    true,
+                                                    "open",
+                                                    {},
+                                                    openTip,
+                                                    accentColor,
+                                                    18}),
+                         VorellTest::CaseName());
 
 struct WordsCase {
   const char* name;
@@ -209,20 +257,20 @@ TEST_P(PermissionRowsWordsTest, SpeaksTheInterfaceLanguageInItsFont) {
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, PermissionRowsWordsTest,
-    ::testing::Values(
-        WordsCase{"TraditionalChinese", InterfaceLanguage::traditionalChinese, QStringLiteral("已允許"),
-                  QStringLiteral("用到時再詢問"), QStringLiteral(" 到系統設定開啟"),
-                  QStringLiteral("請桌面允許"), QStringLiteral("在系統設定查看或更改")},
-        WordsCase{"English", InterfaceLanguage::english, QStringLiteral("Allowed"),
-                  QStringLiteral("Asked when first needed"), askWords, askTip, openTip},
-        WordsCase{"German", InterfaceLanguage::german, QStringLiteral("Erlaubt"),
-                  QStringLiteral("Wird beim ersten Bedarf erfragt"), QStringLiteral(" In den Systemeinstellungen erlauben"),
-                  QStringLiteral("Bittet den Schreibtisch um die Erlaubnis"),
-                  QStringLiteral("In den Systemeinstellungen ansehen oder ändern")},
-        WordsCase{"Japanese", InterfaceLanguage::japanese, QStringLiteral("許可済み"),
-                  QStringLiteral("最初に必要になったときに確認"), QStringLiteral(" システム設定で許可"),
-                  QStringLiteral("デスクトップに許可を求めます"),
-                  QStringLiteral("システム設定で確認または変更")}),
+    ::testing::Values(WordsCase{"TraditionalChinese", InterfaceLanguage::traditionalChinese, QStringLiteral("已允許"),
+                                QStringLiteral("用到時再詢問"), QStringLiteral(" 到系統設定開啟"),
+                                QStringLiteral("請桌面允許"), QStringLiteral("在系統設定查看或更改")},
+                      WordsCase{"English", InterfaceLanguage::english, QStringLiteral("Allowed"),
+                                QStringLiteral("Asked when first needed"), askWords, askTip, openTip},
+                      WordsCase{"German", InterfaceLanguage::german, QStringLiteral("Erlaubt"),
+                                QStringLiteral("Wird beim ersten Bedarf erfragt"),
+                                QStringLiteral(" In den Systemeinstellungen erlauben"),
+                                QStringLiteral("Bittet den Schreibtisch um die Erlaubnis"),
+                                QStringLiteral("In den Systemeinstellungen ansehen oder ändern")},
+                      WordsCase{"Japanese", InterfaceLanguage::japanese, QStringLiteral("許可済み"),
+                                QStringLiteral("最初に必要になったときに確認"), QStringLiteral(" システム設定で許可"),
+                                QStringLiteral("デスクトップに許可を求めます"),
+                                QStringLiteral("システム設定で確認または変更")}),
     VorellTest::CaseName());
 
 struct PressCase {
@@ -241,9 +289,12 @@ protected:
   std::vector<std::string> notices;
 
   void SetUp() override {
-    setPermissionNoticePresenter([this](const std::string&, const std::string& english) { notices.push_back(english); });
+    setPermissionNoticePresenter(
+        [this](const std::string&, const std::string& english) { notices.push_back(english); });
   }
-  void TearDown() override { setPermissionNoticePresenter([](const std::string&, const std::string&) {}); }
+  void TearDown() override {
+    setPermissionNoticePresenter([](const std::string&, const std::string&) {});
+  }
 };
 
 TEST_P(PermissionRowsPressTest, AsksForARefusedPermissionAndOpensTheSettingsOtherwise) {

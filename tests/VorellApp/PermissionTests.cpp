@@ -29,9 +29,12 @@ protected:
   std::vector<std::string> newLogLines() { return logWatch.newLines(); }
 
   void SetUp() override {
-    setPermissionNoticePresenter([this](const std::string&, const std::string& english) { notices.push_back(english); });
+    setPermissionNoticePresenter(
+        [this](const std::string&, const std::string& english) { notices.push_back(english); });
   }
-  void TearDown() override { setPermissionNoticePresenter([](const std::string&, const std::string&) {}); }
+  void TearDown() override {
+    setPermissionNoticePresenter([](const std::string&, const std::string&) {});
+  }
 };
 
 // The application tests run offscreen: a session whose screen no one may read.

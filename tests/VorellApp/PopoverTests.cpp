@@ -63,15 +63,15 @@ TEST_P(AdoptPopoverTextColorsTest, SwapsOnlyTheSharedTextColoursAtEveryDepth) {
   EXPECT_EQ(field->palette().color(QPalette::PlaceholderText), expected.current());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AdoptPopoverTextColorsTest,
-    ::testing::Values(AdoptCase{"primary", primaryTextColor, popoverPrimaryTextColor},
-                      AdoptCase{"secondary", secondaryTextColor, popoverSecondaryTextColor},
-                      AdoptCase{"faint", faintTextColor, popoverFaintTextColor},
-                      AdoptCase{"otherAlphaStays", fadedPrimary, fadedPrimary},
-                      AdoptCase{"accentStays", accentColor, accentColor},
-                      AdoptCase{"popoverColourStays", popoverPrimaryTextColor, popoverPrimaryTextColor}),
-    VorellTest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, AdoptPopoverTextColorsTest,
+                         ::testing::Values(AdoptCase{"primary", primaryTextColor, popoverPrimaryTextColor},
+                                           AdoptCase{"secondary", secondaryTextColor, popoverSecondaryTextColor},
+                                           AdoptCase{"faint", faintTextColor, popoverFaintTextColor},
+                                           AdoptCase{"otherAlphaStays", fadedPrimary, fadedPrimary},
+                                           AdoptCase{"accentStays", accentColor, accentColor},
+                                           AdoptCase{"popoverColourStays", popoverPrimaryTextColor,
+                                                     popoverPrimaryTextColor}),
+                         VorellTest::CaseName());
 
 TEST(AdoptPopoverTextColorsTest, ViewsWithoutANamedColourKeepTheirPalette) {
   QWidget top;
@@ -151,21 +151,24 @@ TEST_P(ShowPopoverEdgeTest, OpensAtItsContentsSizeOnTheEdge) {
   popover->close();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShowPopoverEdgeTest,
-    ::testing::Values(
-        EdgeCase{"below", PopoverEdge::maxY,
-                 [](const QRect& a, const QSize& s) { return QPoint(a.x() + 10 - s.width() / 2, a.y() + 20 + 6); }},
-        EdgeCase{"above", PopoverEdge::minY,
-                 [](const QRect& a, const QSize& s) {
-                   return QPoint(a.x() + 10 - s.width() / 2, a.y() - 6 - s.height());
-                 }},
-        EdgeCase{"right", PopoverEdge::maxX,
-                 [](const QRect& a, const QSize& s) { return QPoint(a.x() + 20 + 6, a.y() + 10 - s.height() / 2); }},
-        EdgeCase{"left", PopoverEdge::minX, [](const QRect& a, const QSize& s) {
-                   return QPoint(a.x() - 6 - s.width(), a.y() + 10 - s.height() / 2);
-                 }}),
-    VorellTest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, ShowPopoverEdgeTest,
+                         ::testing::Values(EdgeCase{"below", PopoverEdge::maxY,
+                                                    [](const QRect& a, const QSize& s) {
+                                                      return QPoint(a.x() + 10 - s.width() / 2, a.y() + 20 + 6);
+                                                    }},
+                                           EdgeCase{"above", PopoverEdge::minY,
+                                                    [](const QRect& a, const QSize& s) {
+                                                      return QPoint(a.x() + 10 - s.width() / 2, a.y() - 6 - s.height());
+                                                    }},
+                                           EdgeCase{"right", PopoverEdge::maxX,
+                                                    [](const QRect& a, const QSize& s) {
+                                                      return QPoint(a.x() + 20 + 6, a.y() + 10 - s.height() / 2);
+                                                    }},
+                                           EdgeCase{"left", PopoverEdge::minX,
+                                                    [](const QRect& a, const QSize& s) {
+                                                      return QPoint(a.x() - 6 - s.width(), a.y() + 10 - s.height() / 2);
+                                                    }}),
+                         VorellTest::CaseName());
 
 TEST(ShowPopoverTest, MissingViewOrAnchorShowsNothing) {
   AnchoredWindow place;

@@ -178,7 +178,8 @@ TEST(QuitDecision, AWaitingWindowFollowsTheReasonAndEscapeCancels) {
   int opened = 0;
   int closed = 0;
   int cancelled = 0;
-  waiting.interaction = {[&] { ++opened; }, [&] { ++closed; }, [](QWidget*) {}, [](QWidget* window) { window->show(); }};
+  waiting.interaction = {[&] { ++opened; }, [&] { ++closed; }, [](QWidget*) {},
+                         [](QWidget* window) { window->show(); }};
   waiting.onCancel = [&] { ++cancelled; };
 
   waiting.show(AppTerminationWaiting::Reason::work, nullptr);

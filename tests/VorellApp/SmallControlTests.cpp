@@ -35,13 +35,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, KeyNamesTest,
     ::testing::Values(
         KeyNamesCase{"empty", QString(), {}},
-        KeyNamesCase{"everyModifier", QStringLiteral("Ctrl+Alt+Shift+Super+A"),
-                     {"Ctrl", "Alt", "Shift", "Super", "A"}},
+        KeyNamesCase{"everyModifier", QStringLiteral("Ctrl+Alt+Shift+Super+A"), {"Ctrl", "Alt", "Shift", "Super", "A"}},
         KeyNamesCase{"spaceTrimmed", QStringLiteral("Shift+Ctrl+ 5"), {"Shift", "Ctrl", "5"}},
         KeyNamesCase{"longKeyNameIsOneCap", QStringLiteral("Alt+Page Down"), {"Alt", "Page Down"}},
         KeyNamesCase{"plusKey", QStringLiteral("Ctrl++"), {"Ctrl", "+"}},
         KeyNamesCase{"modifierWordAloneIsTheKey", QStringLiteral("Shift+"), {"Shift+"}},
-        KeyNamesCase{"glyphsBecomeLinuxNames", QString::fromUtf8("\u2303\u2325\u21E7\u2318A"),
+        KeyNamesCase{"glyphsBecomeLinuxNames",
+                     QString::fromUtf8("\u2303\u2325\u21E7\u2318A"),
                      {"Super", "Alt", "Shift", "Ctrl", "A"}}),
     VorellTest::CaseName());
 

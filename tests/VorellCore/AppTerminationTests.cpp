@@ -64,7 +64,9 @@ TEST_P(Transitions, MoveTheAttemptAndItsNumber) {
   for (const Step& step : GetParam().steps) {
     if (step.action == "queue") termination.queueTerminate([&] { ++seen.surfaces; }, terminate);
     if (step.action == "turn") loop.turn();
-    if (step.action == "begin") termination.beginWaiting(reply, nullptr, [](auto) {}, [] { return true; });
+    if (step.action == "begin")
+      termination.beginWaiting(
+          reply, nullptr, [](auto) {}, [] { return true; });
     if (step.action == "finishYes") termination.finish(true);
     if (step.action == "cancel") termination.cancel();
 
@@ -85,11 +87,8 @@ TEST_P(Transitions, MoveTheAttemptAndItsNumber) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Transitions,
     ::testing::Values(
-        TransitionCase{"queuedRequestIssuedFromTheLoop",
-                       {{"queue", false, true, 1}, {"turn", false, false, 1}},
-                       1,
-                       0,
-                       {}},
+        TransitionCase{
+            "queuedRequestIssuedFromTheLoop", {{"queue", false, true, 1}, {"turn", false, false, 1}}, 1, 0, {}},
         TransitionCase{"secondQuitOnlySurfaces",
                        {{"queue", false, true, 1}, {"queue", false, true, 1}, {"turn", false, false, 1}},
                        1,
@@ -111,11 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                        0,
                        0,
                        {true}},
-        TransitionCase{"cancelWhileWaitingAnswersNo",
-                       {{"begin", true, false, 1}, {"cancel", false, false, 2}},
-                       0,
-                       0,
-                       {false}},
+        TransitionCase{
+            "cancelWhileWaitingAnswersNo", {{"begin", true, false, 1}, {"cancel", false, false, 2}}, 0, 0, {false}},
         TransitionCase{"cancelWithNothingOnlyRaisesTheNumber", {{"cancel", false, false, 1}}, 0, 0, {}}),
     VorellTest::CaseName());
 
@@ -201,14 +197,17 @@ TEST(AppTermination, StaleStepsAndCompletionsDoNothing) {
   auto reply = [&](bool answer) { replies.push_back(answer); };
 
   // An attempt finished before its steps came up never runs them.
-  termination.beginWaiting(reply, [&](std::function<void()>) { ++prepared; }, nullptr, nullptr);
+  termination.beginWaiting(
+      reply, [&](std::function<void()>) { ++prepared; }, nullptr, nullptr);
   termination.finish(false);
   loop.turn();
   // An answer kept from an earlier attempt does not end the next one.
-  termination.beginWaiting(reply, nullptr, [&](std::function<void(bool)> answer) { firstAnswer = answer; }, nullptr);
+  termination.beginWaiting(
+      reply, nullptr, [&](std::function<void(bool)> answer) { firstAnswer = answer; }, nullptr);
   loop.turn();
   termination.cancel();
-  termination.beginWaiting(reply, nullptr, [](std::function<void(bool)>) {}, nullptr);
+  termination.beginWaiting(
+      reply, nullptr, [](std::function<void(bool)>) {}, nullptr);
   loop.turn();
   firstAnswer(true);
 

@@ -19,14 +19,12 @@ namespace {
 // ---- The pure rules ----
 
 TEST(CarryoverTest, CarriesOnlyKeysTheCurrentDomainLacks) {
-  DefaultsDictionary earlier{{"playsSounds", true},
-                             {"showsLauncher", false},
-                             {"recentColors", Vorell::DefaultsArray{"#FF0000", "#00FF00"}}};
+  DefaultsDictionary earlier{
+      {"playsSounds", true}, {"showsLauncher", false}, {"recentColors", Vorell::DefaultsArray{"#FF0000", "#00FF00"}}};
   DefaultsDictionary current{{"showsLauncher", true}, {"captureDelay", 3}};
 
   EXPECT_EQ(Carryover::carryOver(earlier, current),
-            (DefaultsDictionary{{"playsSounds", true},
-                                {"recentColors", Vorell::DefaultsArray{"#FF0000", "#00FF00"}}}));
+            (DefaultsDictionary{{"playsSounds", true}, {"recentColors", Vorell::DefaultsArray{"#FF0000", "#00FF00"}}}));
   EXPECT_EQ(Carryover::carryOver(earlier, {}), earlier);
   EXPECT_EQ(Carryover::carryOver({}, current), DefaultsDictionary{});
 }

@@ -111,10 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"keyCodeAsText", R"({"keyCode":"0","modifiers":3})", std::nullopt},
         DecodeCase{"keyCodeAsBoolean", R"({"keyCode":true,"modifiers":3})", std::nullopt},
         DecodeCase{"missingModifiers", R"({"keyCode":0})", std::nullopt},
-        DecodeCase{"missingKeyCode", R"({"modifiers":3})", std::nullopt},
-        DecodeCase{"list", R"([0,3])", std::nullopt}, DecodeCase{"truncated", R"({"keyCode":0,"modif)", std::nullopt},
-        DecodeCase{"empty", "", std::nullopt}, DecodeCase{"invalidUtf8", "{\"keyCode\":0,\"\xff\":1,\"modifiers\":3}",
-                                                         std::nullopt}),
+        DecodeCase{"missingKeyCode", R"({"modifiers":3})", std::nullopt}, DecodeCase{"list", R"([0,3])", std::nullopt},
+        DecodeCase{"truncated", R"({"keyCode":0,"modif)", std::nullopt}, DecodeCase{"empty", "", std::nullopt},
+        DecodeCase{"invalidUtf8", "{\"keyCode\":0,\"\xff\":1,\"modifiers\":3}", std::nullopt}),
     VorellTest::CaseName());
 
 TEST(KeyComboTest, StoresCompactJsonThatReadsBack) {

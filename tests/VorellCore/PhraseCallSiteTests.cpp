@@ -306,7 +306,8 @@ TEST_P(PhraseCallSiteLanguageTest, EveryEnglishWordingIsAKeyOrFitsATemplate) {
   std::vector<std::string> unknown;
 
   for (const auto& pair : sweep().pairs) {
-    if (!book.lookup(filled(pair.english)) && !spansAKey(pair.english)) unknown.push_back(pair.place + " \"" + pair.english + "\"");
+    if (!book.lookup(filled(pair.english)) && !spansAKey(pair.english))
+      unknown.push_back(pair.place + " \"" + pair.english + "\"");
   }
 
   EXPECT_EQ(unknown, std::vector<std::string>{});

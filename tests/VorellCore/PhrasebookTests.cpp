@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TranslationTableTest, ActualSizeKeepsItsKeyHintAfterTheIdeographicSpace) {
   for (InterfaceLanguage language : {InterfaceLanguage::japanese, InterfaceLanguage::korean, InterfaceLanguage::german,
-                        InterfaceLanguage::french, InterfaceLanguage::spanish}) {
+                                     InterfaceLanguage::french, InterfaceLanguage::spanish}) {
     const auto& table = builtTranslationTable(language);
     EXPECT_TRUE(table.at("Actual Size　⌘0").ends_with("　⌘0")) << language.code();
     EXPECT_TRUE(table.at("Zoom to Fit　⇧⌘0").ends_with("　⇧⌘0")) << language.code();
@@ -166,19 +166,18 @@ TEST_P(FillTemplateTest, PutsValuesAtTheirMarkers) {
   EXPECT_EQ(Phrasebook::fillTemplate(QString::fromUtf8(row.translation), row.values), QString::fromUtf8(row.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FillTemplateTest,
-    ::testing::Values(FillCase{"sequential", "%@ von %@", {"1", "2"}, "1 von 2"},
-                      FillCase{"positionalSwapped", "%2$@ before %1$@", {"a", "b"}, "b before a"},
-                      FillCase{"positionalKeepsSequence", "%2$@ %@ %@", {"a", "b"}, "b a b"},
-                      FillCase{"positionalOutOfRange", "[%3$@][%0$@]", {"a", "b"}, "[][]"},
-                      FillCase{"signedPosition", "%+1$@", {"a"}, "a"},
-                      FillCase{"beyondValues", "%@ %@ %@", {"a"}, "a  "},
-                      FillCase{"percentStays", "100% sure %d", {}, "100% sure %d"},
-                      FillCase{"positionNotANumber", "%x$@ and %$@", {"a"}, "%x$@ and %$@"},
-                      FillCase{"trailingPercent", "50%", {}, "50%"},
-                      FillCase{"valueWithPercent", "%@!", {"%@"}, "%@!"}),
-    VorellTest::CaseName{});
+INSTANTIATE_TEST_SUITE_P(Cases, FillTemplateTest,
+                         ::testing::Values(FillCase{"sequential", "%@ von %@", {"1", "2"}, "1 von 2"},
+                                           FillCase{"positionalSwapped", "%2$@ before %1$@", {"a", "b"}, "b before a"},
+                                           FillCase{"positionalKeepsSequence", "%2$@ %@ %@", {"a", "b"}, "b a b"},
+                                           FillCase{"positionalOutOfRange", "[%3$@][%0$@]", {"a", "b"}, "[][]"},
+                                           FillCase{"signedPosition", "%+1$@", {"a"}, "a"},
+                                           FillCase{"beyondValues", "%@ %@ %@", {"a"}, "a  "},
+                                           FillCase{"percentStays", "100% sure %d", {}, "100% sure %d"},
+                                           FillCase{"positionNotANumber", "%x$@ and %$@", {"a"}, "%x$@ and %$@"},
+                                           FillCase{"trailingPercent", "50%", {}, "50%"},
+                                           FillCase{"valueWithPercent", "%@!", {"%@"}, "%@!"}),
+                         VorellTest::CaseName{});
 
 Phrasebook smallBook() {
   return Phrasebook({{"Cannot open the captures folder: %@", "Dossier : %@"},
@@ -216,8 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"valueSpansLines", "Saved as two\nlines", "Enregistré : two\nlines"},
         LookupCase{"emptyValue", "Saved as ", "Enregistré : "},
         LookupCase{"regexCharactersInTemplateAreLiteral", "Broken x (", "never used"},
-        LookupCase{"caseSensitive", "saved as x", std::nullopt},
-        LookupCase{"unknown", "Paste", std::nullopt},
+        LookupCase{"caseSensitive", "saved as x", std::nullopt}, LookupCase{"unknown", "Paste", std::nullopt},
         LookupCase{"nothingAround", "Saved as x and more", "Enregistré : x and more"},
         LookupCase{"prefixOnlyDoesNotMatch", "Saved a x", std::nullopt}),
     VorellTest::CaseName{});

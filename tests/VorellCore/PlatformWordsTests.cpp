@@ -19,9 +19,9 @@ namespace {
 // What no shown text may contain: the other system's part names and its key symbols.
 std::vector<QRegularExpression> foreignWords(InterfaceLanguage language) {
   std::vector<QRegularExpression> words{
-      QRegularExpression(QStringLiteral("Finder")),    QRegularExpression(QStringLiteral("\\bMac\\b")),
-      QRegularExpression(QStringLiteral("macOS")),     QRegularExpression(QStringLiteral("\\bDock\\b")),
-      QRegularExpression(QStringLiteral("[⌘⌥⌃⇧]")),   QRegularExpression(QStringLiteral("System Settings")),
+      QRegularExpression(QStringLiteral("Finder")),       QRegularExpression(QStringLiteral("\\bMac\\b")),
+      QRegularExpression(QStringLiteral("macOS")),        QRegularExpression(QStringLiteral("\\bDock\\b")),
+      QRegularExpression(QStringLiteral("[⌘⌥⌃⇧]")),       QRegularExpression(QStringLiteral("System Settings")),
       QRegularExpression(QStringLiteral("Liquid Glass")), QRegularExpression(QStringLiteral("Retina"))};
   // Named keys in the other desktop's symbols, its menu bar, login items and privacy page.
   words.emplace_back(QStringLiteral("[⎋↩⌫⇥⌦⏎]"));

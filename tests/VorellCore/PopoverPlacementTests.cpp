@@ -51,10 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         PopoverCase{"tooTallKeepsToTheTop", QRectF(490, 390, 20, 20), QSizeF(200, 900), PopoverEdge::maxY,
                     QPointF(400, 30)},
         PopoverCase{"nearLeftEdgeSlidesIn", QRectF(0, 390, 20, 20), popover, PopoverEdge::maxY, QPointF(0, 416)},
-        PopoverCase{"nearRightEdgeSlidesIn", QRectF(985, 390, 15, 20), popover, PopoverEdge::maxY,
-                    QPointF(800, 416)},
-        PopoverCase{"sideNearTopSlidesDown", QRectF(490, 35, 20, 20), popover, PopoverEdge::maxX,
-                    QPointF(516, 30)}),
+        PopoverCase{"nearRightEdgeSlidesIn", QRectF(985, 390, 15, 20), popover, PopoverEdge::maxY, QPointF(800, 416)},
+        PopoverCase{"sideNearTopSlidesDown", QRectF(490, 35, 20, 20), popover, PopoverEdge::maxX, QPointF(516, 30)}),
     VorellTest::CaseName());
 
 }  // namespace

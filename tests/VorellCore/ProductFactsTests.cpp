@@ -58,9 +58,13 @@ TEST(DeveloperOptionsTest, MatchesOnlyTheExactOptionAfterTheProgram) {
 }
 
 #ifndef VORELL_DEVELOPER_BUILD
-TEST(DeveloperOptionsTest, ShippingBuildsReadNoArguments) { EXPECT_TRUE(commandLineArguments().empty()); }
+TEST(DeveloperOptionsTest, ShippingBuildsReadNoArguments) {
+  EXPECT_TRUE(commandLineArguments().empty());
+}
 #else
-TEST(DeveloperOptionsTest, DeveloperBuildsReadTheLaunchArguments) { EXPECT_FALSE(commandLineArguments().empty()); }
+TEST(DeveloperOptionsTest, DeveloperBuildsReadTheLaunchArguments) {
+  EXPECT_FALSE(commandLineArguments().empty());
+}
 #endif
 
 TEST(WheelZoomTest, RawValuesRoundTrip) {

@@ -46,8 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                            KeyCombo{3, Modifiers(9)}, false},
         StoredShortcutCase{"storedEqualToDefault", DefaultsValue(QByteArray(R"({"modifiers":3,"keyCode":7})")),
                            grabTextDefault, true},
-        StoredShortcutCase{"shiftOnly", DefaultsValue(QByteArray(R"({"keyCode":3,"modifiers":4})")),
-                           grabTextDefault, true},
+        StoredShortcutCase{"shiftOnly", DefaultsValue(QByteArray(R"({"keyCode":3,"modifiers":4})")), grabTextDefault,
+                           true},
         StoredShortcutCase{"extraBitIsNotTheDefault", DefaultsValue(QByteArray(R"({"keyCode":7,"modifiers":19})")),
                            KeyCombo{7, Modifiers(19)}, false},
         StoredShortcutCase{"keyCodeTooLarge", DefaultsValue(QByteArray(R"({"keyCode":4294967296,"modifiers":3})")),
@@ -109,7 +109,10 @@ TEST_P(ShortcutClashTest, FindsTheFirstOtherActionWithTheCombination) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ShortcutClashTest,
     ::testing::Values(
-        ClashCase{"ctrlZeroWhileEditingZoomToFit", {}, {29, Modifiers(8)}, ShortcutAction::zoomToFit,
+        ClashCase{"ctrlZeroWhileEditingZoomToFit",
+                  {},
+                  {29, Modifiers(8)},
+                  ShortcutAction::zoomToFit,
                   ShortcutAction::actualSize},
         ClashCase{"ctrlShiftZeroIsItsOwn", {}, {29, Modifiers(12)}, ShortcutAction::zoomToFit, std::nullopt},
         ClashCase{"editorAgainstGlobal", {}, {0, Modifiers(3)}, ShortcutAction::zoomIn, ShortcutAction::imageCapture},

@@ -26,26 +26,25 @@ TEST_P(SimplifiedChineseTest, ConvertsUsageThenScript) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SimplifiedChineseTest,
-    ::testing::Values(
-        ConversionCase{"windowMenuOverride", "將此程式所有視窗移至最前", "前置全部窗口"},
-        ConversionCase{"generalOverride", "一般", "通用"},
-        ConversionCase{"minimizeOverride", "縮到最小", "最小化"},
-        ConversionCase{"enterFullScreenOverride", "進入全螢幕", "进入全屏幕"},
-        ConversionCase{"exitFullScreenOverride", "離開全螢幕", "退出全屏幕"},
-        // Inside a longer text the word is left to the script transform.
-        ConversionCase{"generalInsideText", "一般設定", "一般设置"},
-        ConversionCase{"longerPhraseFirst", "開啟擷取資料夾", "打开截图文件夹"},
-        ConversionCase{"captureAlone", "擷取畫面", "截取画面"},
-        ConversionCase{"recordVideoPhrase", "錄製影片", "录制视频"},
-        ConversionCase{"videoAlone", "儲存影片", "保存视频"},
-        ConversionCase{"menuBarBeforeMenu", "選單列與選單", "菜单栏与菜单"},
-        ConversionCase{"fullScreenBeforeScreen", "全螢幕與螢幕錄製", "全屏与屏幕录制"},
-        ConversionCase{"scriptOnly", "無法讀取這張圖", "无法读取这张图"},
-        ConversionCase{"valueConvertedAlong", "已存成 舊檔案.png", "已存为 旧文件.png"},
-        ConversionCase{"everyOccurrence", "影片、影片", "视频、视频"},
-        ConversionCase{"unchanged", "Vorell 3.0 (12)", "Vorell 3.0 (12)"},
-        ConversionCase{"simplifiedStaysSimplified", "截图已保存", "截图已保存"},
-        ConversionCase{"empty", "", ""}),
+    ::testing::Values(ConversionCase{"windowMenuOverride", "將此程式所有視窗移至最前", "前置全部窗口"},
+                      ConversionCase{"generalOverride", "一般", "通用"},
+                      ConversionCase{"minimizeOverride", "縮到最小", "最小化"},
+                      ConversionCase{"enterFullScreenOverride", "進入全螢幕", "进入全屏幕"},
+                      ConversionCase{"exitFullScreenOverride", "離開全螢幕", "退出全屏幕"},
+                      // Inside a longer text the word is left to the script transform.
+                      ConversionCase{"generalInsideText", "一般設定", "一般设置"},
+                      ConversionCase{"longerPhraseFirst", "開啟擷取資料夾", "打开截图文件夹"},
+                      ConversionCase{"captureAlone", "擷取畫面", "截取画面"},
+                      ConversionCase{"recordVideoPhrase", "錄製影片", "录制视频"},
+                      ConversionCase{"videoAlone", "儲存影片", "保存视频"},
+                      ConversionCase{"menuBarBeforeMenu", "選單列與選單", "菜单栏与菜单"},
+                      ConversionCase{"fullScreenBeforeScreen", "全螢幕與螢幕錄製", "全屏与屏幕录制"},
+                      ConversionCase{"scriptOnly", "無法讀取這張圖", "无法读取这张图"},
+                      ConversionCase{"valueConvertedAlong", "已存成 舊檔案.png", "已存为 旧文件.png"},
+                      ConversionCase{"everyOccurrence", "影片、影片", "视频、视频"},
+                      ConversionCase{"unchanged", "Vorell 3.0 (12)", "Vorell 3.0 (12)"},
+                      ConversionCase{"simplifiedStaysSimplified", "截图已保存", "截图已保存"},
+                      ConversionCase{"empty", "", ""}),
     VorellTest::CaseName{});
 
 TEST(SimplifiedChineseTest, NoPhraseContainsOneThatWasReplacedBeforeIt) {

@@ -298,7 +298,8 @@ TEST(VorellIcons, WritesAContactSheet) {
                      QString::fromStdString(names[index]));
   }
   painter.end();
-  const QString path = VorellTest::reviewFolder(QStringLiteral("icon-review")).filePath(QStringLiteral("icon-contact-sheet.png"));
+  const QString path =
+      VorellTest::reviewFolder(QStringLiteral("icon-review")).filePath(QStringLiteral("icon-contact-sheet.png"));
 
   ASSERT_TRUE(sheet.save(path)) << path.toStdString();
   // Every icon shows in each of its four drawings: ink in the large and small black ones on the

@@ -31,7 +31,8 @@ void processEventsFor(int milliseconds) {
   while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-template <typename Condition> bool waitFor(Condition condition, int milliseconds = 3000) {
+template <typename Condition>
+bool waitFor(Condition condition, int milliseconds = 3000) {
   QElapsedTimer timer;
   timer.start();
   while (!condition() && timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -66,13 +67,22 @@ struct PressCase {
 // modifier keys down at the same moment.
 TEST_F(GlobalKeysTest, APressedCombinationRunsItsHandlerOnce) {
   const std::array<PressCase, 6> table{{
-      {"ctrlAltShiftK", {40, {Modifiers::command, Modifiers::option, Modifiers::shift}}, {leftCtrl, leftAlt, leftShift}, 0, 0},
+      {"ctrlAltShiftK",
+       {40, {Modifiers::command, Modifiers::option, Modifiers::shift}},
+       {leftCtrl, leftAlt, leftShift},
+       0,
+       0},
       {"altSuperJ", {38, {Modifiers::control, Modifiers::option}}, {leftAlt, leftSuper}, 0, 0},
       {"withCapsLockOn", {14, {Modifiers::command, Modifiers::option}}, {leftCtrl, leftAlt}, capsLock, 0},
       {"withNumLockOn", {122, {Modifiers::command, Modifiers::shift}}, {leftCtrl, leftShift}, numLock, 0},
       {"heldThroughRepeats", {16, {Modifiers::command, Modifiers::option}}, {leftCtrl, leftAlt}, 0, 1500},
-      {"heldWhileTheHandlerGrabsTheKeyboard", {38, {Modifiers::control, Modifiers::option}}, {leftAlt, leftSuper}, 0,
-       400, 6, true},
+      {"heldWhileTheHandlerGrabsTheKeyboard",
+       {38, {Modifiers::control, Modifiers::option}},
+       {leftAlt, leftSuper},
+       0,
+       400,
+       6,
+       true},
   }};
   auto keys = GlobalKeys::forSession();
   std::vector<std::uint32_t> pressed;

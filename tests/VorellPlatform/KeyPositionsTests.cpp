@@ -74,8 +74,9 @@ TEST_P(X11ModifiersTest, UsesTheLinuxMeaningOfEachModifier) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, X11ModifiersTest,
-                         ::testing::Values(MaskCase{"superAndAlt", 3, 0x40 | 0x08}, MaskCase{"shiftAndCtrl", 12, 0x01 | 0x04},
-                                           MaskCase{"none", 0, 0}, MaskCase{"unknownBitsIgnored", 16 + 32 + 8, 0x04},
+                         ::testing::Values(MaskCase{"superAndAlt", 3, 0x40 | 0x08},
+                                           MaskCase{"shiftAndCtrl", 12, 0x01 | 0x04}, MaskCase{"none", 0, 0},
+                                           MaskCase{"unknownBitsIgnored", 16 + 32 + 8, 0x04},
                                            MaskCase{"allFour", 15, 0x4D}),
                          VorellTest::CaseName());
 

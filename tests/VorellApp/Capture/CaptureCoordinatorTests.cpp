@@ -23,8 +23,8 @@
 
 using namespace Vorell;
 using FileURL = CaptureCoordinator::FileURL;
-using VorellTest::quarterPicture;
 using VorellTest::FakePasteboard;
+using VorellTest::quarterPicture;
 
 namespace {
 
@@ -117,8 +117,8 @@ public:
     sources.copyRecognizedText = [this](const QString& text) { textSteps.push_back("copied: " + text.toStdString()); };
     sources.pasteboard = pasteboard;
     sources.screenFrames = [] { return std::vector<QRectF>{QRectF(0, 0, 800, 600), QRectF(800, 200, 640, 400)}; };
-    sources.makeMarkup = [this](const FileURL& url, std::optional<std::size_t> screen, const QRectF& place)
-        -> std::variant<std::shared_ptr<QuickMarkup>, std::string> {
+    sources.makeMarkup = [this](const FileURL& url, std::optional<std::size_t> screen,
+                                const QRectF& place) -> std::variant<std::shared_ptr<QuickMarkup>, std::string> {
       if (markupRefusal) return *markupRefusal;
       QuickMarkup::Sources sheetSources;
       sheetSources.pasteboard = pasteboard;
@@ -787,10 +787,12 @@ INSTANTIATE_TEST_SUITE_P(
                           "Capture failed: The captures folder ~/plain file/captures could not be made: "},
         FolderFailureCase{"traditionalChinese", InterfaceLanguage::traditionalChinese,
                           "擷取失敗：無法建立擷取資料夾 ~/plain file/captures："},
-        FolderFailureCase{"german", InterfaceLanguage::german,
-                          "Aufnahme fehlgeschlagen: Der Aufnahmeordner ~/plain file/captures ließ sich nicht anlegen: "},
-        FolderFailureCase{"japanese", InterfaceLanguage::japanese,
-                          "キャプチャに失敗しました：キャプチャフォルダ ~/plain file/captures を作成できませんでした: "}),
+        FolderFailureCase{
+            "german", InterfaceLanguage::german,
+            "Aufnahme fehlgeschlagen: Der Aufnahmeordner ~/plain file/captures ließ sich nicht anlegen: "},
+        FolderFailureCase{
+            "japanese", InterfaceLanguage::japanese,
+            "キャプチャに失敗しました：キャプチャフォルダ ~/plain file/captures を作成できませんでした: "}),
     VorellTest::CaseName{});
 
 TEST_F(CaptureCoordinatorTest, FailureNoticeIsInTheInterfaceLanguage) {
@@ -821,15 +823,34 @@ struct TextCase {
 };
 
 const TextCase textCases[] = {
-    {"TextFound", Screenshot{quarterPicture(40, 30), 1}, QStringLiteral("Hello world"),
-     {"working: Reading the text…", "working hidden", "copied: Hello world"}, std::nullopt, NoticeKind::success, 0},
-    {"NoText", Screenshot{quarterPicture(40, 30), 1}, QString(), {"working: Reading the text…"},
-     "No text was found in that area", NoticeKind::warning, 3},
-    {"ReaderFails", Screenshot{quarterPicture(40, 30), 1}, TextRecognitionError::readerUnavailable,
-     {"working: Reading the text…"}, "Text recognition failed: The text reader could not be started",
-     NoticeKind::failure, 4},
-    {"PictureFails", CaptureFailure::of(CaptureError::displayNotFound), std::nullopt, {},
-     "Text recognition failed: The screen to capture was not found", NoticeKind::failure, 4},
+    {"TextFound",
+     Screenshot{quarterPicture(40, 30), 1},
+     QStringLiteral("Hello world"),
+     {"working: Reading the text…", "working hidden", "copied: Hello world"},
+     std::nullopt,
+     NoticeKind::success,
+     0},
+    {"NoText",
+     Screenshot{quarterPicture(40, 30), 1},
+     QString(),
+     {"working: Reading the text…"},
+     "No text was found in that area",
+     NoticeKind::warning,
+     3},
+    {"ReaderFails",
+     Screenshot{quarterPicture(40, 30), 1},
+     TextRecognitionError::readerUnavailable,
+     {"working: Reading the text…"},
+     "Text recognition failed: The text reader could not be started",
+     NoticeKind::failure,
+     4},
+    {"PictureFails",
+     CaptureFailure::of(CaptureError::displayNotFound),
+     std::nullopt,
+     {},
+     "Text recognition failed: The screen to capture was not found",
+     NoticeKind::failure,
+     4},
 };
 
 void PrintTo(const TextCase& row, std::ostream* out) {

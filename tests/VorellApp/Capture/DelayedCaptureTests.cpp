@@ -66,8 +66,8 @@ public:
       pictureRequest = std::move(request);
       picturesDone = std::move(done);
     };
-    sources.beginFrozenSelection = [this](std::map<std::uint32_t, QImage> pictures,
-                                          std::vector<WindowSnapshot> windows, CaptureCoordinator::Answer given) {
+    sources.beginFrozenSelection = [this](std::map<std::uint32_t, QImage> pictures, std::vector<WindowSnapshot> windows,
+                                          CaptureCoordinator::Answer given) {
       steps.push_back("frozen selection");
       frozenShown = std::move(pictures);
       windowsShown = std::move(windows);
@@ -222,7 +222,8 @@ TEST(CountdownBadgeTest, WritesItsPictureForReviewByEye) {
   // The orange glass fills the middle; the margin stays clear.
   EXPECT_GT(qAlpha(picture.pixel(CountdownBadge::side / 2, 20)), 128);
   EXPECT_EQ(qAlpha(picture.pixel(2, 2)), 0);
-  picture.save(VorellTest::reviewFolder(QStringLiteral("shell-review")).filePath(QStringLiteral("countdown-badge.png")));
+  picture.save(
+      VorellTest::reviewFolder(QStringLiteral("shell-review")).filePath(QStringLiteral("countdown-badge.png")));
 }
 
 }  // namespace

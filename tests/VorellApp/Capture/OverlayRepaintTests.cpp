@@ -94,19 +94,19 @@ TEST_P(OverlayRepaintTest, DrawingTheChangedAreaShowsWhatDrawingEverythingShows)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OverlayRepaintTest,
-    ::testing::Values(
-        RepaintCase{"pointerMovesOverTheDimmedScreen", pointerAt({40, 40}), pointerAt({210, 160}), true, 1},
-        RepaintCase{"pointerMovesWithoutAFrozenPicture", pointerAt({40, 40}, std::nullopt, false),
-                    pointerAt({41, 43}, std::nullopt, false), false, 1},
-        RepaintCase{"aWindowComesUnderThePointer", pointerAt({40, 40}), pointerAt({120, 90}, QRectF(100, 80, 150, 120)),
-                    true, 1},
-        RepaintCase{"theHoverMovesToAnotherWindow", pointerAt({120, 90}, QRectF(100, 80, 150, 120)),
-                    pointerAt({300, 250}, QRectF(260, 200, 120, 90)), true, 2},
-        RepaintCase{"theSelectionGrows", dragging(QRectF(50, 50, 60, 40), {110, 90}),
-                    dragging(QRectF(50, 50, 180, 130), {230, 180}), true, 1},
-        RepaintCase{"theDragBeginsOverAHoveredWindow", pointerAt({120, 90}, QRectF(100, 80, 150, 120)),
-                    dragging(QRectF(120, 90, 10, 10), {130, 100}), false, 1},
-        RepaintCase{"thePointerLeaves", pointerAt({390, 290}), OverlayState{}, true, 2}),
+    ::testing::Values(RepaintCase{"pointerMovesOverTheDimmedScreen", pointerAt({40, 40}), pointerAt({210, 160}), true,
+                                  1},
+                      RepaintCase{"pointerMovesWithoutAFrozenPicture", pointerAt({40, 40}, std::nullopt, false),
+                                  pointerAt({41, 43}, std::nullopt, false), false, 1},
+                      RepaintCase{"aWindowComesUnderThePointer", pointerAt({40, 40}),
+                                  pointerAt({120, 90}, QRectF(100, 80, 150, 120)), true, 1},
+                      RepaintCase{"theHoverMovesToAnotherWindow", pointerAt({120, 90}, QRectF(100, 80, 150, 120)),
+                                  pointerAt({300, 250}, QRectF(260, 200, 120, 90)), true, 2},
+                      RepaintCase{"theSelectionGrows", dragging(QRectF(50, 50, 60, 40), {110, 90}),
+                                  dragging(QRectF(50, 50, 180, 130), {230, 180}), true, 1},
+                      RepaintCase{"theDragBeginsOverAHoveredWindow", pointerAt({120, 90}, QRectF(100, 80, 150, 120)),
+                                  dragging(QRectF(120, 90, 10, 10), {130, 100}), false, 1},
+                      RepaintCase{"thePointerLeaves", pointerAt({390, 290}), OverlayState{}, true, 2}),
     VorellTest::CaseName{});
 
 TEST(OverlayRepaintAreaTest, APointerMoveRedrawsAFewBandsNotTheScreen) {
@@ -190,8 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     return state;
                                   }(),
                                   1},
-                      SurfaceCase{"aLargeDisplayWithAHoveredWindow",
-                                  guidesOnly({700, 500}, QRectF(300, 200, 900, 700)), 1, QSizeF(1600, 1000)}),
+                      SurfaceCase{"aLargeDisplayWithAHoveredWindow", guidesOnly({700, 500}, QRectF(300, 200, 900, 700)),
+                                  1, QSizeF(1600, 1000)}),
     VorellTest::CaseName{});
 
 // What the window holds after the pointer moved twice must be what drawing the last state

@@ -311,10 +311,9 @@ TEST(OverlayViewLookupTest, CtrlHeldPicksWholeWindowsWithoutAskingForParts) {
 }
 
 // What the locator finds under (1590, 150) in the editor: a row of a sidebar list.
-const std::vector<ElementCandidate> sidebarChain{
-    {QRectF(1540, 140, 120, 20), QStringLiteral("AXRow")},
-    {QRectF(1540, 100, 120, 200), QStringLiteral("AXList")},
-    {QRectF(1540, 100, 300, 200), QStringLiteral("AXWindow")}};
+const std::vector<ElementCandidate> sidebarChain{{QRectF(1540, 140, 120, 20), QStringLiteral("AXRow")},
+                                                 {QRectF(1540, 100, 120, 200), QStringLiteral("AXList")},
+                                                 {QRectF(1540, 100, 300, 200), QStringLiteral("AXWindow")}};
 
 TEST(OverlayViewLookupTest, APickedPartIsOutlinedAndAClickCapturesJustThatPart) {
   HeldLocator locator;
@@ -377,12 +376,18 @@ TEST_P(OverlayViewStaleTest, KeepsNoPartFromAnAnswerThatNoLongerFits) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, OverlayViewStaleTest,
-    ::testing::Values(StaleCase{"pointerMovedToAnotherWindow", [](QWidget& view) { move(view, {560, 200}); }, 14u},
-                      StaleCase{"buttonWentDown",
-                                [](QWidget& view) { mouse(view, QEvent::MouseButtonPress, {150, 150}, Qt::LeftButton); },
-                                11u}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, OverlayViewStaleTest,
+                         ::testing::Values(StaleCase{"pointerMovedToAnotherWindow",
+                                                     [](QWidget& view) {
+                                                       move(view, {560, 200});
+                                                     },
+                                                     14u},
+                                           StaleCase{
+                                               "buttonWentDown",
+                                               [](QWidget& view) {
+                                                 mouse(view, QEvent::MouseButtonPress, {150, 150}, Qt::LeftButton);
+                                               },
+                                               11u}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -585,9 +585,8 @@ TEST_F(QuickMarkupTest, ACancelledQuitDropsTheAnswersThatWaitedForTheReview) {
   open();
   ASSERT_NO_FATAL_FAILURE(holdUnkeptMarks());
   std::vector<QuickMarkup::Answer> reviews;
-  sheet->onQuitReview = [&](std::shared_ptr<EditorDocument>, std::shared_ptr<EditorQuitReview>, QuickMarkup::Answer answer) {
-    reviews.push_back(std::move(answer));
-  };
+  sheet->onQuitReview = [&](std::shared_ptr<EditorDocument>, std::shared_ptr<EditorQuitReview>,
+                            QuickMarkup::Answer answer) { reviews.push_back(std::move(answer)); };
   std::vector<bool> answers;
 
   sheet->reviewForQuit([&](bool goOn) { answers.push_back(goOn); });

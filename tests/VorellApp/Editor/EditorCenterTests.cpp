@@ -391,8 +391,7 @@ protected:
   // One editor step of a quit, its answer noted.
   void quitStep() {
     center.quitPending = true;
-    center.beginQuitStep([this](bool goOn) { answers.push_back(goOn); },
-                         [](std::function<void()> next) { next(); });
+    center.beginQuitStep([this](bool goOn) { answers.push_back(goOn); }, [](std::function<void()> next) { next(); });
   }
 
   // Outlives every document of every test, which hold it.
@@ -494,8 +493,8 @@ TEST_F(EditorCenterQuittingTest, QuickMarkupsMarksAreReviewedInASecondWindowThat
     auto document = std::get<std::shared_ptr<EditorDocument>>(opened);
     document->onNotice = [](const EditorNotice&) {};
     listing.failing = true;
-    document->apply(PictureEdit{{Annotation(Annotation::Rectangle{{5, 5, 40, 30}}, AnnotationStyle::standard())},
-                                std::nullopt});
+    document->apply(
+        PictureEdit{{Annotation(Annotation::Rectangle{{5, 5, 40, 30}}, AnnotationStyle::standard())}, std::nullopt});
     listing.failing = false;
     auto review = std::make_shared<EditorQuitReview>();
     std::vector<bool> answered;

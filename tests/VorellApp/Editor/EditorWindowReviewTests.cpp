@@ -33,8 +33,8 @@ TEST(EditorWindowReview, WritesPicturesOfTheWindowWithEachToolForReviewByEye) {
   CaptureStore store(folder.path());
   SettingsStore settings(std::make_shared<Defaults>(settingsFolder.path(), "app.vorell.Vorell"));
 
-  for (const InterfaceLanguage language : {InterfaceLanguage(InterfaceLanguage::english),
-                                           InterfaceLanguage(InterfaceLanguage::japanese)}) {
+  for (const InterfaceLanguage language :
+       {InterfaceLanguage(InterfaceLanguage::english), InterfaceLanguage(InterfaceLanguage::japanese)}) {
     const InterfaceLanguageOverride speaking(language);
     for (bool dark : {false, true}) {
       setDesktopAppearance(DesktopAppearance{dark, false});
@@ -48,10 +48,10 @@ TEST(EditorWindowReview, WritesPicturesOfTheWindowWithEachToolForReviewByEye) {
         editor.toolButton(tool)->click();
         QApplication::processEvents();
         const QImage picture = editor.window()->grab().toImage();
-        const QString name = QStringLiteral("editor-%1-%2-%3.png")
-                                 .arg(QString::fromStdString(language.code()),
-                                      dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                                      QString::fromLatin1(canvasToolCaseName(tool)));
+        const QString name =
+            QStringLiteral("editor-%1-%2-%3.png")
+                .arg(QString::fromStdString(language.code()), dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                     QString::fromLatin1(canvasToolCaseName(tool)));
         ASSERT_TRUE(picture.save(reviews.filePath(name))) << name.toStdString();
         // Every control of the bar fits inside the window.
         EXPECT_LE(editor.glassBar()->minimumSizeHint().width(), editor.window()->width()) << name.toStdString();

@@ -40,8 +40,8 @@ TEST(EditorWindowRules, WidthPickerSelectsOnlyAnExactWidth) {
 }
 
 TEST(EditorWindowRules, TextSizeIsTheNearestWithTiesToTheSmaller) {
-  const std::pair<double, double> cases[] = {{24, 20}, {100, 96}, {10, 12}, {20, 20}, {14, 12},
-                                             {14.5, 16}, {60, 48}, {61, 72}, {1000, 96}};
+  const std::pair<double, double> cases[] = {{24, 20},   {100, 96}, {10, 12}, {20, 20},  {14, 12},
+                                             {14.5, 16}, {60, 48},  {61, 72}, {1000, 96}};
   for (const auto& [size, shown] : cases) {
     const int index = EditorWindowController::textSizeIndex(size);
     EXPECT_EQ(EditorWindowController::textSizes[static_cast<std::size_t>(index)], shown) << size;

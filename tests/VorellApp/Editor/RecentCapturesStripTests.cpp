@@ -90,15 +90,15 @@ TEST_P(StripStepping, OpensTheNeighbourOrBeeps) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StripStepping,
-    ::testing::Values(StepCase{"NextInTheMiddle", "/captures/2.png", 1, "/captures/3.png"},
-                      StepCase{"PreviousInTheMiddle", "/captures/2.png", -1, "/captures/1.png"},
-                      StepCase{"NoPreviousForTheFirst", "/captures/0.png", -1, ""},
-                      StepCase{"NoNextForTheLast", "/captures/4.png", 1, ""},
-                      StepCase{"NotListedHasNoNeighbours", "/captures/old.png", 1, ""},
-                      StepCase{"FoundByStandardisedPath", "/captures/./x/../2.png", 1, "/captures/3.png"}),
-    VorellTest::CaseName{});
+INSTANTIATE_TEST_SUITE_P(Cases, StripStepping,
+                         ::testing::Values(StepCase{"NextInTheMiddle", "/captures/2.png", 1, "/captures/3.png"},
+                                           StepCase{"PreviousInTheMiddle", "/captures/2.png", -1, "/captures/1.png"},
+                                           StepCase{"NoPreviousForTheFirst", "/captures/0.png", -1, ""},
+                                           StepCase{"NoNextForTheLast", "/captures/4.png", 1, ""},
+                                           StepCase{"NotListedHasNoNeighbours", "/captures/old.png", 1, ""},
+                                           StepCase{"FoundByStandardisedPath", "/captures/./x/../2.png", 1,
+                                                    "/captures/3.png"}),
+                         VorellTest::CaseName{});
 
 TEST(RecentCapturesStrip, KeepsTheSixtyMostRecent) {
   Strip fixture;
@@ -141,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AfterRemoval,
     ::testing::Values(RemovalCase{"NextFirst", "/captures/1.png", {}, "/captures/2.png"},
                       RemovalCase{"LastShowsTheOneBefore", "/captures/2.png", {}, "/captures/1.png"},
-                      RemovalCase{"NextUnloadableShowsPrevious", "/captures/1.png", {"/captures/2.png"}, "/captures/0.png"},
+                      RemovalCase{
+                          "NextUnloadableShowsPrevious", "/captures/1.png", {"/captures/2.png"}, "/captures/0.png"},
                       RemovalCase{"NeitherLoadsCloses", "/captures/1.png", {"/captures/0.png", "/captures/2.png"}, ""},
                       RemovalCase{"NotListedCloses", "/captures/gone.png", {}, ""}),
     VorellTest::CaseName{});

@@ -62,15 +62,14 @@ TEST_P(GridLayout, ColumnsAndTileSizeFollowTheWidth) {
   EXPECT_EQ(grid.tileSize(), row.tile);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GridLayout,
-                         ::testing::Values(LayoutCase{"Library", 800, std::numeric_limits<std::int64_t>::max(), 5,
-                                                      {148, 117}},
-                                           LayoutCase{"Strip", 280, 2, 2, {125, 102}},
-                                           LayoutCase{"WideStripStaysTwo", 900, 2, 2, {435, 300}},
-                                           LayoutCase{"Narrow", 50, 2, 1, {30, 41}},
-                                           LayoutCase{"NoColumnsCountsAsOne", 800, 0, 1, {780, 521}},
-                                           LayoutCase{"NoWidth", 0, 2, 1, {1, 23}}),
-                         VorellTest::CaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridLayout,
+    ::testing::Values(LayoutCase{"Library", 800, std::numeric_limits<std::int64_t>::max(), 5, {148, 117}},
+                      LayoutCase{"Strip", 280, 2, 2, {125, 102}},
+                      LayoutCase{"WideStripStaysTwo", 900, 2, 2, {435, 300}}, LayoutCase{"Narrow", 50, 2, 1, {30, 41}},
+                      LayoutCase{"NoColumnsCountsAsOne", 800, 0, 1, {780, 521}},
+                      LayoutCase{"NoWidth", 0, 2, 1, {1, 23}}),
+    VorellTest::CaseName{});
 
 TEST(CaptureTile, ALateDeliveryAfterReuseIsDropped) {
   Folder folder;

@@ -42,7 +42,8 @@ struct PanelFixture {
 
   PanelFixture() {
     panel = std::make_unique<CommandPanel>(
-        store, settings, [this](Command command) { calls.push_back(caseName(command) + (panel->isOpen() ? " open" : " closed")); },
+        store, settings,
+        [this](Command command) { calls.push_back(caseName(command) + (panel->isOpen() ? " open" : " closed")); },
         [this](const std::filesystem::path& file) {
           calls.push_back("open " + file.filename().string() + (panel->isOpen() ? " open" : " closed"));
         },
@@ -109,7 +110,8 @@ TEST(CommandPanelTest, AFolderThatCannotBeListedShowsNoCapturesAndLogsWhy) {
   const auto blocked = fixture.folder.path() / "not-a-folder";
   std::ofstream(blocked) << "x";
   CaptureStore store{blocked};
-  CommandPanel panel(store, fixture.settings, [](Command) {}, [](const std::filesystem::path&) {}, [] {});
+  CommandPanel panel(
+      store, fixture.settings, [](Command) {}, [](const std::filesystem::path&) {}, [] {});
   VorellTest::LogWatch log;
 
   std::unique_ptr<QMenu> menu(panel.makeRecentsMenu());
@@ -167,8 +169,8 @@ struct TrayFixture {
   PanelFixture panelParts;
   VorellTest::FakeGlobalKeys::Shared session;
   HotkeyCenter hotkeys{std::make_unique<VorellTest::FakeGlobalKeys>(session)};
-  StatusMenuController controller{panelParts.store, panelParts.settings, hotkeys, [](Command) {},
-                                  [](const std::filesystem::path&) {}, [] {}};
+  StatusMenuController controller{
+      panelParts.store, panelParts.settings, hotkeys, [](Command) {}, [](const std::filesystem::path&) {}, [] {}};
   double now = 100;
   TrayFixture() {
     controller.panel().clock = [this] { return now; };
@@ -211,15 +213,15 @@ TEST(StatusMenuControllerTest, ACountdownShowsItsSecondsThenTheMark) {
   TrayFixture fixture;
   std::vector<StatusMenuController::Picture> pictures;
 
-  for (std::optional<int> seconds : {std::optional<int>(3), std::optional<int>(2), std::optional<int>(1),
-                                     std::optional<int>()}) {
+  for (std::optional<int> seconds :
+       {std::optional<int>(3), std::optional<int>(2), std::optional<int>(1), std::optional<int>()}) {
     fixture.controller.setCountdown(seconds);
     pictures.push_back(fixture.controller.picture());
   }
 
   using Picture = StatusMenuController::Picture;
-  EXPECT_EQ(pictures, (std::vector<Picture>{Picture::countdown, Picture::countdown, Picture::countdown,
-                                            Picture::status}));
+  EXPECT_EQ(pictures,
+            (std::vector<Picture>{Picture::countdown, Picture::countdown, Picture::countdown, Picture::status}));
   EXPECT_EQ(fixture.controller.stateRefreshes(), 4);
 }
 
@@ -237,9 +239,9 @@ TEST(StatusMenuControllerTest, RecordingTwiceRefreshesOnceAndShowsTheRedMark) {
 }
 
 TEST(StatusMenuControllerTest, TheImagesComeAtEveryTraySize) {
-  for (const QIcon& icon : {StatusMenuController::statusImage(PanelShade::light),
-                            StatusMenuController::countdownImage(3, PanelShade::dark),
-                            StatusMenuController::recordingImage()}) {
+  for (const QIcon& icon :
+       {StatusMenuController::statusImage(PanelShade::light), StatusMenuController::countdownImage(3, PanelShade::dark),
+        StatusMenuController::recordingImage()}) {
     ASSERT_FALSE(icon.isNull());
     for (int size : StatusMenuController::iconSizes) {
       const QImage image = icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);

@@ -104,24 +104,24 @@ TEST_P(LauncherMenuTest, ListsTheBarsOwnChoices) {
   EXPECT_EQ(entries[5].does, LauncherBar::MenuChoice::settings);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LauncherMenuTest,
-    ::testing::Values(
-        MenuCase{"compactWithWords",
-                 true,
-                 true,
-                 {"Unfold the Bar", "Words under the Buttons", "Hide the Bar", "Back to the Usual Place", "---",
-                  "Settings…"},
-                 {"vorell.zoom.fit", "vorell.caption", "vorell.eye.off", "vorell.undo", "", "vorell.settings"},
-                 true},
-        MenuCase{"openWithoutWords",
-                 false,
-                 false,
-                 {"Fold to One Button", "Words under the Buttons", "Hide the Bar", "Back to the Usual Place", "---",
-                  "Settings…"},
-                 {"vorell.shrink", "vorell.caption", "vorell.eye.off", "vorell.undo", "", "vorell.settings"},
-                 false}),
-    VorellTest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Table, LauncherMenuTest,
+                         ::testing::Values(MenuCase{"compactWithWords",
+                                                    true,
+                                                    true,
+                                                    {"Unfold the Bar", "Words under the Buttons", "Hide the Bar",
+                                                     "Back to the Usual Place", "---", "Settings…"},
+                                                    {"vorell.zoom.fit", "vorell.caption", "vorell.eye.off",
+                                                     "vorell.undo", "", "vorell.settings"},
+                                                    true},
+                                           MenuCase{"openWithoutWords",
+                                                    false,
+                                                    false,
+                                                    {"Fold to One Button", "Words under the Buttons", "Hide the Bar",
+                                                     "Back to the Usual Place", "---", "Settings…"},
+                                                    {"vorell.shrink", "vorell.caption", "vorell.eye.off", "vorell.undo",
+                                                     "", "vorell.settings"},
+                                                    false}),
+                         VorellTest::CaseName());
 
 TEST(LauncherMenuChoiceTest, AcceptsExactlyTheFiveRawValues) {
   for (const char* raw : {"fold", "words", "putAway", "usualPlace", "settings"}) {
@@ -139,8 +139,7 @@ TEST(LauncherBarTest, TheMenuShowsTheHideShortcutAfterAnIdeographicSpaceAndNoKey
 
   const auto* hide = menu->findChild<QAction*>(QStringLiteral("launcherMenu.putAway"));
   ASSERT_NE(hide, nullptr);
-  const QString keys =
-      QString::fromStdString(fixture.settings.shortcut(ShortcutAction::toggleLauncher).displayText());
+  const QString keys = QString::fromStdString(fixture.settings.shortcut(ShortcutAction::toggleLauncher).displayText());
   EXPECT_EQ(hide->text(), QStringLiteral("Hide the Bar") + QChar(0x3000) + keys);
   for (const QAction* action : menu->actions()) EXPECT_TRUE(action->shortcut().isEmpty());
 }

@@ -67,14 +67,13 @@ TEST_P(RebuildInterfaceTest, LogsTheLanguageAndGlassAndTakesThemUp) {
             QString::fromStdString(commandLook(Command::capture, fixture.settings, false, std::nullopt).label));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RebuildInterfaceTest,
-    ::testing::Values(
-        InterfaceCase{"germanOwn", InterfaceLanguage::german, GlassMaterial::own,
-                      "interface made anew: language de, glass own"},
-        InterfaceCase{"traditionalChineseSystem", InterfaceLanguage::traditionalChinese, GlassMaterial::system,
-                      "interface made anew: language zh-Hant, glass system"}),
-    VorellTest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, RebuildInterfaceTest,
+                         ::testing::Values(InterfaceCase{"germanOwn", InterfaceLanguage::german, GlassMaterial::own,
+                                                         "interface made anew: language de, glass own"},
+                                           InterfaceCase{"traditionalChineseSystem",
+                                                         InterfaceLanguage::traditionalChinese, GlassMaterial::system,
+                                                         "interface made anew: language zh-Hant, glass system"}),
+                         VorellTest::CaseName());
 
 struct SoundCase {
   const char* name;

@@ -51,15 +51,16 @@ protected:
 TEST_F(ShellReviewTest, WritesThePanelInLightAndDark) {
   for (bool dark : {false, true}) {
     setDesktopAppearance({dark, false});
-    CommandPanel panel(store, settings, [](Command) {}, [](const std::filesystem::path&) {}, [] {});
+    CommandPanel panel(
+        store, settings, [](Command) {}, [](const std::filesystem::path&) {}, [] {});
     panel.sheet()->adjustSize();
 
     const QImage picture = onBackdrop(VorellTest::renderedAlone(panel.sheet()), dark);
 
     EXPECT_GT(picture.width(), 300);
     EXPECT_GT(inkedShare(picture, dark), 0.2);
-    picture.save(review.filePath(dark ? QStringLiteral("command-panel-dark.png")
-                                      : QStringLiteral("command-panel-light.png")));
+    picture.save(
+        review.filePath(dark ? QStringLiteral("command-panel-dark.png") : QStringLiteral("command-panel-light.png")));
   }
 }
 
@@ -71,8 +72,9 @@ TEST_F(ShellReviewTest, WritesTheTrayIconsAtTheirSizes) {
       sheet.fill(dark ? QColor(30, 30, 30) : QColor(240, 240, 240));
       QPainter painter(&sheet);
       int x = 2;
-      for (const QIcon& icon : {StatusMenuController::statusImage(shade), StatusMenuController::countdownImage(3, shade),
-                                StatusMenuController::recordingImage()}) {
+      for (const QIcon& icon :
+           {StatusMenuController::statusImage(shade), StatusMenuController::countdownImage(3, shade),
+            StatusMenuController::recordingImage()}) {
         painter.drawPixmap(x, 2, icon.pixmap(QSize(size, size), 1.0));
         x += size + 2;
       }

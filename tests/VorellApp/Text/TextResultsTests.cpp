@@ -126,8 +126,8 @@ TEST_F(TextResultsTest, EditingUpdatesTheCountAndCopyAllCopiesTheEditedText) {
 TEST_F(TextResultsTest, ASecondCaptureClosesTheFirstWindow) {
   TextResults::copyRecognizedText(QStringLiteral("first"), true);
   const auto first = TextResults::shown();
-  const auto report =
-      TextResults::showWindow(QStringLiteral("report"), QStringLiteral("Report"), QString(), QStringLiteral("r.txt"), {});
+  const auto report = TextResults::showWindow(QStringLiteral("report"), QStringLiteral("Report"), QString(),
+                                              QStringLiteral("r.txt"), {});
   TextResults::replaceShown(report);
   TextResults::present(*report);
   EXPECT_FALSE(first->window()->isVisible());
@@ -178,10 +178,10 @@ TEST_F(TextResultsTest, AFailedSaveSaysWhyAndKeepsTheText) {
 
 TEST_F(TextResultsTest, TheExtraActionGetsTheCurrentText) {
   QString given;
-  const auto controller = TextResults::showWindow(
-      QStringLiteral("report"), QStringLiteral("Report"), QString(), std::nullopt,
-      TextResults::ExtraAction{QStringLiteral("Send"), "vorell.copy", QStringLiteral("Send it"),
-                               [&given](const QString& text) { given = text; }});
+  const auto controller =
+      TextResults::showWindow(QStringLiteral("report"), QStringLiteral("Report"), QString(), std::nullopt,
+                              TextResults::ExtraAction{QStringLiteral("Send"), "vorell.copy", QStringLiteral("Send it"),
+                                                       [&given](const QString& text) { given = text; }});
   controller->textView()->setPlainText(QStringLiteral("edited"));
 
   controller->extraButton()->click();
@@ -231,10 +231,13 @@ TEST(TextResultsRecognition, AnswersOnTheMainThreadOnce) {
   std::vector<QString> answers;
   bool onMainThread = false;
 
-  TextResults::recognize(QImage(4, 4, QImage::Format_RGB32), [&](TextResults::Recognized recognized) {
-    onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-    answers.push_back(std::get<QString>(recognized));
-  }, reader);
+  TextResults::recognize(
+      QImage(4, 4, QImage::Format_RGB32),
+      [&](TextResults::Recognized recognized) {
+        onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        answers.push_back(std::get<QString>(recognized));
+      },
+      reader);
   for (int turn = 0; turn < 200 && answers.empty(); ++turn) {
     QThread::msleep(5);
     QApplication::processEvents();

@@ -156,7 +156,7 @@ protected:
     constexpr int steps = 8;
     for (int step = 1; step <= steps; ++step) {
       Pointer::moveTo(user_, start.x() + (end.x() - start.x()) * step / steps,
-                        start.y() + (end.y() - start.y()) * step / steps);
+                      start.y() + (end.y() - start.y()) * step / steps);
     }
     Pointer::release(user_);
   }
@@ -175,7 +175,7 @@ struct RoadCase {
   bool copiesToClipboard;
   QPoint dragFrom;  // in the pattern, which lies at root pixels (200, 150)
   QPoint dragTo;
-  Monitors monitors = {};  // none: the server's one screen
+  Monitors monitors = {};     // none: the server's one screen
   QString scaleFactors = {};  // the program's scale for each monitor, by name
   friend void PrintTo(const RoadCase& row, std::ostream* out) { *out << row.name; }
 };
@@ -256,8 +256,7 @@ TEST_P(CaptureByShortcutRoadTest, WritesTheDraggedAreaAsAPngAndSaysSo) {
   EXPECT_TRUE(isCaptureNameBetween(file, before, after)) << file;
   QImage picture(QString::fromStdString(file.string()), "PNG");
   ASSERT_FALSE(picture.isNull()) << file;
-  std::filesystem::copy_file(file,
-                             picturesFolder().toStdString() + "/vorell-capture-by-shortcut-" + row.name + ".png",
+  std::filesystem::copy_file(file, picturesFolder().toStdString() + "/vorell-capture-by-shortcut-" + row.name + ".png",
                              std::filesystem::copy_options::overwrite_existing);
   std::cout << "the captured picture is in " << picturesFolder().toStdString() << "\n";
   const QRect area(std::min(row.dragFrom.x(), row.dragTo.x()), std::min(row.dragFrom.y(), row.dragTo.y()),
@@ -292,33 +291,33 @@ TEST_P(CaptureByShortcutRoadTest, WritesTheDraggedAreaAsAPngAndSaysSo) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CaptureByShortcutRoadTest,
-    ::testing::Values(
-        // The default combination, dragged down to the right across four tiles.
-        RoadCase{"defaultShortcutCopied", std::nullopt, true, QPoint(150, 100), QPoint(570, 360)},
-        // A combination of the user's own, dragged up to the left.
-        RoadCase{"ownShortcutNotCopied", KeyCombo{40, {Modifiers::command, Modifiers::option, Modifiers::shift}},
-                 false, QPoint(700, 520), QPoint(300, 200)},
-        // Two monitors side by side with the primary on the right: the drag lies on the left one.
-        RoadCase{"primaryOnTheRight",
-                 std::nullopt,
-                 true,
-                 QPoint(150, 100),
-                 QPoint(570, 360),
-                 {{QStringLiteral("LEFT"), QRect(0, 0, 960, 1080)},
-                  {QStringLiteral("RIGHT"), QRect(960, 0, 960, 1080), true}}},
-        // The primary below a monitor the program shows at scale 2; the drag starts and ends
-        // on odd pixels of the upper one, which a whole point would skip.
-        RoadCase{"primaryBelowOfAScaledMonitor",
-                 std::nullopt,
-                 false,
-                 QPoint(151, 101),
-                 QPoint(571, 323),
-                 {{QStringLiteral("TOP"), QRect(0, 0, 1920, 540)},
-                  {QStringLiteral("BOTTOM"), QRect(0, 540, 1920, 540), true}},
-                 QStringLiteral("TOP=2;BOTTOM=1")}),
-    VorellTest::CaseName{});
+INSTANTIATE_TEST_SUITE_P(Cases, CaptureByShortcutRoadTest,
+                         ::testing::Values(
+                             // The default combination, dragged down to the right across four tiles.
+                             RoadCase{"defaultShortcutCopied", std::nullopt, true, QPoint(150, 100), QPoint(570, 360)},
+                             // A combination of the user's own, dragged up to the left.
+                             RoadCase{"ownShortcutNotCopied",
+                                      KeyCombo{40, {Modifiers::command, Modifiers::option, Modifiers::shift}}, false,
+                                      QPoint(700, 520), QPoint(300, 200)},
+                             // Two monitors side by side with the primary on the right: the drag lies on the left one.
+                             RoadCase{"primaryOnTheRight",
+                                      std::nullopt,
+                                      true,
+                                      QPoint(150, 100),
+                                      QPoint(570, 360),
+                                      {{QStringLiteral("LEFT"), QRect(0, 0, 960, 1080)},
+                                       {QStringLiteral("RIGHT"), QRect(960, 0, 960, 1080), true}}},
+                             // The primary below a monitor the program shows at scale 2; the drag starts and ends
+                             // on odd pixels of the upper one, which a whole point would skip.
+                             RoadCase{"primaryBelowOfAScaledMonitor",
+                                      std::nullopt,
+                                      false,
+                                      QPoint(151, 101),
+                                      QPoint(571, 323),
+                                      {{QStringLiteral("TOP"), QRect(0, 0, 1920, 540)},
+                                       {QStringLiteral("BOTTOM"), QRect(0, 540, 1920, 540), true}},
+                                      QStringLiteral("TOP=2;BOTTOM=1")}),
+                         VorellTest::CaseName{});
 
 // A key typed straight after the shortcut belongs to the selection, not to the window
 // that had the keyboard: F right after the combination takes the whole screen, every time.
@@ -341,17 +340,20 @@ TEST_F(CaptureByShortcutTest, AWholeScreenKeyTypedRightAfterTheShortcutIsNeverLo
   for (int attempt = 1; attempt <= attempts; ++attempt) {
     VorellTest::typeCombination(user_, combo);
     VorellTest::typeCombination(user_, wholeScreen);
-    const bool written = VorellTest::eventually(
-        [&] { return filesIn(captures).size() == static_cast<std::size_t>(attempt); }, 8000);
+    const bool written =
+        VorellTest::eventually([&] { return filesIn(captures).size() == static_cast<std::size_t>(attempt); }, 8000);
     if (!written) break;
     ++captured;
     // The capture has ended once it is said; only then may the next one start.
-    VorellTest::eventually([&] {
-      std::size_t said = 0;
-      const std::string log = run.log();
-      for (auto at = log.find("Captured as "); at != std::string::npos; at = log.find("Captured as ", at + 1)) ++said;
-      return said == static_cast<std::size_t>(attempt);
-    }, 8000);
+    VorellTest::eventually(
+        [&] {
+          std::size_t said = 0;
+          const std::string log = run.log();
+          for (auto at = log.find("Captured as "); at != std::string::npos; at = log.find("Captured as ", at + 1))
+            ++said;
+          return said == static_cast<std::size_t>(attempt);
+        },
+        8000);
   }
   application.terminate();
   application.waitForFinished(15000);
@@ -369,8 +371,8 @@ TEST_F(CaptureByShortcutTest, ACombinationHeldByAnotherApplicationIsNamedInAWarn
   QProcess application;
 
   ASSERT_TRUE(run.start(application, run.environment()));
-  const std::string warning = "The shortcut " + combo.displayText() +
-                              " is taken by another application; change it in Settings";
+  const std::string warning =
+      "The shortcut " + combo.displayText() + " is taken by another application; change it in Settings";
   const bool warned = waitUntil([&] { return run.logSays(warning); });
   const bool counted = run.logSays("shortcuts: 5 of 6 registered");
   // The program holds the five others: another application cannot take them now.

@@ -36,8 +36,8 @@ public:
     window_ = xcb_generate_id(connection_);
     const std::uint32_t values[] = {0xFF0000, 1};
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, x, y, width, height, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                      values);
     const xcb_atom_t type = VorellTest::atomNamed(connection_, "_NET_WM_WINDOW_TYPE");
     const xcb_atom_t popup = VorellTest::atomNamed(connection_, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, type, XCB_ATOM_ATOM, 32, 1, &popup);

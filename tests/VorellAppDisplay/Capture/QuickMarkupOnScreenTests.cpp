@@ -55,7 +55,6 @@ public:
   }
 };
 
-
 void drag(X11TestClient& user, QPoint from, QPoint to) {
   Pointer::moveTo(user, from.x(), from.y());
   Pointer::press(user);
@@ -106,7 +105,8 @@ TEST_F(QuickMarkupOnScreenTest, AnArrowDrawnOnTheSheetReachesTheClipboardAndTheS
   const QRect area(300, 250, 400, 300);
   Pointer::moveTo(user_, area.left(), area.top());
   VorellTest::typeCombination(user_, settings.shortcut(ShortcutAction::captureAndMarkUp));
-  ASSERT_TRUE(waitUntil([&] { return !pixelIs(probe, backdropColor & 0xffffffu); })) << "no selection overlay" << run.log();
+  ASSERT_TRUE(waitUntil([&] { return !pixelIs(probe, backdropColor & 0xffffffu); }))
+      << "no selection overlay" << run.log();
   drag(user_, area.topLeft(), area.topLeft() + QPoint(area.width(), area.height()));
   const bool sheetShown = waitUntil([&] {
     return pixelIs(area.topLeft() - QPoint(1, 1), outlineColor) && !pixelIs(probe, backdropColor & 0xffffffu);
@@ -173,12 +173,14 @@ TEST_F(QuickMarkupOnScreenTest, TheBarShowsOverAWholeScreensPicture) {
 
   Pointer::moveTo(user_, screen.center().x(), screen.center().y());
   VorellTest::typeCombination(user_, settings.shortcut(ShortcutAction::captureAndMarkUp));
-  ASSERT_TRUE(waitUntil([&] { return !pixelIs(probe, backdropColor & 0xffffffu); })) << "no selection overlay" << run.log();
+  ASSERT_TRUE(waitUntil([&] { return !pixelIs(probe, backdropColor & 0xffffffu); }))
+      << "no selection overlay" << run.log();
   VorellTest::typeCombination(user_, KeyCombo{OverlayKeys::wholeScreen, {}});
   ASSERT_TRUE(waitUntil([&] { return run.log().find("capture: written as") != std::string::npos; })) << run.log();
   // The bar's middle, a few points above the screen's bottom edge.
   const QPoint bar(screen.center().x(), screen.bottom() - 6 - 20);
-  const bool barShown = waitUntil([&] { return pixelIs(probe, backdropColor & 0xffffffu) && !pixelIs(bar, backdropColor & 0xffffffu); });
+  const bool barShown =
+      waitUntil([&] { return pixelIs(probe, backdropColor & 0xffffffu) && !pixelIs(bar, backdropColor & 0xffffffu); });
   application.terminate();
   application.waitForFinished(15000);
 

@@ -64,8 +64,8 @@ protected:
 std::optional<QImage> pictureOfWindowTitled(X11TestClient& user, const std::string& title) {
   xcb_connection_t* connection = user.connection();
   auto* list = xcb_get_property_reply(
-      connection,
-      xcb_get_property(connection, 0, user.root(), user.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1024), nullptr);
+      connection, xcb_get_property(connection, 0, user.root(), user.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1024),
+      nullptr);
   if (list == nullptr) return std::nullopt;
   const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
   const int count = xcb_get_property_value_length(list) / 4;
@@ -74,11 +74,10 @@ std::optional<QImage> pictureOfWindowTitled(X11TestClient& user, const std::stri
     const xcb_window_t window = windows[index];
     auto* name = xcb_get_property_reply(
         connection,
-        xcb_get_property(connection, 0, window, user.atom("_NET_WM_NAME"), user.atom("UTF8_STRING"), 0, 256),
-        nullptr);
-    const bool titled = name != nullptr &&
-                        std::string(static_cast<const char*>(xcb_get_property_value(name)),
-                                    static_cast<std::size_t>(xcb_get_property_value_length(name))) == title;
+        xcb_get_property(connection, 0, window, user.atom("_NET_WM_NAME"), user.atom("UTF8_STRING"), 0, 256), nullptr);
+    const bool titled =
+        name != nullptr && std::string(static_cast<const char*>(xcb_get_property_value(name)),
+                                       static_cast<std::size_t>(xcb_get_property_value_length(name))) == title;
     std::free(name);
     if (!titled) continue;
     auto* attributes =
@@ -129,9 +128,9 @@ TEST(TextCaptureOnScreen, TheShortcutAndADragCopyAndShowTheText) {
   Pointer::release(user);
 
   const std::string expected = (shownText + QChar(u'\n') + secondLine).toStdString();
-  const std::string copied =
-      "Recognized text copied (" + std::to_string(TextAssembly::characterCount(QString::fromStdString(expected))) +
-      " characters)";
+  const std::string copied = "Recognized text copied (" +
+                             std::to_string(TextAssembly::characterCount(QString::fromStdString(expected))) +
+                             " characters)";
   const bool said = waitUntil([&] { return run.logSays(copied) || run.logSays("Text recognition failed"); });
   QString clipboardText;
   waitUntil([&] {

@@ -115,8 +115,8 @@ TEST(WindowPartsOnTheBus, AClickOnAnOutlinedSidebarCapturesJustTheSidebar) {
   Pointer::moveTo(user, inside.x(), inside.y());
   const auto before = Pointer::screenPixel(user, inside.x() + 300, inside.y());
   VorellTest::typeCombination(user, settings.shortcut(ShortcutAction::imageCapture));
-  ASSERT_TRUE(VorellTest::eventually(
-      [&] { return Pointer::screenPixel(user, inside.x() + 300, inside.y()) != before; }, 20000))
+  ASSERT_TRUE(
+      VorellTest::eventually([&] { return Pointer::screenPixel(user, inside.x() + 300, inside.y()) != before; }, 20000))
       << "no selection overlay came up";
   // The lookup answers while the pointer rests; small moves ask again.
   for (int step = 0; step < 20; ++step) {

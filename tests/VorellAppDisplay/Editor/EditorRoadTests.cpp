@@ -51,7 +51,6 @@ protected:
   }
 };
 
-
 // The on-screen rectangle of the visible window with that title, as the window manager placed it.
 std::optional<QRect> windowNamed(const std::string& title) {
   QProcess search;
@@ -121,7 +120,8 @@ TEST(EditorRoad, ACaptureOpensInTheEditorWhereAnArrowIsKeptBesideIt) {
   quarters.show();
   const QPoint probe(QGuiApplication::primaryScreen()->geometry().right() - 60, 60);
   ASSERT_TRUE(waitUntil([&] {
-    return Pointer::screenPixel(user, 300, 250) == 0xdc503cu && Pointer::screenPixel(user, probe.x(), probe.y()) == 0xc8d2dcu;
+    return Pointer::screenPixel(user, 300, 250) == 0xdc503cu &&
+           Pointer::screenPixel(user, probe.x(), probe.y()) == 0xc8d2dcu;
   }));
   SettingsStore reader(std::make_shared<Vorell::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
   const KeyCombo combo = reader.shortcut(ShortcutAction::imageCapture);

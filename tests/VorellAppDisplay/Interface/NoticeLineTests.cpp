@@ -48,7 +48,8 @@ TEST_P(NoticeOneLineTest, EveryTextThatFitsTheLineWidthStaysOnOneLine) {
 
   for (const auto key : TranslationKeys::all()) {
     auto english = TranslationKeys::filled(key);
-    for (auto at = english.find("%@"); at != std::string::npos; at = english.find("%@", at)) english.replace(at, 2, "7");
+    for (auto at = english.find("%@"); at != std::string::npos; at = english.find("%@", at))
+      english.replace(at, 2, "7");
     if (english.find('\n') != std::string::npos) continue;
     std::unique_ptr<QWidget> content(buildNoticeContent(
         QString::fromStdString(phrase("", english, InterfaceLanguage(GetParam()))), NoticeKind::success));

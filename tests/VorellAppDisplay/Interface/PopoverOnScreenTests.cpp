@@ -81,11 +81,13 @@ TEST_P(PopoverOnScreenTest, OpensBelowTheInfoSymbolAndClosesAsTheUserLeavesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PopoverOnScreenTest,
-    ::testing::Values(
-        LeaveCase{"clickElsewhereInTheWindow",
-                  [](InfoWindow& place) { return clickAt(place.window.mapToGlobal(QPoint(420, 330))); }},
-        LeaveCase{"clickOutsideTheWindow", [](InfoWindow&) { return clickAt(QPoint(1500, 900)); }},
-        LeaveCase{"escape", [](InfoWindow&) { return xdotool({"key", "Escape"}); }}),
+    ::testing::Values(LeaveCase{"clickElsewhereInTheWindow",
+                                [](InfoWindow& place) { return clickAt(place.window.mapToGlobal(QPoint(420, 330))); }},
+                      LeaveCase{"clickOutsideTheWindow", [](InfoWindow&) { return clickAt(QPoint(1500, 900)); }},
+                      LeaveCase{"escape",
+                                [](InfoWindow&) {
+                                  return xdotool({"key", "Escape"});
+                                }}),
     [](const ::testing::TestParamInfo<LeaveCase>& row) { return std::string(row.param.name); });
 
 }  // namespace

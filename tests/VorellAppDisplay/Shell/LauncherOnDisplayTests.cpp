@@ -157,11 +157,11 @@ TEST(LauncherOnDisplayTest, StaysOnEveryDesktop) {
   xcb_connection_t* other = xcb_connect(nullptr, nullptr);
   const xcb_atom_t desktop = VorellTest::atomNamed(other, "_NET_WM_DESKTOP");
 
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(
-      other,
-      xcb_get_property(other, 0, static_cast<xcb_window_t>(bar.panel()->windowHandle()->winId()), desktop,
-                       XCB_ATOM_CARDINAL, 0, 1),
-      nullptr);
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(other,
+                             xcb_get_property(other, 0, static_cast<xcb_window_t>(bar.panel()->windowHandle()->winId()),
+                                              desktop, XCB_ATOM_CARDINAL, 0, 1),
+                             nullptr);
   const bool hasValue = reply != nullptr && xcb_get_property_value_length(reply) == 4;
   const std::uint32_t value = hasValue ? *static_cast<const std::uint32_t*>(xcb_get_property_value(reply)) : 0;
   std::free(reply);

@@ -40,10 +40,10 @@ public:
   TrayHost() {
     if (QSystemTrayIcon::isSystemTrayAvailable()) return;
     own_ = std::make_unique<QProcess>();
-    own_->start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                           QStringLiteral("right"), QStringLiteral("--widthtype"),
-                                           QStringLiteral("request"), QStringLiteral("--height"),
-                                           QStringLiteral("24")});
+    own_->start(
+        QStringLiteral("trayer"),
+        {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+         QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24")});
     waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
   }
   ~TrayHost() {
@@ -65,18 +65,23 @@ struct TrayFixture {
   VorellTest::FakeGlobalKeys::Shared session;
   HotkeyCenter hotkeys{std::make_unique<VorellTest::FakeGlobalKeys>(session)};
   std::vector<std::string> calls;
-  StatusMenuController controller{store, settings, hotkeys,
+  StatusMenuController controller{store,
+                                  settings,
+                                  hotkeys,
                                   [this](Command command) { calls.push_back(caseName(command)); },
-                                  [](const std::filesystem::path&) {}, [this] { calls.push_back("quit"); }};
+                                  [](const std::filesystem::path&) {},
+                                  [this] { calls.push_back("quit"); }};
 };
 
 // Where the tray shows the icon on the screen: the tray window holds our one icon. Qt's
 // own answer for an XEmbed icon is its place inside the tray.
 QRect trayIconOnScreen() {
   QProcess search;
-  search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")});
+  search.start(QStringLiteral("xdotool"),
+               {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")});
   search.waitForFinished(3000);
-  const QStringList ids = QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  const QStringList ids =
+      QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   for (const QString& id : ids) {
     QProcess geometry;
     geometry.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});

@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
     ElementPicker, PickTable,
     ::testing::Values(
         PickCase{"noCandidates", {}, {400, 400}, std::nullopt},
-        PickCase{"sidebar", {element(100, 100, 200, 600, "AXList"), windowElement}, {150, 400}, QRectF(100, 100, 200, 600)},
+        PickCase{
+            "sidebar", {element(100, 100, 200, 600, "AXList"), windowElement}, {150, 400}, QRectF(100, 100, 200, 600)},
         PickCase{"elevenFromTheEdgeIsTheWindow", {sidebar, windowElement}, {111, 400}, std::nullopt},
         PickCase{"twelveFromTheEdgeIsTested", {sidebar, windowElement}, {112, 400}, QRectF(100, 100, 200, 600)},
         PickCase{"elevenFromTheBottomIsTheWindow", {sidebar, windowElement}, {150, 689}, std::nullopt},
@@ -51,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {element(100, 100, 99, 600, "AXList"), element(100, 100, 300, 600, "AXSplitGroup"), windowElement},
                  {150, 400},
                  QRectF(100, 100, 300, 600)},
-        PickCase{"shortPanelPassedOver",
-                 {element(100, 100, 400, 59, "AXToolbar"), windowElement}, {150, 130}, std::nullopt},
+        PickCase{
+            "shortPanelPassedOver", {element(100, 100, 400, 59, "AXToolbar"), windowElement}, {150, 130}, std::nullopt},
         PickCase{"cellsAndRowsSkippedForTheirTable",
                  {element(300, 300, 150, 80, "AXCell"), element(300, 300, 600, 80, "AXRow"),
                   element(300, 200, 600, 400, "AXTable"), windowElement},
@@ -65,19 +66,25 @@ INSTANTIATE_TEST_SUITE_P(
                  {300, 300},
                  std::nullopt},
         PickCase{"justUnderTheToleranceIsAPart",
-                 {element(100, 100, 797, 600, "AXGroup"), windowElement}, {300, 300}, QRectF(100, 100, 797, 600)},
+                 {element(100, 100, 797, 600, "AXGroup"), windowElement},
+                 {300, 300},
+                 QRectF(100, 100, 797, 600)},
         // 300 points tall, 50 of them shown in its scroll view.
         PickCase{"clippedByItsScrollViewPassedOverForHeight",
                  {element(400, 350, 300, 300, "AXGroup"), element(400, 200, 300, 200, "AXScrollArea"), windowElement},
                  {450, 380},
                  QRectF(400, 200, 300, 200)},
         PickCase{"clippedByTheWindow",
-                 {element(600, 500, 500, 400, "AXGroup"), windowElement}, {700, 600}, QRectF(600, 500, 300, 200)},
+                 {element(600, 500, 500, 400, "AXGroup"), windowElement},
+                 {700, 600},
+                 QRectF(600, 500, 300, 200)},
         PickCase{"pointerOutsideTheElementPassesItOver",
                  {element(500, 500, 200, 100, "AXGroup"), element(100, 100, 300, 600, "AXGroup"), windowElement},
                  {150, 400},
                  QRectF(100, 100, 300, 600)},
-        PickCase{"emptyRoleIsLikeAnyOther", {element(100, 100, 200, 600, ""), windowElement}, {150, 400},
+        PickCase{"emptyRoleIsLikeAnyOther",
+                 {element(100, 100, 200, 600, ""), windowElement},
+                 {150, 400},
                  QRectF(100, 100, 200, 600)}),
     VorellTest::CaseName{});
 
@@ -89,10 +96,9 @@ struct Node {
 };
 
 std::vector<ElementCandidate> chainFrom(const std::map<int, Node>& tree, int innermost) {
-  ElementChain::Reader<int> reader{
-      [&](const int& id) { return ElementChain::pickerRole(tree.at(id).role); },
-      [&](const int& id) { return tree.at(id).frame; },
-      [&](const int& id) { return tree.at(id).parent; }};
+  ElementChain::Reader<int> reader{[&](const int& id) { return ElementChain::pickerRole(tree.at(id).role); },
+                                   [&](const int& id) { return tree.at(id).frame; },
+                                   [&](const int& id) { return tree.at(id).parent; }};
   return ElementChain::walk(innermost, reader);
 }
 

@@ -33,8 +33,9 @@ QImage pictureOf(const PictureCase& shape) {
       int noise = static_cast<int>(seed >> 24);
       int alpha = shape.alpha ? (x * 7 + y) % 256 : 255;
       if (shape.noiseAbove && y < shape.height / 2) {
-        picture.setPixel(x, y, qRgba(noise, static_cast<int>(seed >> 8) & 255, static_cast<int>(seed >> 16) & 255,
-                                     shape.alpha ? static_cast<int>(seed & 255) : 255));
+        picture.setPixel(x, y,
+                         qRgba(noise, static_cast<int>(seed >> 8) & 255, static_cast<int>(seed >> 16) & 255,
+                               shape.alpha ? static_cast<int>(seed & 255) : 255));
         continue;
       }
       picture.setPixel(x, y,
@@ -49,8 +50,9 @@ class PNGRoundTrip : public ::testing::TestWithParam<PictureCase> {};
 TEST_P(PNGRoundTrip, EveryWriterGivesBackTheSamePixels) {
   QImage picture = pictureOf(GetParam());
   // Level 0 stores the rows as they are: the largest output a writer's room must hold.
-  for (auto settings : {PNGEncoder::chosen(), PNGEncoder::qtDefault(), PNGEncoder::Settings{Writer::strips, 6, 0x08, 3},
-                        PNGEncoder::Settings{Writer::strips, 0, 0x08, 0}, PNGEncoder::Settings{Writer::spng, 2, 0x30, 1}}) {
+  for (auto settings :
+       {PNGEncoder::chosen(), PNGEncoder::qtDefault(), PNGEncoder::Settings{Writer::strips, 6, 0x08, 3},
+        PNGEncoder::Settings{Writer::strips, 0, 0x08, 0}, PNGEncoder::Settings{Writer::spng, 2, 0x30, 1}}) {
     auto bytes = PNGEncoder::encode(picture, settings);
     ASSERT_TRUE(bytes.has_value());
 
@@ -82,7 +84,8 @@ TEST(PNGEncoding, EveryWriterKeepsThePicturesResolution) {
   // 144 dots per inch: a picture taken at scale 2 keeps its size in points.
   picture.setDotsPerMeterX(5669);
   picture.setDotsPerMeterY(5669);
-  for (auto settings : {PNGEncoder::chosen(), PNGEncoder::qtDefault(), PNGEncoder::Settings{Writer::spng, 2, 0x30, 1}}) {
+  for (auto settings :
+       {PNGEncoder::chosen(), PNGEncoder::qtDefault(), PNGEncoder::Settings{Writer::spng, 2, 0x30, 1}}) {
     auto bytes = PNGEncoder::encode(picture, settings);
     ASSERT_TRUE(bytes.has_value());
     QImage decoded;
@@ -95,7 +98,8 @@ TEST(PNGEncoding, EveryWriterKeepsThePicturesResolution) {
 
 TEST(PNGEncoding, AGivenResolutionIsStoredAndThePictureLeftAsItIs) {
   const QImage picture = pictureOf({"plain", 50, 70, false});
-  for (auto settings : {PNGEncoder::chosen(), PNGEncoder::qtDefault(), PNGEncoder::Settings{Writer::spng, 2, 0x30, 1}}) {
+  for (auto settings :
+       {PNGEncoder::chosen(), PNGEncoder::qtDefault(), PNGEncoder::Settings{Writer::spng, 2, 0x30, 1}}) {
     if (settings.writer == Writer::spng && !PNGEncoder::hasSpng()) continue;
     const int before = picture.dotsPerMeterX();
 
@@ -113,7 +117,8 @@ TEST(PNGEncoding, AGivenResolutionIsStoredAndThePictureLeftAsItIs) {
 // must each come out whole and as themselves.
 TEST(PNGEncoding, PicturesEncodedAtOnceFromSeveralThreadsComeOutRight) {
   std::vector<QImage> pictures;
-  for (int index = 0; index < 4; ++index) pictures.push_back(pictureOf({"shared", 300 + index * 17, 900, index % 2 == 1}));
+  for (int index = 0; index < 4; ++index)
+    pictures.push_back(pictureOf({"shared", 300 + index * 17, 900, index % 2 == 1}));
   std::vector<std::optional<QByteArray>> encoded(pictures.size());
 
   std::vector<std::thread> callers;

@@ -39,7 +39,8 @@ std::filesystem::path writePicture(const std::filesystem::path& url, QSize size,
   return url;
 }
 
-const char* markedSidecar = R"({"annotations":[)"
+const char* markedSidecar =
+    R"({"annotations":[)"
     R"({"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","shape":{"arrow":{"from":[40,40],"to":[140,110]}},)"
     R"("style":{"arrowHeads":"end","color":{"alpha":1,"blue":0,"green":0,"red":1},"fontSize":20,"isDashed":false,"lineWidth":6}},)"
     R"({"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4E","shape":{"text":{"origin":[30,150],"string":"Vorell"}},)"
@@ -112,7 +113,8 @@ TEST(PictureThumbnail, NeverEnlargesASmallPicture) {
 TEST(PictureThumbnail, ACropWhollyOutsideThePictureIsIgnored) {
   VorellTest::TemporaryFolder folder;
   const auto url = writePicture(folder / "outside.png", QSize(400, 200), 72);
-  VorellTest::writeFile(AnnotationStorage::sidecarURL(url), R"({"annotations":[],"crop":[[900,900],[50,50]],"version":1})");
+  VorellTest::writeFile(AnnotationStorage::sidecarURL(url),
+                        R"({"annotations":[],"crop":[[900,900],[50,50]],"version":1})");
 
   const auto thumbnail = renderPictureThumbnail(url, 50, 2);
 
@@ -139,7 +141,8 @@ TEST(PictureThumbnail, PicturesBeyondTwoHundredAndSixtyEightMegapixelsGetNothing
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));
   QByteArray bytes = file.readAll();
   const auto put = [&](int offset, quint32 value) {
-    for (int index = 0; index < 4; ++index) bytes[offset + index] = static_cast<char>((value >> (24 - 8 * index)) & 0xff);
+    for (int index = 0; index < 4; ++index)
+      bytes[offset + index] = static_cast<char>((value >> (24 - 8 * index)) & 0xff);
   };
   put(16, 20000);
   put(20, 15000);

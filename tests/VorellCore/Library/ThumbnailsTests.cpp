@@ -133,8 +133,8 @@ TEST_P(RequestSizes, LargerThan4096PixelsIsRefusedWithoutAJob) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RequestSizes,
-                         ::testing::Values(SizeCase{"AtTheLimit", 2048, 2, true}, SizeCase{"OverTheLimit", 2049, 2, false},
-                                           SizeCase{"NoScale", 260, 0, false},
+                         ::testing::Values(SizeCase{"AtTheLimit", 2048, 2, true},
+                                           SizeCase{"OverTheLimit", 2049, 2, false}, SizeCase{"NoScale", 260, 0, false},
                                            SizeCase{"NotANumber", std::nan(""), 2, false},
                                            SizeCase{"NegativeSize", -260, 2, false}),
                          VorellTest::CaseName{});
@@ -358,8 +358,8 @@ TEST(Thumbnails, AReadyPlaceServesWhileItsSnapshotIsCurrent) {
   const CaptureItem item = captures.item("a.png");
   bool current = true;
   service.setHeldOffer([&](const std::filesystem::path& media) {
-    return HeldThumbnail::ready({media, AnnotationStorage::sidecarURL(media), "picture|one", [] { return true; },
-                                 [&] { return current; }});
+    return HeldThumbnail::ready(
+        {media, AnnotationStorage::sidecarURL(media), "picture|one", [] { return true; }, [&] { return current; }});
   });
   Deliveries served;
   service.requestThumbnail(item, 260, 2, served.deliver());

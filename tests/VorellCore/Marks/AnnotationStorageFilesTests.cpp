@@ -227,7 +227,8 @@ TEST(MarksStorage, TwoThreadsWritingOneSidecarLeaveOneWholeDocument) {
         seen += " failure " + std::to_string(failure->index());
         if (const auto* file = std::get_if<SidecarFile::Failure>(&*failure)) {
           seen += "." + std::to_string(file->index());
-          if (const auto* posix = std::get_if<SidecarFile::PosixError>(file)) seen += " errno " + std::to_string(posix->code);
+          if (const auto* posix = std::get_if<SidecarFile::PosixError>(file))
+            seen += " errno " + std::to_string(posix->code);
         }
       }
     }

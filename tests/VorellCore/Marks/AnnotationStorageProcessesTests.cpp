@@ -93,7 +93,8 @@ Outcome finish(const Child& child) {
   std::string report;
   char buffer[4096];
   ssize_t count = 0;
-  while ((count = ::read(child.pipe, buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<std::size_t>(count));
+  while ((count = ::read(child.pipe, buffer, sizeof buffer)) > 0)
+    report.append(buffer, static_cast<std::size_t>(count));
   ::close(child.pipe);
   int status = 0;
   ::waitpid(child.pid, &status, 0);

@@ -191,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
     VorellTest::CaseName());
 
 TEST(AnnotationStorage, CopiesOfADocumentShareItsLargeUnknownEntries) {
-  const std::string bytes = document(R"("version":1)", R"({"hides":false,"points":[)" + repeatedEntries(100'000, "0") +
-                                                           "]}," + arrowEntry);
+  const std::string bytes =
+      document(R"("version":1)", R"({"hides":false,"points":[)" + repeatedEntries(100'000, "0") + "]}," + arrowEntry);
   const Found found = decodeFile(bytes);
   ASSERT_TRUE(std::holds_alternative<File>(found));
 

@@ -86,8 +86,8 @@ TEST(JSONValue, RefusesWhatIsNotOneValue) {
 }
 
 TEST(JSONValue, RefusesTextWithANul) {
-  for (const std::string& text : {std::string("[]\0", 3), std::string("{}\0{}", 5), std::string("[1,\0 2]", 7),
-                                 std::string("\"a\0b\"", 5)}) {
+  for (const std::string& text :
+       {std::string("[]\0", 3), std::string("{}\0{}", 5), std::string("[1,\0 2]", 7), std::string("\"a\0b\"", 5)}) {
     EXPECT_EQ(JSONValue::parse(text), std::nullopt) << text.size();
   }
 }

@@ -26,12 +26,23 @@ std::optional<std::vector<std::string>> launcherArguments(const std::string& val
     }
     if (++index == value.size()) return std::nullopt;
     switch (value[index]) {
-      case 's': unescaped += ' '; break;
-      case 'n': unescaped += '\n'; break;
-      case 't': unescaped += '\t'; break;
-      case 'r': unescaped += '\r'; break;
-      case '\\': unescaped += '\\'; break;
-      default: return std::nullopt;
+      case 's':
+        unescaped += ' ';
+        break;
+      case 'n':
+        unescaped += '\n';
+        break;
+      case 't':
+        unescaped += '\t';
+        break;
+      case 'r':
+        unescaped += '\r';
+        break;
+      case '\\':
+        unescaped += '\\';
+        break;
+      default:
+        return std::nullopt;
     }
   }
   std::vector<std::string> arguments;
@@ -105,16 +116,15 @@ TEST_P(AutostartEntryTest, ExecReadsBackAsTheOneProgramPath) {
   EXPECT_EQ(arguments->front(), program) << entry;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, AutostartEntryTest,
-    ::testing::Values(PathCase{"plain", "/usr/bin/vorell"},
-                      PathCase{"spaceAndPercent", "/home/ann/My Apps/100% sure/vorell"},
-                      PathCase{"fieldCodeLookAlike", "/opt/%f/%U/vorell"},
-                      PathCase{"quoteDollarBacktick", "/tmp/a\"b/$HOME/`id`/vorell"},
-                      PathCase{"backslashes", "/tmp/back\\slash\\\\double/vorell"},
-                      PathCase{"shellCharacters", "/tmp/x;rm -rf ~|&(y)*?#<>'/vorell"},
-                      PathCase{"newlineAndTab", "/tmp/line\nbreak\ttab/vorell"}),
-    VorellTest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Paths, AutostartEntryTest,
+                         ::testing::Values(PathCase{"plain", "/usr/bin/vorell"},
+                                           PathCase{"spaceAndPercent", "/home/ann/My Apps/100% sure/vorell"},
+                                           PathCase{"fieldCodeLookAlike", "/opt/%f/%U/vorell"},
+                                           PathCase{"quoteDollarBacktick", "/tmp/a\"b/$HOME/`id`/vorell"},
+                                           PathCase{"backslashes", "/tmp/back\\slash\\\\double/vorell"},
+                                           PathCase{"shellCharacters", "/tmp/x;rm -rf ~|&(y)*?#<>'/vorell"},
+                                           PathCase{"newlineAndTab", "/tmp/line\nbreak\ttab/vorell"}),
+                         VorellTest::CaseName());
 
 TEST(AutostartEntryTest, IsAnApplicationEntryThatStartsAtLogin) {
   const std::string entry = autostartEntryText("Vorell", "/usr/bin/vorell");

@@ -64,20 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
         TransitionCase{"toggleOpenedWhileAside", openedWhileAside, Event::toggle, aside, Motion::fold, true},
         TransitionCase{"stepAsideOpen", open, Event::stepAside, aside, Motion::fold, true},
         TransitionCase{"stepAsideFolded", folded, Event::stepAside, asideAndFolded, Motion::none, false},
-        TransitionCase{"stepAsideOpenedWhileAside", openedWhileAside, Event::stepAside, openedWhileAside,
-                       Motion::none, false},
+        TransitionCase{"stepAsideOpenedWhileAside", openedWhileAside, Event::stepAside, openedWhileAside, Motion::none,
+                       false},
         TransitionCase{"stepBackAside", aside, Event::stepBack, open, Motion::unfold, false},
         TransitionCase{"stepBackAsideAndFolded", asideAndFolded, Event::stepBack, folded, Motion::none, false},
         TransitionCase{"stepBackOpenedWhileAside", openedWhileAside, Event::stepBack, open, Motion::none, false},
         TransitionCase{"foldBackAfterUse", openedWhileAside, Event::foldBackAfterUse, aside, Motion::fold, true},
         TransitionCase{"openWithoutAnimationFolded", folded, Event::openWithoutAnimation, open, Motion::none, false},
-        TransitionCase{"openWithoutAnimationAside", aside, Event::openWithoutAnimation, openedWhileAside,
-                       Motion::none, false},
+        TransitionCase{"openWithoutAnimationAside", aside, Event::openWithoutAnimation, openedWhileAside, Motion::none,
+                       false},
         // Events that mean nothing in the state.
         TransitionCase{"foldBackWhenOpen", open, Event::foldBackAfterUse, open, Motion::none, false},
         TransitionCase{"stepBackWhenOpen", open, Event::stepBack, open, Motion::none, false},
-        TransitionCase{"openWithoutAnimationWhenOpen", open, Event::openWithoutAnimation, open, Motion::none,
-                       false}),
+        TransitionCase{"openWithoutAnimationWhenOpen", open, Event::openWithoutAnimation, open, Motion::none, false}),
     VorellTest::CaseName());
 
 struct FoldCase {

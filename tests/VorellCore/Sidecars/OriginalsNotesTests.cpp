@@ -27,11 +27,16 @@ enum class Note { none, pictureEdited, videoEdited, pictureUnreadable, videoUnre
 // Words only the one note has.
 const char* wordsOf(Note note) {
   switch (note) {
-    case Note::none: return "";
-    case Note::pictureEdited: return "the original picture, without the edits made in Vorell";
-    case Note::videoEdited: return "the original video, without the edits made in Vorell";
-    case Note::pictureUnreadable: return "edits kept beside it, which may hide parts of it.";
-    case Note::videoUnreadable: return "edits kept beside it, which may leave out parts of it or its sound.";
+    case Note::none:
+      return "";
+    case Note::pictureEdited:
+      return "the original picture, without the edits made in Vorell";
+    case Note::videoEdited:
+      return "the original video, without the edits made in Vorell";
+    case Note::pictureUnreadable:
+      return "edits kept beside it, which may hide parts of it.";
+    case Note::videoUnreadable:
+      return "edits kept beside it, which may leave out parts of it or its sound.";
   }
   return "";
 }
@@ -81,20 +86,35 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{"pictureOpenWithEdits", "p.png", {}, {{Kind::image, true}}, Note::pictureEdited},
         NoteCase{"pictureOpenUnedited", "p.png", {}, {{Kind::image, false}}, Note::none},
         NoteCase{"pictureMarksUnreadable", "p.png", {{"p.vorell.json", "{"}}, {}, Note::pictureUnreadable},
-        NoteCase{"videoWithoutSound", "v.mp4", {{"v.vorell-video.json", R"({"removesSound":true})"}}, {},
-                 Note::videoEdited},
+        NoteCase{
+            "videoWithoutSound", "v.mp4", {{"v.vorell-video.json", R"({"removesSound":true})"}}, {}, Note::videoEdited},
         NoteCase{"videoCutsUnreadable", "v.mp4", {{"v.vorell-video.json", "{"}}, {}, Note::videoUnreadable},
         // A picture name opened as a video: the open kind is considered too, and its difference is greater.
         NoteCase{"openAsVideoWithEdits", "v.png", {}, {{Kind::video, true}}, Note::videoEdited},
-        NoteCase{"unreadableBeatsEdited", "p.png", {{"p.vorell.json", arrowDocument}, {"p.vorell-video.json", "{"}},
-                 {{Kind::video, false}}, Note::videoUnreadable},
-        NoteCase{"tieSpeaksOfTheOpenKind", "p.png", {{"p.vorell.json", "{"}, {"p.vorell-video.json", "{"}},
-                 {{Kind::video, false}}, Note::videoUnreadable},
-        NoteCase{"tieWithBothOpenSpeaksOfThePicture", "p.png", {{"p.vorell.json", "{"}, {"p.vorell-video.json", "{"}},
-                 {{Kind::video, false}, {Kind::image, false}}, Note::pictureUnreadable},
-        NoteCase{"tieWithNeitherOpenIsThePictureByName", "p.png", {{"p.vorell.json", "{"}, {"p.vorell-video.json", "{"}},
-                 {}, Note::pictureUnreadable},
-        NoteCase{"bothEditedSpeaksOfThePicture", "p.png", {}, {{Kind::video, true}, {Kind::image, true}},
+        NoteCase{"unreadableBeatsEdited",
+                 "p.png",
+                 {{"p.vorell.json", arrowDocument}, {"p.vorell-video.json", "{"}},
+                 {{Kind::video, false}},
+                 Note::videoUnreadable},
+        NoteCase{"tieSpeaksOfTheOpenKind",
+                 "p.png",
+                 {{"p.vorell.json", "{"}, {"p.vorell-video.json", "{"}},
+                 {{Kind::video, false}},
+                 Note::videoUnreadable},
+        NoteCase{"tieWithBothOpenSpeaksOfThePicture",
+                 "p.png",
+                 {{"p.vorell.json", "{"}, {"p.vorell-video.json", "{"}},
+                 {{Kind::video, false}, {Kind::image, false}},
+                 Note::pictureUnreadable},
+        NoteCase{"tieWithNeitherOpenIsThePictureByName",
+                 "p.png",
+                 {{"p.vorell.json", "{"}, {"p.vorell-video.json", "{"}},
+                 {},
+                 Note::pictureUnreadable},
+        NoteCase{"bothEditedSpeaksOfThePicture",
+                 "p.png",
+                 {},
+                 {{Kind::video, true}, {Kind::image, true}},
                  Note::pictureEdited}),
     VorellTest::CaseName{});
 
@@ -121,8 +141,9 @@ TEST(FolderNoteTest, ShowsWhenASidecarOrAnOpenEditedCaptureLiesInTheFolder) {
   writeFile(folder / "marked" / "a.png", "media");
   writeFile(folder / "marked" / "a.vorell.json", arrowDocument);
   writeFile(folder / "open" / "a.png", "media");
-  auto place = OpenCaptures::shared().add(
-      [&folder] { return std::vector<OpenCapture>{{folder / "open" / "a.png", Kind::image, true}}; });
+  auto place = OpenCaptures::shared().add([&folder] {
+    return std::vector<OpenCapture>{{folder / "open" / "a.png", Kind::image, true}};
+  });
 
   const auto plain = finderFolderNote(folder / "plain");
   const auto marked = finderFolderNote(folder / "marked");

@@ -353,8 +353,7 @@ public:
   int rename(const char* from, const char* to) const override {
     const int now = ++active_;
     int seen = most_.load();
-    while (now > seen && !most_.compare_exchange_weak(seen, now)) {
-    }
+    while (now > seen && !most_.compare_exchange_weak(seen, now)) {}
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
     const int result = TransactionCalls::rename(from, to);
     --active_;

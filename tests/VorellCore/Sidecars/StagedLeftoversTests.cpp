@@ -53,7 +53,8 @@ struct Trigger {
 const std::vector<Trigger> triggers{
     {"sweep", [](const fs::path& folder) { StagedLeftovers::sweep(folder); }},
     {"listing", [](const fs::path& folder) { (void)CaptureStore(folder).items(10); }},
-    {"scan", [](const fs::path& folder) { (void)CaptureSidecars::hasSidecars(folder / "shot.png", CaptureItem::Kind::image); }},
+    {"scan",
+     [](const fs::path& folder) { (void)CaptureSidecars::hasSidecars(folder / "shot.png", CaptureItem::Kind::image); }},
 };
 
 class StagedSweep : public ::testing::TestWithParam<std::tuple<SweepCase, std::size_t>> {};

@@ -104,7 +104,8 @@ TEST(VideoEditReadingTest, EveryFixtureDecodesToSortedSeparateCutsOrNothing) {
     QFile file(folder.filePath(name));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    const auto edit = VideoEditStore::decode(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const auto edit =
+        VideoEditStore::decode(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     ASSERT_EQ(edit.has_value(), !name.startsWith(QStringLiteral("bad-"))) << name.toStdString();
     double end = 0;
     for (const auto& cut : edit ? edit->cuts : Cuts{}) {

@@ -35,8 +35,7 @@ TEST_P(AssemblyTable, JoinsPiecesAsThePictureReads) {
 INSTANTIATE_TEST_SUITE_P(
     TextAssembly, AssemblyTable,
     ::testing::Values(
-        AssemblyCase{"nothing", {}, ""},
-        AssemblyCase{"onePiece", {piece("Hello", 0.1, 0.5, 0.2, 0.1)}, "Hello"},
+        AssemblyCase{"nothing", {}, ""}, AssemblyCase{"onePiece", {piece("Hello", 0.1, 0.5, 0.2, 0.1)}, "Hello"},
         AssemblyCase{"topmostLineFirst",
                      {piece("lower", 0.1, 0.1, 0.2, 0.1), piece("upper", 0.1, 0.7, 0.2, 0.1),
                       piece("middle", 0.1, 0.4, 0.2, 0.1)},
@@ -47,13 +46,12 @@ INSTANTIATE_TEST_SUITE_P(
         AssemblyCase{"gapOfExactlyTheColumnGapIsABlank",
                      {piece("world", 0.1 + TextAssembly::columnGap, 0.5, 0.2, 0.1), piece("Hello", 0.0, 0.5, 0.1, 0.1)},
                      "Hello world"},
-        AssemblyCase{"gapJustOverTheColumnGapIsATab",
-                     {piece("world", 0.1 + TextAssembly::columnGap + 1e-9, 0.5, 0.2, 0.1),
-                      piece("Hello", 0.0, 0.5, 0.1, 0.1)},
-                     "Hello\tworld"},
+        AssemblyCase{
+            "gapJustOverTheColumnGapIsATab",
+            {piece("world", 0.1 + TextAssembly::columnGap + 1e-9, 0.5, 0.2, 0.1), piece("Hello", 0.0, 0.5, 0.1, 0.1)},
+            "Hello\tworld"},
         AssemblyCase{"farThenClose",
-                     {piece("C", 0.62, 0.5, 0.1, 0.1), piece("A", 0.0, 0.5, 0.1, 0.1),
-                      piece("B", 0.5, 0.5, 0.1, 0.1)},
+                     {piece("C", 0.62, 0.5, 0.1, 0.1), piece("A", 0.0, 0.5, 0.1, 0.1), piece("B", 0.5, 0.5, 0.1, 0.1)},
                      "A\tB C"},
         AssemblyCase{"overlappingNeighboursGetABlank",
                      {piece("one", 0.1, 0.5, 0.3, 0.1), piece("two", 0.2, 0.5, 0.3, 0.1)},

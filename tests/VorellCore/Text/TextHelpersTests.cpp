@@ -33,11 +33,12 @@ TEST_P(LanguageTable, KeepsWantedLanguagesTheReaderKnows) {
 
 INSTANTIATE_TEST_SUITE_P(
     RecognitionLanguages, LanguageTable,
-    ::testing::Values(LanguageCase{"japaneseThenEnglish", {"ja-JP", "en-US"}, {"en-US", "de-DE", "ja-JP"}, {"ja-JP", "en-US"}},
-                      LanguageCase{"unsupportedLeftOut", {"ko-KR", "en-US"}, {"en-US"}, {"en-US"}},
-                      LanguageCase{"listUnreadable", {"ja-JP", "en-US"}, {}, {"en-US"}},
-                      LanguageCase{"noneSupportedFallsBack", {"zh-Hant"}, {"de-DE"}, {"en-US"}},
-                      LanguageCase{"repeatsKeptOnce", {"de-DE", "de-DE", "en-US"}, {"de-DE", "en-US"}, {"de-DE", "en-US"}}),
+    ::testing::Values(
+        LanguageCase{"japaneseThenEnglish", {"ja-JP", "en-US"}, {"en-US", "de-DE", "ja-JP"}, {"ja-JP", "en-US"}},
+        LanguageCase{"unsupportedLeftOut", {"ko-KR", "en-US"}, {"en-US"}, {"en-US"}},
+        LanguageCase{"listUnreadable", {"ja-JP", "en-US"}, {}, {"en-US"}},
+        LanguageCase{"noneSupportedFallsBack", {"zh-Hant"}, {"de-DE"}, {"en-US"}},
+        LanguageCase{"repeatsKeptOnce", {"de-DE", "de-DE", "en-US"}, {"de-DE", "en-US"}, {"de-DE", "en-US"}}),
     VorellTest::CaseName{});
 
 // Rows 0..height: text lines are painted as dense vertical stripes, blank rows stay white.
@@ -98,8 +99,7 @@ TEST_P(BandTable, CutsOnlyBetweenLines) {
 INSTANTIATE_TEST_SUITE_P(
     TextBands, BandTable,
     ::testing::Values(
-        BandCase{"nothing", {}, 8, {}},
-        BandCase{"oneWanted", rowsFrom(400, evenLines(400)), 1, {{0, 400}}},
+        BandCase{"nothing", {}, 8, {}}, BandCase{"oneWanted", rowsFrom(400, evenLines(400)), 1, {{0, 400}}},
         BandCase{"tooShortToCut", rowsFrom(100, evenLines(100)), 8, {{0, 100}}},
         // Gaps of rows 17..22 and so on: each cut falls in the middle of the gap nearest its share.
         BandCase{"fourEvenShares", rowsFrom(400, evenLines(400)), 4, {{0, 100}, {100, 200}, {200, 300}, {300, 400}}},
@@ -150,9 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"koreanKeepsBlanks",
                               {word("안녕하세요", 0, 100), word("세계", 110, 40)},
                               {TextRuns::Run{QString::fromUtf8("안녕하세요 세계"), QRect(0, 10, 150, 20)}}},
-                      RunCase{"emptyWordsLeftOut",
-                              {word("", 0, 10), word("x", 20, 10)},
-                              {word("x", 20, 10)}}),
+                      RunCase{"emptyWordsLeftOut", {word("", 0, 10), word("x", 20, 10)}, {word("x", 20, 10)}}),
     VorellTest::CaseName{});
 
 }  // namespace
