@@ -7,6 +7,10 @@ cd "$top"
 
 bash scripts/setup-debian.sh
 
+# The layout check comes first: it takes seconds, and a difference fails the run at its end.
+format_status=0
+bash scripts/check-format.sh || format_status=1
+
 build=${VORELL_TEST_BUILD:-build-tests}
 export CCACHE_BASEDIR="$top"
 # Object files are shared between checkouts in different folders.
@@ -47,4 +51,5 @@ status=0
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   dbus-run-session -- bash scripts/test-session.sh "$build" || status=$?
 echo "times: build $((built - started)) s, fuzzers $((fuzzed - built)) s, tests $((SECONDS - fuzzed)) s on $jobs cores"
+[ $format_status -eq 0 ] || { echo "format: differences found (see the top of this output)"; status=1; }
 exit $status
