@@ -7,7 +7,7 @@
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/CarryoverAtLaunch.h"
 #include "VorellCore/Settings/DeveloperOptions.h"
-#include "VorellCore/Settings/Product.h"
+#include "VorellCore/Base/Product.h"
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellApp/Shell/AppDelegate.h"
 #include "VorellApp/Shell/InstanceLock.h"

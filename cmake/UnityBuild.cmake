@@ -52,7 +52,7 @@ set(VORELL_UNITY_ALONE
   tests/VorellCore/PlacementTests.cpp
   tests/VorellCore/PlatformWordsTests.cpp
   tests/VorellCore/PopoverPlacementTests.cpp
-  tests/VorellCore/Sidecars/OriginalsNotesTests.cpp
+  tests/VorellCore/Shell/OriginalsNotesTests.cpp
   tests/VorellCore/Sidecars/SidecarTransactionTests.cpp
   tests/VorellPlatform/Capture/WindowListTests.cpp
   tests/VorellPlatform/DesktopSwitchWatchTests.cpp

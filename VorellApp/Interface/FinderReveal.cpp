@@ -3,7 +3,7 @@
 #include "VorellApp/Interface/Notices.h"
 #include "VorellApp/Interface/Screens.h"
 #include "VorellCore/Log/UrlKind.h"
-#include "VorellCore/Sidecars/OriginalsNotes.h"
+#include "VorellCore/Shell/OriginalsNotes.h"
 
 #include <QDesktopServices>
 #include <QFile>

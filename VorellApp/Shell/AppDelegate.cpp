@@ -438,7 +438,7 @@ void AppDelegate::registerGlobalShortcuts() {
     };
     if (!hotkeys_.registerHotkey(combo.keyCode, combo.modifiers, entry.identifier, handler)) taken.push_back(combo);
   }
-  logShortcutSetup(globalShortcuts().size(), taken);
+  logShortcutSetup(globalShortcuts().size(), taken.size());
   // A session that offers no global keys at all refuses every combination; no other
   // application holds them, so the warning would mislead. The hot-key centre has
   // logged the reason.

@@ -9,7 +9,7 @@
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Phrases/InterfaceFont.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
-#include "VorellCore/Settings/Product.h"
+#include "VorellCore/Base/Product.h"
 #include "VorellCore/Shell/TrashFailureText.h"
 
 #include <QCursor>

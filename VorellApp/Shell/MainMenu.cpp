@@ -1,7 +1,7 @@
 #include "VorellApp/Shell/MainMenu.h"
 
 #include "VorellCore/Phrases/PhraseChooser.h"
-#include "VorellCore/Settings/Product.h"
+#include "VorellCore/Base/Product.h"
 #include "VorellCore/Settings/SettingsStore.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "VorellApp/Shell/OpenAtLogin.h"
 
-#include "VorellCore/Settings/Product.h"
+#include "VorellCore/Base/Product.h"
 #include "VorellCore/Shell/AutostartEntry.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "VorellApp/Keys/HotkeyCenter.h"
 #include "VorellCore/Interface/Appearance.h"
 #include "VorellCore/Interface/InterfaceColors.h"
-#include "VorellCore/Settings/Product.h"
+#include "VorellCore/Base/Product.h"
 
 #include <QCursor>
 #include <QGuiApplication>

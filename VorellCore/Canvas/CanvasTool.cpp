@@ -1,5 +1,6 @@
 #include "VorellCore/Canvas/CanvasTool.h"
 
+#include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
 namespace Vorell {
@@ -67,6 +68,34 @@ QString canvasToolTip(CanvasTool tool, InterfaceLanguage language) {
                     language);
   }
   return {};
+}
+
+const NamedColor& canvasToolColor(CanvasTool tool) {
+  switch (tool) {
+    case CanvasTool::select:
+      return paletteBlue();
+    case CanvasTool::arrow:
+      return paletteRed();
+    case CanvasTool::rectangle:
+      return paletteOrange();
+    case CanvasTool::ellipse:
+      return palettePurple();
+    case CanvasTool::text:
+      return paletteGreen();
+    case CanvasTool::blur:
+      return paletteCyan();
+    case CanvasTool::pen:
+      return paletteIndigo();
+    case CanvasTool::highlight:
+      return palettePink();
+    case CanvasTool::eraser:
+      return paletteBrown();
+    case CanvasTool::step:
+      return paletteMint();
+    case CanvasTool::crop:
+      return paletteSlate();
+  }
+  return paletteBlue();
 }
 
 }  // namespace Vorell

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "VorellCore/Settings/InterfaceLanguage.h"
+#include "VorellCore/Interface/NamedColor.h"
+#include "VorellCore/Phrases/InterfaceLanguage.h"
 
 #include <QString>
 
@@ -23,5 +24,7 @@ const char* canvasToolCaseName(CanvasTool tool);
 std::string canvasToolImageName(CanvasTool tool);
 // The tool's tip in the language.
 QString canvasToolTip(CanvasTool tool, InterfaceLanguage language);
+// The colour of a marking tool's button in the tool bars.
+const NamedColor& canvasToolColor(CanvasTool tool);
 
 }  // namespace Vorell

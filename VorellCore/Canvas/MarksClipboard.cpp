@@ -2,7 +2,7 @@
 
 #include "VorellCore/Marks/JSONValue.h"
 #include "VorellCore/Marks/MarkCoding.h"
-#include "VorellCore/Settings/Product.h"
+#include "VorellCore/Base/Product.h"
 
 #include <string_view>
 

@@ -6,6 +6,32 @@
 
 namespace Vorell {
 
+const NamedColor& commandTint(Command command) {
+  switch (command) {
+    case Command::capture:
+      return accentColor();
+    case Command::markUp:
+      return palettePink();
+    case Command::delayed:
+      return paletteOrange();
+    case Command::grabText:
+      return paletteCyan();
+    case Command::video:
+      return videoKindColor();
+    case Command::editor:
+      return paletteIndigo();
+    case Command::library:
+      return pictureKindColor();
+    case Command::folder:
+      return paletteBrown();
+    case Command::bar:
+      return successColor();
+    case Command::settings:
+      return paletteGray();
+  }
+  return accentColor();
+}
+
 CommandLook commandLook(Command command, const SettingsStore& settings, bool isRecording,
                         std::optional<int> countdown) {
   const InterfaceLanguage language = currentInterfaceLanguage();

@@ -25,5 +25,7 @@ struct CommandLook {
 
 // isRecording: a screen recording runs; countdown: the seconds left of a delayed capture.
 CommandLook commandLook(Command command, const SettingsStore& settings, bool isRecording, std::optional<int> countdown);
+// The colour of the command's symbol when nothing makes it stand out.
+const NamedColor& commandTint(Command command);
 
 }  // namespace Vorell

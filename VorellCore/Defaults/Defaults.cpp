@@ -1,7 +1,7 @@
 #include "VorellCore/Defaults/Defaults.h"
 
 #include "VorellCore/Defaults/DefaultsFileFormat.h"
-#include "VorellCore/ProductBuildSettings.h"
+#include "VorellCore/Base/ProductBuildSettings.h"
 
 #include <QDateTime>
 #include <QLocale>

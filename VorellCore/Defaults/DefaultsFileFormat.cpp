@@ -1,6 +1,6 @@
 #include "VorellCore/Defaults/DefaultsFileFormat.h"
 
-#include "VorellCore/Sidecars/JsonDepth.h"
+#include "VorellCore/Base/JsonDepth.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VorellCore/Marks/PictureEdit.h"
-#include "VorellCore/Settings/InterfaceLanguage.h"
+#include "VorellCore/Phrases/InterfaceLanguage.h"
 
 #include <cstdint>
 #include <optional>

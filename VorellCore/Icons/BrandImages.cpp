@@ -4,7 +4,7 @@
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Phrases/InterfaceFont.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
-#include "VorellCore/Settings/Product.h"
+#include "VorellCore/Base/Product.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

@@ -176,32 +176,6 @@ QColor resolvedColor(const NamedColor& color, bool dark) {
   return color.in(dark ? StandardAppearance::dark : StandardAppearance::light);
 }
 
-const NamedColor& commandTint(Command command) {
-  switch (command) {
-    case Command::capture:
-      return accentColor();
-    case Command::markUp:
-      return palettePink();
-    case Command::delayed:
-      return paletteOrange();
-    case Command::grabText:
-      return paletteCyan();
-    case Command::video:
-      return videoKindColor();
-    case Command::editor:
-      return paletteIndigo();
-    case Command::library:
-      return pictureKindColor();
-    case Command::folder:
-      return paletteBrown();
-    case Command::bar:
-      return successColor();
-    case Command::settings:
-      return paletteGray();
-  }
-  return accentColor();
-}
-
 const NamedColor& paletteColorAt(int index) {
   switch (index) {
     case 1:
@@ -234,34 +208,6 @@ const NamedColor& textColorOnGlass(const NamedColor& color) {
   if (&color == &secondaryTextColor()) return secondaryTextOnGlassColor();
   if (&color == &faintTextColor()) return faintTextOnGlassColor();
   return color;
-}
-
-const NamedColor& canvasToolColor(CanvasTool tool) {
-  switch (tool) {
-    case CanvasTool::select:
-      return paletteBlue();
-    case CanvasTool::arrow:
-      return paletteRed();
-    case CanvasTool::rectangle:
-      return paletteOrange();
-    case CanvasTool::ellipse:
-      return palettePurple();
-    case CanvasTool::text:
-      return paletteGreen();
-    case CanvasTool::blur:
-      return paletteCyan();
-    case CanvasTool::pen:
-      return paletteIndigo();
-    case CanvasTool::highlight:
-      return palettePink();
-    case CanvasTool::eraser:
-      return paletteBrown();
-    case CanvasTool::step:
-      return paletteMint();
-    case CanvasTool::crop:
-      return paletteSlate();
-  }
-  return paletteBlue();
 }
 
 }  // namespace Vorell

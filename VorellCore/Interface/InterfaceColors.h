@@ -1,7 +1,5 @@
 #pragma once
 
-#include "VorellCore/Canvas/CanvasTool.h"
-#include "VorellCore/Commands/Command.h"
 #include "VorellCore/Interface/NamedColor.h"
 
 #include <QFont>
@@ -121,9 +119,6 @@ inline constexpr QFont::Weight captionStrongWeight = QFont::DemiBold;
 // The concrete colour in the standard dark or light appearance; the desktop's
 // increased contrast still applies.
 QColor resolvedColor(const NamedColor& color, bool dark);
-const NamedColor& commandTint(Command command);
-// The colour of a marking tool's button in the tool bars.
-const NamedColor& canvasToolColor(CanvasTool tool);
 // Positions 0…10; anything else gives the first hue.
 const NamedColor& paletteColorAt(int index);
 // The glass variant of the three shared text colours (by identity); any other colour itself.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VorellCore/Keys/KeyCombo.h"
-#include "VorellCore/Settings/SettingsChoices.h"
+#include "VorellCore/Base/ChoiceNames.h"
 
 #include <cstdint>
 #include <string>

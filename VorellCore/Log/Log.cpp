@@ -28,12 +28,12 @@ void logToSystemOnly(const std::string& text) {
   logger().logToSystemOnly(text);
 }
 
-void logShortcutSetup(std::size_t globalShortcutCount, const std::vector<KeyCombo>& taken) {
-  if (logger().logsDetails()) logger().logDetail(LogLine::shortcutSetup(globalShortcutCount, taken.size()));
+void logDetail(const std::string& text) {
+  if (logger().logsDetails()) logger().logDetail(text);
 }
 
-void logRecordingStart(const RecordingOptions& options) {
-  if (logger().logsDetails()) logger().logDetail(LogLine::recordingStart(options));
+void logShortcutSetup(std::size_t globalShortcutCount, std::size_t takenCount) {
+  if (logger().logsDetails()) logger().logDetail(LogLine::shortcutSetup(globalShortcutCount, takenCount));
 }
 
 void logWindowsLetIn(std::size_t windowCount) {

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "VorellCore/Keys/KeyCombo.h"
-#include "VorellCore/Recording/RecordingOptions.h"
-
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -18,9 +15,9 @@ void logError(const std::string& text);
 void logToSystemOnly(const std::string& text);
 
 // Detail lines, written only while detail logging is on.
+void logDetail(const std::string& text);
 // After the global shortcuts are registered: how many of them the session took.
-void logShortcutSetup(std::size_t globalShortcutCount, const std::vector<KeyCombo>& taken);
-void logRecordingStart(const RecordingOptions& options);
+void logShortcutSetup(std::size_t globalShortcutCount, std::size_t takenCount);
 void logWindowsLetIn(std::size_t windowCount);
 // Follows the detailed-log setting; the application sets it at launch and on every change.
 void setLogsDetailsFlag(bool on);

@@ -1,7 +1,7 @@
 #include "VorellCore/Log/LogFile.h"
 
 #include "VorellCore/Log/Logger.h"
-#include "VorellCore/Settings/Product.h"
+#include "VorellCore/Base/Product.h"
 
 #include <QStringDecoder>
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "VorellCore/Recording/RecordingOptions.h"
-
 #include <cstddef>
 #include <ctime>
 #include <string>
@@ -23,7 +21,6 @@ std::string timeText(const std::tm& localTime);
 std::string compose(const std::string& time, LogMark mark, const std::string& text);
 
 std::string shortcutSetup(std::size_t globalShortcutCount, std::size_t failedCount);
-std::string recordingStart(const RecordingOptions& options);
 std::string windowsLetIn(std::size_t windowCount);
 
 }  // namespace LogLine

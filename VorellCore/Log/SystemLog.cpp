@@ -1,6 +1,6 @@
 #include "VorellCore/Log/SystemLog.h"
 
-#include "VorellCore/Settings/Product.h"
+#include "VorellCore/Base/Product.h"
 
 #include <syslog.h>
 

@@ -130,6 +130,14 @@ bool isFromLaterVersion(const std::filesystem::path& media) {
   return std::holds_alternative<LaterUnread>(found);
 }
 
+std::optional<bool> holdsEdits(const std::filesystem::path& media) {
+  auto found = reading(media);
+  if (auto* read = std::get_if<Read>(&found)) return !read->edit.isEmpty();
+  if (auto* readOnly = std::get_if<ReadOnly>(&found)) return !readOnly->edit.isEmpty();
+  if (std::holds_alternative<NoFile>(found)) return false;
+  return std::nullopt;
+}
+
 bool canStore(const std::vector<SharedAnnotation>& marks) {
   return PictureEdit::isStorable(marks);
 }

@@ -63,6 +63,9 @@ PictureEdit edit(const std::filesystem::path& media);
 std::vector<SharedAnnotation> annotations(const std::filesystem::path& media);
 std::optional<PictureRect> crop(const std::filesystem::path& media);
 bool isFromLaterVersion(const std::filesystem::path& media);
+// Whether the sidecar holds marks or a crop: false when there is none, nothing when it cannot be
+// read.
+std::optional<bool> holdsEdits(const std::filesystem::path& media);
 
 // Every mark within its limits and the list within its totals.
 bool canStore(const std::vector<SharedAnnotation>& annotations);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorellCore/Settings/InterfaceLanguage.h"
+#include "VorellCore/Phrases/InterfaceLanguage.h"
 
 #include <QFont>
 #include <QStringList>

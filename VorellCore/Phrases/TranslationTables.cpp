@@ -1,6 +1,6 @@
 #include "VorellCore/Phrases/TranslationTables.h"
 
-#include "VorellCore/Settings/Product.h"
+#include "VorellCore/Base/Product.h"
 
 #include <array>
 #include <mutex>

@@ -2,7 +2,7 @@
 
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Settings/Carryover.h"
-#include "VorellCore/Settings/Product.h"
+#include "VorellCore/Base/Product.h"
 #include "VorellCore/Settings/SettingsStore.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "VorellCore/Keys/KeyCombo.h"
 #include "VorellCore/Keys/ShortcutAction.h"
 #include "VorellCore/Marks/RGBAColor.h"
-#include "VorellCore/Settings/InterfaceLanguage.h"
+#include "VorellCore/Phrases/InterfaceLanguage.h"
 #include "VorellCore/Settings/SettingsChoices.h"
 
 #include "VorellCore/Defaults/Defaults.h"

@@ -1,6 +1,6 @@
 #include "VorellCore/Shell/StartupLine.h"
 
-#include "VorellCore/Settings/Product.h"
+#include "VorellCore/Base/Product.h"
 
 namespace Vorell {
 

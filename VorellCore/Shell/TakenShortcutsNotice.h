@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VorellCore/Keys/KeyCombo.h"
-#include "VorellCore/Settings/InterfaceLanguage.h"
+#include "VorellCore/Phrases/InterfaceLanguage.h"
 
 #include <string>
 #include <vector>

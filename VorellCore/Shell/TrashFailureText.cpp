@@ -1,7 +1,7 @@
 #include "VorellCore/Shell/TrashFailureText.h"
 
 #include "VorellCore/Phrases/PhraseChooser.h"
-#include "VorellCore/Settings/Product.h"
+#include "VorellCore/Base/Product.h"
 
 namespace Vorell {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorellCore/Settings/InterfaceLanguage.h"
+#include "VorellCore/Phrases/InterfaceLanguage.h"
 #include "VorellCore/Sidecars/CaptureItem.h"
 #include "VorellCore/Sidecars/CaptureSidecars.h"
 #include "VorellCore/Sidecars/SidecarFile.h"

@@ -3,9 +3,6 @@
 #include "VorellCore/Sidecars/CaptureStore.h"
 #include "VorellCore/Sidecars/SidecarFile.h"
 #include "VorellCore/Sidecars/SidecarStem.h"
-#include "VorellCore/Video/VideoEditStore.h"
-
-#include "VorellCore/Marks/AnnotationStorageFiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,40 +16,6 @@
 namespace Vorell::OriginalFile {
 
 namespace {
-
-Difference videoDifference(const std::filesystem::path& media, bool isOpenWithEdits) {
-  std::vector<std::filesystem::path> urls{VideoEditStore::sidecarURL(media)};
-  auto earlier = VideoEditStore::earlierSidecarURLs(media);
-  urls.insert(urls.end(), earlier.begin(), earlier.end());
-  auto snapshot = SidecarFile::snapshot(urls, VideoEditStore::largestSidecar);
-  auto reading = VideoEditStore::readingOf(snapshot.urls, snapshot.readings, snapshot.largest);
-  switch (reading.kind()) {
-    case VideoEditStore::Reading::Case::read:
-    case VideoEditStore::Reading::Case::readOnly:
-      return !reading.edit().isOriginal() || isOpenWithEdits ? Difference::edited : Difference::none;
-    case VideoEditStore::Reading::Case::noFile:
-      return isOpenWithEdits ? Difference::edited : Difference::none;
-    case VideoEditStore::Reading::Case::differsUnderTwoNames:
-    case VideoEditStore::Reading::Case::beyondThisVersion:
-    case VideoEditStore::Reading::Case::unreadable:
-      break;
-  }
-  return Difference::unknownToThisVersion;
-}
-
-Difference pictureDifference(const std::filesystem::path& media, bool isOpenWithEdits) {
-  auto reading = AnnotationStorage::reading(media);
-  if (auto* read = std::get_if<AnnotationStorage::Read>(&reading)) {
-    return !read->edit.isEmpty() || isOpenWithEdits ? Difference::edited : Difference::none;
-  }
-  if (auto* readOnly = std::get_if<AnnotationStorage::ReadOnly>(&reading)) {
-    return !readOnly->edit.isEmpty() || isOpenWithEdits ? Difference::edited : Difference::none;
-  }
-  if (std::holds_alternative<AnnotationStorage::NoFile>(reading)) {
-    return isOpenWithEdits ? Difference::edited : Difference::none;
-  }
-  return Difference::unknownToThisVersion;
-}
 
 bool endsWith(std::string_view name, std::string_view suffix) {
   return name.size() >= suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
@@ -113,10 +76,12 @@ std::vector<std::string> sidecarSuffixes() {
   return suffixes;
 }
 
-Difference difference(const std::filesystem::path& media, std::optional<CaptureItem::Kind> kind, bool isOpenWithEdits) {
+Difference difference(const std::filesystem::path& media, std::optional<CaptureItem::Kind> kind, bool isOpenWithEdits,
+                      const EditsReaders& readers) {
   bool video = kind ? *kind == CaptureItem::Kind::video : CaptureStore::kindOf(media) == CaptureItem::Kind::video;
-  if (video) return videoDifference(media, isOpenWithEdits);
-  return pictureDifference(media, isOpenWithEdits);
+  std::optional<bool> stored = (video ? readers.video : readers.picture)(media);
+  if (!stored) return Difference::unknownToThisVersion;
+  return *stored || isOpenWithEdits ? Difference::edited : Difference::none;
 }
 
 bool folderHasEdits(const std::filesystem::path& folder) {

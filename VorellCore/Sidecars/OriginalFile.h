@@ -16,9 +16,19 @@ namespace OriginalFile {
 
 enum class Difference { none, edited, unknownToThisVersion };
 
+// Whether a media file's own sidecars hold edits, as the store of its kind reads them: false
+// for no sidecar or one that changes nothing, none when they cannot be read.
+using EditsReader = std::optional<bool> (*)(const std::filesystem::path& media);
+// The marks store reads a picture's sidecars, the cuts store a video's.
+struct EditsReaders {
+  EditsReader picture;
+  EditsReader video;
+};
+
 // The capture's sidecars read once each; `kind` none means by its name, a picture unless
 // the name says video.
-Difference difference(const std::filesystem::path& media, std::optional<CaptureItem::Kind> kind, bool isOpenWithEdits);
+Difference difference(const std::filesystem::path& media, std::optional<CaptureItem::Kind> kind, bool isOpenWithEdits,
+                      const EditsReaders& readers);
 
 // Whether the folder may hold a capture with edits beside it: false only when it surely
 // holds none (or there is no folder).

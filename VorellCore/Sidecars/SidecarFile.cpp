@@ -1,6 +1,6 @@
 #include "VorellCore/Sidecars/SidecarFile.h"
 
-#include "VorellCore/Sidecars/JsonDepth.h"
+#include "VorellCore/Base/JsonDepth.h"
 #include "VorellCore/Sidecars/SidecarStem.h"
 #include "VorellCore/Sidecars/UnicodeForms.h"
 

@@ -1,6 +1,6 @@
 #include "VorellCore/Sidecars/SidecarStem.h"
 
-#include "VorellCore/Settings/Product.h"
+#include "VorellCore/Base/Product.h"
 #include "VorellCore/Sidecars/FileUrlRules.h"
 #include "VorellCore/Sidecars/UnicodeForms.h"
 

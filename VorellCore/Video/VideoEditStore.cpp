@@ -1,7 +1,7 @@
 #include "VorellCore/Video/VideoEditStore.h"
 
 #include "VorellCore/Sidecars/CaptureItem.h"
-#include "VorellCore/Sidecars/JsonDepth.h"
+#include "VorellCore/Base/JsonDepth.h"
 #include "VorellCore/Sidecars/SidecarStem.h"
 
 #include <nlohmann/json.hpp>
@@ -125,6 +125,26 @@ std::optional<VideoEdit> decode(std::string_view bytes) {
   auto document = parseObject(bytes);
   if (!document) return std::nullopt;
   return decodeDocument(*document);
+}
+
+std::optional<bool> holdsEdits(const std::filesystem::path& video) {
+  std::vector<std::filesystem::path> urls{sidecarURL(video)};
+  auto earlier = earlierSidecarURLs(video);
+  urls.insert(urls.end(), earlier.begin(), earlier.end());
+  auto snapshot = SidecarFile::snapshot(urls, largestSidecar);
+  auto reading = readingOf(snapshot.urls, snapshot.readings, snapshot.largest);
+  switch (reading.kind()) {
+    case Reading::Case::read:
+    case Reading::Case::readOnly:
+      return !reading.edit().isOriginal();
+    case Reading::Case::noFile:
+      return false;
+    case Reading::Case::differsUnderTwoNames:
+    case Reading::Case::beyondThisVersion:
+    case Reading::Case::unreadable:
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace Vorell::VideoEditStore

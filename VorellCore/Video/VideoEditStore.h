@@ -60,5 +60,9 @@ Reading readingOf(const std::vector<std::filesystem::path>& urls, const std::vec
 // The cuts document; nothing when it is not one this version reads.
 std::optional<VideoEdit> decode(std::string_view bytes);
 
+// Whether the video's cuts sidecar changes the video: false when there is none, nothing when it
+// cannot be read.
+std::optional<bool> holdsEdits(const std::filesystem::path& video);
+
 }  // namespace VideoEditStore
 }  // namespace Vorell

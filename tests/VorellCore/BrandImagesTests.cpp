@@ -1,7 +1,7 @@
 #include "tests/Support/CaseName.h"
 #include "VorellCore/Icons/BrandImages.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
-#include "VorellCore/Settings/InterfaceLanguage.h"
+#include "VorellCore/Phrases/InterfaceLanguage.h"
 
 #include <QImage>
 #include <QPainter>

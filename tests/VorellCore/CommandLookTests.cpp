@@ -243,4 +243,29 @@ TEST(CommandLookTest, TheKeysFollowInFullWidthParenthesesInChineseToo) {
   EXPECT_EQ(look.tip, "延遲 3 秒擷取圖片\uFF08" + delayKeys.displayText() + "\uFF09");
 }
 
+struct TintCase {
+  const char* name;
+  Command command;
+  const NamedColor& (*tint)();
+};
+
+class CommandTints : public ::testing::TestWithParam<TintCase> {};
+
+TEST_P(CommandTints, GiveEachCommandItsColour) {
+  EXPECT_EQ(&commandTint(GetParam().command), &GetParam().tint());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandTints,
+                         ::testing::Values(TintCase{"Capture", Command::capture, paletteBlue},
+                                           TintCase{"MarkUp", Command::markUp, palettePink},
+                                           TintCase{"Delayed", Command::delayed, paletteOrange},
+                                           TintCase{"GrabText", Command::grabText, paletteCyan},
+                                           TintCase{"Video", Command::video, palettePurple},
+                                           TintCase{"Editor", Command::editor, paletteIndigo},
+                                           TintCase{"Library", Command::library, paletteGreen},
+                                           TintCase{"Folder", Command::folder, paletteBrown},
+                                           TintCase{"Bar", Command::bar, paletteGreen},
+                                           TintCase{"Settings", Command::settings, paletteGray}),
+                         VorellTest::CaseName{});
+
 }  // namespace

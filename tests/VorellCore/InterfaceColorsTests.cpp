@@ -105,31 +105,6 @@ TEST_F(InterfaceColorsTest, RolesAreTheSameObjectsAsTheirHues) {
   EXPECT_EQ(&timelineHandleColor(), &paletteCyan());
 }
 
-struct TintCase {
-  const char* name;
-  Command command;
-  const NamedColor& (*tint)();
-};
-
-class CommandTints : public InterfaceColorsTest, public ::testing::WithParamInterface<TintCase> {};
-
-TEST_P(CommandTints, GiveEachCommandItsColour) {
-  EXPECT_EQ(&commandTint(GetParam().command), &GetParam().tint());
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, CommandTints,
-                         ::testing::Values(TintCase{"Capture", Command::capture, paletteBlue},
-                                           TintCase{"MarkUp", Command::markUp, palettePink},
-                                           TintCase{"Delayed", Command::delayed, paletteOrange},
-                                           TintCase{"GrabText", Command::grabText, paletteCyan},
-                                           TintCase{"Video", Command::video, palettePurple},
-                                           TintCase{"Editor", Command::editor, paletteIndigo},
-                                           TintCase{"Library", Command::library, paletteGreen},
-                                           TintCase{"Folder", Command::folder, paletteBrown},
-                                           TintCase{"Bar", Command::bar, paletteGreen},
-                                           TintCase{"Settings", Command::settings, paletteGray}),
-                         VorellTest::CaseName{});
-
 TEST_F(InterfaceColorsTest, PaletteByPosition) {
   const std::vector<const NamedColor*> expected{&paletteBlue(),  &paletteRed(),  &paletteOrange(), &palettePurple(),
                                                 &paletteGreen(), &paletteCyan(), &paletteIndigo(), &palettePink(),

@@ -3,6 +3,7 @@
 #include "VorellCore/Log/LogFile.h"
 #include "VorellCore/Log/LogLine.h"
 #include "VorellCore/Log/Logger.h"
+#include "VorellCore/Recording/RecordingLog.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <QCoreApplication>
@@ -385,7 +386,7 @@ TEST(ProcessLogTest, DetailBuildersFollowTheDetailSwitch) {
 
   logRecordingStart(recording({1, 2, 3, 4}, {6, 8}, 30, true, true, true));
   logWindowsLetIn(3);
-  logShortcutSetup(6, {KeyCombo{0, {KeyCombo::Modifiers::command}}});
+  logShortcutSetup(6, 1);
 
   EXPECT_EQ(recentLogLines(), before);
 
@@ -393,7 +394,7 @@ TEST(ProcessLogTest, DetailBuildersFollowTheDetailSwitch) {
   EXPECT_TRUE(logsDetailsFlag());
   logRecordingStart(recording({1, 2, 3, 4}, {6, 8}, 30, true, true, true));
   logWindowsLetIn(3);
-  logShortcutSetup(6, {KeyCombo{0, {KeyCombo::Modifiers::command}}});
+  logShortcutSetup(6, 1);
   setLogsDetailsFlag(false);
 
   auto lines = recentLogLines();

@@ -2,7 +2,7 @@
 
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Phrases/TranslationTables.h"
-#include "VorellCore/Settings/Product.h"
+#include "VorellCore/Base/Product.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "VorellCore/Interface/ZoomScale.h"
 #include "VorellCore/Settings/DeveloperOptions.h"
-#include "VorellCore/Settings/InterfaceLanguage.h"
-#include "VorellCore/Settings/Product.h"
+#include "VorellCore/Phrases/InterfaceLanguage.h"
+#include "VorellCore/Base/Product.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "VorellCore/Commands/CommandLook.h"
 #include "VorellApp/Shell/SettingMirrors.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
-#include "VorellCore/Settings/Product.h"
+#include "VorellCore/Base/Product.h"
 #include "VorellCore/Shell/AutostartEntry.h"
 
 #include "VorellPlatform/Sound/CaptureSound.h"

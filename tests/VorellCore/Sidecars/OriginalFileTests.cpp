@@ -1,5 +1,7 @@
 #include "tests/Support/CaseName.h"
+#include "VorellCore/Marks/AnnotationStorageFiles.h"
 #include "VorellCore/Sidecars/OriginalFile.h"
+#include "VorellCore/Video/VideoEditStore.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +32,8 @@ TEST_P(OriginalDifference, SaysWhatTheMediaFileLeavesOut) {
   writeFile(folder / GetParam().media, "media");
   for (const auto& [name, contents] : GetParam().sidecars) writeFile(folder / name, contents);
 
-  auto difference = OriginalFile::difference(folder / GetParam().media, GetParam().kind, GetParam().isOpenWithEdits);
+  auto difference = OriginalFile::difference(folder / GetParam().media, GetParam().kind, GetParam().isOpenWithEdits,
+                                             {AnnotationStorage::holdsEdits, VideoEditStore::holdsEdits});
 
   EXPECT_EQ(difference, GetParam().expected);
 }

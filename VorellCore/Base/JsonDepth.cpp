@@ -1,4 +1,4 @@
-#include "VorellCore/Sidecars/JsonDepth.h"
+#include "VorellCore/Base/JsonDepth.h"
 
 namespace Vorell::JsonDepth {
 

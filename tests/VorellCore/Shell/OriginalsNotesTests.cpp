@@ -1,4 +1,4 @@
-#include "VorellCore/Sidecars/OriginalsNotes.h"
+#include "VorellCore/Shell/OriginalsNotes.h"
 
 #include "tests/Support/CaseName.h"
 #include "VorellCore/Document/OpenCaptures.h"

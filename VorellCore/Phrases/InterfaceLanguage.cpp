@@ -1,4 +1,4 @@
-#include "VorellCore/Settings/InterfaceLanguage.h"
+#include "VorellCore/Phrases/InterfaceLanguage.h"
 
 namespace Vorell {
 namespace {

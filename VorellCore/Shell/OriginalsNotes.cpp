@@ -1,9 +1,11 @@
-#include "VorellCore/Sidecars/OriginalsNotes.h"
+#include "VorellCore/Shell/OriginalsNotes.h"
 
 #include "VorellCore/Document/OpenCaptures.h"
+#include "VorellCore/Marks/AnnotationStorageFiles.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 #include "VorellCore/Sidecars/OriginalFile.h"
+#include "VorellCore/Video/VideoEditStore.h"
 
 #include <algorithm>
 #include <vector>
@@ -54,13 +56,14 @@ std::optional<QString> finderOriginalsNote(const std::filesystem::path& capture)
                        [kind](const OpenCapture& open) { return open.kind == kind && open.isEdited; });
   };
 
+  const OriginalFile::EditsReaders readers{AnnotationStorage::holdsEdits, VideoEditStore::holdsEdits};
   const Kind byName = CaptureStore::kindOf(capture) == Kind::video ? Kind::video : Kind::image;
   std::optional<Kind> chosen;
   Difference chosenDifference = Difference::none;
   // Pictures first, so that between equals the picture wins unless only the video is open.
   for (Kind kind : {Kind::image, Kind::video}) {
     if (kind != byName && !isOpenAs(kind)) continue;
-    const Difference difference = OriginalFile::difference(capture, kind, showsEditsAs(kind));
+    const Difference difference = OriginalFile::difference(capture, kind, showsEditsAs(kind), readers);
     const bool greater = static_cast<int>(difference) > static_cast<int>(chosenDifference);
     const bool preferredTie = chosen && difference == chosenDifference && isOpenAs(kind) && !isOpenAs(*chosen);
     if (!chosen || greater || preferredTie) {

@@ -1,6 +1,6 @@
-#include "VorellCore/Settings/Product.h"
+#include "VorellCore/Base/Product.h"
 
-#include "VorellCore/ProductBuildSettings.h"
+#include "VorellCore/Base/ProductBuildSettings.h"
 
 namespace Vorell::Product {
 
