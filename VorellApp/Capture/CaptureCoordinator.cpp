@@ -12,7 +12,7 @@
 #include "VorellCore/Placement/PlaneRect.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"
-#include "VorellApp/Shell/SettingMirrors.h"
+#include "VorellApp/OwnWindows/SettingMirrors.h"
 #include "VorellCore/Sidecars/CaptureNaming.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 #include "VorellApp/Timing/RunAfterDelay.h"

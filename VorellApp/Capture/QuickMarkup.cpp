@@ -4,7 +4,7 @@
 #include "VorellApp/Interface/HoverTip.h"
 #include "VorellApp/Interface/Notices.h"
 #include "VorellApp/Interface/Screens.h"
-#include "VorellApp/Shell/ComeForward.h"
+#include "VorellApp/OwnWindows/ComeForward.h"
 #include "VorellApp/Timing/RunAfterDelay.h"
 #include "VorellCore/Capture/Screenshot.h"
 #include "VorellCore/Document/FileIdentity.h"

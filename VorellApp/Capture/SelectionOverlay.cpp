@@ -12,7 +12,7 @@
 #include "VorellApp/Keys/HotkeyCenter.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellApp/Permissions/Permission.h"
-#include "VorellApp/Shell/ComeForward.h"
+#include "VorellApp/OwnWindows/ComeForward.h"
 #include "VorellCore/Settings/SettingsStore.h"
 
 #include <QApplication>

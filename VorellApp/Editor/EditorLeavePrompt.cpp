@@ -4,7 +4,7 @@
 #include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Interface/WindowChrome.h"
-#include "VorellApp/Shell/ComeForward.h"
+#include "VorellApp/OwnWindows/ComeForward.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Phrases/InterfaceFont.h"
 #include "VorellCore/Phrases/PhraseChooser.h"

@@ -10,7 +10,7 @@
 #include "VorellApp/Interface/NoticeKind.h"
 #include "VorellApp/Interface/Notices.h"
 #include "VorellApp/Library/CaptureGridView.h"
-#include "VorellApp/Shell/ComeForward.h"
+#include "VorellApp/OwnWindows/ComeForward.h"
 #include "VorellApp/Interface/Screens.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"

@@ -6,7 +6,7 @@
 #include "VorellApp/Permissions/Permission.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellApp/Shell/AppParts.h"
-#include "VorellApp/Shell/ComeForward.h"
+#include "VorellApp/OwnWindows/ComeForward.h"
 #include "VorellApp/Shell/FullScreenWatch.h"
 #include "VorellApp/Shell/LauncherBar.h"
 #include "VorellApp/Shell/MainMenu.h"
@@ -18,7 +18,7 @@
 #include "VorellApp/Interface/Glass.h"
 #include "VorellCore/Shell/SystemLanguageList.h"
 #include "VorellApp/Shell/OwnWindowOrder.h"
-#include "VorellApp/Shell/SettingMirrors.h"
+#include "VorellApp/OwnWindows/SettingMirrors.h"
 #include "VorellCore/Shell/StartupLine.h"
 #include "VorellCore/Shell/TakenShortcutsNotice.h"
 

@@ -11,7 +11,7 @@
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellApp/Shell/AppDelegate.h"
-#include "VorellApp/Shell/ComeForward.h"
+#include "VorellApp/OwnWindows/ComeForward.h"
 #include "VorellApp/Shell/MainMenu.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 

@@ -10,7 +10,7 @@
 #include "VorellApp/Interface/Screens.h"
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Interface/WindowChrome.h"
-#include "VorellApp/Shell/ComeForward.h"
+#include "VorellApp/OwnWindows/ComeForward.h"
 #include "VorellApp/Timing/RunAfterDelay.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Log/Log.h"

@@ -4,7 +4,7 @@
 #include "VorellCore/Log/Log.h"
 #include "VorellApp/Shell/AppDelegate.h"
 #include "VorellApp/Shell/AppParts.h"
-#include "VorellApp/Shell/SettingMirrors.h"
+#include "VorellApp/OwnWindows/SettingMirrors.h"
 
 #include "VorellPlatform/Sound/CaptureSound.h"
 #include <gtest/gtest.h>

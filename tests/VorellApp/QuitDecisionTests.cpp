@@ -1,7 +1,7 @@
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/Notices.h"
 #include "VorellApp/Shell/AppDelegate.h"
-#include "VorellApp/Shell/OpenWindowCount.h"
+#include "VorellApp/OwnWindows/OpenWindowCount.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellPlatform/Process/QuitSignals.h"
 #include "tests/Support/CaseName.h"

@@ -2,7 +2,7 @@
 #include "VorellApp/Capture/SelectionOverlay.h"
 #include "tests/Support/CaseName.h"
 #include "VorellApp/Keys/HotkeyCenter.h"
-#include "VorellApp/Shell/ComeForward.h"
+#include "VorellApp/OwnWindows/ComeForward.h"
 #include "VorellCore/Settings/SettingsStore.h"
 #include "tests/Support/Eventually.h"
 #include "tests/Support/TemporaryFolder.h"

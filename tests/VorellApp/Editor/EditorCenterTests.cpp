@@ -7,7 +7,7 @@
 #include "VorellApp/Interface/Popover.h"
 #include "VorellApp/Interface/Notices.h"
 #include "VorellApp/Library/CaptureChanges.h"
-#include "VorellApp/Shell/OpenWindowCount.h"
+#include "VorellApp/OwnWindows/OpenWindowCount.h"
 #include "VorellCore/Defaults/Defaults.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 #include "VorellCore/Phrases/PhraseChooser.h"

@@ -7,7 +7,7 @@
 #include "VorellApp/Interface/CaptionedButton.h"
 #include "VorellCore/Commands/CommandFacts.h"
 #include "VorellCore/Commands/CommandLook.h"
-#include "VorellApp/Shell/SettingMirrors.h"
+#include "VorellApp/OwnWindows/SettingMirrors.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Base/Product.h"
 #include "VorellCore/Shell/AutostartEntry.h"

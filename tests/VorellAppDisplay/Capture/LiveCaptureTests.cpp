@@ -6,7 +6,7 @@
 #include "VorellApp/Keys/HotkeyCenter.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"
-#include "VorellApp/Shell/SettingMirrors.h"
+#include "VorellApp/OwnWindows/SettingMirrors.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 #include "tests/Support/TemporaryFolder.h"
 

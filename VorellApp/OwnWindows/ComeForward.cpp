@@ -1,4 +1,4 @@
-#include "VorellApp/Shell/ComeForward.h"
+#include "VorellApp/OwnWindows/ComeForward.h"
 
 #include <QGuiApplication>
 #include <QWindow>

@@ -1,4 +1,4 @@
-#include "VorellApp/Shell/OpenWindowCount.h"
+#include "VorellApp/OwnWindows/OpenWindowCount.h"
 
 namespace Vorell {
 
