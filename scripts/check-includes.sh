@@ -1,8 +1,62 @@
 #!/usr/bin/env bash
 # Every include of the project's own headers names its module, and the modules lean one way only:
-# the core on nothing of ours, the platform layer on the core, the application on both.
+# the core on nothing of ours, the platform layer on the core, the application on both. Inside a
+# module the folders lean one way too, in the order the README's layout section gives.
+#   check-includes.sh              checks the repository
+#   check-includes.sh --top DIR    checks the tree at DIR (its README.md holds the order)
+#   check-includes.sh --self-test  shows that wrong trees are refused and a right one passes
 set -uo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+script=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+
+self_test() {
+  local tree failures=0
+  tree=$(mktemp -d)
+  trap 'rm -rf "$tree"' RETURN
+  # expect STATUS NAME [TEXT]: runs the check on the tree; its exit status and, when given, a
+  # text its report must hold.
+  expect() {
+    local wanted=$1 name=$2 text=${3:-} output status
+    output=$(bash "$script" --top "$tree" 2>&1)
+    status=$?
+    if [ "$status" -ne "$wanted" ] || [[ "$output" != *"$text"* ]]; then
+      echo "self-test: $name: exit status $status, expected $wanted${text:+ with \"$text\"}:"
+      echo "$output"
+      failures=$((failures + 1))
+    fi
+  }
+  mkdir -p "$tree/VorellCore/Base" "$tree/VorellCore/Marks" "$tree/VorellApp/Interface" "$tree/VorellApp/Editor"
+  printf '    VorellCore: Base, Marks\n    VorellApp: Interface, Editor\n' >"$tree/README.md"
+  echo '#include "VorellCore/Base/Product.h"' >"$tree/VorellCore/Marks/Mark.h"
+  echo '#include "VorellApp/Interface/Glass.h"' >"$tree/VorellApp/Editor/Window.h"
+  expect 0 "a tree in order"
+  echo '#include "VorellCore/Marks/Mark.h"' >"$tree/VorellCore/Base/Product.h"
+  expect 1 "a core folder including a later one" "(Base is below Marks)"
+  rm "$tree/VorellCore/Base/Product.h"
+  echo '#include "VorellApp/Editor/Window.h"' >"$tree/VorellApp/Interface/Glass.cpp"
+  expect 1 "an application folder including a window folder above it" "(Interface is below Editor)"
+  rm "$tree/VorellApp/Interface/Glass.cpp"
+  mkdir "$tree/VorellCore/Video"
+  expect 1 "a folder without a place in the order" "without a place in the README's folder order: Video"
+  rmdir "$tree/VorellCore/Video"
+  echo '#include "VorellApp/Editor/Window.h"' >"$tree/VorellCore/Marks/Wrong.cpp"
+  expect 1 "the core including the application" "the core includes another module"
+  rm "$tree/VorellCore/Marks/Wrong.cpp"
+  expect 0 "the tree put right again"
+  if [ $failures -eq 0 ]; then
+    echo "includes self-test: wrong trees are refused, a right one passes"
+    return 0
+  fi
+  return 1
+}
+
+case "${1:-}" in
+  --self-test)
+    self_test
+    exit $?
+    ;;
+  --top) top=$(cd "$2" && pwd) ;;
+  *) top=$(cd "$(dirname "$0")/.." && pwd) ;;
+esac
 cd "$top"
 status=0
 
@@ -37,6 +91,43 @@ if [ -n "$angled" ]; then
   echo "$angled"
   status=1
 fi
+
+# The folder order: one indented line per module in the README, "    VorellCore: Base, Defaults, …",
+# from the bottom up. A file in a folder may include its own folder and those before it.
+for module in VorellCore VorellPlatform VorellApp; do
+  [ -d "$module" ] || continue
+  order=$(sed -n "s/^    $module: //p" README.md 2>/dev/null | tr -d ' ' | tr ',' ' ')
+  if [ -z "$order" ]; then
+    echo "the README's layout section gives no folder order for $module"
+    status=1
+    continue
+  fi
+  unplaced=""
+  for folder in "$module"/*/; do
+    [ -d "$folder" ] || continue
+    name=$(basename "$folder")
+    case " $order " in *" $name "*) ;; *) unplaced+=" $name" ;; esac
+  done
+  if [ -n "$unplaced" ]; then
+    echo "folders of $module without a place in the README's folder order:$unplaced"
+    status=1
+  fi
+  against=$(find "$module" -mindepth 2 \( -name '*.h' -o -name '*.cpp' -o -name '*.h.in' \) -print0 \
+    | xargs -0 -r grep -nE "^\s*#\s*include\s*\"$module/[^/\"]+/" \
+    | awk -v order="$order" -v module="$module" '
+        BEGIN { count = split(order, names, " "); for (i = 1; i <= count; i++) rank[names[i]] = i }
+        {
+          split($0, path, "/"); from = path[2]
+          included = $0; sub(".*#[[:space:]]*include[[:space:]]*\"" module "/", "", included); sub("/.*", "", included)
+          if (!(from in rank) || !(included in rank)) next
+          if (rank[included] > rank[from]) print $0 "   (" from " is below " included ")"
+        }')
+  if [ -n "$against" ]; then
+    echo "includes against $module's folder order (README, layout section):"
+    echo "$against"
+    status=1
+  fi
+done
 
 [ $status -eq 0 ] && echo "includes: every include names its module and leans the right way"
 exit $status
