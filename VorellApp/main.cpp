@@ -1,5 +1,5 @@
 #include "VorellApp/Interface/Glass.h"
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Permissions/Permission.h"
 #include "VorellCore/Document/EditorNotice.h"
@@ -21,8 +21,8 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include "VorellPlatform/Appearance/DesktopAppearanceReader.h"
-#include "VorellPlatform/Instance/RunningCopyChannel.h"
+#include "VorellPlatform/Appearance/DesktopAppearanceWatcher.h"
+#include "VorellPlatform/Instance/RunningCopyListener.h"
 #include "VorellPlatform/Process/FreeMemory.h"
 #include "VorellPlatform/Process/OpenFileLimit.h"
 #include "VorellPlatform/Process/QuitSignals.h"

@@ -4,7 +4,7 @@
 #include "VorellApp/Capture/OverlayKeys.h"
 #include "VorellApp/Capture/SelectionOverlay.h"
 #include "VorellApp/Keys/HotkeyCenter.h"
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/Screens.h"
 #include "VorellCore/Interface/OwnPanels.h"
 #include "VorellCore/Capture/MarkupPlace.h"

@@ -2,7 +2,7 @@
 
 #include "VorellApp/Editor/EditorCanvasDocument.h"
 #include "VorellApp/Interface/HoverTip.h"
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/Screens.h"
 #include "VorellApp/OwnWindows/ComeForward.h"
 #include "VorellApp/Timing/RunAfterDelay.h"

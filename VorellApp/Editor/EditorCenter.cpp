@@ -2,7 +2,7 @@
 
 #include "VorellApp/Editor/EditorVideos.h"
 #include "VorellApp/Editor/EditorWindowController.h"
-#include "VorellApp/OwnWindows/OpenWindowCount.h"
+#include "VorellApp/OwnWindows/ActivationPolicy.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 
 #include <QPoint>

@@ -1,6 +1,6 @@
 #include "VorellApp/Editor/EditorTextReading.h"
 
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Editor/PictureClipboard.h"
 #include "VorellApp/Interface/FinderReveal.h"
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/SystemBeep.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"

@@ -8,7 +8,7 @@
 #include "VorellApp/Editor/RoomFade.h"
 #include "VorellApp/Editor/ZoomingScrollView.h"
 #include "VorellApp/Interface/NoticeKind.h"
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Library/CaptureGridView.h"
 #include "VorellApp/OwnWindows/ComeForward.h"
 #include "VorellApp/Interface/Screens.h"

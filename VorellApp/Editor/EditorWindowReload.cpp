@@ -1,6 +1,6 @@
 #include "VorellApp/Editor/EditorWindowController.h"
 
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellCore/Placement/MessagePlacement.h"
 
 namespace Vorell {

@@ -1,6 +1,6 @@
 #include "VorellApp/Interface/FinderReveal.h"
 
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/Screens.h"
 #include "VorellCore/Log/UrlKind.h"
 #include "VorellCore/Shell/OriginalsNotes.h"

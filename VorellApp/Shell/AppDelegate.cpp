@@ -1,7 +1,7 @@
 #include "VorellApp/Shell/AppDelegate.h"
 
 #include "VorellCore/Commands/CommandFacts.h"
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellApp/Permissions/Permission.h"
 #include "VorellCore/Phrases/PhraseChooser.h"

@@ -7,7 +7,7 @@
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Interface/FinderReveal.h"
 #include "VorellApp/Interface/ModalRun.h"
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellApp/Shell/AppDelegate.h"

@@ -5,7 +5,7 @@
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Interface/WindowChrome.h"
 #include "VorellApp/OwnWindows/ComeForward.h"
-#include "VorellApp/OwnWindows/OpenWindowCount.h"
+#include "VorellApp/OwnWindows/ActivationPolicy.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Phrases/InterfaceFont.h"
 #include "VorellCore/Phrases/PhraseChooser.h"

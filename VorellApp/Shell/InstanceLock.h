@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorellPlatform/Instance/RunningCopyChannel.h"
+#include "VorellPlatform/Instance/RunningCopyListener.h"
 
 #include <filesystem>
 #include <functional>

@@ -21,7 +21,7 @@
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellCore/Shell/LauncherFolding.h"
 
-#include "VorellPlatform/Appearance/DesktopAppearanceReader.h"
+#include "VorellPlatform/Appearance/DesktopAppearanceWatcher.h"
 
 #include "VorellPlatform/Display/EveryDesktop.h"
 

@@ -6,7 +6,7 @@
 #include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/InfoButton.h"
 #include "VorellApp/Interface/ModalRun.h"
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/Screens.h"
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Interface/WindowChrome.h"

@@ -99,4 +99,22 @@ QRectF ScreenSpace::globalRectFromBottomLeft(const QRectF& bottomLeft) const {
   return CaptureMetrics::topLeftRect(bottomLeft, primaryHeight());
 }
 
+QPointF ScreenSpace::bottomLeftFromDesktop(const QPointF& desktop, const QPointF& desktopOrigin, double primaryHeight) {
+  return CaptureMetrics::topLeftPoint(desktop - desktopOrigin, primaryHeight);
+}
+
+QRectF ScreenSpace::bottomLeftFromDesktop(const QRectF& desktop, const QPointF& desktopOrigin, double primaryHeight) {
+  return CaptureMetrics::topLeftRect(desktop.translated(-desktopOrigin), primaryHeight);
+}
+
+QPointF ScreenSpace::desktopFromBottomLeft(const QPointF& bottomLeft, const QPointF& desktopOrigin,
+                                           double primaryHeight) {
+  return CaptureMetrics::topLeftPoint(bottomLeft, primaryHeight) + desktopOrigin;
+}
+
+QRectF ScreenSpace::desktopFromBottomLeft(const QRectF& bottomLeft, const QPointF& desktopOrigin,
+                                          double primaryHeight) {
+  return CaptureMetrics::topLeftRect(bottomLeft, primaryHeight).translated(desktopOrigin);
+}
+
 }  // namespace Vorell

@@ -62,6 +62,15 @@ public:
   QRectF globalRectFromBottomLeft(const QRectF& bottomLeft) const;
   double primaryHeight() const;
 
+  // The desktop space and the bottom-left-origin window space, for screens known by their
+  // frames in the desktop space (as Qt gives them) rather than by their monitors: the desktop
+  // moved to the primary's top-left corner is the global space, and from there the flip
+  // against the primary's height is the same both ways.
+  static QPointF bottomLeftFromDesktop(const QPointF& desktop, const QPointF& desktopOrigin, double primaryHeight);
+  static QRectF bottomLeftFromDesktop(const QRectF& desktop, const QPointF& desktopOrigin, double primaryHeight);
+  static QPointF desktopFromBottomLeft(const QPointF& bottomLeft, const QPointF& desktopOrigin, double primaryHeight);
+  static QRectF desktopFromBottomLeft(const QRectF& bottomLeft, const QPointF& desktopOrigin, double primaryHeight);
+
 private:
   const Monitor* monitorAtRoot(const QPoint& rootPixel) const;
   const Monitor* monitorAtGlobal(const QPointF& global) const;

@@ -1,6 +1,6 @@
 #include "VorellCore/Placement/PlacementScreens.h"
 
-#include "VorellCore/Capture/CaptureMetrics.h"
+#include "VorellCore/Capture/ScreenSpace.h"
 #include "VorellCore/Placement/PlaneRect.h"
 
 #include <utility>
@@ -14,23 +14,20 @@ PlacementScreens::PlacementScreens(std::vector<QtScreen> screens) : screens_(std
   }
 }
 
-// Qt's space shifted so the primary screen's top-left corner is the origin is
-// the global space of captures; from there the flip against the primary's
-// height is the same both ways.
 QPointF PlacementScreens::toPlacement(const QPointF& point) const {
-  return CaptureMetrics::topLeftPoint(point - primaryOrigin_, primaryHeight_);
+  return ScreenSpace::bottomLeftFromDesktop(point, primaryOrigin_, primaryHeight_);
 }
 
 QRectF PlacementScreens::toPlacement(const QRectF& rect) const {
-  return CaptureMetrics::topLeftRect(rect.translated(-primaryOrigin_), primaryHeight_);
+  return ScreenSpace::bottomLeftFromDesktop(rect, primaryOrigin_, primaryHeight_);
 }
 
 QPointF PlacementScreens::fromPlacement(const QPointF& point) const {
-  return CaptureMetrics::topLeftPoint(point, primaryHeight_) + primaryOrigin_;
+  return ScreenSpace::desktopFromBottomLeft(point, primaryOrigin_, primaryHeight_);
 }
 
 QRectF PlacementScreens::fromPlacement(const QRectF& rect) const {
-  return CaptureMetrics::topLeftRect(rect, primaryHeight_).translated(primaryOrigin_);
+  return ScreenSpace::desktopFromBottomLeft(rect, primaryOrigin_, primaryHeight_);
 }
 
 QPointF PlacementScreens::windowPosition(const QPointF& origin, const QSizeF& size) const {

@@ -20,10 +20,9 @@ struct QtScreen {
 
 // Qt's screens in the space the placement rules work in: points with the
 // origin at the bottom-left corner of the primary screen, y upward. Qt places
-// windows by their top-left corner in its own space; this is the one place
-// where windows' positions change between the two. (Root-window pixels and
-// the global space of captures are the capture screen space's business; Qt's
-// space is the root's with each screen's size divided by its scale.)
+// windows by their top-left corner in its own space (the desktop space); the
+// conversion between the two is ScreenSpace's, where every space meets, and this
+// answers placement's questions about the screens in placement space.
 class PlacementScreens {
 public:
   // The primary screen first, then the others in the order Qt lists them.

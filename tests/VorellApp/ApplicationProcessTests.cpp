@@ -8,7 +8,7 @@
 #include <QProcessEnvironment>
 
 #include "VorellCore/Defaults/Defaults.h"
-#include "VorellPlatform/Instance/RunningCopyChannel.h"
+#include "VorellPlatform/Instance/RunningCopyListener.h"
 #include <gtest/gtest.h>
 #include <signal.h>
 

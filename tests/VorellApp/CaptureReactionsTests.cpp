@@ -1,6 +1,6 @@
 #include "tests/Support/CaseName.h"
 #include "tests/Support/DelegateTestSupport.h"
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellApp/Permissions/AccessibilityQuestion.h"

@@ -1,5 +1,5 @@
 #include "VorellCore/Commands/Command.h"
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "tests/VorellApp/KitTestSupport.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"

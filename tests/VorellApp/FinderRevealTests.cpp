@@ -2,7 +2,7 @@
 
 #include "tests/Support/CaseName.h"
 #include "VorellCore/Document/OpenCaptures.h"
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "tests/VorellApp/KitTestSupport.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"

@@ -11,7 +11,7 @@
 #include "VorellApp/Interface/IconBadge.h"
 #include "VorellApp/Interface/InfoButton.h"
 #include "VorellApp/Interface/KeyCaps.h"
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/Popover.h"
 #include "VorellApp/Interface/SheetFill.h"

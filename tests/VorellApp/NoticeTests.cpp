@@ -1,6 +1,6 @@
 #include "tests/Support/CaseName.h"
 #include "VorellApp/Interface/GlassPiece.h"
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/Screens.h"
 #include "tests/VorellApp/KitTestSupport.h"
 #include "VorellCore/Log/Log.h"

@@ -1,6 +1,6 @@
 #include "VorellApp/Interface/GlassPanel.h"
 #include "VorellApp/Interface/HoverTip.h"
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/Popover.h"
 #include "VorellApp/Interface/ScreenUnderlay.h"
 #include "VorellApp/Interface/WindowTranslucency.h"

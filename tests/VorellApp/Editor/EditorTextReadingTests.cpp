@@ -1,5 +1,5 @@
 #include "VorellApp/Editor/EditorTextReading.h"
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellPlatform/Text/TesseractRecognizer.h"
 #include "tests/Support/Eventually.h"

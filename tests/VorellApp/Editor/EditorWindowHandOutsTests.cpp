@@ -1,6 +1,6 @@
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Interface/GlassButton.h"
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/SystemBeep.h"
 #include "VorellCore/Canvas/MarksClipboard.h"
 #include "VorellCore/Defaults/Defaults.h"

@@ -1,7 +1,7 @@
 #include "VorellApp/Editor/EditorWindowController.h"
 
 #include "VorellApp/Interface/NoticeKind.h"
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Library/CaptureChanges.h"
 #include "VorellCore/Defaults/Defaults.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"

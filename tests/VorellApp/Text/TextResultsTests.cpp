@@ -3,7 +3,7 @@
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/InfoButton.h"
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "tests/Support/TemporaryFolder.h"
 

@@ -2,7 +2,7 @@
 #include "VorellApp/Capture/CaptureCoordinator.h"
 #include "VorellApp/Capture/SelectionOverlay.h"
 #include "tests/Support/Eventually.h"
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Keys/HotkeyCenter.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"

@@ -1,4 +1,4 @@
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Phrases/TranslationTables.h"
 

@@ -1,7 +1,7 @@
 #include "VorellApp/Capture/CaptureCoordinator.h"
 #include "VorellApp/Capture/SelectionOverlay.h"
 #include "tests/Support/DelegateTestSupport.h"
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellApp/Shell/AppDelegate.h"
 #include "VorellApp/Shell/AppParts.h"

@@ -1,4 +1,4 @@
-#include "VorellApp/OwnWindows/OpenWindowCount.h"
+#include "VorellApp/OwnWindows/ActivationPolicy.h"
 
 namespace Vorell {
 

@@ -1,4 +1,4 @@
-#include "VorellPlatform/Appearance/DesktopAppearanceReader.h"
+#include "VorellPlatform/Appearance/DesktopAppearanceWatcher.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "VorellPlatform/Instance/RunningCopyChannel.h"
+#include "VorellPlatform/Instance/RunningCopyListener.h"
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -60,7 +60,7 @@ std::string programPath() {
   return std::filesystem::read_symlink("/proc/self/exe").string();
 }
 
-TEST(RunningCopyChannelTest, TheHolderAnswersAndComesForward) {
+TEST(RunningCopyListenerTest, TheHolderAnswersAndComesForward) {
   TemporaryFolder folder;
   int requests = 0;
   RunningCopyListener listener([&] { ++requests; });
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RequestCase{"nothingThenClosed", "", "", 0}),
     VorellTest::CaseName{});
 
-TEST(RunningCopyChannelTest, NobodyListeningFindsNoCopy) {
+TEST(RunningCopyListenerTest, NobodyListeningFindsNoCopy) {
   TemporaryFolder folder;
 
   auto found = askRunningCopyToComeForward(folder / "instance.socket", 2, 500);
@@ -119,7 +119,7 @@ TEST(RunningCopyChannelTest, NobodyListeningFindsNoCopy) {
   EXPECT_FALSE(found.has_value());
 }
 
-TEST(RunningCopyChannelTest, ASocketLeftByAnEndedCopyIsReplaced) {
+TEST(RunningCopyListenerTest, ASocketLeftByAnEndedCopyIsReplaced) {
   TemporaryFolder folder;
   const auto path = folder / "instance.socket";
   // What a copy that crashed leaves: a socket file nobody listens on.
@@ -139,7 +139,7 @@ TEST(RunningCopyChannelTest, ASocketLeftByAnEndedCopyIsReplaced) {
   EXPECT_EQ(requests, 1);
 }
 
-TEST(RunningCopyChannelTest, AClosedListenerTakesItsSocketAway) {
+TEST(RunningCopyListenerTest, AClosedListenerTakesItsSocketAway) {
   TemporaryFolder folder;
   {
     RunningCopyListener listener([] {});

@@ -1,4 +1,4 @@
-#include "VorellApp/Interface/Notices.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 
 #include "VorellApp/Interface/Screens.h"
 #include "VorellApp/Interface/SymbolImage.h"

@@ -1,4 +1,4 @@
-#include "VorellPlatform/Instance/RunningCopyChannel.h"
+#include "VorellPlatform/Instance/RunningCopyListener.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
