@@ -1,11 +1,15 @@
 #include "VorellCore/Video/VideoEditStore.h"
 
+#include "VorellCore/Marks/JSONValue.h"
 #include "VorellCore/Sidecars/CaptureItem.h"
 #include "VorellCore/Base/JsonDepth.h"
 #include "VorellCore/Sidecars/SidecarStem.h"
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -85,6 +89,19 @@ std::optional<VideoEdit> decodeDocument(const Json& document) {
   return edit;
 }
 
+// The current name first, then the earlier ones.
+std::vector<std::filesystem::path> candidateURLs(const std::filesystem::path& video) {
+  return SidecarStem::candidateSidecarURLs(video, SidecarStem::suffixes(CaptureItem::Kind::video));
+}
+
+std::optional<std::filesystem::path> firstExisting(const std::filesystem::path& video) {
+  for (const auto& url : candidateURLs(video)) {
+    struct ::stat status {};
+    if (::stat(url.c_str(), &status) == 0) return url;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::filesystem::path sidecarURL(const std::filesystem::path& video) {
@@ -92,7 +109,7 @@ std::filesystem::path sidecarURL(const std::filesystem::path& video) {
 }
 
 std::vector<std::filesystem::path> earlierSidecarURLs(const std::filesystem::path& video) {
-  auto names = SidecarStem::candidateSidecarURLs(video, SidecarStem::suffixes(CaptureItem::Kind::video));
+  auto names = candidateURLs(video);
   names.erase(names.begin());
   return names;
 }
@@ -127,16 +144,96 @@ std::optional<VideoEdit> decode(std::string_view bytes) {
   return decodeDocument(*document);
 }
 
+std::optional<std::string> encode(const VideoEdit& edit) {
+  if (edit.cuts.size() > VideoEdit::maximumCuts) return std::nullopt;
+  JSONValue::Array cuts;
+  cuts.reserve(edit.cuts.size());
+  for (const auto& cut : edit.cuts) {
+    if (!std::isfinite(cut.start) || !std::isfinite(cut.end) || !(cut.start >= 0) || !(cut.start < cut.end)) {
+      return std::nullopt;
+    }
+    cuts.push_back(JSONValue::Array{cut.start, cut.end});
+  }
+  JSONValue::Object document{{"cuts", std::move(cuts)},
+                             {"removesSound", edit.removesSound},
+                             {"version", std::int64_t{VideoEdit::formatVersion}}};
+  return JSONValue(std::move(document)).encoded();
+}
+
+SidecarFile::Snapshot snapshot(const std::filesystem::path& video) {
+  return SidecarFile::snapshot(candidateURLs(video), largestSidecar);
+}
+
+Reading reading(const SidecarFile::Snapshot& snapshot) {
+  return readingOf(snapshot.urls, snapshot.readings, snapshot.largest);
+}
+
+Reading read(const std::filesystem::path& video) {
+  return reading(snapshot(video));
+}
+
+std::pair<Reading, SidecarFile::Snapshot> readingAndSnapshot(const std::filesystem::path& video) {
+  auto now = snapshot(video);
+  auto found = reading(now);
+  return {std::move(found), std::move(now)};
+}
+
+std::optional<VideoEdit> readableEdit(const std::filesystem::path& video) {
+  auto now = read(video);
+  if (now.kind() != Reading::Case::read) return std::nullopt;
+  return now.edit();
+}
+
+std::filesystem::path existingSidecarURL(const std::filesystem::path& video) {
+  return firstExisting(video).value_or(sidecarURL(video));
+}
+
+bool hasSidecar(const std::filesystem::path& video) {
+  return firstExisting(video).has_value();
+}
+
+std::optional<WriteFailure> write(const VideoEdit& edit, const std::filesystem::path& video,
+                                  const SidecarFile::Snapshot* baseline, const std::optional<SidecarFile::Owner>& owner,
+                                  const SidecarFile::TransactionCalls& calls) {
+  constexpr auto kind = CaptureItem::Kind::video;
+  SidecarFile::Ownership ownership{owner.value_or(SidecarFile::Owner(video, std::nullopt, kind)), video, kind};
+
+  auto now = snapshot(video);
+  if (baseline && *baseline != now) return SidecarFile::Failure(SidecarFile::Refusal::conflict);
+  switch (reading(now).kind()) {
+    case Reading::Case::readOnly:
+    case Reading::Case::beyondThisVersion:
+      return Refusal::laterVersion;
+    case Reading::Case::differsUnderTwoNames:
+    case Reading::Case::unreadable:
+      return Refusal::unreadable;
+    case Reading::Case::read:
+    case Reading::Case::noFile:
+      break;
+  }
+
+  std::optional<std::string> bytes;
+  if (!edit.isOriginal()) {
+    bytes = encode(edit);
+    // Bytes that would read back as unreadable are never written over the cuts kept now.
+    if (!bytes) return SidecarFile::Failure(SidecarFile::PosixError{EINVAL});
+  }
+  auto made = SidecarFile::Transaction::make(now, bytes, ownership, calls);
+  if (auto* error = std::get_if<SidecarFile::PosixError>(&made)) return SidecarFile::Failure(*error);
+  if (auto failure = std::get<std::unique_ptr<SidecarFile::Transaction>>(made)->commit()) return *failure;
+  if (bytes) return std::nullopt;
+
+  // A caller must never believe the cuts are gone while a name still holds some.
+  if (read(video).kind() != Reading::Case::noFile) return SidecarFile::Failure(SidecarFile::existsError());
+  return std::nullopt;
+}
+
 std::optional<bool> holdsEdits(const std::filesystem::path& video) {
-  std::vector<std::filesystem::path> urls{sidecarURL(video)};
-  auto earlier = earlierSidecarURLs(video);
-  urls.insert(urls.end(), earlier.begin(), earlier.end());
-  auto snapshot = SidecarFile::snapshot(urls, largestSidecar);
-  auto reading = readingOf(snapshot.urls, snapshot.readings, snapshot.largest);
-  switch (reading.kind()) {
+  auto now = read(video);
+  switch (now.kind()) {
     case Reading::Case::read:
     case Reading::Case::readOnly:
-      return !reading.edit().isOriginal();
+      return !now.edit().isOriginal();
     case Reading::Case::noFile:
       return false;
     case Reading::Case::differsUnderTwoNames:

@@ -1,17 +1,22 @@
 #pragma once
 
 #include "VorellCore/Sidecars/SidecarFile.h"
+#include "VorellCore/Sidecars/SidecarOwner.h"
+#include "VorellCore/Sidecars/SidecarTransaction.h"
 #include "VorellCore/Video/VideoEdit.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace Vorell {
 
-// Names and reads the sidecar that keeps a video's cuts.
+// Names, reads and writes the sidecar that keeps a video's cuts. It keeps no state; a write
+// goes through a sidecar transaction and never replaces what it did not read.
 namespace VideoEditStore {
 
 inline constexpr std::int64_t largestSidecar = SidecarFile::videoCutsCap;
@@ -59,6 +64,34 @@ Reading readingOf(const std::vector<std::filesystem::path>& urls, const std::vec
 
 // The cuts document; nothing when it is not one this version reads.
 std::optional<VideoEdit> decode(std::string_view bytes);
+// Compact, keys sorted, numbers in their shortest form; nothing for an edit no reader would
+// take back (a cut not finite, starting below 0 or not before its end, or too many cuts).
+std::optional<std::string> encode(const VideoEdit& edit);
+
+// Every candidate name, the current one first, each read whole up to `largestSidecar` bytes.
+SidecarFile::Snapshot snapshot(const std::filesystem::path& video);
+Reading reading(const SidecarFile::Snapshot& snapshot);
+Reading read(const std::filesystem::path& video);
+// The reading and the snapshot it came from, the baseline of the next write.
+std::pair<Reading, SidecarFile::Snapshot> readingAndSnapshot(const std::filesystem::path& video);
+// The edit when the sidecar reads as `read` (a read-only one gives nothing).
+std::optional<VideoEdit> readableEdit(const std::filesystem::path& video);
+// The first candidate name that holds a file, else the current name.
+std::filesystem::path existingSidecarURL(const std::filesystem::path& video);
+bool hasSidecar(const std::filesystem::path& video);
+
+// Why a write was refused: the sidecar now differs under two names or cannot be read, or a
+// later version wrote it. Callers word it.
+enum class Refusal { unreadable, laterVersion };
+using WriteFailure = std::variant<Refusal, SidecarFile::Failure>;
+
+// Writes the edit as the video's sidecar, or removes every sidecar name for the original edit,
+// while the names read as `baseline` (when given) and the video is `owner`'s. A removal that
+// still finds cuts under a name afterwards fails with EEXIST.
+std::optional<WriteFailure> write(const VideoEdit& edit, const std::filesystem::path& video,
+                                  const SidecarFile::Snapshot* baseline = nullptr,
+                                  const std::optional<SidecarFile::Owner>& owner = std::nullopt,
+                                  const SidecarFile::TransactionCalls& calls = SidecarFile::TransactionCalls::system());
 
 // Whether the video's cuts sidecar changes the video: false when there is none, nothing when it
 // cannot be read.

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-// Any bytes: no crash, no hang, and cuts that decode are sorted, apart and not empty.
+// Any bytes: no crash, no hang, cuts that decode are sorted, apart and not empty, and what
+// decodes is written in a form that decodes to the same edit.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const auto edit = Vorell::VideoEditStore::decode(bytes);
@@ -15,5 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(cut.start < cut.end) || cut.start < end || cut.start < 0) std::abort();
     end = cut.end;
   }
+  const auto written = Vorell::VideoEditStore::encode(*edit);
+  if (!written || Vorell::VideoEditStore::decode(*written) != edit) std::abort();
   return 0;
 }
