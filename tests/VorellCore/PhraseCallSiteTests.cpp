@@ -226,8 +226,7 @@ Sweep sweepSources() {
       if (path.extension() != ".cpp" && path.extension() != ".h") continue;
       const auto relative = std::filesystem::relative(path, sourceTop).string();
       // The phrase tables themselves, and language names, shown in their own language.
-      if (relative.starts_with("VorellCore/Phrases/"))
-        continue;
+      if (relative.starts_with("VorellCore/Phrases/")) continue;
       std::ifstream in(path);
       const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       const auto all = tokens(source);
