@@ -159,7 +159,8 @@ Feeding feed(MovieWriter& writer, int frameRate, double seconds, bool realTime, 
     }
     // The sound of the time up to this frame, in pieces of 10 ms.
     for (; soundSamples <= static_cast<std::int64_t>(at * MovieFormat::soundSampleRate); soundSamples += soundPiece) {
-      for (const auto& [track, channels] : {std::pair{MovieTrack::systemAudio, 2}, std::pair{MovieTrack::microphone, 1}}) {
+      for (const auto& [track, channels] :
+           {std::pair{MovieTrack::systemAudio, 2}, std::pair{MovieTrack::microphone, 1}}) {
         const auto samples = VorellTest::tone(channels == 2 ? 440 : 1000, soundSamples, soundPiece, channels);
         if (!writer.isReady(track) || !writer.appendSound(track, samples, soundSamples)) ++feeding.refused;
       }
@@ -248,20 +249,67 @@ ToolRun runFfmpeg(const std::vector<std::string>& arguments, int frameRate, doub
 // same preset, profile, bit rate and key-frame interval.
 std::vector<std::string> ffmpegArguments(const TemporaryFolder& folder, int frameRate, const std::string& preset,
                                          const fs::path& output, bool fragmented) {
-  for (const auto& [name, channels, frequency] : {std::tuple{"system.raw", 2, 440.0}, std::tuple{"mic.raw", 1, 1000.0}}) {
+  for (const auto& [name, channels, frequency] :
+       {std::tuple{"system.raw", 2, 440.0}, std::tuple{"mic.raw", 1, 1000.0}}) {
     const auto samples = VorellTest::tone(frequency, 0, static_cast<int>(takeSeconds * 48'000) + 48'000, channels);
     std::ofstream(folder / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 4));
   }
   const auto bitRate = MovieFormat::videoBitRate(PixelSize{movieWidth, movieHeight}, frameRate);
-  std::vector<std::string> arguments{"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
-                                     std::to_string(movieWidth) + "x" + std::to_string(movieHeight), "-framerate",
-                                     std::to_string(frameRate), "-i", "pipe:0", "-f", "f32le", "-ar", "48000", "-ac",
-                                     "2", "-i", (folder / "system.raw").string(), "-f", "f32le", "-ar", "48000", "-ac",
-                                     "1", "-i", (folder / "mic.raw").string(), "-map", "0:v", "-map", "1:a", "-map",
-                                     "2:a", "-c:v", "libx264", "-preset", preset, "-profile:v", "high", "-b:v",
-                                     std::to_string(bitRate), "-g", std::to_string(frameRate), "-pix_fmt", "yuv420p",
-                                     "-c:a", "aac", "-b:a:0", "160k", "-b:a:1", "96k", "-shortest"};
+  std::vector<std::string> arguments{"-v",
+                                     "error",
+                                     "-y",
+                                     "-f",
+                                     "rawvideo",
+                                     "-pix_fmt",
+                                     "bgra",
+                                     "-s",
+                                     std::to_string(movieWidth) + "x" + std::to_string(movieHeight),
+                                     "-framerate",
+                                     std::to_string(frameRate),
+                                     "-i",
+                                     "pipe:0",
+                                     "-f",
+                                     "f32le",
+                                     "-ar",
+                                     "48000",
+                                     "-ac",
+                                     "2",
+                                     "-i",
+                                     (folder / "system.raw").string(),
+                                     "-f",
+                                     "f32le",
+                                     "-ar",
+                                     "48000",
+                                     "-ac",
+                                     "1",
+                                     "-i",
+                                     (folder / "mic.raw").string(),
+                                     "-map",
+                                     "0:v",
+                                     "-map",
+                                     "1:a",
+                                     "-map",
+                                     "2:a",
+                                     "-c:v",
+                                     "libx264",
+                                     "-preset",
+                                     preset,
+                                     "-profile:v",
+                                     "high",
+                                     "-b:v",
+                                     std::to_string(bitRate),
+                                     "-g",
+                                     std::to_string(frameRate),
+                                     "-pix_fmt",
+                                     "yuv420p",
+                                     "-c:a",
+                                     "aac",
+                                     "-b:a:0",
+                                     "160k",
+                                     "-b:a:1",
+                                     "96k",
+                                     "-shortest"};
   if (fragmented) arguments.insert(arguments.end(), {"-movflags", "+frag_keyframe+empty_moov"});
   arguments.push_back(output.string());
   return arguments;
@@ -407,16 +455,17 @@ void BM_MovieWriterKilled(benchmark::State& state) {
     lost = appended - kept;
 
     const auto theirs = folder / "ffmpeg-killed.mp4";
-    const auto run = runFfmpeg(ffmpegArguments(folder, 30, MovieWriter::defaultPreset, theirs, false), 30, 60, true,
-                               after);
+    const auto run =
+        runFfmpeg(ffmpegArguments(folder, 30, MovieWriter::defaultPreset, theirs, false), 30, 60, true, after);
     if (!run.succeeded) {
       state.SkipWithError("ffmpeg could not be run");
       return;
     }
     auto theirsOpened = MovieProbe::open(theirs);
-    ffmpegKept = std::holds_alternative<MovieProbe>(theirsOpened) && !std::get<MovieProbe>(theirsOpened).tracks().empty()
-                     ? std::get<MovieProbe>(theirsOpened).tracks()[0].endSeconds
-                     : 0;
+    ffmpegKept =
+        std::holds_alternative<MovieProbe>(theirsOpened) && !std::get<MovieProbe>(theirsOpened).tracks().empty()
+            ? std::get<MovieProbe>(theirsOpened).tracks()[0].endSeconds
+            : 0;
   }
   state.counters["kept_s"] = kept;
   state.counters["lost_s"] = lost;

@@ -161,8 +161,8 @@ MovieProbe::Decoding MovieProbe::decodeToEnd() {
       const bool sound = codec->codec_type == AVMEDIA_TYPE_AUDIO;
       result.decoded[index] += sound ? frame->nb_samples : 1;
       if (const auto at = frameSeconds(frame.get(), base)) {
-        const double length = sound ? static_cast<double>(frame->nb_samples) / frame->sample_rate
-                                    : seconds(frame->pkt_duration, base);
+        const double length =
+            sound ? static_cast<double>(frame->nb_samples) / frame->sample_rate : seconds(frame->pkt_duration, base);
         result.endSeconds[index] = std::max(result.endSeconds[index], *at + length);
       }
       av_frame_unref(frame.get());
@@ -231,13 +231,12 @@ std::optional<QImage> MovieProbe::frameAt(double wanted) {
   if (!shown) return std::nullopt;
 
   QImage image(shown->width, shown->height, QImage::Format_RGB32);
-  SwsContext* scaler = sws_getContext(shown->width, shown->height, static_cast<AVPixelFormat>(shown->format),
-                                      shown->width, shown->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                                      nullptr);
+  SwsContext* scaler =
+      sws_getContext(shown->width, shown->height, static_cast<AVPixelFormat>(shown->format), shown->width,
+                     shown->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!scaler) return std::nullopt;
   const int range = shown->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-  const int* coefficients =
-      sws_getCoefficients(shown->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+  const int* coefficients = sws_getCoefficients(shown->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
   sws_setColorspaceDetails(scaler, coefficients, range, coefficients, 1, 0, 1 << 16, 1 << 16);
   std::uint8_t* target_[4] = {image.bits(), nullptr, nullptr, nullptr};
   const int stride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};

@@ -207,7 +207,9 @@ struct MovieWriter::Private {
   }
 
   // The reason of a failed step: the file's own error when writing it failed.
-  std::string reasonFor(int code) const { return writeError ? std::string(std::strerror(writeError)) : errorText(code); }
+  std::string reasonFor(int code) const {
+    return writeError ? std::string(std::strerror(writeError)) : errorText(code);
+  }
 
   void closeEverything() {
     sounds = {};
@@ -281,8 +283,7 @@ struct MovieWriter::Private {
     const auto& size = settings.size;
     if (size.width < 2 || size.height < 2 || size.width % 2 || size.height % 2 || size.width > 16384 ||
         size.height > 16384) {
-      return "the video size " + std::to_string(size.width) + "x" + std::to_string(size.height) +
-             " cannot be encoded";
+      return "the video size " + std::to_string(size.width) + "x" + std::to_string(size.height) + " cannot be encoded";
     }
     video->width = static_cast<int>(size.width);
     video->height = static_cast<int>(size.height);
@@ -453,19 +454,26 @@ struct MovieWriter::Private {
         return false;
       }
       // Full-range RGB into limited-range BT.709, as the stream says.
-      sws_setColorspaceDetails(context, sws_getCoefficients(SWS_CS_ITU709), 1, sws_getCoefficients(SWS_CS_ITU709), 0,
-                               0, 1 << 16, 1 << 16);
+      sws_setColorspaceDetails(context, sws_getCoefficients(SWS_CS_ITU709), 1, sws_getCoefficients(SWS_CS_ITU709), 0, 0,
+                               1 << 16, 1 << 16);
       scalerSource = image.size();
     }
     if (av_frame_make_writable(picture.get()) < 0) return false;
-    // The frame interface converts in slices on several threads; the older one uses one.
+    // The frame interface converts in slices on several threads; the older one uses one. It
+    // takes a reference to the picture, which would be a copy of it were the picture not
+    // wrapped in a buffer of its own (which frees nothing: the image keeps its pixels).
+    auto* pixels = const_cast<std::uint8_t*>(image.constBits());
+    source->buf[0] = av_buffer_create(
+        pixels, static_cast<std::size_t>(image.sizeInBytes()), [](void*, std::uint8_t*) {}, nullptr,
+        AV_BUFFER_FLAG_READONLY);
+    if (!source->buf[0]) return false;
     source->format = AV_PIX_FMT_BGRA;
     source->width = image.width();
     source->height = image.height();
-    source->data[0] = const_cast<std::uint8_t*>(image.constBits());
+    source->data[0] = pixels;
     source->linesize[0] = static_cast<int>(image.bytesPerLine());
     const bool converted = sws_scale_frame(scaler.get(), picture.get(), source.get()) >= 0;
-    source->data[0] = nullptr;
+    av_frame_unref(source.get());
     return converted;
   }
 
@@ -731,11 +739,14 @@ bool MovieWriter::appendSound(MovieTrack track, std::span<const float> samples, 
 bool MovieWriter::waitUntilReady(MovieTrack track, std::chrono::milliseconds longest) const {
   if (!hasTrack(track)) return false;
   std::unique_lock guard(d_->lock);
-  return d_->changed.wait_for(guard, longest, [&] {
-    if (d_->failed || d_->finishing || d_->cancelling) return true;
-    return track == MovieTrack::screen ? d_->framesQueued < frameQueueLength
-                                       : d_->soundQueued[soundIndex(track)] < soundQueueSamples;
-  }) && !d_->failed && !d_->finishing && !d_->cancelling;
+  return d_->changed.wait_for(guard, longest,
+                              [&] {
+                                if (d_->failed || d_->finishing || d_->cancelling) return true;
+                                return track == MovieTrack::screen
+                                           ? d_->framesQueued < frameQueueLength
+                                           : d_->soundQueued[soundIndex(track)] < soundQueueSamples;
+                              }) &&
+         !d_->failed && !d_->finishing && !d_->cancelling;
 }
 
 MovieWriter::Outcome MovieWriter::finish(std::int64_t endNanoseconds) {

@@ -112,8 +112,7 @@ TEST(MovieWriterCrashTest, AWriterKilledAtAnyMomentLeavesAFileThatPlaysToItsEnd)
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with " << WEXITSTATUS(status);
 
     auto opened = MovieProbe::open(path);
-    ASSERT_TRUE(std::holds_alternative<MovieProbe>(opened))
-        << "kill " << kill << ": " << std::get<std::string>(opened);
+    ASSERT_TRUE(std::holds_alternative<MovieProbe>(opened)) << "kill " << kill << ": " << std::get<std::string>(opened);
     auto& probe = std::get<MovieProbe>(opened);
     const auto decoding = probe.decodeToEnd();
 

@@ -116,8 +116,8 @@ TEST(MovieWriterTest, FramesAndTwoTonesWithAPauseComeBackInPlace) {
       ++frameIndex;
     }
     const bool after = piece >= 300;
-    take.sound(MovieTrack::systemAudio, VorellTest::tone(after ? 880 : 440, piece * samplesPerPiece, samplesPerPiece, 2),
-               host);
+    take.sound(MovieTrack::systemAudio,
+               VorellTest::tone(after ? 880 : 440, piece * samplesPerPiece, samplesPerPiece, 2), host);
     take.sound(MovieTrack::microphone,
                after ? VorellTest::tone(1000, piece * samplesPerPiece, samplesPerPiece, 1)
                      : std::vector<float>(samplesPerPiece, 0.0f),
