@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace VorellPlatform {
@@ -24,6 +25,24 @@ std::optional<double> frameSeconds(const AVFrame* frame, AVRational base) {
   const auto time = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
   if (time == AV_NOPTS_VALUE) return std::nullopt;
   return seconds(time, base);
+}
+
+// Feeds one stream's packets to its decoder, and `take` its frames after each, until `take`
+// says it is past what it wants or the stream ends.
+void decodeStream(AVFormatContext* input, AVCodecContext* codec, std::size_t index, const bool& past,
+                  const std::function<void()>& take) {
+  Packet packet(av_packet_alloc());
+  while (!past && av_read_frame(input, packet.get()) >= 0) {
+    if (packet->stream_index == static_cast<int>(index)) {
+      avcodec_send_packet(codec, packet.get());
+      take();
+    }
+    av_packet_unref(packet.get());
+  }
+  if (!past) {
+    avcodec_send_packet(codec, nullptr);
+    take();
+  }
 }
 
 }  // namespace
@@ -202,7 +221,6 @@ std::optional<QImage> MovieProbe::frameAt(double wanted) {
   const auto target = static_cast<std::int64_t>(std::floor(wanted / av_q2d(base)));
   av_seek_frame(input.get(), static_cast<int>(*index), target, AVSEEK_FLAG_BACKWARD);
 
-  Packet packet(av_packet_alloc());
   Frame frame(av_frame_alloc());
   Frame shown;
   bool past = false;
@@ -217,17 +235,7 @@ std::optional<QImage> MovieProbe::frameAt(double wanted) {
       av_frame_unref(frame.get());
     }
   };
-  while (!past && av_read_frame(input.get(), packet.get()) >= 0) {
-    if (packet->stream_index == static_cast<int>(*index)) {
-      avcodec_send_packet(codec.get(), packet.get());
-      take();
-    }
-    av_packet_unref(packet.get());
-  }
-  if (!past) {
-    avcodec_send_packet(codec.get(), nullptr);
-    take();
-  }
+  decodeStream(input.get(), codec.get(), *index, past, take);
   if (!shown) return std::nullopt;
 
   QImage image(shown->width, shown->height, QImage::Format_RGB32);
@@ -265,7 +273,6 @@ std::vector<float> MovieProbe::soundBetween(std::size_t track, double startSecon
                 static_cast<std::int64_t>(std::floor(std::max(0.0, startSeconds - 1.0) / av_q2d(base))),
                 AVSEEK_FLAG_BACKWARD);
 
-  Packet packet(av_packet_alloc());
   Frame frame(av_frame_alloc());
   bool past = false;
   const auto take = [&] {
@@ -288,17 +295,7 @@ std::vector<float> MovieProbe::soundBetween(std::size_t track, double startSecon
       av_frame_unref(frame.get());
     }
   };
-  while (!past && av_read_frame(input.get(), packet.get()) >= 0) {
-    if (packet->stream_index == static_cast<int>(track)) {
-      avcodec_send_packet(codec.get(), packet.get());
-      take();
-    }
-    av_packet_unref(packet.get());
-  }
-  if (!past) {
-    avcodec_send_packet(codec.get(), nullptr);
-    take();
-  }
+  decodeStream(input.get(), codec.get(), track, past, take);
   return samples;
 }
 

@@ -2,12 +2,11 @@
 
 #include "VorellCore/Recording/RecorderTimeline.h"
 #include "VorellPlatform/Media/MovieProbe.h"
+#include "tests/Support/KilledChild.h"
 #include "tests/Support/MovieSamples.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,10 +27,6 @@ namespace {
 
 constexpr double crashFrameSeconds = 1.0 / 30;
 
-void tell(int report, const std::string& line) {
-  if (::write(report, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(4);
-}
-
 // The child's work: a take of changing frames and two sound tracks, twenty times faster than
 // real time, telling the parent "begun" once the file is made and then the movie time of every
 // whole second appended. Never returns.
@@ -46,7 +41,7 @@ void tell(int report, const std::string& line) {
   if (!std::holds_alternative<std::unique_ptr<MovieWriter>>(begun)) ::_exit(3);
   auto& writer = *std::get<std::unique_ptr<MovieWriter>>(begun);
   RecorderTimeline timeline(writer);
-  tell(report, "begun\n");
+  VorellTest::tellParent(report, "begun");
   const auto started = std::chrono::steady_clock::now();
   for (int index = 0;; ++index) {
     const double host = index * crashFrameSeconds;
@@ -56,34 +51,8 @@ void tell(int report, const std::string& line) {
                           RecorderTimeline::FrameStatus::complete, host);
     timeline.soundSample(MovieTrack::systemAudio, VorellTest::tone(440, index * 1600, 1600, 2), host);
     timeline.soundSample(MovieTrack::microphone, VorellTest::tone(1000, index * 1600, 1600, 1), host);
-    if (index % 30 == 0) tell(report, std::to_string(index / 30) + "\n");
+    if (index % 30 == 0) VorellTest::tellParent(report, std::to_string(index / 30));
   }
-}
-
-// The last whole second the child said it appended, or -1.
-int lastSecondTold(int report) {
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const auto count = ::read(report, buffer, sizeof buffer);
-    if (count <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(count));
-  }
-  int last = -1;
-  std::size_t start = 0;
-  for (auto end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-    last = std::stoi(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return last;
-}
-
-bool waitForLine(int report) {
-  char letter = 0;
-  while (::read(report, &letter, 1) == 1) {
-    if (letter == '\n') return true;
-  }
-  return false;
 }
 
 TEST(MovieWriterCrashTest, AWriterKilledAtAnyMomentLeavesAFileThatPlaysToItsEnd) {
@@ -93,22 +62,12 @@ TEST(MovieWriterCrashTest, AWriterKilledAtAnyMomentLeavesAFileThatPlaysToItsEnd)
 
   for (int kill = 0; kill < 24; ++kill) {
     const auto path = folder / ("take-" + std::to_string(kill) + ".mp4");
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(pipeEnds[0]);
-      recordUntilKilled(path, pipeEnds[1]);
-    }
-    ::close(pipeEnds[1]);
-    ASSERT_TRUE(waitForLine(pipeEnds[0])) << "the child made no file";  // "begun"
+    VorellTest::KilledChild child([&](int report) { recordUntilKilled(path, report); });
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.waitForLine()) << "the child made no file";  // "begun"
     ::usleep(static_cast<useconds_t>(delayMicroseconds(random)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    const int told = lastSecondTold(pipeEnds[0]);
-    ::close(pipeEnds[0]);
+    const int status = child.kill();
+    const auto told = child.lastNumber();
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with " << WEXITSTATUS(status);
 
     auto opened = MovieProbe::open(path);
