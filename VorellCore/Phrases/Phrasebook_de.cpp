@@ -7,7 +7,7 @@ namespace {
 
 // German interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 495> table{{
+constexpr std::array<TranslationEntry, 496> table{{
     {"Cannot open the captures folder: %@",
      "Der Aufnahmeordner lässt sich nicht öffnen: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -664,6 +664,8 @@ constexpr std::array<TranslationEntry, 495> table{{
      "Es wurde nichts aufgenommen"},
     {"unknown reason",
      "unbekannter Grund"},
+    {"The video was kept only up to %@, where it could no longer be written: %@",
+     "Das Video wurde nur bis %@ behalten; danach konnte es nicht mehr geschrieben werden: %@"},
     {"Screen recording",
      "Bildschirmaufnahme"},
     {"Accessibility",

@@ -7,7 +7,7 @@ namespace {
 
 // Spanish interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 495> table{{
+constexpr std::array<TranslationEntry, 496> table{{
     {"Cannot open the captures folder: %@",
      "No se puede abrir la carpeta de capturas: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -664,6 +664,8 @@ constexpr std::array<TranslationEntry, 495> table{{
      "No se ha grabado nada"},
     {"unknown reason",
      "motivo desconocido"},
+    {"The video was kept only up to %@, where it could no longer be written: %@",
+     "El vídeo solo se ha conservado hasta %@; a partir de ahí no se ha podido escribir: %@"},
     {"Screen recording",
      "Grabación de pantalla"},
     {"Accessibility",

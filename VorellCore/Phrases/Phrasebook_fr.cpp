@@ -7,7 +7,7 @@ namespace {
 
 // French interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 495> table{{
+constexpr std::array<TranslationEntry, 496> table{{
     {"Cannot open the captures folder: %@",
      "Impossible d’ouvrir le dossier des captures : %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -664,6 +664,8 @@ constexpr std::array<TranslationEntry, 495> table{{
      "Rien n’a été enregistré"},
     {"unknown reason",
      "raison inconnue"},
+    {"The video was kept only up to %@, where it could no longer be written: %@",
+     "La vidéo n’a été conservée que jusqu’à %@ ; au-delà, elle n’a pas pu être écrite : %@"},
     {"Screen recording",
      "Enregistrement de l’écran"},
     {"Accessibility",

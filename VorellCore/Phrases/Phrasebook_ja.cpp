@@ -7,7 +7,7 @@ namespace {
 
 // Japanese interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 495> table{{
+constexpr std::array<TranslationEntry, 496> table{{
     {"Cannot open the captures folder: %@",
      "キャプチャフォルダを開けません：%@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -664,6 +664,8 @@ constexpr std::array<TranslationEntry, 495> table{{
      "何も録画されませんでした"},
     {"unknown reason",
      "不明な理由"},
+    {"The video was kept only up to %@, where it could no longer be written: %@",
+     "ビデオは %@ までしか残せませんでした。それ以降は書き込めませんでした：%@"},
     {"Screen recording",
      "画面収録"},
     {"Accessibility",

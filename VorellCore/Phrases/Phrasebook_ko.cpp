@@ -7,7 +7,7 @@ namespace {
 
 // Korean interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 495> table{{
+constexpr std::array<TranslationEntry, 496> table{{
     {"Cannot open the captures folder: %@",
      "캡처 폴더를 열 수 없습니다: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -664,6 +664,8 @@ constexpr std::array<TranslationEntry, 495> table{{
      "아무것도 녹화되지 않았습니다"},
     {"unknown reason",
      "알 수 없는 이유"},
+    {"The video was kept only up to %@, where it could no longer be written: %@",
+     "비디오는 %@까지만 남았습니다. 그 이후로는 기록할 수 없었습니다: %@"},
     {"Screen recording",
      "화면 기록"},
     {"Accessibility",
