@@ -117,8 +117,10 @@ constexpr Rewording japanese[] = {
     {"Retina", "HiDPI"},
     {"macOS", "Linux"},
     {"Mac", "コンピュータ"},
-    // Linux desktops write the window with a small ィ, and paste as 貼り付け.
+    // Linux desktops write the window with a small ィ, paste as 貼り付け and Save As as
+    // 名前を付けて保存.
     {"ウインドウ", "ウィンドウ"},
+    {"別名で保存", "名前を付けて保存"},
     {"ペーストされます", "貼り付けられます"},
     {"ペーストする", "貼り付ける"},
 };
@@ -194,8 +196,9 @@ constexpr Rewording german[] = {
     {"das Dock", "die Taskleiste"},
     {"im Dock", "in der Taskleiste"},
     {"Dock", "Taskleiste"},
-    // Undo is "rückgängig machen" on Linux desktops.
+    // Undo is "rückgängig machen" and Save As "Speichern unter" on Linux desktops.
     {"Letzte Markierung widerrufen", "Letzte Markierung rückgängig machen"},
+    {"Sichern unter …", "Speichern unter …"},
     {"Retina", "HiDPI"},
     {"macOS", "Linux"},
     {"Macs", "Computers"},

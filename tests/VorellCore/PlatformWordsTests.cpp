@@ -39,11 +39,11 @@ std::vector<QRegularExpression> foreignWords(InterfaceLanguage language) {
   }
   if (language == InterfaceLanguage::german) {
     words.emplace_back(QStringLiteral("Menüleiste|Anmeldeobjekt|Datenschutz & Sicherheit"));
-    words.emplace_back(QStringLiteral("Ablage|Darstellung|Einsetzen|(?i)widerrufen"));
+    words.emplace_back(QStringLiteral("Ablage|Darstellung|Einsetzen|Sichern unter|(?i)widerrufen"));
   }
   if (language == InterfaceLanguage::japanese) {
     words.emplace_back(QStringLiteral("メニューバー|ログイン項目|プライバシーとセキュリティ"));
-    words.emplace_back(QStringLiteral("ウインドウ|ペースト|しまう"));
+    words.emplace_back(QStringLiteral("ウインドウ|ペースト|しまう|別名で保存"));
   }
   if (language == InterfaceLanguage::korean) {
     words.emplace_back(QStringLiteral("메뉴 막대|로그인 항목|개인정보 보호 및 보안"));
