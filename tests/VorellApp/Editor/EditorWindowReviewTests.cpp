@@ -20,23 +20,33 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace Vorell;
 
 namespace {
 
-// The window as a user sees it with each tool chosen, in both looks and two languages.
-TEST(EditorWindowReview, WritesPicturesOfTheWindowWithEachToolForReviewByEye) {
-  const QDir reviews = VorellTest::reviewFolder(QStringLiteral("editor-window-review"));
+// A capture to show, and the settings of a first start.
+class EditorWindowReview : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(VorellTest::patternPicture({1200, 760}).save(QString::fromStdString(media.string()), "PNG"));
+  }
+
   VorellTest::TemporaryFolder folder;
   VorellTest::TemporaryFolder settingsFolder;
-  const auto media = folder / "2026-01-02 03.04.05.png";
-  ASSERT_TRUE(VorellTest::patternPicture({1200, 760}).save(QString::fromStdString(media.string()), "PNG"));
+  const std::filesystem::path media = folder / "2026-01-02 03.04.05.png";
+  CaptureStore store{folder.path()};
+  SettingsStore settings{std::make_shared<Defaults>(settingsFolder.path(), "app.vorell.Vorell")};
+};
+
+// The window as a user sees it with each tool chosen, in both looks and two languages.
+TEST_F(EditorWindowReview, WritesPicturesOfTheWindowWithEachToolForReviewByEye) {
+  const QDir reviews = VorellTest::reviewFolder(QStringLiteral("editor-window-review"));
   const std::vector<SharedAnnotation> marks{
       SharedAnnotation(Annotation(Annotation::Arrow{{100, 100}, {400, 300}}, AnnotationStyle::standard())),
       SharedAnnotation(Annotation(Annotation::Step{{600, 200}}, AnnotationStyle::standard()))};
   ASSERT_FALSE(AnnotationStorage::write(marks, std::nullopt, media));
-  CaptureStore store(folder.path());
-  SettingsStore settings(std::make_shared<Defaults>(settingsFolder.path(), "app.vorell.Vorell"));
 
   for (const InterfaceLanguage language :
        {InterfaceLanguage(InterfaceLanguage::english), InterfaceLanguage(InterfaceLanguage::japanese)}) {
@@ -68,14 +78,8 @@ TEST(EditorWindowReview, WritesPicturesOfTheWindowWithEachToolForReviewByEye) {
 }
 
 // The window in each language with its menus opened one by one, as the menu bar opens them.
-TEST(EditorWindowReview, WritesPicturesOfEachMenuOpenInEveryLanguageForReviewByEye) {
+TEST_F(EditorWindowReview, WritesPicturesOfEachMenuOpenInEveryLanguageForReviewByEye) {
   const QDir reviews = VorellTest::reviewFolder(QStringLiteral("interface-kit-review"));
-  VorellTest::TemporaryFolder folder;
-  VorellTest::TemporaryFolder settingsFolder;
-  const auto media = folder / "2026-01-02 03.04.05.png";
-  ASSERT_TRUE(VorellTest::patternPicture({1200, 760}).save(QString::fromStdString(media.string()), "PNG"));
-  CaptureStore store(folder.path());
-  SettingsStore settings(std::make_shared<Defaults>(settingsFolder.path(), "app.vorell.Vorell"));
 
   for (const InterfaceLanguage language : InterfaceLanguage::allCases()) {
     const InterfaceLanguageOverride speaking(language);
