@@ -13,6 +13,7 @@
 #include "tests/VorellApp/KitTestSupport.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
@@ -409,7 +410,11 @@ TEST(PictureZoom, OptionsNameTheUsersKeysCtrlFirst) {
   };
   EXPECT_EQ(textOf("vorell.zoom.options.fit"), "Zoom to Fit\u3000Ctrl+Shift+0");
   EXPECT_EQ(textOf("vorell.zoom.options.actual"), "Actual Size\u3000Alt+Super+0");
+  // Gone before the next test, which must find no panel of this one's.
+  const QPointer<Popover> closed(popover);
   popover->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(closed.isNull());
 }
 
 TEST(PictureFrame, ShowsTheCropOnlyOutsideTheCropTool) {
