@@ -53,6 +53,7 @@ set(VORELL_UNITY_ALONE
   tests/VorellCore/PlatformWordsTests.cpp
   tests/VorellCore/PopoverPlacementTests.cpp
   tests/VorellCore/Shell/OriginalsNotesTests.cpp
+  tests/VorellCore/Sidecars/SidecarOwnerTests.cpp
   tests/VorellCore/Sidecars/SidecarTransactionTests.cpp
   tests/VorellPlatform/Capture/WindowListTests.cpp
   tests/VorellPlatform/DesktopSwitchWatchTests.cpp

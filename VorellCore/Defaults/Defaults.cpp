@@ -2,6 +2,9 @@
 
 #include "VorellCore/Defaults/DefaultsFileFormat.h"
 #include "VorellCore/Base/ProductBuildSettings.h"
+#include "VorellCore/Files/FileDescriptor.h"
+#include "VorellCore/Files/FileIdentity.h"
+#include "VorellCore/Files/StagedFile.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -50,60 +53,38 @@ void report(const std::string& line) {
   }
 }
 
-struct FileIdentity {
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
+// What a read of a settings file saw: which file it was, and its size and last change, so that
+// a file replaced or rewritten in place is read again.
+struct SeenFile {
+  std::optional<FileIdentity> identity;
+  std::int64_t size = 0;
   std::int64_t modifiedNanoseconds = 0;
-  bool operator==(const FileIdentity&) const = default;
+  bool exists() const { return identity.has_value(); }
+  bool operator==(const SeenFile&) const = default;
 };
 
-FileIdentity identityOf(const std::filesystem::path& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return {};
-  return {true, status.st_dev, status.st_ino, status.st_size,
-          static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+SeenFile seenFile(const std::filesystem::path& path) {
+  struct ::statx status {};
+  if (::statx(AT_FDCWD, path.c_str(), 0, FileIdentity::statusMask, &status) != 0) return {};
+  return {FileIdentity::of(status), static_cast<std::int64_t>(status.stx_size),
+          static_cast<std::int64_t>(status.stx_mtime.tv_sec) * 1'000'000'000 + status.stx_mtime.tv_nsec};
 }
 
 bool readWhole(const std::filesystem::path& path, std::string& bytes) {
-  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return false;
+  const FileDescriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!descriptor.isOpen()) return false;
   bytes.clear();
   char buffer[65536];
   for (;;) {
-    ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+    ssize_t count = ::read(descriptor.get(), buffer, sizeof buffer);
     if (count < 0) {
       if (errno == EINTR) continue;
-      ::close(descriptor);
       return false;
     }
     if (count == 0) break;
     bytes.append(buffer, static_cast<size_t>(count));
   }
-  ::close(descriptor);
   return true;
-}
-
-bool writeAll(int descriptor, const std::string& bytes) {
-  size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    written += static_cast<size_t>(count);
-  }
-  return true;
-}
-
-void syncFolder(const std::filesystem::path& folder) {
-  int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor >= 0) {
-    ::fsync(descriptor);
-    ::close(descriptor);
-  }
 }
 
 std::string errorText(int number) {
@@ -176,7 +157,7 @@ public:
   std::optional<DefaultsDictionary> readIfPresent() {
     std::lock_guard lock(mutex_);
     refreshLocked();
-    if (!identity_.exists) return std::nullopt;
+    if (!seen_.exists()) return std::nullopt;
     return contents_;
   }
 
@@ -184,9 +165,9 @@ public:
     std::lock_guard lock(mutex_);
     // Another process may write the same domain: hold its lock file for the whole
     // read-change-write so that neither loses the other's key.
-    int lockDescriptor = openLockFile();
+    const FileDescriptor lockFile = openLockFile();
     refreshLocked();
-    if (lockDescriptor >= 0 && !sweptStaging_) {
+    if (lockFile.isOpen() && !sweptStaging_) {
       sweptStaging_ = true;
       removeStaleStagedFiles();
     }
@@ -195,43 +176,41 @@ public:
     if (changed != contents_) {
       writeLocked(changed);
     }
-    if (lockDescriptor >= 0) ::close(lockDescriptor);
   }
 
   void removeFile() {
     std::lock_guard lock(mutex_);
-    int lockDescriptor = openLockFile();
+    const FileDescriptor lockFile = openLockFile();
     if (::unlink(path_.c_str()) != 0 && errno != ENOENT) {
       reportWriteFailure(errno);
       contents_.clear();
     } else {
-      identity_ = identityOf(path_);
+      seen_ = seenFile(path_);
       contents_.clear();
     }
-    if (lockDescriptor >= 0) ::close(lockDescriptor);
   }
 
 private:
-  int openLockFile() {
+  FileDescriptor openLockFile() {
     // Built in steps: GCC 12 warns falsely about overlapping copies in a chain of `+`.
     std::string lockName = ".";
     lockName += path_.filename().string();
     lockName += ".lock";
     auto lockPath = path_.parent_path() / lockName;
-    int descriptor = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (descriptor >= 0) {
-      while (::flock(descriptor, LOCK_EX) != 0 && errno == EINTR) {}
+    FileDescriptor descriptor(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (descriptor.isOpen()) {
+      while (::flock(descriptor.get(), LOCK_EX) != 0 && errno == EINTR) {}
     }
     return descriptor;
   }
 
   void refreshLocked() {
-    auto identity = identityOf(path_);
-    if (loaded_ && identity == identity_) return;
+    auto seen = seenFile(path_);
+    if (loaded_ && seen == seen_) return;
     loaded_ = true;
-    identity_ = identity;
+    seen_ = seen;
     contents_.clear();
-    if (!identity.exists) return;
+    if (!seen.exists()) return;
 
     std::string bytes;
     if (!readWhole(path_, bytes)) {
@@ -260,7 +239,7 @@ private:
     if (::rename(target.c_str(), aside.c_str()) == 0) {
       report("defaults: " + path_.string() + " is not a settings file; kept as " + aside.string() +
              ", reading as empty");
-      identity_ = identityOf(path_);
+      seen_ = seenFile(path_);
     } else {
       report("defaults: " + path_.string() + " is not a settings file and cannot be moved aside (" + errorText(errno) +
              "); reading as empty");
@@ -269,7 +248,7 @@ private:
   }
 
   void writeLocked(const DefaultsDictionary& contents) {
-    if (corruptInPlace_ && identityOf(path_) == identity_) {
+    if (corruptInPlace_ && seenFile(path_) == seen_) {
       // Never replace a corrupt file we could not move aside: keep the change for this run only.
       contents_ = contents;
       return;
@@ -279,32 +258,27 @@ private:
     // replaced, and the link itself is left as the user made it.
     const auto target = linkTarget(path_);
     auto folder = target.parent_path();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
 
-    auto bytes = DefaultsFileFormat::encode(contents);
-    auto temporary = folder / stagedName(target.filename().string(),
-                                         QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
-    int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (descriptor < 0) {
-      reportWriteFailure(errno);
-      contents_ = contents;
-      return;
+    auto created =
+        StagedFile::create(folder / stagedName(target.filename().string(),
+                                               QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()));
+    int error = 0;
+    if (auto* staged = std::get_if<StagedFile>(&created)) {
+      error = staged->write(DefaultsFileFormat::encode(contents));
+      if (error == 0 && beforeReplaceHook()) beforeReplaceHook()();
+      // A folder that could not be flushed still holds the new file; only a power cut could undo it.
+      if (error == 0) error = staged->moveTo(target).moveError;
+    } else {
+      error = std::get<int>(created);
     }
-    bool written = writeAll(descriptor, bytes) && ::fsync(descriptor) == 0;
-    int writeError = errno;
-    ::close(descriptor);
-    if (written && beforeReplaceHook()) beforeReplaceHook()();
-    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
-      if (written) writeError = errno;
-      ::unlink(temporary.c_str());
-      reportWriteFailure(writeError);
-      contents_ = contents;
-      return;
-    }
-    syncFolder(folder);
-    identity_ = identityOf(path_);
     contents_ = contents;
+    if (error != 0) {
+      reportWriteFailure(error);
+      return;
+    }
+    seen_ = seenFile(path_);
     writeFailureReported(path_, false);
   }
 
@@ -339,7 +313,7 @@ private:
   bool loaded_ = false;
   bool corruptInPlace_ = false;
   bool sweptStaging_ = false;
-  FileIdentity identity_;
+  SeenFile seen_;
   DefaultsDictionary contents_;
 };
 

@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -55,27 +54,6 @@ bool meansAbsent(int errorNumber) {
   return errorNumber == ENOENT || errorNumber == ENOTDIR || errorNumber == ENAMETOOLONG;
 }
 
-int FileCalls::stat(const char* path, struct ::stat* status) const {
-  return ::stat(path, status);
-}
-int FileCalls::open(const char* path, int flags) const {
-  return ::open(path, flags);
-}
-int FileCalls::fstat(int descriptor, struct ::stat* status) const {
-  return ::fstat(descriptor, status);
-}
-long FileCalls::pread(int descriptor, void* buffer, std::size_t count, std::int64_t offset) const {
-  return ::pread(descriptor, buffer, count, offset);
-}
-int FileCalls::lstat(const char* path, struct ::stat* status) const {
-  return ::lstat(path, status);
-}
-
-const FileCalls& FileCalls::system() {
-  static const FileCalls calls;
-  return calls;
-}
-
 Read::Read(std::filesystem::path fileUrl, std::int64_t cap, const FileCalls& calls)
     : url(std::move(fileUrl)), largest(cap), calls_(calls) {
   struct ::stat status {};
@@ -84,19 +62,15 @@ Read::Read(std::filesystem::path fileUrl, std::int64_t cap, const FileCalls& cal
     return;
   }
   if (!acceptable(status, largest)) return;
-  descriptor_ = calls_.open(url.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor_ < 0) {
+  descriptor_.reset(calls_.open(url.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!descriptor_.isOpen()) {
     // Only a file that vanished since the status call is absent; anything else is doubt.
     if (errno == ENOENT) failure_ = Reading::absent();
     return;
   }
   struct ::stat opened {};
-  if (calls_.fstat(descriptor_, &opened) != 0 || !acceptable(opened, largest)) return;
+  if (calls_.fstat(descriptor_.get(), &opened) != 0 || !acceptable(opened, largest)) return;
   initial_ = opened;
-}
-
-Read::~Read() {
-  if (descriptor_ >= 0) ::close(descriptor_);
 }
 
 Reading Read::perform() {
@@ -112,7 +86,7 @@ Reading Read::perform() {
       bytes.resize(std::min(cap + 1, total * 2 + 1));
     }
     long count =
-        calls_.pread(descriptor_, bytes.data() + total, bytes.size() - total, static_cast<std::int64_t>(total));
+        calls_.pread(descriptor_.get(), bytes.data() + total, bytes.size() - total, static_cast<std::int64_t>(total));
     if (count < 0) {
       if (errno == EINTR) continue;
       return Reading::unreadable();
@@ -123,7 +97,7 @@ Reading Read::perform() {
   if (total > cap) return Reading::unreadable();
   struct ::stat afterDescriptor {};
   struct ::stat afterPath {};
-  if (calls_.fstat(descriptor_, &afterDescriptor) != 0 || calls_.stat(url.c_str(), &afterPath) != 0) {
+  if (calls_.fstat(descriptor_.get(), &afterDescriptor) != 0 || calls_.stat(url.c_str(), &afterPath) != 0) {
     return Reading::unreadable();
   }
   if (!sameStatus(afterDescriptor, *initial_) || !sameStatus(afterPath, *initial_)) return Reading::unreadable();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "VorellCore/Files/FileCalls.h"
+#include "VorellCore/Files/FileDescriptor.h"
+
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -45,26 +48,11 @@ enum class Refusal { conflict };
 // ENOENT, ENOTDIR and ENAMETOOLONG mean the name does not exist; any other error may hide one.
 bool meansAbsent(int errorNumber);
 
-// The file calls a read makes, replaceable so that tests can make them fail or race.
-class FileCalls {
-public:
-  virtual ~FileCalls() = default;
-  // Each returns what the system call returns and leaves errno set on failure.
-  virtual int stat(const char* path, struct ::stat* status) const;
-  virtual int open(const char* path, int flags) const;
-  virtual int fstat(int descriptor, struct ::stat* status) const;
-  virtual long pread(int descriptor, void* buffer, std::size_t count, std::int64_t offset) const;
-  virtual int lstat(const char* path, struct ::stat* status) const;
-
-  static const FileCalls& system();
-};
-
 // One bounded read: opening checks the file, performing reads it whole and checks that it
 // stayed the same file with the same status throughout.
 class Read {
 public:
   Read(std::filesystem::path url, std::int64_t largest, const FileCalls& calls = FileCalls::system());
-  ~Read();
   Read(const Read&) = delete;
   Read& operator=(const Read&) = delete;
 
@@ -75,7 +63,7 @@ public:
 
 private:
   const FileCalls& calls_;
-  int descriptor_ = -1;
+  FileDescriptor descriptor_;
   std::optional<struct ::stat> initial_;
   Reading failure_ = Reading::unreadable();
 };

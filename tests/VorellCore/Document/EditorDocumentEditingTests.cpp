@@ -167,7 +167,7 @@ TEST_F(EditorDocumentEditing, ASharedSidecarRefusesEveryChange) {
 
 TEST_F(EditorDocumentEditing, AFolderThatCannotBeCheckedHoldsTheChangeInMemory) {
   static const FailingListing failing;
-  auto document = openDocument({&SidecarFile::FileCalls::system(), &failing});
+  auto document = openDocument({&FileCalls::system(), &failing});
   const PictureEdit edit{{rectangleMark(1)}, std::nullopt};
 
   document->apply(edit);

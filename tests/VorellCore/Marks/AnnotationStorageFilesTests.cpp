@@ -150,7 +150,7 @@ TEST(MarksStorage, RemovalLeavesNoFileUnderAnyName) {
 
 TEST(MarksStorage, MediaReplacedSinceTheOwnerWasMadeIsAConflict) {
   Picture picture;
-  const SidecarFile::Owner owner(picture.media, SidecarFile::fileIdentity(picture.media), CaptureItem::Kind::image);
+  const SidecarFile::Owner owner(picture.media, FileIdentity::of(picture.media), CaptureItem::Kind::image);
   fs::remove(picture.media);
   writeFile(picture.media, "another picture");
 
@@ -160,7 +160,7 @@ TEST(MarksStorage, MediaReplacedSinceTheOwnerWasMadeIsAConflict) {
 }
 
 // Fails creating the staged file, as a full or read-only folder would.
-class NoRoom : public SidecarFile::TransactionCalls {
+class NoRoom : public TransactionCalls {
 public:
   long write(int, const void*, std::size_t) const override {
     errno = ENOSPC;

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
     VorellTest::CaseName());
 
 // Fails one call, or changes the file in the middle of a read, as another program could.
-class Faults : public SidecarFile::FileCalls {
+class Faults : public FileCalls {
 public:
   std::function<int(const char*)> failStat;  // errno to fail stat with, 0 to pass
   std::function<int(const char*)> failOpen;
