@@ -1,6 +1,7 @@
 #include "VorellCore/Defaults/Defaults.h"
 
 #include "VorellCore/Defaults/DefaultsFileFormat.h"
+#include "VorellCore/Defaults/OverflowingNumbers.h"
 #include "VorellCore/Base/ProductBuildSettings.h"
 
 #include <QDateTime>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -50,8 +52,14 @@ void report(const std::string& line) {
   }
 }
 
+// No setting needs more; a larger file is set aside unread, so that no start reads gigabytes.
+constexpr off_t largestSettingsFile = 1 << 20;
+
 struct FileIdentity {
   bool exists = false;
+  // Why the path could not be looked at although something may be there (a loop of links).
+  int error = 0;
+  mode_t type = 0;
   dev_t device = 0;
   ino_t inode = 0;
   off_t size = 0;
@@ -61,28 +69,81 @@ struct FileIdentity {
 
 FileIdentity identityOf(const std::filesystem::path& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return {};
-  return {true, status.st_dev, status.st_ino, status.st_size,
+  if (::stat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    return {true, errno};
+  }
+  return {true,
+          0,
+          status.st_mode & S_IFMT,
+          status.st_dev,
+          status.st_ino,
+          status.st_size,
           static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
 }
 
-bool readWhole(const std::filesystem::path& path, std::string& bytes) {
-  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return false;
-  bytes.clear();
-  char buffer[65536];
-  for (;;) {
-    ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      ::close(descriptor);
-      return false;
+// What reading a settings file found.
+struct FileReading {
+  enum class Outcome { contents, absent, notAFile, tooLarge, unreadable };
+  Outcome outcome = Outcome::absent;
+  std::string bytes;
+  int error = 0;
+};
+
+// Only a regular file is read, opened without blocking (a FIFO in its place must not hold the
+// start up) and never beyond the largest settings file. Links are followed: a dotfiles folder
+// may keep the real file elsewhere.
+FileReading readSettingsFile(const std::filesystem::path& path, const FileIdentity& identity) {
+  using Outcome = FileReading::Outcome;
+  if (identity.error != 0) return {Outcome::unreadable, {}, identity.error};
+  if (identity.type != S_IFREG) return {Outcome::notAFile};
+  if (identity.size > largestSettingsFile) return {Outcome::tooLarge};
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return {errno == ENOENT ? Outcome::absent : Outcome::unreadable, {}, errno};
+  FileReading reading{Outcome::contents};
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) {
+    reading = {Outcome::unreadable, {}, errno};
+  } else if (!S_ISREG(status.st_mode)) {
+    reading = {Outcome::notAFile};
+  } else {
+    // Sized from the file's status; the byte past the largest file tells one that grew.
+    reading.bytes.resize(static_cast<std::size_t>(std::min(status.st_size, largestSettingsFile)) + 1);
+    std::size_t total = 0;
+    for (;;) {
+      if (total == reading.bytes.size()) {
+        if (total > static_cast<std::size_t>(largestSettingsFile)) break;
+        reading.bytes.resize(std::min(static_cast<std::size_t>(largestSettingsFile) + 1, total * 2 + 65536));
+      }
+      const ssize_t count = ::read(descriptor, reading.bytes.data() + total, reading.bytes.size() - total);
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) {
+        reading = {Outcome::unreadable, {}, errno};
+        break;
+      }
+      if (count == 0) break;
+      total += static_cast<std::size_t>(count);
     }
-    if (count == 0) break;
-    bytes.append(buffer, static_cast<size_t>(count));
+    if (reading.outcome == Outcome::contents) {
+      reading.bytes.resize(total);
+      if (total > static_cast<std::size_t>(largestSettingsFile)) reading = {Outcome::tooLarge};
+    }
   }
   ::close(descriptor);
-  return true;
+  return reading;
+}
+
+// Whether a problem with reading a settings file was told in this run: the domain's file
+// objects come and go with the stores over them, and each would find it again.
+bool readProblemToldBefore(const std::filesystem::path& path, const FileIdentity& identity) {
+  static std::mutex mutex;
+  static std::map<std::string, FileIdentity> told;
+  std::lock_guard lock(mutex);
+  const auto [place, added] = told.try_emplace(path.string(), identity);
+  if (added) return false;
+  if (place->second == identity) return true;
+  place->second = identity;
+  return false;
 }
 
 bool writeAll(int descriptor, const std::string& bytes) {
@@ -231,24 +292,59 @@ private:
     loaded_ = true;
     identity_ = identity;
     contents_.clear();
+    corruptInPlace_ = false;
     if (!identity.exists) return;
 
-    std::string bytes;
-    if (!readWhole(path_, bytes)) {
-      report("defaults: cannot read " + path_.string() + ": " + errorText(errno) + "; reading as empty");
-      return;
+    auto reading = readSettingsFile(path_, identity);
+    switch (reading.outcome) {
+      case FileReading::Outcome::absent:
+        return;
+      case FileReading::Outcome::unreadable:
+        leaveInPlace("cannot be read (" + errorText(reading.error) + ")");
+        return;
+      case FileReading::Outcome::notAFile:
+        leaveInPlace("is not a regular file");
+        return;
+      case FileReading::Outcome::tooLarge:
+        keepCorruptFileAside("is larger than a settings file can be (over 1 MiB)");
+        return;
+      case FileReading::Outcome::contents:
+        break;
     }
-    auto decoded = DefaultsFileFormat::decode(bytes);
+    auto decoded = DefaultsFileFormat::decode(reading.bytes);
     if (!decoded) {
-      keepCorruptFileAside();
+      const auto dropped = OverflowingNumbers::blankOut(reading.bytes);
+      if (!dropped.empty()) decoded = DefaultsFileFormat::decode(reading.bytes);
+      if (decoded) {
+        const auto& first = dropped.front();
+        reportRead("defaults: " + path_.string() + " holds " + std::to_string(dropped.size()) +
+                   " number(s) too large to keep (" + (first.size() > 40 ? first.substr(0, 40) + "…" : first) +
+                   "); dropped them and read the other settings");
+      }
+    }
+    if (!decoded) {
+      keepCorruptFileAside("is not a settings file");
       return;
     }
     contents_ = std::move(*decoded);
   }
 
+  void reportRead(const std::string& line) {
+    if (!readProblemToldBefore(path_, identity_)) report(line);
+  }
+
+  // Something that is no settings file, or that cannot be read, is never replaced: the user
+  // or another program put it there. The domain reads as empty and changes last for this run.
+  void leaveInPlace(const std::string& why) {
+    reportRead("defaults: " + path_.string() + " " + why +
+               "; left as it is, settings read as empty and changed "
+               "only for this run");
+    corruptInPlace_ = true;
+  }
+
   // A file that cannot be parsed may still hold what the user cares about: it is
   // moved aside, never overwritten, and the domain reads as empty.
-  void keepCorruptFileAside() {
+  void keepCorruptFileAside(const std::string& why) {
     const auto target = linkTarget(path_);
     auto stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
     auto aside = target;
@@ -258,12 +354,12 @@ private:
       aside += ".corrupt-" + stamp + "-" + std::to_string(attempt);
     }
     if (::rename(target.c_str(), aside.c_str()) == 0) {
-      report("defaults: " + path_.string() + " is not a settings file; kept as " + aside.string() +
-             ", reading as empty");
+      reportRead("defaults: " + path_.string() + " " + why + "; kept as " + aside.string() + ", reading as empty");
       identity_ = identityOf(path_);
     } else {
-      report("defaults: " + path_.string() + " is not a settings file and cannot be moved aside (" + errorText(errno) +
-             "); reading as empty");
+      const int error = errno;
+      reportRead("defaults: " + path_.string() + " " + why + " and cannot be moved aside (" + errorText(error) +
+                 "); reading as empty");
       corruptInPlace_ = true;
     }
   }
@@ -356,7 +452,7 @@ std::shared_ptr<DomainFile> domainFileFor(const std::filesystem::path& path) {
   return file;
 }
 
-// Skips leading white space, as the other desktop's text-to-number readings do.
+// Text is read as a number after any leading white space.
 const char* skipSpace(const char* text) {
   while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\f' || *text == '\v') ++text;
   return text;
@@ -461,7 +557,7 @@ std::shared_ptr<Defaults> Defaults::standard() {
 }
 
 std::shared_ptr<Defaults> Defaults::suite(const std::string& name) {
-  // The global domain is no suite on the other desktop either.
+  // The global domain is shared by every program: it is read whole, never written as a suite.
   if (!isUsableDomainName(name) || name == "NSGlobalDomain") return nullptr;
   return std::make_shared<Defaults>(settingsFolder(), name);
 }
