@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -45,6 +46,8 @@ public:
   virtual int close(int descriptor) const;
   virtual int rename(const char* from, const char* to) const;
   virtual int unlink(const char* path) const;
+  // How long a commit waits for another program to let go of the folder's lock.
+  virtual std::chrono::milliseconds folderLockPatience() const;
 
   static const TransactionCalls& system();
 };
