@@ -19,10 +19,6 @@ namespace Vorell {
 
 namespace {
 
-QString language(std::u16string_view traditionalChinese, std::u16string_view english) {
-  return phrase(QStringView(traditionalChinese), QStringView(english), currentInterfaceLanguage());
-}
-
 QString productName() {
   return QString::fromUtf8(Product::name);
 }
@@ -139,64 +135,64 @@ QMenuBar* buildMainMenu(const SettingsStore& settings, const MainMenuActions& ac
   const QString name = productName();
 
   QMenu* application = addMenu(bar, name, "application");
-  addItem(application, language(u"關於 ", u"About ") + name, "showAbout", {}, actions.showAbout);
+  addItem(application, phrased(u"關於 ", u"About ") + name, "showAbout", {}, actions.showAbout);
   application->addSeparator();
-  addItem(application, language(u"設定…", u"Settings…"), "showSettings", QKeySequence(Qt::CTRL | Qt::Key_Comma),
+  addItem(application, phrased(u"設定…", u"Settings…"), "showSettings", QKeySequence(Qt::CTRL | Qt::Key_Comma),
           actions.showSettings);
   application->addSeparator();
-  addItem(application, language(u"隱藏 ", u"Hide ") + name, "hide", QKeySequence(Qt::CTRL | Qt::Key_H), [] {
+  addItem(application, phrased(u"隱藏 ", u"Hide ") + name, "hide", QKeySequence(Qt::CTRL | Qt::Key_H), [] {
     for (QMainWindow* window : ordinaryWindows()) {
       if (window->isVisible()) window->showMinimized();
     }
   });
-  addItem(application, language(u"顯示全部", u"Show All"), "unhideAllApplications", {}, [] {
+  addItem(application, phrased(u"顯示全部", u"Show All"), "unhideAllApplications", {}, [] {
     for (QMainWindow* window : ordinaryWindows()) {
       if (window->isMinimized()) window->showNormal();
     }
   });
   application->addSeparator();
-  addItem(application, language(u"結束 Vorell", u"Quit Vorell"), "requestQuit", QKeySequence(Qt::CTRL | Qt::Key_Q),
+  addItem(application, phrased(u"結束 Vorell", u"Quit Vorell"), "requestQuit", QKeySequence(Qt::CTRL | Qt::Key_Q),
           actions.requestQuit);
 
-  QMenu* file = addMenu(bar, language(u"檔案", u"File"), "file");
-  addItem(file, language(u"開啟…", u"Open…"), "openDocument", QKeySequence(Qt::CTRL | Qt::Key_O), actions.openDocument);
-  addItem(file, language(u"擷取資料庫", u"Library"), "showLibrary", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+  QMenu* file = addMenu(bar, phrased(u"檔案", u"File"), "file");
+  addItem(file, phrased(u"開啟…", u"Open…"), "openDocument", QKeySequence(Qt::CTRL | Qt::Key_O), actions.openDocument);
+  addItem(file, phrased(u"擷取資料庫", u"Library"), "showLibrary", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
           actions.showLibrary);
   file->addSeparator();
-  addToFocus(file, language(u"另存為…", u"Save As…"), "exportImage", QKeySequence(Qt::CTRL | Qt::Key_S));
-  addItem(file, language(u"關閉視窗", u"Close Window"), "performClose", QKeySequence(Qt::CTRL | Qt::Key_W), [] {
+  addToFocus(file, phrased(u"另存為…", u"Save As…"), "exportImage", QKeySequence(Qt::CTRL | Qt::Key_S));
+  addItem(file, phrased(u"關閉視窗", u"Close Window"), "performClose", QKeySequence(Qt::CTRL | Qt::Key_W), [] {
     if (QWidget* window = windowInFront()) window->close();
   });
 
-  QMenu* edit = addMenu(bar, language(u"編輯", u"Edit"), "edit");
-  addToFocus(edit, language(u"復原", u"Undo"), "undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
-  addToFocus(edit, language(u"重做", u"Redo"), "redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  QMenu* edit = addMenu(bar, phrased(u"編輯", u"Edit"), "edit");
+  addToFocus(edit, phrased(u"復原", u"Undo"), "undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
+  addToFocus(edit, phrased(u"重做", u"Redo"), "redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
   edit->addSeparator();
-  addToFocus(edit, language(u"剪下", u"Cut"), "cut", QKeySequence(Qt::CTRL | Qt::Key_X));
-  addToFocus(edit, language(u"拷貝", u"Copy"), "copy", QKeySequence(Qt::CTRL | Qt::Key_C));
-  addToFocus(edit, language(u"貼上", u"Paste"), "paste", QKeySequence(Qt::CTRL | Qt::Key_V));
-  addToFocus(edit, language(u"複製一份", u"Duplicate"), "duplicateSelection", QKeySequence(Qt::CTRL | Qt::Key_D));
-  addToFocus(edit, language(u"刪除", u"Delete"), "deleteSelection", {});
-  addToFocus(edit, language(u"全選", u"Select All"), "selectAll", QKeySequence(Qt::CTRL | Qt::Key_A));
+  addToFocus(edit, phrased(u"剪下", u"Cut"), "cut", QKeySequence(Qt::CTRL | Qt::Key_X));
+  addToFocus(edit, phrased(u"拷貝", u"Copy"), "copy", QKeySequence(Qt::CTRL | Qt::Key_C));
+  addToFocus(edit, phrased(u"貼上", u"Paste"), "paste", QKeySequence(Qt::CTRL | Qt::Key_V));
+  addToFocus(edit, phrased(u"複製一份", u"Duplicate"), "duplicateSelection", QKeySequence(Qt::CTRL | Qt::Key_D));
+  addToFocus(edit, phrased(u"刪除", u"Delete"), "deleteSelection", {});
+  addToFocus(edit, phrased(u"全選", u"Select All"), "selectAll", QKeySequence(Qt::CTRL | Qt::Key_A));
   edit->addSeparator();
-  addToFocus(edit, language(u"辨識文字", u"Recognize Text"), "recognizeText",
+  addToFocus(edit, phrased(u"辨識文字", u"Recognize Text"), "recognizeText",
              shortcutKeys(settings, ShortcutAction::recognizeText));
 
-  QMenu* view = addMenu(bar, language(u"顯示方式", u"View"), "view");
-  addToFocus(view, language(u"放大", u"Zoom In"), "zoomIn", shortcutKeys(settings, ShortcutAction::zoomIn));
-  addToFocus(view, language(u"縮小", u"Zoom Out"), "zoomOut", shortcutKeys(settings, ShortcutAction::zoomOut));
+  QMenu* view = addMenu(bar, phrased(u"顯示方式", u"View"), "view");
+  addToFocus(view, phrased(u"放大", u"Zoom In"), "zoomIn", shortcutKeys(settings, ShortcutAction::zoomIn));
+  addToFocus(view, phrased(u"縮小", u"Zoom Out"), "zoomOut", shortcutKeys(settings, ShortcutAction::zoomOut));
   view->addSeparator();
-  addToFocus(view, language(u"實際大小", u"Actual Size"), "zoomToActualSize",
+  addToFocus(view, phrased(u"實際大小", u"Actual Size"), "zoomToActualSize",
              shortcutKeys(settings, ShortcutAction::actualSize));
-  addToFocus(view, language(u"符合視窗", u"Zoom to Fit"), "zoomToFit",
+  addToFocus(view, phrased(u"符合視窗", u"Zoom to Fit"), "zoomToFit",
              shortcutKeys(settings, ShortcutAction::zoomToFit));
   view->addSeparator();
-  addToFocus(view, language(u"上一個擷取", u"Previous Capture"), "showPreviousCapture",
+  addToFocus(view, phrased(u"上一個擷取", u"Previous Capture"), "showPreviousCapture",
              shortcutKeys(settings, ShortcutAction::previousCapture));
-  addToFocus(view, language(u"下一個擷取", u"Next Capture"), "showNextCapture",
+  addToFocus(view, phrased(u"下一個擷取", u"Next Capture"), "showNextCapture",
              shortcutKeys(settings, ShortcutAction::nextCapture));
   view->addSeparator();
-  QAction* fullScreen = addItem(view, language(u"進入全螢幕", u"Enter Full Screen"), "toggleFullScreen",
+  QAction* fullScreen = addItem(view, phrased(u"進入全螢幕", u"Enter Full Screen"), "toggleFullScreen",
                                 QKeySequence(Qt::CTRL | Qt::META | Qt::Key_F), [] {
                                   QWidget* window = windowInFront();
                                   if (window == nullptr) return;
@@ -206,15 +202,15 @@ QMenuBar* buildMainMenu(const SettingsStore& settings, const MainMenuActions& ac
   QObject::connect(view, &QMenu::aboutToShow, fullScreen, [fullScreen] {
     const QWidget* window = windowInFront();
     const bool full = window != nullptr && window->isFullScreen();
-    fullScreen->setText(full ? language(u"離開全螢幕", u"Exit Full Screen")
-                             : language(u"進入全螢幕", u"Enter Full Screen"));
+    fullScreen->setText(full ? phrased(u"離開全螢幕", u"Exit Full Screen")
+                             : phrased(u"進入全螢幕", u"Enter Full Screen"));
   });
 
-  QMenu* windows = addMenu(bar, language(u"視窗", u"Window"), "window");
-  addItem(windows, language(u"縮到最小", u"Minimize"), "performMiniaturize", QKeySequence(Qt::CTRL | Qt::Key_M), [] {
+  QMenu* windows = addMenu(bar, phrased(u"視窗", u"Window"), "window");
+  addItem(windows, phrased(u"縮到最小", u"Minimize"), "performMiniaturize", QKeySequence(Qt::CTRL | Qt::Key_M), [] {
     if (QWidget* window = windowInFront()) window->showMinimized();
   });
-  addItem(windows, language(u"縮放", u"Zoom"), "performZoom", {}, [] {
+  addItem(windows, phrased(u"縮放", u"Zoom"), "performZoom", {}, [] {
     QWidget* window = windowInFront();
     if (window == nullptr) return;
     if (window->isMaximized()) {
@@ -224,7 +220,7 @@ QMenuBar* buildMainMenu(const SettingsStore& settings, const MainMenuActions& ac
     }
   });
   windows->addSeparator();
-  addItem(windows, language(u"將此程式所有視窗移至最前", u"Bring All to Front"), "arrangeInFront", {}, [] {
+  addItem(windows, phrased(u"將此程式所有視窗移至最前", u"Bring All to Front"), "arrangeInFront", {}, [] {
     for (QMainWindow* window : ordinaryWindows()) {
       if (window->isVisible()) window->raise();
     }
