@@ -292,9 +292,9 @@ void CaptureCoordinator::deliverCapture(const QImage& picture, const CaptureTarg
     const std::string description = failure->description(currentInterfaceLanguage(), store_.folder);
     // A full disk must not lose the picture too: it goes where the user asked it to go as well.
     if (intent.autoCopy && sources_.pasteboard && sources_.pasteboard->writeImage(picture, scale, png)) {
-      notice("已複製到剪貼簿，但沒有存下來：" + description,
-             "It is on the clipboard, but it was not saved: " + description, NoticeKind::warning, failureSeconds);
-      log("capture: not written (" + failure->description() + "); put on the clipboard only");
+      notice("擷取已放在剪貼簿，但沒有存下來：" + description,
+             "The capture is on the clipboard, but it was not saved: " + description, NoticeKind::warning,
+             failureSeconds);
       return;
     }
     captureFailed(description);

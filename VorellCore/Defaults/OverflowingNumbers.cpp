@@ -57,8 +57,10 @@ bool isTooLarge(std::string_view number) {
   if (at < number.size() && number[at] == '.') {
     for (++at; at < number.size() && isDigit(number[at]); ++at) {
       if (significant) continue;
-      if (number[at] != '0') significant = true;
-      else --magnitude;
+      if (number[at] != '0')
+        significant = true;
+      else
+        --magnitude;
     }
   }
   std::int64_t exponent = 0;
@@ -67,7 +69,8 @@ bool isTooLarge(std::string_view number) {
     const bool negative = number[at] == '-';
     if (number[at] == '+' || number[at] == '-') ++at;
     // Far beyond any real value's range either way; the cap keeps the sum from overflowing.
-    for (; at < number.size(); ++at) exponent = std::min<std::int64_t>(exponent * 10 + (number[at] - '0'), 1'000'000'000);
+    for (; at < number.size(); ++at)
+      exponent = std::min<std::int64_t>(exponent * 10 + (number[at] - '0'), 1'000'000'000);
     if (negative) exponent = -exponent;
   }
   return significant && magnitude + exponent > 0;
@@ -98,8 +101,8 @@ std::vector<std::string> blankOut(std::string& json) {
     if (isSpace(c)) continue;
     const std::size_t length = (before == ':' || before == ',' || before == '[') ? numberLength(json, at) : 0;
     const std::size_t end = at + length;
-    const bool delimited = end == json.size() || isSpace(json[end]) || json[end] == ',' || json[end] == ']' ||
-                           json[end] == '}';
+    const bool delimited =
+        end == json.size() || isSpace(json[end]) || json[end] == ',' || json[end] == ']' || json[end] == '}';
     if (length > 0 && delimited) {
       const std::string_view number(json.data() + at, length);
       double value = 0;

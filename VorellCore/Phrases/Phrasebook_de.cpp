@@ -998,7 +998,7 @@ constexpr std::array<TranslationEntry, 497> table{{
      "diese Version des Editors öffnet noch keine Videos"},
     {"Images and videos",
      "Bilder und Videos"},
-    {"It is on the clipboard, but it was not saved: %@",
+    {"The capture is on the clipboard, but it was not saved: %@",
      "Die Aufnahme liegt in der Zwischenablage, wurde aber nicht gesichert: %@"},
     {"Another program is writing in this folder. Your change stays here and is kept as soon as that program is done",
      "Ein anderes Programm schreibt gerade in diesen Ordner. Ihre Änderung bleibt hier und wird gesichert, sobald das Programm fertig ist"},

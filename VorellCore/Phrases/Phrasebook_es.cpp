@@ -998,7 +998,7 @@ constexpr std::array<TranslationEntry, 497> table{{
      "esta versión del editor aún no abre vídeos"},
     {"Images and videos",
      "Imágenes y vídeos"},
-    {"It is on the clipboard, but it was not saved: %@",
+    {"The capture is on the clipboard, but it was not saved: %@",
      "La captura está en el portapapeles, pero no se ha guardado: %@"},
     {"Another program is writing in this folder. Your change stays here and is kept as soon as that program is done",
      "Otro programa está escribiendo en esta carpeta. El cambio se queda aquí y se guardará en cuanto ese programa termine"},

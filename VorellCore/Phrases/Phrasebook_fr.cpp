@@ -998,7 +998,7 @@ constexpr std::array<TranslationEntry, 497> table{{
      "cette version de l’éditeur n’ouvre pas encore les vidéos"},
     {"Images and videos",
      "Images et vidéos"},
-    {"It is on the clipboard, but it was not saved: %@",
+    {"The capture is on the clipboard, but it was not saved: %@",
      "La capture est dans le presse-papiers, mais elle n'a pas été enregistrée : %@"},
     {"Another program is writing in this folder. Your change stays here and is kept as soon as that program is done",
      "Un autre programme écrit dans ce dossier. Votre modification reste ici et sera enregistrée dès que ce programme aura terminé"},

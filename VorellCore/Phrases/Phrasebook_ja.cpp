@@ -998,8 +998,8 @@ constexpr std::array<TranslationEntry, 497> table{{
      "このバージョンのエディタはまだビデオを開けません"},
     {"Images and videos",
      "画像とビデオ"},
-    {"It is on the clipboard, but it was not saved: %@",
-     "クリップボードにはありますが、保存されていません：%@"},
+    {"The capture is on the clipboard, but it was not saved: %@",
+     "キャプチャはクリップボードにありますが、保存されていません：%@"},
     {"Another program is writing in this folder. Your change stays here and is kept as soon as that program is done",
      "別のプログラムがこのフォルダに書き込んでいます。変更はここに残り、そのプログラムが終わりしだい保存されます"},
 }};

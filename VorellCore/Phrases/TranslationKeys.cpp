@@ -502,7 +502,7 @@ constexpr std::array<std::string_view, 497> keys{
     "Plain text (*.txt)",
     "this version of the editor does not open videos yet",
     "Images and videos",
-    "It is on the clipboard, but it was not saved: %@",
+    "The capture is on the clipboard, but it was not saved: %@",
     "Another program is writing in this folder. Your change stays here and is kept as soon as that program is done",
 };
 // clang-format on

@@ -472,9 +472,9 @@ TEST_P(CaptureOnAFullDisk, GoesToTheClipboardWhenAskedAndSaysItWasNotSaved) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CaptureOnAFullDisk,
     ::testing::Values(FullDiskCase{"clipboardAskedFor", AfterCapture::nothing, true,
-                                   "It is on the clipboard, but it was not saved: ", NoticeKind::warning},
+                                   "The capture is on the clipboard, but it was not saved: ", NoticeKind::warning},
                       FullDiskCase{"markUpWithTheClipboardAskedFor", AfterCapture::markUp, true,
-                                   "It is on the clipboard, but it was not saved: ", NoticeKind::warning},
+                                   "The capture is on the clipboard, but it was not saved: ", NoticeKind::warning},
                       FullDiskCase{"clipboardNotAskedFor", AfterCapture::nothing, false,
                                    "Capture failed: ", NoticeKind::failure}),
     VorellTest::CaseName{});
