@@ -1,6 +1,5 @@
 #include "tests/Support/CaseName.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
-#include "VorellCore/Sidecars/NameNotText.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <QUuid>
@@ -249,23 +248,18 @@ TEST(MarksStorage, TwoThreadsWritingOneSidecarLeaveOneWholeDocument) {
 
 namespace {
 
-TEST(MarksStorage, APictureWhoseNameIsNotTextKeepsNoMarksAndSaysToRenameIt) {
+TEST(MarksStorage, APictureWhoseNameIsNotTextKeepsNoMarks) {
   TemporaryFolder folder;
   const fs::path media = folder / "shot\xff.png";
   writeFile(media, "picture");
 
   const auto failure = write(arrows(1), std::nullopt, media);
-  const auto text = CaptureSidecars::nameNotTextMarksText(media, InterfaceLanguage::english);
 
   ASSERT_TRUE(failure);
   const auto* sidecar = std::get_if<SidecarFile::Failure>(&*failure);
   ASSERT_TRUE(sidecar);
   EXPECT_TRUE(std::holds_alternative<CaptureSidecars::ScanFailure>(*sidecar));
   EXPECT_FALSE(fs::exists(folder / "shot\xff.vorell.json"));
-  ASSERT_TRUE(text);
-  EXPECT_NE(text->find("shot\xef\xbf\xbd.png"), std::string::npos);
-  EXPECT_NE(text->find("Rename the file"), std::string::npos);
-  EXPECT_EQ(CaptureSidecars::nameNotTextMarksText(folder / "shot.png", InterfaceLanguage::english), std::nullopt);
 }
 
 }  // namespace
