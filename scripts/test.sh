@@ -47,9 +47,26 @@ built=$SECONDS
 VORELL_FUZZ_BUILD_TYPE=${VORELL_FUZZ_BUILD_TYPE:-Debug} bash scripts/run-fuzzers.sh "${VORELL_FUZZ_SECONDS:-15}"
 fuzzed=$SECONDS
 
+# VORELL_BUSY=N runs the tests beside N processes that keep a core busy each, as on a developer's
+# machine that is doing other work; tests must wait for what they need, never for a time.
+busy=()
+stop_busy() {
+  [ ${#busy[@]} -eq 0 ] || kill "${busy[@]}" 2>/dev/null || true
+  busy=()
+}
+trap stop_busy EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+for _ in $(seq "${VORELL_BUSY:-0}"); do
+  sh -c 'while :; do :; done' &
+  busy+=($!)
+done
+[ ${#busy[@]} -eq 0 ] || echo "test: ${#busy[@]} busy processes beside the tests"
+
 status=0
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   dbus-run-session -- bash scripts/test-session.sh "$build" || status=$?
-echo "times: build $((built - started)) s, fuzzers $((fuzzed - built)) s, tests $((SECONDS - fuzzed)) s on $jobs cores"
+stop_busy
+echo "times: build $((built - started)) s, fuzzers $((fuzzed - built)) s, tests $((SECONDS - fuzzed)) s on $jobs cores${VORELL_BUSY:+ beside $VORELL_BUSY busy processes}"
 [ $format_status -eq 0 ] || { echo "format: differences found (see the top of this output)"; status=1; }
 exit $status

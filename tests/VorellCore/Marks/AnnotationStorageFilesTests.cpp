@@ -232,12 +232,28 @@ TEST(MarksStorage, TwoThreadsWritingOneSidecarLeaveOneWholeDocument) {
       }
     }
   };
-  std::thread one(writer, std::cref(first));
-  std::thread two(writer, std::cref(second));
+  // Opening the picture meanwhile reads one of the two documents, or none yet: never damage.
+  std::atomic<int> writing{2};
+  std::atomic<int> badReadings{0};
+  auto opener = [&] {
+    while (writing.load() > 0) {
+      const Reading now = reading(picture.media);
+      if (!std::holds_alternative<Read>(now) && !std::holds_alternative<NoFile>(now)) ++badReadings;
+    }
+  };
+  auto writerThenDone = [&](const std::vector<SharedAnnotation>& marks) {
+    writer(marks);
+    --writing;
+  };
+  std::thread reader(opener);
+  std::thread one(writerThenDone, std::cref(first));
+  std::thread two(writerThenDone, std::cref(second));
   one.join();
   two.join();
+  reader.join();
 
   EXPECT_EQ(unexpected.load(), 0) << seen;
+  EXPECT_EQ(badReadings.load(), 0);
   const Reading last = reading(picture.media);
   EXPECT_TRUE(last == Reading(Read{PictureEdit{first, std::nullopt}}) ||
               last == Reading(Read{PictureEdit{second, std::nullopt}}));
