@@ -43,8 +43,6 @@ namespace Vorell {
 
 namespace {
 
-// A click on the tray icon that closed the panel must not open it again at once.
-constexpr double reopenPause = 0.25;
 constexpr std::size_t recentCount = 10;
 
 QString language(std::u16string_view traditionalChinese, std::u16string_view english) {
