@@ -44,8 +44,6 @@ namespace Vorell {
 
 namespace {
 
-// A click on the tray icon that closed the panel must not open it again at once.
-constexpr double reopenPause = 0.25;
 constexpr std::size_t recentCount = 10;
 
 const std::array<Command, 5> firstRow{Command::capture, Command::markUp, Command::delayed, Command::grabText,
