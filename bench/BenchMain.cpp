@@ -1,3 +1,5 @@
+#include "tests/Support/BenchmarkGoal.h"
+
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -12,5 +14,5 @@ int main(int argc, char** argv) {
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
+  return VorellTest::benchmarkGoalMissed() ? 1 : 0;
 }

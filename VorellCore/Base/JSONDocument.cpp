@@ -611,7 +611,7 @@ private:
     const bool comesBack =
         (digits <= 15 && exponentDigits <= 2) || (std::isfinite(value) && shortestFormKeeps(value, text));
     if (comesBack) return real(value);
-    if (!std::isfinite(value) && !limits_.keepsNumbersOutOfRange) return refuse(Refusal::numberOutOfRange);
+    if (!std::isfinite(value)) return refuse(Refusal::numberOutOfRange);
     return numberText(text);
   }
 

@@ -34,9 +34,6 @@ public:
   struct Limits {
     std::size_t largestBytes = 0;
     std::size_t deepestNesting = 512;
-    // A number beyond a 64-bit float's range (1e999) is kept as its text, reading as infinity,
-    // instead of refusing the document.
-    bool keepsNumbersOutOfRange = false;
   };
 
   static std::variant<JSONDocument, Refusal> read(std::string_view text, const Limits& limits);

@@ -20,8 +20,8 @@ QRectF Display::pixelRect(const QRectF& local) const {
 }
 
 PixelSize Display::pixelSize(const QRectF& rect) const {
-  return PixelSize{static_cast<int>(roundHalfAwayFromZero(rect.width() * scale)),
-                   static_cast<int>(roundHalfAwayFromZero(rect.height() * scale))};
+  return PixelSize{static_cast<std::int64_t>(roundHalfAwayFromZero(rect.width() * scale)),
+                   static_cast<std::int64_t>(roundHalfAwayFromZero(rect.height() * scale))};
 }
 
 bool operator==(const Display& first, const Display& second) {

@@ -143,8 +143,7 @@ std::size_t indentedSize(std::string_view compact) {
 std::optional<DefaultsDictionary> decode(std::string_view bytes) {
   // Reading, converting and freeing the values all recurse once per level, which the
   // document's nesting limit bounds.
-  const auto read =
-      JSONDocument::read(bytes, JSONDocument::Limits{largestFile, JSONDocument::Limits{}.deepestNesting, true});
+  const auto read = JSONDocument::read(bytes, JSONDocument::Limits{largestFile});
   const auto* document = std::get_if<JSONDocument>(&read);
   if (!document || !document->root().isObject()) return std::nullopt;
   auto value = fromJson(document->root());

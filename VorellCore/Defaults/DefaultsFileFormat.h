@@ -18,7 +18,7 @@ inline constexpr std::size_t largestFile = 1'048'576;
 
 // The domain's contents, or none when the bytes are not a settings file: larger than
 // `largestFile`, not JSON, not an object, or nested deeper than any setting is (a hostile file
-// must not exhaust the stack). A number beyond a float's range (1e999) is left out alone.
+// must not exhaust the stack), or holding a number beyond a float's range (1e999).
 std::optional<DefaultsDictionary> decode(std::string_view bytes);
 
 // Two-space indented, keys sorted, ending in a line break.

@@ -35,7 +35,7 @@ std::string recordingStart(const RecordingOptions& options) {
   const auto& region = options.region;
   return "recording: area " + whole(region.x()) + "," + whole(region.y()) + " " + whole(region.width()) + "x" +
          whole(region.height()) + " points of display " + std::to_string(options.displayID) + ", video " +
-         std::to_string(options.outputSize.width()) + "x" + std::to_string(options.outputSize.height()) + " at " +
+         std::to_string(options.outputSize.width) + "x" + std::to_string(options.outputSize.height) + " at " +
          std::to_string(options.frameRate) + " fps, pointer " + truth(options.showsCursor) + ", computer's sound " +
          truth(options.systemAudio) + ", microphone " + truth(options.microphone);
 }

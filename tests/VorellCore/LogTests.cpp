@@ -63,7 +63,7 @@ struct DetailCase {
   friend void PrintTo(const DetailCase& row, std::ostream* out) { *out << row.name; }
 };
 
-RecordingOptions recording(QRectF region, QSize size, int rate, bool cursor, bool sound, bool microphone) {
+RecordingOptions recording(QRectF region, PixelSize size, int rate, bool cursor, bool sound, bool microphone) {
   RecordingOptions options;
   options.displayID = 4;
   options.region = region;

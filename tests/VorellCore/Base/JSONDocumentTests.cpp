@@ -82,7 +82,6 @@ TEST(JSONDocument, LimitsAreCheckedAsGiven) {
   EXPECT_EQ(refusalOf(text, {text.size() - 1}), Refusal::tooLarge);
   EXPECT_EQ(refusalOf(nested(512)), std::nullopt);
   EXPECT_EQ(refusalOf(nested(3), {roomy, 2}), Refusal::tooDeep);
-  EXPECT_EQ(refusalOf("[1e999]", {roomy, 512, true}), std::nullopt);
 }
 
 struct EncodingCase {

@@ -1,4 +1,5 @@
 #include "VorellCore/Document/EditorDocument.h"
+#include "tests/Support/KilledChild.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellCore/Document/PictureFiles.h"
 
@@ -29,30 +30,10 @@ namespace {
     auto marks = document->history().current.annotations;
     marks.push_back(Annotation(Annotation::Rectangle{{static_cast<double>(marks.size() % 30), 1, 5, 5}},
                                AnnotationStyle::standard()));
-    const std::string line = std::to_string(marks.size()) + "\n";
-    if (::write(report, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(4);
+    VorellTest::tellParent(report, std::to_string(marks.size()));
     document->apply(PictureEdit{marks, std::nullopt});
     if (document->holdsUnkept()) ::_exit(5);
   }
-}
-
-std::size_t lastStarted(int report) {
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const auto count = ::read(report, buffer, sizeof buffer);
-    if (count <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(count));
-  }
-  std::size_t last = 0;
-  std::size_t start = 0;
-  for (;;) {
-    const auto end = text.find('\n', start);
-    if (end == std::string::npos) break;
-    last = std::stoul(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return last;
 }
 
 TEST(EditorDocumentCrash, TheSidecarIsAlwaysTheEditBeforeOrAfterAKilledWrite) {
@@ -65,21 +46,11 @@ TEST(EditorDocumentCrash, TheSidecarIsAlwaysTheEditBeforeOrAfterAKilledWrite) {
   int kills = 0;
 
   for (; kills < 300 && std::chrono::steady_clock::now() < deadline; ++kills) {
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(pipeEnds[0]);
-      applyEditsUntilKilled(media, pipeEnds[1]);
-    }
-    ::close(pipeEnds[1]);
+    VorellTest::KilledChild child([&](int report) { applyEditsUntilKilled(media, report); });
+    ASSERT_TRUE(child.started());
     ::usleep(static_cast<useconds_t>(delayMicroseconds(random)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    const auto started = lastStarted(pipeEnds[0]);
-    ::close(pipeEnds[0]);
+    const int status = child.kill();
+    const auto started = static_cast<std::size_t>(std::max(0LL, child.lastNumber()));
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with " << WEXITSTATUS(status);
 
     const auto reading = AnnotationStorage::reading(media);

@@ -59,10 +59,10 @@ TEST_P(SharedSidecars, AreDecidedByTheFolderItself) {
   SimulatedFolder simulated = caseInsensitive();
 
   auto real = CaptureSidecars::hasSidecars(folder / GetParam().media, GetParam().kind);
-  auto folded = CaptureSidecars::hasSidecars(folder / GetParam().media, GetParam().kind, std::nullopt, simulated);
+  auto caseFolded = CaptureSidecars::hasSidecars(folder / GetParam().media, GetParam().kind, std::nullopt, simulated);
 
   EXPECT_EQ(real, GetParam().onThisMachine);
-  EXPECT_EQ(folded, GetParam().onCaseInsensitiveFolder);
+  EXPECT_EQ(caseFolded, GetParam().onCaseInsensitiveFolder);
 }
 
 const std::string longStem(250, 'l');
@@ -335,10 +335,10 @@ TEST_P(NamesCollide, AsksTheFolderWhetherTwoNamesShareSidecars) {
   SimulatedFolder simulated = caseInsensitive();
 
   auto real = CaptureSidecars::namesCollide(folder / GetParam().a, folder / GetParam().b);
-  auto folded = CaptureSidecars::namesCollide(folder / GetParam().a, folder / GetParam().b, simulated);
+  auto caseFolded = CaptureSidecars::namesCollide(folder / GetParam().a, folder / GetParam().b, simulated);
 
   EXPECT_EQ(real, GetParam().onThisMachine);
-  EXPECT_EQ(folded, GetParam().onCaseInsensitiveFolder);
+  EXPECT_EQ(caseFolded, GetParam().onCaseInsensitiveFolder);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -379,12 +379,12 @@ TEST(CaptureSidecarsTest, ListedNamesWithTailsTooLongToProbeAreJudgedFromTheList
   const std::string longTail = ".abcdefghijklmnopqrstuvwxyz12";
   put(folder, "ab.png");
   put(folder, "AB" + longTail, pngBytes());
-  SimulatedFolder folded = caseInsensitive();
-  folded.longestName = 30;
+  SimulatedFolder caseFolded = caseInsensitive();
+  caseFolded.longestName = 30;
   SimulatedFolder exact;
   exact.longestName = 30;
 
-  EXPECT_EQ(CaptureSidecars::hasSidecars(folder / "ab.png", Kind::image, std::nullopt, folded), yes);
+  EXPECT_EQ(CaptureSidecars::hasSidecars(folder / "ab.png", Kind::image, std::nullopt, caseFolded), yes);
   EXPECT_EQ(CaptureSidecars::hasSidecars(folder / "ab.png", Kind::image, std::nullopt, exact), no);
 }
 

@@ -82,15 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(VideoEditReadingTest, NamesDecidedTwoPerStem) {
   std::vector<std::filesystem::path> urls{"/c/v.vorell-video.json", "/c/v.orbek-video.json", "/c/w.vorell-video.json",
                                           "/c/w.orbek-video.json"};
-  auto none = SidecarFile::Reading::absent();
+  auto absent = SidecarFile::Reading::absent();
   auto one = SidecarFile::Reading::contents("{\"cuts\":[[1,2]]}");
   auto two = SidecarFile::Reading::contents("{\"cuts\":[[1,3]]}");
 
-  EXPECT_EQ(VideoEditStore::readingOf(urls, {none, none, none, none}, 16), VideoEditStore::Reading::noFile());
-  EXPECT_EQ(VideoEditStore::readingOf(urls, {none, SidecarFile::Reading::unreadable(), none, none}, 16), unreadable);
-  EXPECT_EQ(VideoEditStore::readingOf(urls, {one, none, none, two}, 16),
+  EXPECT_EQ(VideoEditStore::readingOf(urls, {absent, absent, absent, absent}, 16), VideoEditStore::Reading::noFile());
+  EXPECT_EQ(VideoEditStore::readingOf(urls, {absent, SidecarFile::Reading::unreadable(), absent, absent}, 16),
+            unreadable);
+  EXPECT_EQ(VideoEditStore::readingOf(urls, {one, absent, absent, two}, 16),
             VideoEditStore::Reading::differsUnderTwoNames("v.vorell-video.json", "w.orbek-video.json"));
-  EXPECT_EQ(VideoEditStore::readingOf(urls, {none, one, one, none}, 16),
+  EXPECT_EQ(VideoEditStore::readingOf(urls, {absent, one, one, absent}, 16),
             VideoEditStore::Reading::read({Cuts{{1, 2}}, false}));
 }
 

@@ -1,0 +1,148 @@
+#include "VorellCore/Recording/RecorderTimeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Vorell {
+namespace {
+
+constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
+
+// Seconds as whole nanoseconds; none for a time that is not a number or does not fit.
+std::optional<std::int64_t> toNanoseconds(double seconds) {
+  if (!(std::fabs(seconds) < 9.0e9)) return std::nullopt;
+  return std::llround(seconds * 1e9);
+}
+
+// a × b ÷ c rounded to the nearest, halves away from zero, for c > 0 and a × (c − 1) in range.
+std::int64_t scaled(std::int64_t value, std::int64_t numerator, std::int64_t denominator) {
+  const std::int64_t whole = value / denominator;
+  const std::int64_t rest = value % denominator;
+  const std::int64_t part = rest * numerator;
+  const std::int64_t rounded =
+      part >= 0 ? (part + denominator / 2) / denominator : (part - denominator / 2) / denominator;
+  return whole * numerator + rounded;
+}
+
+}  // namespace
+
+std::int64_t RecorderTimeline::ticks(std::int64_t nanoseconds, std::int64_t ticksPerSecond) {
+  return scaled(nanoseconds, ticksPerSecond, nanosecondsPerSecond);
+}
+
+std::int64_t RecorderTimeline::nanoseconds(std::int64_t ticks, std::int64_t ticksPerSecond) {
+  return scaled(ticks, nanosecondsPerSecond, ticksPerSecond);
+}
+
+bool RecorderTimeline::sameFrame(const std::optional<QImage>& first, const std::optional<QImage>& second) {
+  return first && second && first->cacheKey() == second->cacheKey();
+}
+
+void RecorderTimeline::screenSample(const QImage& frame, FrameStatus status, double hostSeconds) {
+  if (!std::isfinite(hostSeconds)) return;
+  switch (status) {
+    case FrameStatus::idle:
+      // The screen did not change: the newest picture outside a pause goes in unless it is
+      // already there, and a picture left standing goes again once a second.
+      if (latestRecordable_ && !sameFrame(latestRecordable_, writtenFrame_)) {
+        writeFrame(*latestRecordable_, hostSeconds);
+      } else if (writtenFrame_ && stillForASecond(hostSeconds)) {
+        writeFrame(*writtenFrame_, hostSeconds);
+      }
+      return;
+    case FrameStatus::complete:
+      if (frame.isNull()) return;
+      latestFrame_ = frame;
+      if (timeline_.pausedSince && hostSeconds >= *timeline_.pausedSince) {
+        changedWhilePaused_ = true;
+      } else {
+        latestRecordable_ = frame;
+      }
+      writeFrame(frame, hostSeconds);
+      return;
+    case FrameStatus::blank:
+    case FrameStatus::suspended:
+    case FrameStatus::started:
+    case FrameStatus::stopped:
+      return;
+  }
+}
+
+void RecorderTimeline::soundSample(MovieTrack track, std::span<const float> samples, double hostSeconds) {
+  if (track == MovieTrack::screen || samples.empty() || !std::isfinite(hostSeconds)) return;
+  writeSample(track, Sample{nullptr, samples}, hostSeconds);
+}
+
+void RecorderTimeline::writeFrame(const QImage& frame, double hostSeconds) {
+  writeSample(MovieTrack::screen, Sample{&frame, {}}, hostSeconds);
+}
+
+bool RecorderTimeline::stillForASecond(double hostSeconds) const {
+  const auto last = lastTicks_[index(MovieTrack::screen)];
+  const auto recorded = timeline_.recordedTime(hostSeconds);
+  if (!last || !recorded || !firstFrameTime_) return false;
+  const auto movie = toNanoseconds(*recorded - *firstFrameTime_);
+  if (!movie) return false;
+  const auto lastNanoseconds = nanoseconds(*last, sink_.ticksPerSecond(MovieTrack::screen));
+  return *movie - lastNanoseconds >= std::llround(stillFrameRepeatSeconds * 1e9);
+}
+
+void RecorderTimeline::writeSample(MovieTrack track, const Sample& sample, double hostSeconds) {
+  if (!sink_.isWriting()) return;
+  const auto recorded = timeline_.recordedTime(hostSeconds);
+  if (!recorded) return;
+  if (!firstFrameTime_) {
+    // Sound before the first frame is not in the movie; the first frame is its time 0.
+    if (track != MovieTrack::screen) return;
+    firstFrameTime_ = *recorded;
+  }
+  const auto movie = toNanoseconds(*recorded - *firstFrameTime_);
+  if (!movie) return;
+  appendSample(track, sample, *movie);
+}
+
+void RecorderTimeline::appendSample(MovieTrack track, const Sample& sample, std::int64_t movieNanoseconds) {
+  if (!sink_.hasTrack(track) || !sink_.isReady(track) || movieNanoseconds < 0) return;
+  const auto time = ticks(movieNanoseconds, sink_.ticksPerSecond(track));
+  auto& last = lastTicks_[index(track)];
+  if (last && time <= *last) return;
+  const bool taken = track == MovieTrack::screen ? sample.frame && sink_.appendFrame(*sample.frame, time)
+                                                 : sink_.appendSound(track, sample.sound, time);
+  if (!taken) return;
+  last = time;
+  if (track == MovieTrack::screen) writtenFrame_ = *sample.frame;
+}
+
+void RecorderTimeline::applyPause(bool paused, double hostSeconds) {
+  if (paused == timeline_.isPaused()) return;
+  if (paused) {
+    // The picture last seen before the pause lasts until the pause.
+    if (latestRecordable_ && !sameFrame(latestRecordable_, writtenFrame_)) writeFrame(*latestRecordable_, hostSeconds);
+    timeline_.pause(hostSeconds);
+  } else {
+    timeline_.resume(hostSeconds);
+    // The video goes on from what the screen showed during the pause.
+    if (changedWhilePaused_ && latestFrame_) {
+      latestRecordable_ = latestFrame_;
+      writeFrame(*latestFrame_, hostSeconds);
+    }
+  }
+  changedWhilePaused_ = false;
+}
+
+std::optional<std::int64_t> RecorderTimeline::finishRecording(double hostSeconds) {
+  if (!firstFrameTime_) return std::nullopt;
+  auto end = toNanoseconds(timeline_.elapsed(hostSeconds, 0) - *firstFrameTime_).value_or(0);
+  end = std::max<std::int64_t>(end, 0);
+  if (sink_.hasTrack(MovieTrack::screen)) {
+    const auto perSecond = sink_.ticksPerSecond(MovieTrack::screen);
+    const auto last = lastTicks_[index(MovieTrack::screen)];
+    if (last && *last >= ticks(end, perSecond)) end = nanoseconds(*last, perSecond);
+  }
+  // The frame last seen is held until the end, so a still screen lasts until Stop.
+  const auto& held = latestRecordable_ ? latestRecordable_ : writtenFrame_;
+  if (held && sink_.isWriting()) appendSample(MovieTrack::screen, Sample{&*held, {}}, end);
+  return end;
+}
+
+}  // namespace Vorell

@@ -1,0 +1,16 @@
+#include "VorellPlatform/Media/FFmpegHandles.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <mutex>
+
+namespace VorellPlatform::FFmpeg {
+
+void quietLibraries() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+}
+
+}  // namespace VorellPlatform::FFmpeg

@@ -1,0 +1,53 @@
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libswscale/swscale.h>
+}
+
+#include <memory>
+#include <string>
+
+// Owners of the FFmpeg objects the movie code makes, each freed the library's way.
+namespace VorellPlatform::FFmpeg {
+
+struct CodecDeleter {
+  void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+};
+struct PacketDeleter {
+  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct FrameDeleter {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct InputDeleter {
+  void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
+};
+struct FifoDeleter {
+  void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
+};
+struct ScalerDeleter {
+  void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
+};
+
+using Codec = std::unique_ptr<AVCodecContext, CodecDeleter>;
+using Packet = std::unique_ptr<AVPacket, PacketDeleter>;
+using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
+using Input = std::unique_ptr<AVFormatContext, InputDeleter>;
+using Fifo = std::unique_ptr<AVAudioFifo, FifoDeleter>;
+using Scaler = std::unique_ptr<SwsContext, ScalerDeleter>;
+
+// Keeps the libraries' notes (encoder statistics, muxer and demuxer hints) off standard
+// error; their errors still show.
+void quietLibraries();
+
+// The library's words for an error code.
+inline std::string errorText(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+}  // namespace VorellPlatform::FFmpeg

@@ -1,0 +1,211 @@
+#include "VorellCore/Recording/RecorderTimeline.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace Vorell;
+using Status = RecorderTimeline::FrameStatus;
+
+namespace {
+
+// A movie writer that keeps what it is given: video in microseconds, sound in samples at 1 kHz,
+// so that times read plainly.
+class KeptSamples : public MovieSink {
+public:
+  struct Appended {
+    MovieTrack track;
+    std::int64_t ticks;
+    QRgb colour;  // of a frame's first pixel
+    std::size_t sound;
+    bool operator==(const Appended&) const = default;
+  };
+
+  bool writing = true;
+  std::set<MovieTrack> tracks{MovieTrack::screen, MovieTrack::systemAudio, MovieTrack::microphone};
+  std::set<MovieTrack> full;
+  std::vector<Appended> appended;
+
+  bool isWriting() const override { return writing; }
+  bool hasTrack(MovieTrack track) const override { return tracks.contains(track); }
+  bool isReady(MovieTrack track) const override { return !full.contains(track); }
+  std::int64_t ticksPerSecond(MovieTrack track) const override {
+    return track == MovieTrack::screen ? 1'000'000 : 1'000;
+  }
+  bool appendFrame(const QImage& frame, std::int64_t ticks) override {
+    appended.push_back({MovieTrack::screen, ticks, frame.pixel(0, 0), 0});
+    return true;
+  }
+  bool appendSound(MovieTrack track, std::span<const float> samples, std::int64_t ticks) override {
+    appended.push_back({track, ticks, 0, samples.size()});
+    return true;
+  }
+
+  // The frames appended, as "seconds:colour" with the colour's first letter.
+  std::string frames() const {
+    std::string text;
+    for (const auto& sample : appended) {
+      if (sample.track != MovieTrack::screen) continue;
+      if (!text.empty()) text += ' ';
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(sample.ticks) / 1e6);
+      text += seconds;
+      text += ':';
+      text += sample.colour == qRgb(255, 0, 0) ? 'r' : sample.colour == qRgb(0, 0, 255) ? 'b' : 'g';
+    }
+    return text;
+  }
+};
+
+QImage plainFrame(QRgb colour) {
+  QImage image(2, 2, QImage::Format_RGB32);
+  image.fill(colour);
+  return image;
+}
+
+class RecorderTimelineTest : public ::testing::Test {
+protected:
+  KeptSamples sink;
+  RecorderTimeline timeline{sink};
+  const QImage red = plainFrame(qRgb(255, 0, 0));
+  const QImage blue = plainFrame(qRgb(0, 0, 255));
+  const QImage green = plainFrame(qRgb(0, 255, 0));
+  const std::vector<float> tenSamples = std::vector<float>(10, 0.5f);
+};
+
+TEST_F(RecorderTimelineTest, AFrameKeepsItsCaptureTimeLessThePausesAndTheFirstFrame) {
+  timeline.screenSample(red, Status::complete, 5);
+  timeline.applyPause(true, 10);
+  timeline.screenSample(blue, Status::complete, 12);
+  timeline.applyPause(false, 14);
+  timeline.screenSample(green, Status::complete, 16);
+
+  // The frame of the pause is written at the resume, at the same movie time as the pause's start.
+  EXPECT_EQ(sink.frames(), "0:r 5:b 7:g");
+  EXPECT_EQ(timeline.firstFrameTime(), 5);
+}
+
+TEST_F(RecorderTimelineTest, StopWhilePausedEndsAtThePausesStartWithTheFrameSeenThen) {
+  timeline.screenSample(red, Status::complete, 5);
+  timeline.screenSample(blue, Status::complete, 6);
+  timeline.applyPause(true, 10);
+  timeline.screenSample(green, Status::complete, 11);
+
+  const auto end = timeline.finishRecording(30);
+
+  EXPECT_EQ(end, 5'000'000'000);
+  EXPECT_EQ(sink.frames(), "0:r 1:b 5:b");
+}
+
+TEST_F(RecorderTimelineTest, AStillScreenIsHeldUntilStopAndWrittenAgainEverySecond) {
+  timeline.screenSample(red, Status::complete, 100);
+  for (double at = 100.25; at < 102.9; at += 0.25) timeline.screenSample(QImage(), Status::idle, at);
+
+  const auto end = timeline.finishRecording(103.1);
+
+  EXPECT_EQ(sink.frames(), "0:r 1:r 2:r 3.1:r");
+  EXPECT_EQ(end, 3'100'000'000);
+}
+
+TEST_F(RecorderTimelineTest, AnIdleScreenWritesTheNewestPictureOnceWhenItWasNotWritten) {
+  timeline.screenSample(red, Status::complete, 1);
+  sink.full.insert(MovieTrack::screen);
+  timeline.screenSample(blue, Status::complete, 1.5);
+  sink.full.clear();
+
+  timeline.screenSample(QImage(), Status::idle, 1.6);
+  timeline.screenSample(QImage(), Status::idle, 1.7);
+
+  EXPECT_EQ(sink.frames(), "0:r 0.6:b");
+}
+
+TEST_F(RecorderTimelineTest, PausingWritesThePictureLastSeenUnlessItIsWritten) {
+  timeline.screenSample(red, Status::complete, 1);
+  sink.full.insert(MovieTrack::screen);
+  timeline.screenSample(blue, Status::complete, 2);
+  sink.full.clear();
+
+  timeline.applyPause(true, 3);
+  timeline.applyPause(false, 4);
+  timeline.applyPause(true, 5);
+
+  EXPECT_EQ(sink.frames(), "0:r 2:b");
+}
+
+TEST_F(RecorderTimelineTest, ASecondSampleAtTheSameTickOrEarlierIsDropped) {
+  timeline.screenSample(red, Status::complete, 1);
+  timeline.screenSample(blue, Status::complete, 1.0000002);  // the same microsecond
+  timeline.screenSample(green, Status::complete, 0.5);
+  timeline.soundSample(MovieTrack::systemAudio, tenSamples, 2);
+  timeline.soundSample(MovieTrack::systemAudio, tenSamples, 2.0004);  // the same millisecond
+  timeline.soundSample(MovieTrack::microphone, tenSamples, 2.0004);   // another track
+
+  EXPECT_EQ(sink.frames(), "0:r");
+  ASSERT_EQ(sink.appended.size(), 3u);
+  EXPECT_EQ(sink.appended[1], (KeptSamples::Appended{MovieTrack::systemAudio, 1000, 0, 10}));
+  EXPECT_EQ(sink.appended[2], (KeptSamples::Appended{MovieTrack::microphone, 1000, 0, 10}));
+}
+
+TEST_F(RecorderTimelineTest, SoundBeforeTheFirstFrameAndDuringAPauseIsLeftOut) {
+  timeline.soundSample(MovieTrack::systemAudio, tenSamples, 1);
+  timeline.screenSample(red, Status::complete, 2);
+  timeline.applyPause(true, 3);
+  timeline.soundSample(MovieTrack::microphone, tenSamples, 3.5);
+  timeline.soundSample(MovieTrack::microphone, tenSamples, 2.9);  // captured before the pause
+  timeline.applyPause(false, 4);
+  timeline.soundSample(MovieTrack::microphone, tenSamples, 4.25);
+
+  ASSERT_EQ(sink.appended.size(), 3u);
+  EXPECT_EQ(sink.appended[1].ticks, 900);
+  EXPECT_EQ(sink.appended[2].ticks, 1250);
+}
+
+TEST_F(RecorderTimelineTest, FramesThatSayNothingNewAreIgnored) {
+  for (const auto status : {Status::blank, Status::suspended, Status::started, Status::stopped}) {
+    timeline.screenSample(red, status, 1);
+  }
+  timeline.screenSample(QImage(), Status::complete, 1);
+  timeline.screenSample(red, Status::complete, std::numeric_limits<double>::quiet_NaN());
+
+  EXPECT_TRUE(sink.appended.empty());
+  EXPECT_EQ(timeline.finishRecording(5), std::nullopt) << "nothing recorded";
+}
+
+TEST_F(RecorderTimelineTest, AWriterThatStoppedTakesNothingButTheEndIsStillTold) {
+  timeline.screenSample(red, Status::complete, 1);
+  sink.writing = false;
+  timeline.screenSample(blue, Status::complete, 2);
+
+  const auto end = timeline.finishRecording(4);
+
+  EXPECT_EQ(sink.frames(), "0:r");
+  EXPECT_EQ(end, 3'000'000'000);
+}
+
+TEST_F(RecorderTimelineTest, TheEndIsNeverBeforeTheLastFrame) {
+  timeline.screenSample(red, Status::complete, 1);
+  timeline.screenSample(blue, Status::complete, 3);
+
+  const auto end = timeline.finishRecording(2);
+
+  EXPECT_EQ(end, 2'000'000'000);
+  EXPECT_EQ(sink.frames(), "0:r 2:b") << "the held frame at the end is dropped: the video is already there";
+}
+
+TEST(RecorderTimelineTicksTest, RoundsToTheNearestTickBothWays) {
+  EXPECT_EQ(RecorderTimeline::ticks(1'000'000'000, 90'000), 90'000);
+  EXPECT_EQ(RecorderTimeline::ticks(5'555, 90'000), 0);
+  EXPECT_EQ(RecorderTimeline::ticks(5'556, 90'000), 1);
+  EXPECT_EQ(RecorderTimeline::ticks(20'833, 48'000), 1);
+  EXPECT_EQ(RecorderTimeline::nanoseconds(1, 90'000), 11'111);
+  for (const std::int64_t tick : {0LL, 1LL, 89'999LL, 3'600LL * 90'000 + 7}) {
+    EXPECT_EQ(RecorderTimeline::ticks(RecorderTimeline::nanoseconds(tick, 90'000), 90'000), tick);
+  }
+}
+
+}  // namespace
