@@ -135,7 +135,7 @@ EditorCenter& AppParts::editors() {
     editors_->onWindowMade = [delegate](EditorWindowController& window) {
       if (!delegate) return;
       installMainMenu(window.window(), delegate->settings(), delegate->mainMenuActions());
-      window.adoptMenuBar();
+      window.commands().adoptMenuBar();
     };
     editors_->onQuitWaiting = [delegate] {
       if (delegate) delegate->showQuitWaiting();
@@ -234,7 +234,7 @@ void AppParts::letEditorGo(const std::filesystem::path& file, Removal removal,
     CommandParts::letEditorGo(file, std::move(removal), std::move(done));
     return;
   }
-  editor->departForRemoval(file, std::move(removal), std::move(done));
+  editor->leaving().departForRemoval(file.lexically_normal(), std::move(removal), std::move(done));
 }
 
 void AppParts::toggleLauncher() {
