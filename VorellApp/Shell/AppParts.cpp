@@ -84,14 +84,14 @@ CaptureCoordinator& AppParts::coordinator() {
     QuitParts& quit = delegate_.quitParts();
     quit.quickMarkupOpen = [coordinator] { return coordinator->markup() != nullptr; };
     quit.quickMarkupHasUnsavedMarks = [coordinator] {
-      return coordinator->markup() != nullptr && coordinator->markup()->hasUnsavedMarks();
+      return coordinator->markup() != nullptr && coordinator->markup()->handOver().hasUnsavedMarks();
     };
     quit.quickMarkupBeginQuitReview = [coordinator] {
-      if (coordinator->markup()) coordinator->markup()->beginQuitReview();
+      if (coordinator->markup()) coordinator->markup()->handOver().beginQuitReview();
     };
     quit.quickMarkupReviewForQuit = [coordinator](QuitParts::Answer answer) {
       if (const auto sheet = coordinator->markup()) {
-        sheet->reviewForQuit(std::move(answer));
+        sheet->handOver().reviewForQuit(std::move(answer));
       } else {
         answer(true);
       }
