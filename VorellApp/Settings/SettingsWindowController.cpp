@@ -279,6 +279,8 @@ void SettingsWindowController::showSettingsPane(Pane pane) {
   sections->setSpacing(16);
   for (QWidget* section : buildPane(pane)) sections->addWidget(section);
   body_->addWidget(view);
+  // A view added to a shown window stays hidden, and out of its layout, until shown.
+  view->show();
   paneView_ = view;
   useHoverTipsIn(view);
   fitToPane();
@@ -293,7 +295,8 @@ void SettingsWindowController::refreshTroubleshootingPane() {
 void SettingsWindowController::fitToPane() {
   QLayout* layout = content_->layout();
   layout->activate();
-  const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width_) : layout->totalSizeHint().height();
+  const int height =
+      layout->hasHeightForWidth() ? layout->totalHeightForWidth(width_) : layout->totalSizeHint().height();
   int menuHeight = 0;
   if (auto* menu = qobject_cast<QMenuBar*>(window_->menuWidget()); menu && !menu->isNativeMenuBar()) {
     menuHeight = menu->sizeHint().height();

@@ -140,9 +140,11 @@ ChoiceMenu* makeChoiceMenu(const std::vector<std::pair<Value, QString>>& choices
   }
   std::vector<Value> values;
   for (const auto& choice : choices) values.push_back(choice.first);
-  return new ChoiceMenu(titles, chosen.value_or(0), [values = std::move(values), handler = std::move(handler)](int index) {
-    if (index >= 0 && index < static_cast<int>(values.size()) && handler) handler(values[static_cast<std::size_t>(index)]);
-  });
+  return new ChoiceMenu(titles, chosen.value_or(0),
+                        [values = std::move(values), handler = std::move(handler)](int index) {
+                          if (index >= 0 && index < static_cast<int>(values.size()) && handler)
+                            handler(values[static_cast<std::size_t>(index)]);
+                        });
 }
 
 }  // namespace Vorell

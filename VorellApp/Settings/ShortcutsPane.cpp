@@ -132,9 +132,10 @@ std::vector<QWidget*> buildShortcutsPane(SettingsWindowController& controller) {
   views.back()->setObjectName(QStringLiteral("vorell.settings.section.editor"));
 
   QPointer<SettingsWindowController> weak(&controller);
-  auto* restoreAll = new GlassButton(phrased(u"把所有快捷鍵恢復成預設", u"Put every shortcut back to its default"), [weak] {
-    if (weak) weak->restoreAllShortcuts();
-  });
+  auto* restoreAll =
+      new GlassButton(phrased(u"把所有快捷鍵恢復成預設", u"Put every shortcut back to its default"), [weak] {
+        if (weak) weak->restoreAllShortcuts();
+      });
   restoreAll->setObjectName(QStringLiteral("vorell.settings.restoreAll"));
   restoreAll->configure("vorell.revert", std::nullopt, phrased(u"全部恢復預設", u"Restore All Defaults"), std::nullopt,
                         warningColor(), false, false);
@@ -174,12 +175,11 @@ QWidget* buildShortcutControls(ShortcutAction action, SettingsWindowController& 
   };
 
   const std::string defaultText = defaultCombo(action).displayText();
-  auto* reset = new ResetButton(action,
-                                QString::fromStdString(
-                                    phrased("恢復預設：" + defaultText, "Restore the default: " + defaultText)),
-                                [weak, action] {
-                                  if (weak) weak->restoreShortcut(action);
-                                });
+  auto* reset = new ResetButton(
+      action, QString::fromStdString(phrased("恢復預設：" + defaultText, "Restore the default: " + defaultText)),
+      [weak, action] {
+        if (weak) weak->restoreShortcut(action);
+      });
   reset->setObjectName(objectName("reset", action));
   reset->setEnabled(!settings.isDefaultShortcut(action));
 

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,27 @@ TEST(SettingsWindowTest, OpeningOnTheShownPaneKeepsItWhileItsTabBuildsItAnew) {
   EXPECT_EQ(fixture.controller->pane(), Pane::shortcuts);
 }
 
+TEST(SettingsWindowTest, TheWindowFitsATallerPaneAndMovesUpToStayOnTheScreen) {
+  SettingsWindowFixture fixture;
+  fixture.controller->openOnPane(std::nullopt);
+  runDeferredSteps();
+  QMainWindow* window = fixture.controller->window();
+  const int generalHeight = window->height();
+  window->move(40, 200);
+
+  fixture.controller->tab(Pane::shortcuts)->click();
+  runDeferredSteps();
+
+  const QWidget* pane = fixture.controller->paneView();
+  EXPECT_TRUE(pane->isVisible());
+  EXPECT_GE(window->height(), generalHeight + pane->sizeHint().height());
+  // This platform's screen is shorter than the pane: the window's top goes to the screen's top.
+  const QRect usable = window->screen()->availableGeometry();
+  ASSERT_GT(window->frameGeometry().height(), usable.height());
+  EXPECT_EQ(window->frameGeometry().top(), usable.top());
+  EXPECT_EQ(window->frameGeometry().left(), 40);
+}
+
 TEST(SettingsWindowTest, AReopenedWindowShowsGeneralWhenNoPaneIsGiven) {
   SettingsWindowFixture fixture;
   fixture.controller->openOnPane(Pane::shortcuts);
@@ -180,7 +202,8 @@ TEST(SettingsWindowTest, ClosingWhileAShortcutIsRecordedLeavesTheShortcutsRegist
 TEST(SettingsWindowTest, ASwitchWritesItsSettingAtOnceAndAppliesItOnce) {
   SettingsWindowFixture fixture;
   fixture.delegate.settings.setPlaysSounds(false);
-  SettingSwitch* control = fixture.controller->makeSettingSwitch(&SettingsStore::playsSounds, &SettingsStore::setPlaysSounds);
+  SettingSwitch* control =
+      fixture.controller->makeSettingSwitch(&SettingsStore::playsSounds, &SettingsStore::setPlaysSounds);
 
   control->click();
 
@@ -192,8 +215,10 @@ TEST(SettingsWindowTest, ASwitchWritesItsSettingAtOnceAndAppliesItOnce) {
 TEST(ChoiceMenuMakerTest, ShowsTheCurrentValueOrTheFirstAndHandsOverTheChosenValue) {
   const std::vector<std::pair<int, QString>> choices{{3, QStringLiteral("3 s")}, {5, QStringLiteral("5 s")}};
   std::vector<int> chosen;
-  const std::unique_ptr<ChoiceMenu> onFive(makeChoiceMenu<int>(choices, 5, [&](const int& value) { chosen.push_back(value); }));
-  const std::unique_ptr<ChoiceMenu> onNone(makeChoiceMenu<int>(choices, 7, [&](const int& value) { chosen.push_back(value); }));
+  const std::unique_ptr<ChoiceMenu> onFive(
+      makeChoiceMenu<int>(choices, 5, [&](const int& value) { chosen.push_back(value); }));
+  const std::unique_ptr<ChoiceMenu> onNone(
+      makeChoiceMenu<int>(choices, 7, [&](const int& value) { chosen.push_back(value); }));
 
   // As a choice from the list arrives.
   emit onNone->activated(1);
@@ -280,7 +305,8 @@ TEST(ShortcutsPaneTest, RestoreAllDefaultsPutsEveryShortcutBack) {
   fixture.delegate.settings.setShortcut(KeyCombo{40, Modifiers::command}, ShortcutAction::grabText);
   fixture.delegate.settings.setShortcut(KeyCombo{41, Modifiers::command}, ShortcutAction::nextCapture);
   fixture.controller->openOnPane(Pane::shortcuts);
-  auto* restoreAll = fixture.controller->paneView()->findChild<GlassButton*>(QStringLiteral("vorell.settings.restoreAll"));
+  auto* restoreAll =
+      fixture.controller->paneView()->findChild<GlassButton*>(QStringLiteral("vorell.settings.restoreAll"));
   ASSERT_NE(restoreAll, nullptr);
 
   restoreAll->click();
