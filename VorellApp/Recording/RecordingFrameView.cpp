@@ -109,6 +109,7 @@ void RecordingFrameView::layoutFrameLayers() {
   QRegion changed = changedArea(layers_, after);
   if (rendered && after.countdownShown) changed += covering(countdownDrawn(after));
   layers_ = after;
+  lastChangedArea_ = changed;
   if (!changed.isEmpty()) update(changed);
 }
 

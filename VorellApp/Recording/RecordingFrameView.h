@@ -98,6 +98,8 @@ public:
   const std::optional<int>& countdownShown() const { return countdownShown_; }
   // How many pictures of numbers were rendered.
   int countdownRenders() const { return countdownRenders_; }
+  // Where the last layout asked to be drawn again.
+  const QRegion& lastChangedArea() const { return lastChangedArea_; }
   // The cursor over a point: resizing over a handle, moving over the area; none elsewhere
   // and whenever the frame is fixed.
   std::optional<Qt::CursorShape> cursorAt(const QPointF& point) const;
@@ -135,6 +137,7 @@ private:
   QSizeF countdownSize_;
   QPainterPath countdownGlyphs_;
   int countdownRenders_ = 0;
+  QRegion lastChangedArea_;
 };
 
 }  // namespace Vorell
