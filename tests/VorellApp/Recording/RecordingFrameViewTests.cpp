@@ -1,9 +1,12 @@
 #include "VorellApp/Recording/RecordingFrameView.h"
 
+#include "VorellApp/Recording/RecordingFrameOverlay.h"
+
 #include "tests/Support/CaseName.h"
 #include "tests/Support/GeometryPrinting.h"
 
 #include <QPainter>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +241,29 @@ TEST(RecordingFrameViewTest, DimsTheStillAroundTheAreaAndCutsAFixedFrameToItsBor
   EXPECT_TRUE(shown.contains(QPoint(501, 250)));
   EXPECT_FALSE(shown.contains(QPoint(350, 250))) << "the live screen shows inside the area";
   EXPECT_FALSE(shown.contains(QPoint(100, 100))) << "and around it";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecordingFrameOverlayTest, LetsPressesThroughWithoutMakingANewWindow) {
+  RecordingFrameOverlay overlay(nullptr, QRectF(0, 0, 1, 1), true, std::nullopt);
+  overlay.orderFront();
+  const WId made = overlay.window()->winId();
+  ASSERT_TRUE(overlay.takesMouse());
+
+  overlay.setTakesMouse(false);
+
+  EXPECT_FALSE(overlay.takesMouse());
+  EXPECT_EQ(overlay.window()->winId(), made);
+  EXPECT_TRUE(overlay.window()->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
+  EXPECT_TRUE(overlay.window()->isVisible());
+
+  overlay.setTakesMouse(true);
+
+  EXPECT_EQ(overlay.window()->winId(), made);
+  EXPECT_FALSE(overlay.window()->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
 }
 
 }  // namespace
