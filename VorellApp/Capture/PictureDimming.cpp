@@ -17,7 +17,7 @@ namespace Vorell {
 
 namespace {
 
-QColor black(double alpha) {
+QColor translucentBlack(double alpha) {
   return QColor::fromRgbF(0, 0, 0, static_cast<float>(alpha));
 }
 
@@ -32,7 +32,7 @@ constexpr QRgb scaledChannels(QRgb pixel, uint keep) {
 }
 
 std::optional<uint> keptUnder(double opacity) {
-  const QColor laid = black(opacity);
+  const QColor laid = translucentBlack(opacity);
   const uint kept = uint(255 - laid.alpha());
   QImage ramp(256, 1, QImage::Format_RGB32);
   for (int value = 0; value < 256; ++value) ramp.setPixel(value, 0, qRgb(value, value, value));
@@ -102,7 +102,7 @@ bool PictureDimming::paint(QPainter& painter, const QImage& picture, const QSize
     if (target.isEmpty()) continue;
     const QRectF source(target.x() * across, target.y() * down, target.width() * across, target.height() * down);
     painter.drawImage(target, picture, source);
-    painter.fillRect(target, black(opacity_));
+    painter.fillRect(target, translucentBlack(opacity_));
     const QRectF undimmed = target.intersected(clear);
     if (!undimmed.isEmpty()) {
       painter.drawImage(

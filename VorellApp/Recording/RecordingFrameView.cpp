@@ -18,7 +18,7 @@ namespace Vorell {
 
 namespace {
 
-QColor black(double alpha) {
+QColor dimmingBlack(double alpha) {
   return QColor::fromRgbF(0, 0, 0, static_cast<float>(alpha));
 }
 
@@ -171,7 +171,8 @@ bool RecordingFrameView::renderCountdown(int number) {
     const double ring = 1 - std::pow(1 - countdownShadowOpacity, 1.0 / shadowRings);
     painter.setBrush(Qt::NoBrush);
     for (int step = shadowRings; step >= 1; --step) {
-      painter.setPen(QPen(black(ring), 2.0 * step * margin / shadowRings, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      painter.setPen(
+          QPen(dimmingBlack(ring), 2.0 * step * margin / shadowRings, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
       painter.drawPath(glyphs);
     }
     painter.setPen(Qt::NoPen);
@@ -291,12 +292,12 @@ void RecordingFrameView::paintEvent(QPaintEvent* event) {
     dimming_.paint(painter, still_, bounds, area, layers_.dimmingShown ? region_ : QRectF(QPointF(0, 0), bounds));
   } else {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    const QColor root = translucent_ && layers_.rootShaded ? black(rootOpacity) : QColor(Qt::transparent);
+    const QColor root = translucent_ && layers_.rootShaded ? dimmingBlack(rootOpacity) : QColor(Qt::transparent);
     for (const QRect& piece : area) painter.fillRect(piece, root);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (translucent_ && layers_.dimmingShown) {
       for (const QRectF& strip : layers_.dimming) {
-        if (!strip.isEmpty()) painter.fillRect(strip, black(dimmingOpacity));
+        if (!strip.isEmpty()) painter.fillRect(strip, dimmingBlack(dimmingOpacity));
       }
     }
   }
@@ -306,7 +307,7 @@ void RecordingFrameView::paintEvent(QPaintEvent* event) {
   if (layers_.handlesShown) {
     for (const QRectF& handle : layers_.handles) {
       painter.fillRect(handle, Qt::white);
-      for (const QRectF& side : sidesInside(handle, 1)) painter.fillRect(side, black(0.6));
+      for (const QRectF& side : sidesInside(handle, 1)) painter.fillRect(side, dimmingBlack(0.6));
     }
   }
 

@@ -181,3 +181,22 @@ TEST_F(RecordingToolbarTest, NoFieldKeepsTheKeyboardWhenABarShows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecordingToolbarTest, NamesItsKeysInThisDesktopsWords) {
+  QString tips;
+  for (BarButton* button :
+       {toolbar->recordButton(), toolbar->pauseButton(), toolbar->stopButton(), toolbar->drawButton()}) {
+    tips += button->hoverTip().value_or(QString());
+  }
+
+  EXPECT_TRUE(tips.startsWith(QStringLiteral("Start recording ("))) << tips.toStdString();
+  for (const QString& glyph : {QStringLiteral("⌘"), QStringLiteral("⌥"), QStringLiteral("⌃"), QStringLiteral("⇧")}) {
+    EXPECT_FALSE(tips.contains(glyph)) << tips.toStdString();
+  }
+  EXPECT_TRUE(tips.contains(QString::fromStdString(settings.shortcut(ShortcutAction::recordToggle).displayText())));
+  EXPECT_TRUE(tips.contains(QStringLiteral("Alt+"))) << tips.toStdString();
+}
+
+}  // namespace
