@@ -21,8 +21,10 @@ namespace Vorell {
 
 namespace {
 
-constexpr Qt::WindowFlags panelFlags =
-    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint;
+// Past the window manager like the frame it stands over, which it must stay above; it then
+// moves itself and takes the keyboard from the server directly.
+constexpr Qt::WindowFlags panelFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                       Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint;
 
 QPainterPath barShape(const QWidget* panel) {
   return GlassPainting::roundedRect(QRectF(panel->rect()), std::min(24.0, panel->height() / 2.0));
@@ -56,7 +58,7 @@ void RecordingToolbar::BarPanel::watchField(QLineEdit* field) {
 
 void RecordingToolbar::BarPanel::typeInto(QLineEdit* field) {
   setTakesKeyboard(true);
-  if (!isActiveWindow() && !VorellPlatform::requestWindowActivation(windowHandle())) activateWindow();
+  if (!isActiveWindow()) activateWindow();
   field->setFocus(Qt::MouseFocusReason);
 }
 
@@ -81,7 +83,19 @@ bool RecordingToolbar::BarPanel::event(QEvent* event) {
 }
 
 void RecordingToolbar::BarPanel::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && windowHandle() != nullptr) windowHandle()->startSystemMove();
+  if (event->button() == Qt::LeftButton) grabbedAt_ = event->globalPosition() - QPointF(pos());
+  event->accept();
+}
+
+void RecordingToolbar::BarPanel::mouseMoveEvent(QMouseEvent* event) {
+  if (grabbedAt_ && event->buttons().testFlag(Qt::LeftButton)) {
+    move((event->globalPosition() - *grabbedAt_).toPoint());
+  }
+  event->accept();
+}
+
+void RecordingToolbar::BarPanel::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) grabbedAt_.reset();
   event->accept();
 }
 

@@ -2,8 +2,11 @@
 
 #include "VorellApp/Recording/RecordingToolbar.h"
 
+#include <QPointF>
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class QLineEdit;
 
@@ -34,6 +37,8 @@ protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
@@ -42,6 +47,8 @@ private:
 
   bool translucent_;
   bool takesKeyboard_ = false;
+  // Where the background was pressed, from the panel's corner, while it is dragged.
+  std::optional<QPointF> grabbedAt_;
 };
 
 }  // namespace Vorell

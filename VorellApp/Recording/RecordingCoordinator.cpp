@@ -19,7 +19,6 @@
 #include "VorellCore/Settings/SettingsStore.h"
 
 #include <QGuiApplication>
-#include <QWindow>
 #include <QTimer>
 
 #include <algorithm>
@@ -187,12 +186,6 @@ void RecordingCoordinator::beginRecordingSession(const Display& display, QScreen
     if (const auto living = alive.lock(); living && *living) sessionRegionChanged();
   };
 
-  // A window manager puts a borderless window as large as the screen in its full-screen layer,
-  // above every other; the toolbar stays above the frame only as the frame's own transient.
-  if (QWindow* panel = session->toolbar->panel()->windowHandle()) {
-    panel->setTransientParent(session->frame->window()->windowHandle());
-  }
-
   session_ = std::move(session);
   updateActive();
 
@@ -230,6 +223,7 @@ void RecordingCoordinator::enterReady() {
     toolbar->standardSizesMenu(pixels.width, pixels.height, std::move(fitting));
   }
   placeToolbarByRegion();
+  // Shown after the frame, and so above it.
   if (RecordingToolbar* toolbar = session_->toolbar.get()) {
     toolbar->panel()->show();
     toolbar->panel()->raise();

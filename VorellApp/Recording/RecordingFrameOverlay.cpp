@@ -11,8 +11,11 @@ namespace Vorell {
 
 namespace {
 
+// Past the window manager, as the selection's windows are: a managed window that takes no focus
+// is put below the active one, and a full-screen program's window would hide the frame.
 constexpr Qt::WindowFlags frameWindowFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                             Qt::NoDropShadowWindowHint | Qt::WindowDoesNotAcceptFocus;
+                                             Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint |
+                                             Qt::WindowDoesNotAcceptFocus;
 
 }  // namespace
 
