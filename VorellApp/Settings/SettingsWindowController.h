@@ -4,9 +4,11 @@
 #include "VorellCore/Interface/NamedColor.h"
 #include "VorellCore/Keys/ShortcutAction.h"
 
+#include <QMainWindow>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVBoxLayout>
 
 #include <array>
 #include <functional>
@@ -17,8 +19,6 @@
 #include <utility>
 #include <vector>
 
-class QMainWindow;
-class QVBoxLayout;
 class QWidget;
 
 namespace Vorell {
