@@ -7,7 +7,7 @@ namespace {
 
 // German interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 496> table{{
+constexpr std::array<TranslationEntry, 498> table{{
     {"Cannot open the captures folder: %@",
      "Der Aufnahmeordner lässt sich nicht öffnen: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -458,6 +458,10 @@ constexpr std::array<TranslationEntry, 496> table{{
      "In dieser Datei ist kein Video"},
     {"This video cannot be saved",
      "Dieses Video lässt sich nicht sichern"},
+    {"The file is damaged or is not a video",
+     "Die Datei ist beschädigt oder kein Video"},
+    {"The video is damaged at %@",
+     "Das Video ist bei %@ beschädigt"},
     {"The cuts are still in “%@”. So that they are found when this capture is reopened, copy that file in Finder and name the copy “%@”; leave the original where it is.",
      "Die Schnitte liegen noch in „%@“. Damit sie beim erneuten Öffnen dieser Aufnahme gefunden werden, kopieren Sie diese Datei im Finder und nennen Sie die Kopie „%@“; lassen Sie das Original, wo es ist."},
     {"The cuts to “%@” could not be kept: %@",

@@ -7,7 +7,7 @@ namespace {
 
 // Spanish interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 496> table{{
+constexpr std::array<TranslationEntry, 498> table{{
     {"Cannot open the captures folder: %@",
      "No se puede abrir la carpeta de capturas: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -458,6 +458,10 @@ constexpr std::array<TranslationEntry, 496> table{{
      "No hay vídeo en este archivo"},
     {"This video cannot be saved",
      "Este vídeo no se puede guardar"},
+    {"The file is damaged or is not a video",
+     "El archivo está dañado o no es un vídeo"},
+    {"The video is damaged at %@",
+     "El vídeo está dañado en %@"},
     {"The cuts are still in “%@”. So that they are found when this capture is reopened, copy that file in Finder and name the copy “%@”; leave the original where it is.",
      "Los cortes siguen en «%@». Para que se encuentren al volver a abrir esta captura, copia ese archivo en el Finder y llama a la copia «%@»; deja el original donde está."},
     {"The cuts to “%@” could not be kept: %@",

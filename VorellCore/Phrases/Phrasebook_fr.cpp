@@ -7,7 +7,7 @@ namespace {
 
 // French interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 496> table{{
+constexpr std::array<TranslationEntry, 498> table{{
     {"Cannot open the captures folder: %@",
      "Impossible d’ouvrir le dossier des captures : %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -458,6 +458,10 @@ constexpr std::array<TranslationEntry, 496> table{{
      "Ce fichier ne contient pas de vidéo"},
     {"This video cannot be saved",
      "Cette vidéo ne peut pas être enregistrée"},
+    {"The file is damaged or is not a video",
+     "Le fichier est endommagé ou n’est pas une vidéo"},
+    {"The video is damaged at %@",
+     "La vidéo est endommagée à %@"},
     {"The cuts are still in “%@”. So that they are found when this capture is reopened, copy that file in Finder and name the copy “%@”; leave the original where it is.",
      "Les coupes sont toujours dans « %@ ». Pour qu’elles soient retrouvées à la réouverture de cette capture, copiez ce fichier dans le Finder et nommez la copie « %@ » ; laissez l’original où il est."},
     {"The cuts to “%@” could not be kept: %@",

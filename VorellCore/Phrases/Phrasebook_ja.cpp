@@ -7,7 +7,7 @@ namespace {
 
 // Japanese interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 496> table{{
+constexpr std::array<TranslationEntry, 498> table{{
     {"Cannot open the captures folder: %@",
      "キャプチャフォルダを開けません：%@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -458,6 +458,10 @@ constexpr std::array<TranslationEntry, 496> table{{
      "このファイルにはビデオがありません"},
     {"This video cannot be saved",
      "このビデオは保存できません"},
+    {"The file is damaged or is not a video",
+     "ファイルが破損しているか、ビデオではありません"},
+    {"The video is damaged at %@",
+     "ビデオは %@ の位置で破損しています"},
     {"The cuts are still in “%@”. So that they are found when this capture is reopened, copy that file in Finder and name the copy “%@”; leave the original where it is.",
      "カットはまだ「%@」にあります。このキャプチャを開き直したときに見つかるよう、Finderでそのファイルをコピーし、コピーの名前を「%@」にしてください。元のファイルはそのままにしてください。"},
     {"The cuts to “%@” could not be kept: %@",

@@ -7,7 +7,7 @@ namespace {
 
 // Korean interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 496> table{{
+constexpr std::array<TranslationEntry, 498> table{{
     {"Cannot open the captures folder: %@",
      "캡처 폴더를 열 수 없습니다: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -458,6 +458,10 @@ constexpr std::array<TranslationEntry, 496> table{{
      "이 파일에는 비디오가 없습니다"},
     {"This video cannot be saved",
      "이 비디오는 저장할 수 없습니다"},
+    {"The file is damaged or is not a video",
+     "파일이 손상되었거나 비디오가 아닙니다"},
+    {"The video is damaged at %@",
+     "비디오가 %@ 지점에서 손상되었습니다"},
     {"The cuts are still in “%@”. So that they are found when this capture is reopened, copy that file in Finder and name the copy “%@”; leave the original where it is.",
      "잘라내기는 아직 “%@”에 있습니다. 이 캡처를 다시 열 때 찾을 수 있도록 Finder에서 그 파일을 복사하고 사본의 이름을 “%@”(으)로 지정하십시오. 원본은 그대로 두십시오."},
     {"The cuts to “%@” could not be kept: %@",

@@ -6,7 +6,7 @@ namespace Vorell {
 namespace {
 
 // clang-format off
-constexpr std::array<std::string_view, 496> keys{
+constexpr std::array<std::string_view, 498> keys{
     "Cannot open the captures folder: %@",
     "The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
     "Allow Accessibility to pick out part of a window, such as a sidebar. Capturing works without it too.",
@@ -232,6 +232,8 @@ constexpr std::array<std::string_view, 496> keys{
     "the new file was replaced, changed, moved or deleted just after it was saved, so it is not taken as saved. Try again.",
     "There is no video in this file",
     "This video cannot be saved",
+    "The file is damaged or is not a video",
+    "The video is damaged at %@",
     "The cuts are still in “%@”. So that they are found when this capture is reopened, copy that file in Finder and name the copy “%@”; leave the original where it is.",
     "The cuts to “%@” could not be kept: %@",
     "The cuts could not be kept: %@",
