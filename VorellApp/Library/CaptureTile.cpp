@@ -2,6 +2,7 @@
 
 #include "VorellApp/Interface/FinderReveal.h"
 #include "VorellApp/Interface/TextColors.h"
+#include "VorellApp/Library/ProbedVideoLengths.h"
 #include "VorellCore/Icons/IconArtPainter.h"
 #include "VorellCore/Icons/VorellIcons.h"
 #include "VorellCore/Interface/InterfaceColors.h"
@@ -202,9 +203,10 @@ void CaptureTile::configure(const CaptureItem& item, bool marked, std::function<
   length_->hide();
   if (video) {
     const std::filesystem::path url = item.url;
-    (lengths_ ? lengths_ : &VideoLengths::none())->loadLength(url, [this, alive, url](std::optional<double> seconds) {
-      if (alive.lock() && *alive.lock()) showVideoLength(url, seconds);
-    });
+    (lengths_ ? lengths_ : &ProbedVideoLengths::shared())
+        ->loadLength(url, [this, alive, url](std::optional<double> seconds) {
+          if (alive.lock() && *alive.lock()) showVideoLength(url, seconds);
+        });
   }
   frameView_->picture = QImage();
   frameView_->update();

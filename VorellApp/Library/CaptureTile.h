@@ -20,8 +20,9 @@ namespace Vorell {
 class LengthTag;
 class TileFrame;
 
-// How long a video capture is, for its length tag; the tile asks once per configuration.
-// Until the video editor lends its reader, no length is known and no tag shows.
+// How long a video capture is, for its length tag; the tile asks once per configuration. Tiles
+// read the files themselves (`ProbedVideoLengths`) unless given another source; `none()` knows
+// no length.
 class VideoLengths {
 public:
   virtual ~VideoLengths() = default;

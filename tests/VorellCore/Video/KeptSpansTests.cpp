@@ -60,10 +60,16 @@ TEST(KeptSpansTest, FindsTheRecordedMomentOfAnEditedOne) {
     double recorded;
   };
   const Row cases[] = {
-      {-1, 0, 0},       {0, 0, 0},        {1.5, 0, 1.5},
+      {-1, 0, 0},
+      {0, 0, 0},
+      {1.5, 0, 1.5},
       // Where two spans meet, the later one plays.
-      {2, 1, 3},        {3.25, 1, 4.25},  {4, 2, 6},
-      {7.99, 2, 9.99},  {8, 2, 10},       {100, 2, 10},
+      {2, 1, 3},
+      {3.25, 1, 4.25},
+      {4, 2, 6},
+      {7.99, 2, 9.99},
+      {8, 2, 10},
+      {100, 2, 10},
   };
 
   for (const Row& row : cases) {
@@ -81,8 +87,8 @@ TEST(KeptSpansTest, PutsATicksSampleAtTheNearestOne) {
     std::int64_t sample;
   };
   const Row cases[] = {
-      {600, 48'000, 48'000}, {1, 48'000, 80},   {1, 44'100, 74},  {3, 44'100, 221},
-      {-1, 44'100, -74},     {7, 8'000, 93},    {0, 22'050, 0},   {1, 0, 0},
+      {600, 48'000, 48'000}, {1, 48'000, 80}, {1, 44'100, 74}, {3, 44'100, 221},
+      {-1, 44'100, -74},     {7, 8'000, 93},  {0, 22'050, 0},  {1, 0, 0},
   };
 
   for (const Row& row : cases) EXPECT_EQ(KeptSpans::sampleAt(row.tick, row.rate), row.sample) << row.tick;

@@ -43,7 +43,7 @@ TEST(FrameGeneratorTest, WithoutToleranceGivesTheFrameOnShowAndDecodesFromItsKey
   };
   // Key frames each second; frame 219 begins at exactly 7.3 s.
   const Row cases[] = {
-      {7.30, 219, 10}, {7.299, 218, 9}, {0, 0, 1},    {-1, 0, 1},
+      {7.30, 219, 10}, {7.299, 218, 9}, {0, 0, 1},     {-1, 0, 1},
       {9.99, 299, 30}, {10, 299, 30},   {12, 299, 30}, {3.0, 90, 1},
   };
   for (const auto kind : {SharedClip::plain, SharedClip::reordered, SharedClip::fragmented}) {
@@ -91,7 +91,8 @@ TEST(FrameGeneratorTest, ShowsTheEditedVideoTurnedAndFitted) {
   EXPECT_EQ(shownFrame(large, 2.0, true), 90) << "the second after the cut begins at its first frame";
   EXPECT_EQ(shownFrame(large, 1.99, true), 59);
   // A tolerance never reaches into a cut: the key frame at 2 s of the recording is cut out.
-  FrameGenerator tolerant(generatorComposition(SharedClip::turned, edit), {.toleranceBefore = 0.5, .toleranceAfter = 0.5});
+  FrameGenerator tolerant(generatorComposition(SharedClip::turned, edit),
+                          {.toleranceBefore = 0.5, .toleranceAfter = 0.5});
   EXPECT_EQ(shownFrame(tolerant, 1.9, true), 57);
 }
 

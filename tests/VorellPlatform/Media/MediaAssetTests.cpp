@@ -95,26 +95,61 @@ const std::string damagedText = "The file is damaged or is not a video";
 INSTANTIATE_TEST_SUITE_P(
     Clips, MediaAssetTest,
     ::testing::Values(
-        Opening{"plain", [](const fs::path& path) { copyClip(SharedClip::plain, path); }, std::nullopt, 10, QSize(64, 64),
-                QSizeF(64, 64), {2}},
-        Opening{"twoSoundTracks", [](const fs::path& path) { copyClip(SharedClip::twoTracks, path); }, std::nullopt, 10,
-                QSize(64, 64), QSizeF(64, 64), {2, 1}},
-        Opening{"soundOnly", [](const fs::path& path) { copyClip(SharedClip::soundOnly, path); }, std::nullopt, 3, QSize(),
-                QSizeF(), {2}},
-        Opening{"turnedAQuarter", [](const fs::path& path) { copyClip(SharedClip::turned, path); }, std::nullopt, 10,
-                QSize(64, 32), QSizeF(32, 64), {2, 1}},
-        Opening{"silent", [](const fs::path& path) { copyClip(SharedClip::silent, path); }, std::nullopt, 10,
-                QSize(64, 64), QSizeF(64, 64), {}},
-        Opening{"fragmented", [](const fs::path& path) { copyClip(SharedClip::fragmented, path); }, std::nullopt, 10,
-                QSize(64, 64), QSizeF(64, 64), {2}},
+        Opening{"plain",
+                [](const fs::path& path) { copyClip(SharedClip::plain, path); },
+                std::nullopt,
+                10,
+                QSize(64, 64),
+                QSizeF(64, 64),
+                {2}},
+        Opening{"twoSoundTracks",
+                [](const fs::path& path) { copyClip(SharedClip::twoTracks, path); },
+                std::nullopt,
+                10,
+                QSize(64, 64),
+                QSizeF(64, 64),
+                {2, 1}},
+        Opening{"soundOnly",
+                [](const fs::path& path) { copyClip(SharedClip::soundOnly, path); },
+                std::nullopt,
+                3,
+                QSize(),
+                QSizeF(),
+                {2}},
+        Opening{"turnedAQuarter",
+                [](const fs::path& path) { copyClip(SharedClip::turned, path); },
+                std::nullopt,
+                10,
+                QSize(64, 32),
+                QSizeF(32, 64),
+                {2, 1}},
+        Opening{"silent",
+                [](const fs::path& path) { copyClip(SharedClip::silent, path); },
+                std::nullopt,
+                10,
+                QSize(64, 64),
+                QSizeF(64, 64),
+                {}},
+        Opening{"fragmented",
+                [](const fs::path& path) { copyClip(SharedClip::fragmented, path); },
+                std::nullopt,
+                10,
+                QSize(64, 64),
+                QSizeF(64, 64),
+                {2}},
         // Cut off in the middle of its seventh second's fragment, as a copy stopped part way.
-        Opening{"fragmentedCutOff", changedClip(SharedClip::fragmented,
-                                            [](std::string& bytes) {
-                                              const auto place = VorellTest::picturePacketAt(
-                                                  VorellTest::sharedClip(SharedClip::fragmented), 6.5);
-                                              bytes.resize(static_cast<std::size_t>(place.offset + place.size / 2));
-                                            }),
-                std::nullopt, 6.5, QSize(64, 64), QSizeF(64, 64), {2}},
+        Opening{"fragmentedCutOff",
+                changedClip(SharedClip::fragmented,
+                            [](std::string& bytes) {
+                              const auto place =
+                                  VorellTest::picturePacketAt(VorellTest::sharedClip(SharedClip::fragmented), 6.5);
+                              bytes.resize(static_cast<std::size_t>(place.offset + place.size / 2));
+                            }),
+                std::nullopt,
+                6.5,
+                QSize(64, 64),
+                QSizeF(64, 64),
+                {2}},
         Opening{"empty", [](const fs::path& path) { VorellTest::writeFile(path, ""); }, damagedText},
         Opening{"randomBytes",
                 [](const fs::path& path) {
@@ -129,13 +164,14 @@ INSTANTIATE_TEST_SUITE_P(
                 damagedText},
         Opening{"firstPictureScrambled",
                 changedClip(SharedClip::plain,
-                        [](std::string& bytes) {
-                          const auto place = VorellTest::picturePacketAt(VorellTest::sharedClip(SharedClip::plain), 0);
-                          std::mt19937 random(5);
-                          for (int at = 5; at < place.size; ++at) {
-                            bytes[static_cast<std::size_t>(place.offset + at)] = static_cast<char>(random());
-                          }
-                        }),
+                            [](std::string& bytes) {
+                              const auto place =
+                                  VorellTest::picturePacketAt(VorellTest::sharedClip(SharedClip::plain), 0);
+                              std::mt19937 random(5);
+                              for (int at = 5; at < place.size; ++at) {
+                                bytes[static_cast<std::size_t>(place.offset + at)] = static_cast<char>(random());
+                              }
+                            }),
                 damagedText},
         Opening{"pipe", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, damagedText},
         Opening{"folder", [](const fs::path& path) { fs::create_directory(path); }, damagedText},

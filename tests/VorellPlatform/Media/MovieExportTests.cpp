@@ -137,7 +137,8 @@ TEST(MovieExportTest, ACutIsFrameExactAndItsSoundJoinsToTheSample) {
     ASSERT_EQ(sound.size(), 9600u);
     double worst = 0;
     for (std::size_t index = 0; index < sound.size(); ++index) {
-      worst = std::max(worst, static_cast<double>(std::abs(sound[index] - VorellTest::toneAt(frequency, 1.9 + index / 48'000.0))));
+      worst = std::max(
+          worst, static_cast<double>(std::abs(sound[index] - VorellTest::toneAt(frequency, 1.9 + index / 48'000.0))));
     }
     EXPECT_LT(worst, 0.05) << frequency << " Hz";
   }
@@ -169,7 +170,8 @@ TEST(MovieExportTest, ADamagedPictureFailsTheExportOnlyWhereItIsKept) {
   const auto place = VorellTest::picturePacketAt(original, 5);
   ASSERT_GT(place.size, 16);
   std::mt19937 random(9);
-  for (int at = 5; at < place.size; ++at) bytes[static_cast<std::size_t>(place.offset + at)] = static_cast<char>(random());
+  for (int at = 5; at < place.size; ++at)
+    bytes[static_cast<std::size_t>(place.offset + at)] = static_cast<char>(random());
   const auto damaged = folder / "damaged.mp4";
   VorellTest::writeFile(damaged, bytes);
   struct Row {
@@ -221,8 +223,8 @@ TEST(MovieExportTest, NeverWritesOverAFile) {
   TemporaryFolder folder;
   VorellTest::writeFile(folder / "movie.mp4", "someone else's");
 
-  const auto result = exported(compositionOf(VorellTest::sharedClip(SharedClip::plain), VideoEdit::original()),
-                               folder / "movie.mp4");
+  const auto result =
+      exported(compositionOf(VorellTest::sharedClip(SharedClip::plain), VideoEdit::original()), folder / "movie.mp4");
 
   ASSERT_TRUE(std::holds_alternative<MediaFailure>(result.outcome));
   EXPECT_EQ(std::get<MediaFailure>(result.outcome), MediaFailure::cannotWrite(EEXIST));

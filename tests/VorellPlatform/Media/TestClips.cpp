@@ -7,9 +7,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "VorellCore/Recording/MovieSink.h"
-#include "VorellPlatform/Recording/MovieWriter.h"
-#include "tests/Support/MovieSamples.h"
+#include "tests/Support/RecordedClip.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +27,7 @@ namespace {
 
 constexpr int sampleRate = 48'000;
 // Ten colours far apart, one for each second of a clip of up to ten seconds.
-constexpr std::array<QRgb, 10> palette{qRgb(220, 40, 40),  qRgb(40, 200, 40),  qRgb(40, 60, 220), qRgb(230, 210, 40),
+constexpr std::array<QRgb, 10> palette{qRgb(220, 40, 40),  qRgb(40, 200, 40),  qRgb(40, 60, 220),  qRgb(230, 210, 40),
                                        qRgb(200, 40, 200), qRgb(40, 200, 210), qRgb(240, 140, 30), qRgb(120, 40, 160),
                                        qRgb(30, 120, 90),  qRgb(250, 250, 250)};
 
@@ -260,42 +258,6 @@ QImage clipFrame(int index, int width, int height) {
   return frame;
 }
 
-// A take of the recorder itself: fragments of a second, each starting with a key frame.
-bool recordClip(const std::filesystem::path& path, const Clip& clip) {
-  VorellPlatform::MovieWriter::Settings settings;
-  settings.path = path;
-  settings.size = Vorell::PixelSize{clip.width, clip.height};
-  settings.frameRate = clip.frameRate;
-  settings.systemAudio = !clip.tones.empty();
-  auto begun = VorellPlatform::MovieWriter::begin(settings);
-  if (!std::holds_alternative<std::unique_ptr<VorellPlatform::MovieWriter>>(begun)) return failed("no recorder");
-  auto& writer = *std::get<std::unique_ptr<VorellPlatform::MovieWriter>>(begun);
-  constexpr int piece = 480;
-  std::int64_t samples = 0;
-  const auto frames = static_cast<int>(std::lround(clip.seconds * clip.frameRate));
-  for (int index = 0; index < frames; ++index) {
-    writer.waitUntilReady(Vorell::MovieTrack::screen, std::chrono::seconds(20));
-    if (!writer.appendFrame(clipFrame(index, clip.width, clip.height),
-                            static_cast<std::int64_t>(index) * VorellPlatform::MovieWriter::videoTicksPerSecond /
-                                clip.frameRate)) {
-      return failed("a frame was refused");
-    }
-    for (; settings.systemAudio && samples < static_cast<std::int64_t>(index + 1) * sampleRate / clip.frameRate;
-         samples += piece) {
-      writer.waitUntilReady(Vorell::MovieTrack::systemAudio, std::chrono::seconds(20));
-      std::vector<float> sound(piece * 2);
-      for (int at = 0; at < piece; ++at) {
-        sound[static_cast<std::size_t>(at * 2)] = sound[static_cast<std::size_t>(at * 2 + 1)] =
-            toneAt(clip.tones.front().frequency, static_cast<double>(samples + at) / sampleRate);
-      }
-      if (!writer.appendSound(Vorell::MovieTrack::systemAudio, sound, samples)) return failed("sound was refused");
-    }
-  }
-  const auto outcome = writer.finish(static_cast<std::int64_t>(std::llround(clip.seconds * 1e9)));
-  if (!std::holds_alternative<VorellPlatform::MovieWriter::Complete>(outcome)) return failed("the take did not end");
-  return true;
-}
-
 const std::filesystem::path& sharedClip(SharedClip kind) {
   static TemporaryFolder folder;
   static std::map<SharedClip, std::filesystem::path> made;
@@ -339,7 +301,12 @@ const std::filesystem::path& sharedClip(SharedClip kind) {
   }
   const auto path = folder / (name + ".mp4");
   if (clip.fragmented) {
-    recordClip(path, clip);
+    // A take of the recorder itself: fragments of a second, each starting with a key frame.
+    if (!recordClip(
+            path, clip.seconds, QSize(clip.width, clip.height),
+            [&](int index) { return clipFrame(index, clip.width, clip.height); }, clip.tones.front().frequency)) {
+      failed("the recorder refused the take");
+    }
   } else {
     writeClip(path, clip);
   }
