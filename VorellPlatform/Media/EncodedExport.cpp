@@ -565,7 +565,8 @@ bool Pipeline::readSoundStretch(std::size_t index) {
     }
   };
   const auto everyTrackDone = [&] {
-    return std::all_of(sounds_.begin(), sounds_.end(), [](const SoundTrack& track) { return track.next >= track.last; });
+    return std::all_of(sounds_.begin(), sounds_.end(),
+                       [](const SoundTrack& track) { return track.next >= track.last; });
   };
   bool ended = false;
   while (!everyTrackDone()) {
@@ -679,14 +680,16 @@ bool Pipeline::drainSound(SoundTrack& track, std::size_t, bool ending) {
     const int available = av_audio_fifo_size(track.fifo.get());
     if (available <= 0 || (!ending && available < frameSize)) break;
     const int count = std::min(available, frameSize);
-    if (av_frame_make_writable(track.encoding.get()) < 0) return control_.fail(MediaFailure::cannotWrite(ENOMEM)), false;
+    if (av_frame_make_writable(track.encoding.get()) < 0)
+      return control_.fail(MediaFailure::cannotWrite(ENOMEM)), false;
     track.encoding->nb_samples = count;
     if (av_audio_fifo_read(track.fifo.get(), reinterpret_cast<void**>(track.encoding->data), count) < count) {
       return control_.fail(MediaFailure::cannotWrite(EINVAL)), false;
     }
     track.encoding->pts = track.encodedSamples;
     track.encodedSamples += count;
-    if (avcodec_send_frame(encoder, track.encoding.get()) < 0) return control_.fail(MediaFailure::cannotWrite(EINVAL)), false;
+    if (avcodec_send_frame(encoder, track.encoding.get()) < 0)
+      return control_.fail(MediaFailure::cannotWrite(EINVAL)), false;
     if (!receivePackets(encoder, track.output->index)) return false;
   }
   if (ending) {
@@ -707,12 +710,14 @@ bool Pipeline::encodeSound(SoundItem& item) {
     void* planes[AV_NUM_DATA_POINTERS] = {};
     if (item.frame) {
       const auto offset = static_cast<std::size_t>(item.skip + (item.count - left)) * sizeof(float);
-      for (int channel = 0; channel < track.channels; ++channel) planes[channel] = item.frame->extended_data[channel] + offset;
+      for (int channel = 0; channel < track.channels; ++channel)
+        planes[channel] = item.frame->extended_data[channel] + offset;
     } else {
       silence.assign(static_cast<std::size_t>(frameSize), 0.0f);
       for (int channel = 0; channel < track.channels; ++channel) planes[channel] = silence.data();
     }
-    if (av_audio_fifo_write(track.fifo.get(), planes, piece) < piece) return control_.fail(MediaFailure::cannotWrite(ENOMEM)), false;
+    if (av_audio_fifo_write(track.fifo.get(), planes, piece) < piece)
+      return control_.fail(MediaFailure::cannotWrite(ENOMEM)), false;
     left -= piece;
     if (!drainSound(track, item.track, false)) return false;
   }
@@ -729,8 +734,7 @@ void Pipeline::encode() {
     if (!picture && !sound) break;
     // Whichever comes first on the edited timeline, so that the writer gets them interleaved.
     const bool pictureFirst =
-        picture && (!sound || picture->at * sounds_[sound->track].rate <=
-                                  sound->at * pictureTicksPerSecond);
+        picture && (!sound || picture->at * sounds_[sound->track].rate <= sound->at * pictureTicksPerSecond);
     if (pictureFirst) {
       PictureItem item = pictures_.take();
       if (!encodePicture(item)) return;

@@ -89,7 +89,8 @@ bool firstPictureDecodes(AVFormatContext* format, const AVStream& stream) {
       av_packet_unref(packet.get());
       continue;
     }
-    const bool sent = avcodec_send_packet(codec.get(), packet.get()) >= 0 && avcodec_send_packet(codec.get(), nullptr) >= 0;
+    const bool sent =
+        avcodec_send_packet(codec.get(), packet.get()) >= 0 && avcodec_send_packet(codec.get(), nullptr) >= 0;
     av_packet_unref(packet.get());
     return sent && avcodec_receive_frame(codec.get(), frame.get()) >= 0 &&
            !(frame->decode_error_flags || (frame->flags & AV_FRAME_FLAG_CORRUPT));

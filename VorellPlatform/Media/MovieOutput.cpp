@@ -90,8 +90,8 @@ int MovieOutput::writeToFile(void* opaque, std::uint8_t* data, int size) {
   auto* self = static_cast<MovieOutput*>(opaque);
   int done = 0;
   while (done < size) {
-    const auto written = ::pwrite(self->descriptor_, data + done, static_cast<std::size_t>(size - done),
-                                  self->position_ + done);
+    const auto written =
+        ::pwrite(self->descriptor_, data + done, static_cast<std::size_t>(size - done), self->position_ + done);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       self->writeError_ = written < 0 ? errno : ENOSPC;
