@@ -67,7 +67,8 @@ void ProbedVideoLengths::loadLength(const std::filesystem::path& video,
       if (stamp) remember(*stamp, seconds);
     }
     if (auto* application = QCoreApplication::instance()) {
-      QMetaObject::invokeMethod(application, [found, seconds] { found(seconds); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          application, [found, seconds] { found(seconds); }, Qt::QueuedConnection);
     }
   });
 }

@@ -266,6 +266,9 @@ std::optional<MediaFailure> Pipeline::openEncoders() {
   // Without B-frames each frame decodes from the packets before it, which keeps stepping and
   // exact frames quick in the edited file, as in recordings.
   encoder->max_b_frames = 0;
+  // As many encoding threads as the encoder finds useful on this machine (the libraries' own
+  // default is one).
+  encoder->thread_count = 0;
   const AVCodecParameters& source = *pictureStream_->codecpar;
   encoder->color_range = source.color_range;
   encoder->colorspace = source.color_space;

@@ -48,8 +48,11 @@ TEST(ProbedVideoLengths, AnswersOnTheMainThreadWithNothingForWhatIsNoVideo) {
     std::optional<double> seconds;
   };
   const Row cases[] = {
-      {video, 1}, {folder / "empty.mp4", std::nullopt}, {folder / "notes.mp4", std::nullopt},
-      {folder / "missing.mp4", std::nullopt}, {folder.path(), std::nullopt},
+      {video, 1},
+      {folder / "empty.mp4", std::nullopt},
+      {folder / "notes.mp4", std::nullopt},
+      {folder / "missing.mp4", std::nullopt},
+      {folder.path(), std::nullopt},
       // Asked again, the remembered answer.
       {video, 1},
   };
