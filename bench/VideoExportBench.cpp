@@ -91,41 +91,41 @@ struct Recording {
 };
 
 void record(Recording& take) {
-    MovieWriter::Settings settings;
-    settings.path = take.path;
-    settings.size = PixelSize{movieWidth, movieHeight};
-    settings.frameRate = frameRate;
-    settings.systemAudio = true;
-    settings.microphoneChannels = 1;
-    auto begun = MovieWriter::begin(settings);
-    if (!std::holds_alternative<std::unique_ptr<MovieWriter>>(begun)) {
-      take.problem = "the recorder did not begin";
+  MovieWriter::Settings settings;
+  settings.path = take.path;
+  settings.size = PixelSize{movieWidth, movieHeight};
+  settings.frameRate = frameRate;
+  settings.systemAudio = true;
+  settings.microphoneChannels = 1;
+  auto begun = MovieWriter::begin(settings);
+  if (!std::holds_alternative<std::unique_ptr<MovieWriter>>(begun)) {
+    take.problem = "the recorder did not begin";
+    return;
+  }
+  auto& writer = *std::get<std::unique_ptr<MovieWriter>>(begun);
+  const auto& screens = VorellTest::screenFrames(movieWidth, movieHeight);
+  constexpr int piece = 480;
+  std::int64_t samples = 0;
+  const auto frames = static_cast<int>(recordingSeconds * frameRate);
+  for (int index = 0; index < frames; ++index) {
+    QImage frame = screens[static_cast<std::size_t>(index) % screens.size()].copy();
+    drawNumber(frame, index);
+    writer.waitUntilReady(MovieTrack::screen, std::chrono::seconds(60));
+    if (!writer.appendFrame(frame, index * MovieWriter::videoTicksPerSecond / frameRate)) {
+      take.problem = "the recorder refused a frame";
       return;
     }
-    auto& writer = *std::get<std::unique_ptr<MovieWriter>>(begun);
-    const auto& screens = VorellTest::screenFrames(movieWidth, movieHeight);
-    constexpr int piece = 480;
-    std::int64_t samples = 0;
-    const auto frames = static_cast<int>(recordingSeconds * frameRate);
-    for (int index = 0; index < frames; ++index) {
-      QImage frame = screens[static_cast<std::size_t>(index) % screens.size()].copy();
-      drawNumber(frame, index);
-      writer.waitUntilReady(MovieTrack::screen, std::chrono::seconds(60));
-      if (!writer.appendFrame(frame, index * MovieWriter::videoTicksPerSecond / frameRate)) {
-        take.problem = "the recorder refused a frame";
-        return;
-      }
-      for (; samples < static_cast<std::int64_t>(index + 1) * 48'000 / frameRate; samples += piece) {
-        writer.waitUntilReady(MovieTrack::systemAudio, std::chrono::seconds(60));
-        writer.appendSound(MovieTrack::systemAudio, VorellTest::tone(440, samples, piece, 2), samples);
-        writer.waitUntilReady(MovieTrack::microphone, std::chrono::seconds(60));
-        writer.appendSound(MovieTrack::microphone, VorellTest::tone(1000, samples, piece, 1), samples);
-      }
+    for (; samples < static_cast<std::int64_t>(index + 1) * 48'000 / frameRate; samples += piece) {
+      writer.waitUntilReady(MovieTrack::systemAudio, std::chrono::seconds(60));
+      writer.appendSound(MovieTrack::systemAudio, VorellTest::tone(440, samples, piece, 2), samples);
+      writer.waitUntilReady(MovieTrack::microphone, std::chrono::seconds(60));
+      writer.appendSound(MovieTrack::microphone, VorellTest::tone(1000, samples, piece, 1), samples);
     }
-    if (!std::holds_alternative<MovieWriter::Complete>(
-            writer.finish(static_cast<std::int64_t>(recordingSeconds * 1e9)))) {
-      take.problem = "the recording did not end";
-    }
+  }
+  if (!std::holds_alternative<MovieWriter::Complete>(
+          writer.finish(static_cast<std::int64_t>(recordingSeconds * 1e9)))) {
+    take.problem = "the recording did not end";
+  }
 }
 
 const Recording& recording() {
@@ -191,7 +191,8 @@ std::vector<std::string> ffmpegCut(const fs::path& input, const KeptSpans& spans
   std::string graph, joined;
   for (std::size_t index = 0; index < spans.spans().size(); ++index) {
     const auto& span = spans.spans()[index];
-    const std::string bounds = "start=" + text(KeptSpans::seconds(span.start)) + ":end=" + text(KeptSpans::seconds(span.end));
+    const std::string bounds =
+        "start=" + text(KeptSpans::seconds(span.start)) + ":end=" + text(KeptSpans::seconds(span.end));
     const std::string name = std::to_string(index);
     graph += "[0:v]trim=" + bounds + ",setpts=PTS-STARTPTS[v" + name + "];";
     graph += "[0:a:0]atrim=" + bounds + ",asetpts=PTS-STARTPTS[s" + name + "];";
@@ -200,10 +201,38 @@ std::vector<std::string> ffmpegCut(const fs::path& input, const KeptSpans& spans
   }
   graph += joined + "concat=n=" + std::to_string(spans.spans().size()) + ":v=1:a=2[v][s][m]";
   const int keyInterval = static_cast<int>(std::lround(MovieExport::keyFrameSeconds * frameRate));
-  return {"-v", "error", "-y", "-i", input.string(), "-filter_complex", graph, "-map", "[v]", "-map", "[s]", "-map", "[m]",
-          "-c:v", "libx264", "-preset", MovieExport::defaultPreset, "-profile:v", "high", "-crf",
-          std::to_string(MovieExport::qualityFactor), "-g", std::to_string(keyInterval), "-bf", "0", "-c:a", "aac",
-          "-b:a:0", "160k", "-b:a:1", "96k", output.string()};
+  return {"-v",
+          "error",
+          "-y",
+          "-i",
+          input.string(),
+          "-filter_complex",
+          graph,
+          "-map",
+          "[v]",
+          "-map",
+          "[s]",
+          "-map",
+          "[m]",
+          "-c:v",
+          "libx264",
+          "-preset",
+          MovieExport::defaultPreset,
+          "-profile:v",
+          "high",
+          "-crf",
+          std::to_string(MovieExport::qualityFactor),
+          "-g",
+          std::to_string(keyInterval),
+          "-bf",
+          "0",
+          "-c:a",
+          "aac",
+          "-b:a:0",
+          "160k",
+          "-b:a:1",
+          "96k",
+          output.string()};
 }
 
 // Whether a cut of the recording is the one asked for: its length, its tracks and, at every
@@ -286,9 +315,10 @@ void BM_VideoExportCuts(benchmark::State& state) {
   state.counters["ffmpeg_cpu_s"] = theirProcessor;
   state.counters["times_real_time"] = played / ownWall;
   state.counters["own_to_ffmpeg_cpu"] = ownProcessor / theirProcessor;
-  const std::string figures = " (export " + text(ownWall) + " s, " + text(ownProcessor) + " s of processor time; ffmpeg " +
-                              text(theirWall) + " s, " + text(theirProcessor) + " s)";
-  if (played / ownWall < 3) missGoal(state, "the export ran at " + text(played / ownWall) + " times real time" + figures);
+  const std::string figures = " (export " + text(ownWall) + " s, " + text(ownProcessor) +
+                              " s of processor time; ffmpeg " + text(theirWall) + " s, " + text(theirProcessor) + " s)";
+  if (played / ownWall < 3)
+    missGoal(state, "the export ran at " + text(played / ownWall) + " times real time" + figures);
   if (ownProcessor > theirProcessor) missGoal(state, "the export used more processor time than ffmpeg" + figures);
 }
 
@@ -296,8 +326,8 @@ void BM_VideoExportCuts(benchmark::State& state) {
 // video, the file's size and profile. The export's preset is the cheapest that keeps High profile.
 void BM_VideoExportPresets(benchmark::State& state) {
   const Recording& source = recording();
-  const auto composition = source.problem.empty() ? compositionOf(source.path, VideoEdit{{{20, 25}, {65, 600}}, false})
-                                                  : std::nullopt;
+  const auto composition =
+      source.problem.empty() ? compositionOf(source.path, VideoEdit{{{20, 25}, {65, 600}}, false}) : std::nullopt;
   if (!composition) {
     state.SkipWithError("no recording");
     return;
@@ -318,7 +348,8 @@ void BM_VideoExportPresets(benchmark::State& state) {
         missGoal(state, "the " + preset + " export failed");
         return;
       }
-      measured.push_back({preset, spent / composition->durationSeconds(), std::get<MovieProbe>(opened).tracks()[0].profile});
+      measured.push_back(
+          {preset, spent / composition->durationSeconds(), std::get<MovieProbe>(opened).tracks()[0].profile});
       state.counters[preset + "_cpu_ms_per_s"] = spent / composition->durationSeconds() * 1000;
       state.counters[preset + "_MB"] = static_cast<double>(fs::file_size(destination)) / 1e6;
     }
