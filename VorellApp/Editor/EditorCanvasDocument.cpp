@@ -42,7 +42,7 @@ std::filesystem::path EditorCanvasDocument::url() const {
   return document_->currentURL();
 }
 
-std::optional<SidecarFile::FileIdentity> EditorCanvasDocument::openedIdentity() const {
+std::optional<FileIdentity> EditorCanvasDocument::openedIdentity() const {
   return document_->openedIdentity();
 }
 

@@ -24,7 +24,7 @@ public:
   void undo() override;
   void redo() override;
   std::filesystem::path url() const override;
-  std::optional<SidecarFile::FileIdentity> openedIdentity() const override;
+  std::optional<FileIdentity> openedIdentity() const override;
 
 private:
   std::shared_ptr<EditorDocument> document_;

@@ -120,9 +120,12 @@ Popover* EditorZoom::buildZoomOptions(QWidget* anchor) {
   column->setContentsMargins(14, 14, 14, 14);
 
   // The gap before the keys is an ideographic space, as wide in every script.
-  auto* fit = new QPushButton(phrase(u"符合視窗", u"Zoom to Fit", language) + QStringLiteral("\u3000Shift+Ctrl+0"));
+  const auto withKeys = [this](const QString& title, ShortcutAction action) {
+    return title + QChar(0x3000) + QString::fromStdString(settings_->shortcut(action).displayText());
+  };
+  auto* fit = new QPushButton(withKeys(phrase(u"符合視窗", u"Zoom to Fit", language), ShortcutAction::zoomToFit));
   fit->setObjectName(QStringLiteral("vorell.zoom.options.fit"));
-  auto* actual = new QPushButton(phrase(u"實際大小", u"Actual Size", language) + QStringLiteral("\u3000Ctrl+0"));
+  auto* actual = new QPushButton(withKeys(phrase(u"實際大小", u"Actual Size", language), ShortcutAction::actualSize));
   actual->setObjectName(QStringLiteral("vorell.zoom.options.actual"));
   for (QPushButton* button : {fit, actual}) button->setFont(font);
   connect(fit, &QPushButton::clicked, this, &EditorZoom::fitPicture);

@@ -8,7 +8,7 @@ CaptureChanges& CaptureChanges::shared() {
 }
 
 void CaptureChanges::postCaptureChange(const std::filesystem::path& url) {
-  post(CaptureChange{url, SidecarFile::fileIdentity(url)});
+  post(CaptureChange{url, FileIdentity::of(url)});
 }
 
 }  // namespace Vorell

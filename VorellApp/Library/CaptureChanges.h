@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorellCore/Sidecars/SidecarOwner.h"
+#include "VorellCore/Files/FileIdentity.h"
 
 #include <QObject>
 
@@ -13,7 +13,7 @@ namespace Vorell {
 // the file's identity when the poster has one.
 struct CaptureChange {
   std::filesystem::path url;
-  std::optional<SidecarFile::FileIdentity> identity;
+  std::optional<FileIdentity> identity;
 };
 
 // The capture-changed notification: the editor posts, every capture grid listens. Main

@@ -204,11 +204,11 @@ void CaptureGridView::captureChanged(const CaptureChange& change) {
     const auto& url = tile->item()->url;
     bool matches = false;
     if (change.identity) {
-      const auto identity = SidecarFile::fileIdentity(url);
+      const auto identity = FileIdentity::of(url);
       matches = identity && *identity == *change.identity;
     } else {
-      const auto changed = SidecarFile::fileIdentity(change.url);
-      const auto here = SidecarFile::fileIdentity(url);
+      const auto changed = FileIdentity::of(change.url);
+      const auto here = FileIdentity::of(url);
       matches = changed && here ? *changed == *here : resolvedPath(change.url) == resolvedPath(url);
     }
     if (!matches) continue;

@@ -26,21 +26,6 @@ std::string ownProgramPath() {
 
 }  // namespace
 
-InstanceLock::~InstanceLock() {
-  if (descriptor_) ::close(*descriptor_);
-}
-
-InstanceLock::InstanceLock(InstanceLock&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, std::nullopt)) {}
-
-InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
-  if (this != &other) {
-    if (descriptor_) ::close(*descriptor_);
-    descriptor_ = std::exchange(other.descriptor_, std::nullopt);
-  }
-  return *this;
-}
-
 std::optional<std::filesystem::path> instanceLockURL() {
   std::filesystem::path dataHome;
   // Only an absolute folder counts, as the desktop's folder rules say.
@@ -60,15 +45,15 @@ std::optional<InstanceLock> tryInstanceLock(const std::filesystem::path& lockFil
   // A failure here shows as the open's failure below.
   if (std::filesystem::create_directories(folder, ignored)) ::chmod(folder.c_str(), 0700);
 
-  const int descriptor = ::open(lockFile.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (descriptor < 0) {
+  FileDescriptor descriptor(::open(lockFile.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!descriptor.isOpen()) {
     logError(couldNotBeMade + "the file could not be opened, error " + std::to_string(errno) + goesOnWithout);
     return InstanceLock();
   }
-  if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return InstanceLock(descriptor);
+  if (::flock(descriptor.get(), LOCK_EX | LOCK_NB) == 0) return InstanceLock(std::move(descriptor));
 
   const int error = errno;
-  ::close(descriptor);
+  descriptor.reset();
   if (error == EWOULDBLOCK) return std::nullopt;
   logError(couldNotBeMade + "the file could not be locked, error " + std::to_string(error) + goesOnWithout);
   return InstanceLock();

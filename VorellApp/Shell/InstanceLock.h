@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VorellCore/Files/FileDescriptor.h"
 #include "VorellPlatform/Instance/RunningCopyListener.h"
 
 #include <filesystem>
@@ -14,18 +15,16 @@ namespace Vorell {
 class InstanceLock {
 public:
   // Without a descriptor: Vorell runs without the lock.
-  explicit InstanceLock(std::optional<int> descriptor = std::nullopt) : descriptor_(descriptor) {}
-  ~InstanceLock();
-  InstanceLock(InstanceLock&& other) noexcept;
-  InstanceLock& operator=(InstanceLock&& other) noexcept;
-  InstanceLock(const InstanceLock&) = delete;
-  InstanceLock& operator=(const InstanceLock&) = delete;
+  InstanceLock() = default;
+  explicit InstanceLock(FileDescriptor descriptor) : descriptor_(std::move(descriptor)) {}
 
   // The open, locked file.
-  std::optional<int> descriptor() const { return descriptor_; }
+  std::optional<int> descriptor() const {
+    return descriptor_.isOpen() ? std::optional<int>(descriptor_.get()) : std::nullopt;
+  }
 
 private:
-  std::optional<int> descriptor_;
+  FileDescriptor descriptor_;
 };
 
 // "instance.lock" in "$XDG_DATA_HOME/vorell/", else in "~/.local/share/vorell/"; none

@@ -13,15 +13,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace Vorell {
 
 namespace {
-
-QString language(std::u16string_view traditionalChinese, std::u16string_view english) {
-  return phrase(QStringView(traditionalChinese), QStringView(english), currentInterfaceLanguage());
-}
 
 QString productName() {
   return QString::fromUtf8(Product::name);
@@ -54,11 +52,35 @@ QList<QMainWindow*> ordinaryWindows() {
   return windows;
 }
 
-QAction* addItem(QMenu* menu, const QString& title, const char* name, const QKeySequence& keys,
+constexpr const char* keysProperty = "vorellKeys";
+
+// A menu shows an item's keys after a tab, in the words and order of every other text that
+// names keys; left to Qt they would read "Meta+Ctrl+F". A menu bar the desktop draws itself (a
+// global menu) is given the keys alone and shows them its own way.
+void setItemText(QAction* action, const QString& title) {
+  const QString keys = action->property(keysProperty).toString();
+  action->setText(keys.isEmpty() ? title : title + QLatin1Char('\t') + keys);
+}
+
+// Ctrl, the other modifiers given, and the key of that name.
+std::optional<KeyCombo> commandKeys(std::string_view keyName, KeyCombo::Modifiers others = {}) {
+  for (const auto& [keyCode, name] : KeyCombo::keyNames()) {
+    if (name == keyName) return KeyCombo{keyCode, KeyCombo::Modifiers::command | others};
+  }
+  return std::nullopt;
+}
+
+QAction* addItem(QMenu* menu, const QString& title, const char* name, const std::optional<KeyCombo>& keys,
                  std::function<void()> does) {
   QAction* action = menu->addAction(title);
   action->setObjectName(QStringLiteral("MainMenu.") + QLatin1String(name));
-  action->setShortcut(keys);
+  const QKeySequence sequence = keys ? menuKeySequence(*keys) : QKeySequence();
+  action->setShortcut(sequence);
+  const auto* bar = qobject_cast<const QMenuBar*>(menu->parent());
+  if (!sequence.isEmpty() && !(bar && bar->isNativeMenuBar())) {
+    action->setProperty(keysProperty, QString::fromStdString(keys->displayText()));
+    setItemText(action, title);
+  }
   // Window shortcuts: each window's own menu bar answers for it.
   action->setShortcutContext(Qt::WindowShortcut);
   QObject::connect(action, &QAction::triggered, action, [does = std::move(does)] {
@@ -67,12 +89,8 @@ QAction* addItem(QMenu* menu, const QString& title, const char* name, const QKey
   return action;
 }
 
-QAction* addToFocus(QMenu* menu, const QString& title, const char* slot, const QKeySequence& keys) {
+QAction* addToFocus(QMenu* menu, const QString& title, const char* slot, const std::optional<KeyCombo>& keys) {
   return addItem(menu, title, slot, keys, [slot] { sendToFocusChain(slot); });
-}
-
-QKeySequence shortcutKeys(const SettingsStore& settings, ShortcutAction action) {
-  return menuKeySequence(settings.shortcut(action));
 }
 
 QMenu* addMenu(QMenuBar* bar, const QString& title, const char* name) {
@@ -137,67 +155,64 @@ QMenuBar* buildMainMenu(const SettingsStore& settings, const MainMenuActions& ac
   auto* bar = new QMenuBar;
   bar->setObjectName(QStringLiteral("MainMenu"));
   const QString name = productName();
+  using Modifiers = KeyCombo::Modifiers;
+  const auto user = [&settings](ShortcutAction action) { return std::optional(settings.shortcut(action)); };
 
   QMenu* application = addMenu(bar, name, "application");
-  addItem(application, language(u"關於 ", u"About ") + name, "showAbout", {}, actions.showAbout);
+  // Whole texts, so that each language puts the name where it belongs.
+  addItem(application, phrased(u"關於 Vorell", u"About Vorell"), "showAbout", {}, actions.showAbout);
   application->addSeparator();
-  addItem(application, language(u"設定…", u"Settings…"), "showSettings", QKeySequence(Qt::CTRL | Qt::Key_Comma),
-          actions.showSettings);
+  addItem(application, phrased(u"設定…", u"Settings…"), "showSettings", commandKeys(","), actions.showSettings);
   application->addSeparator();
-  addItem(application, language(u"隱藏 ", u"Hide ") + name, "hide", QKeySequence(Qt::CTRL | Qt::Key_H), [] {
+  addItem(application, phrased(u"隱藏 Vorell", u"Hide Vorell"), "hide", commandKeys("H"), [] {
     for (QMainWindow* window : ordinaryWindows()) {
       if (window->isVisible()) window->showMinimized();
     }
   });
-  addItem(application, language(u"顯示全部", u"Show All"), "unhideAllApplications", {}, [] {
+  addItem(application, phrased(u"顯示全部", u"Show All"), "unhideAllApplications", {}, [] {
     for (QMainWindow* window : ordinaryWindows()) {
       if (window->isMinimized()) window->showNormal();
     }
   });
   application->addSeparator();
-  addItem(application, language(u"結束 Vorell", u"Quit Vorell"), "requestQuit", QKeySequence(Qt::CTRL | Qt::Key_Q),
-          actions.requestQuit);
+  addItem(application, phrased(u"結束 Vorell", u"Quit Vorell"), "requestQuit", commandKeys("Q"), actions.requestQuit);
 
-  QMenu* file = addMenu(bar, language(u"檔案", u"File"), "file");
-  addItem(file, language(u"開啟…", u"Open…"), "openDocument", QKeySequence(Qt::CTRL | Qt::Key_O), actions.openDocument);
-  addItem(file, language(u"擷取資料庫", u"Library"), "showLibrary", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+  QMenu* file = addMenu(bar, phrased(u"檔案", u"File"), "file");
+  addItem(file, phrased(u"開啟…", u"Open…"), "openDocument", commandKeys("O"), actions.openDocument);
+  addItem(file, phrased(u"擷取資料庫", u"Library"), "showLibrary", commandKeys("L", Modifiers::shift),
           actions.showLibrary);
   file->addSeparator();
-  addToFocus(file, language(u"另存為…", u"Save As…"), "exportImage", QKeySequence(Qt::CTRL | Qt::Key_S));
-  addItem(file, language(u"關閉視窗", u"Close Window"), "performClose", QKeySequence(Qt::CTRL | Qt::Key_W), [] {
+  addToFocus(file, phrased(u"另存為…", u"Save As…"), "exportImage", commandKeys("S"));
+  addItem(file, phrased(u"關閉視窗", u"Close Window"), "performClose", commandKeys("W"), [] {
     if (QWidget* window = windowInFront()) window->close();
   });
 
-  QMenu* edit = addMenu(bar, language(u"編輯", u"Edit"), "edit");
-  addToFocus(edit, language(u"復原", u"Undo"), "undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
-  addToFocus(edit, language(u"重做", u"Redo"), "redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  QMenu* edit = addMenu(bar, phrased(u"編輯", u"Edit"), "edit");
+  addToFocus(edit, phrased(u"復原", u"Undo"), "undo", commandKeys("Z"));
+  addToFocus(edit, phrased(u"重做", u"Redo"), "redo", commandKeys("Z", Modifiers::shift));
   edit->addSeparator();
-  addToFocus(edit, language(u"剪下", u"Cut"), "cut", QKeySequence(Qt::CTRL | Qt::Key_X));
-  addToFocus(edit, language(u"拷貝", u"Copy"), "copy", QKeySequence(Qt::CTRL | Qt::Key_C));
-  addToFocus(edit, language(u"貼上", u"Paste"), "paste", QKeySequence(Qt::CTRL | Qt::Key_V));
-  addToFocus(edit, language(u"複製一份", u"Duplicate"), "duplicateSelection", QKeySequence(Qt::CTRL | Qt::Key_D));
-  addToFocus(edit, language(u"刪除", u"Delete"), "deleteSelection", {});
-  addToFocus(edit, language(u"全選", u"Select All"), "selectAll", QKeySequence(Qt::CTRL | Qt::Key_A));
+  addToFocus(edit, phrased(u"剪下", u"Cut"), "cut", commandKeys("X"));
+  addToFocus(edit, phrased(u"複製", u"Copy"), "copy", commandKeys("C"));
+  addToFocus(edit, phrased(u"貼上", u"Paste"), "paste", commandKeys("V"));
+  addToFocus(edit, phrased(u"複製一份", u"Duplicate"), "duplicateSelection", commandKeys("D"));
+  addToFocus(edit, phrased(u"刪除", u"Delete"), "deleteSelection", {});
+  addToFocus(edit, phrased(u"全選", u"Select All"), "selectAll", commandKeys("A"));
   edit->addSeparator();
-  addToFocus(edit, language(u"辨識文字", u"Recognize Text"), "recognizeText",
-             shortcutKeys(settings, ShortcutAction::recognizeText));
+  addToFocus(edit, phrased(u"辨識文字", u"Recognize Text"), "recognizeText", user(ShortcutAction::recognizeText));
 
-  QMenu* view = addMenu(bar, language(u"顯示方式", u"View"), "view");
-  addToFocus(view, language(u"放大", u"Zoom In"), "zoomIn", shortcutKeys(settings, ShortcutAction::zoomIn));
-  addToFocus(view, language(u"縮小", u"Zoom Out"), "zoomOut", shortcutKeys(settings, ShortcutAction::zoomOut));
+  QMenu* view = addMenu(bar, phrased(u"檢視", u"View"), "view");
+  addToFocus(view, phrased(u"放大", u"Zoom In"), "zoomIn", user(ShortcutAction::zoomIn));
+  addToFocus(view, phrased(u"縮小", u"Zoom Out"), "zoomOut", user(ShortcutAction::zoomOut));
   view->addSeparator();
-  addToFocus(view, language(u"實際大小", u"Actual Size"), "zoomToActualSize",
-             shortcutKeys(settings, ShortcutAction::actualSize));
-  addToFocus(view, language(u"符合視窗", u"Zoom to Fit"), "zoomToFit",
-             shortcutKeys(settings, ShortcutAction::zoomToFit));
+  addToFocus(view, phrased(u"實際大小", u"Actual Size"), "zoomToActualSize", user(ShortcutAction::actualSize));
+  addToFocus(view, phrased(u"符合視窗", u"Zoom to Fit"), "zoomToFit", user(ShortcutAction::zoomToFit));
   view->addSeparator();
-  addToFocus(view, language(u"上一個擷取", u"Previous Capture"), "showPreviousCapture",
-             shortcutKeys(settings, ShortcutAction::previousCapture));
-  addToFocus(view, language(u"下一個擷取", u"Next Capture"), "showNextCapture",
-             shortcutKeys(settings, ShortcutAction::nextCapture));
+  addToFocus(view, phrased(u"上一個擷取", u"Previous Capture"), "showPreviousCapture",
+             user(ShortcutAction::previousCapture));
+  addToFocus(view, phrased(u"下一個擷取", u"Next Capture"), "showNextCapture", user(ShortcutAction::nextCapture));
   view->addSeparator();
-  QAction* fullScreen = addItem(view, language(u"進入全螢幕", u"Enter Full Screen"), "toggleFullScreen",
-                                QKeySequence(Qt::CTRL | Qt::META | Qt::Key_F), [] {
+  QAction* fullScreen = addItem(view, phrased(u"進入全螢幕", u"Enter Full Screen"), "toggleFullScreen",
+                                commandKeys("F", Modifiers::control), [] {
                                   QWidget* window = windowInFront();
                                   if (window == nullptr) return;
                                   window->setWindowState(window->windowState() ^ Qt::WindowFullScreen);
@@ -206,15 +221,15 @@ QMenuBar* buildMainMenu(const SettingsStore& settings, const MainMenuActions& ac
   QObject::connect(view, &QMenu::aboutToShow, fullScreen, [fullScreen] {
     const QWidget* window = windowInFront();
     const bool full = window != nullptr && window->isFullScreen();
-    fullScreen->setText(full ? language(u"離開全螢幕", u"Exit Full Screen")
-                             : language(u"進入全螢幕", u"Enter Full Screen"));
+    setItemText(fullScreen,
+                full ? phrased(u"離開全螢幕", u"Exit Full Screen") : phrased(u"進入全螢幕", u"Enter Full Screen"));
   });
 
-  QMenu* windows = addMenu(bar, language(u"視窗", u"Window"), "window");
-  addItem(windows, language(u"縮到最小", u"Minimize"), "performMiniaturize", QKeySequence(Qt::CTRL | Qt::Key_M), [] {
+  QMenu* windows = addMenu(bar, phrased(u"視窗", u"Window"), "window");
+  addItem(windows, phrased(u"最小化", u"Minimize"), "performMiniaturize", commandKeys("M"), [] {
     if (QWidget* window = windowInFront()) window->showMinimized();
   });
-  addItem(windows, language(u"縮放", u"Zoom"), "performZoom", {}, [] {
+  addItem(windows, phrased(u"最大化", u"Zoom"), "performZoom", {}, [] {
     QWidget* window = windowInFront();
     if (window == nullptr) return;
     if (window->isMaximized()) {
@@ -224,7 +239,7 @@ QMenuBar* buildMainMenu(const SettingsStore& settings, const MainMenuActions& ac
     }
   });
   windows->addSeparator();
-  addItem(windows, language(u"將此程式所有視窗移至最前", u"Bring All to Front"), "arrangeInFront", {}, [] {
+  addItem(windows, phrased(u"將此程式所有視窗移至最前", u"Bring All to Front"), "arrangeInFront", {}, [] {
     for (QMainWindow* window : ordinaryWindows()) {
       if (window->isVisible()) window->raise();
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "VorellCore/Files/FileIdentity.h"
 #include "VorellCore/Marks/PictureEdit.h"
 #include "VorellCore/Marks/PictureGeometry.h"
-#include "VorellCore/Sidecars/SidecarOwner.h"
 
 #include <QImage>
 
@@ -38,7 +38,7 @@ public:
   virtual std::filesystem::path url() const = 0;
   // The identity of the file the document opened; none for a blank document or when it could
   // not be read.
-  virtual std::optional<SidecarFile::FileIdentity> openedIdentity() const = 0;
+  virtual std::optional<FileIdentity> openedIdentity() const = 0;
 };
 
 }  // namespace Vorell

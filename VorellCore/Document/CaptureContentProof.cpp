@@ -1,5 +1,7 @@
 #include "VorellCore/Document/CaptureContentProof.h"
 
+#include "VorellCore/Files/FileDescriptor.h"
+
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <sched.h>
@@ -185,28 +187,24 @@ std::optional<CaptureContentProof> CaptureContentProof::make(const std::filesyst
   if (!stillExpected()) return std::nullopt;
 
   // Non-blocking, so a pipe put at the path cannot hold the reader.
-  const int descriptor = ::open(media.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return std::nullopt;
-  const auto closeAnd = [descriptor](std::optional<CaptureContentProof> answer) {
-    ::close(descriptor);
-    return answer;
-  };
+  const FileDescriptor descriptor(::open(media.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!descriptor.isOpen()) return std::nullopt;
   struct ::stat opened {};
-  if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) return closeAnd(std::nullopt);
+  if (::fstat(descriptor.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return std::nullopt;
   struct ::stat named {};
-  if (::stat(media.c_str(), &named) != 0 || !sameFile(opened, named)) return closeAnd(std::nullopt);
-  if (opened.st_size < 0) return closeAnd(std::nullopt);
+  if (::stat(media.c_str(), &named) != 0 || !sameFile(opened, named)) return std::nullopt;
+  if (opened.st_size < 0) return std::nullopt;
 
-  const auto digest = digestOf(descriptor, opened.st_size, options);
-  if (!digest) return closeAnd(std::nullopt);
+  const auto digest = digestOf(descriptor.get(), opened.st_size, options);
+  if (!digest) return std::nullopt;
 
   struct ::stat after {};
-  if (::fstat(descriptor, &after) != 0 || !sameFile(opened, after) || after.st_size != opened.st_size ||
+  if (::fstat(descriptor.get(), &after) != 0 || !sameFile(opened, after) || after.st_size != opened.st_size ||
       after.st_mtim.tv_sec != opened.st_mtim.tv_sec || after.st_mtim.tv_nsec != opened.st_mtim.tv_nsec) {
-    return closeAnd(std::nullopt);
+    return std::nullopt;
   }
-  if (!stillExpected()) return closeAnd(std::nullopt);
-  return closeAnd(CaptureContentProof{*digest});
+  if (!stillExpected()) return std::nullopt;
+  return CaptureContentProof{*digest};
 }
 
 std::string CaptureContentProof::hex() const {

@@ -5,14 +5,13 @@
 namespace Vorell {
 
 CaptureSourceState::GenerationCount CaptureSourceState::generationCount(const std::filesystem::path& media,
-                                                                        const SidecarFile::FileCalls& calls) {
+                                                                        const FileCalls& calls) {
   struct ::stat status {};
   if (calls.stat(media.c_str(), &status) != 0) return Failure{};
   return Unsupported{};
 }
 
-std::optional<std::string> CaptureSourceState::mediaStamp(const std::filesystem::path& media,
-                                                          const SidecarFile::FileCalls& calls) {
+std::optional<std::string> CaptureSourceState::mediaStamp(const std::filesystem::path& media, const FileCalls& calls) {
   struct ::stat status {};
   if (calls.stat(media.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   const auto generation = generationCount(media, calls);
@@ -33,7 +32,7 @@ std::optional<std::string> CaptureSourceState::mediaStamp(const std::filesystem:
 
 std::optional<CaptureSourceState> CaptureSourceState::read(const std::filesystem::path& media,
                                                            const std::vector<std::filesystem::path>& sidecars,
-                                                           std::int64_t largest, const SidecarFile::FileCalls& calls) {
+                                                           std::int64_t largest, const FileCalls& calls) {
   auto first = mediaStamp(media, calls);
   if (!first) return std::nullopt;
   CaptureSourceState state{*first, {}};

@@ -35,12 +35,11 @@ struct CaptureSourceState {
   // read whole within `largest`).
   static std::optional<CaptureSourceState> read(const std::filesystem::path& media,
                                                 const std::vector<std::filesystem::path>& sidecars,
-                                                std::int64_t largest,
-                                                const SidecarFile::FileCalls& calls = SidecarFile::FileCalls::system());
+                                                std::int64_t largest, const FileCalls& calls = FileCalls::system());
   static std::optional<std::string> mediaStamp(const std::filesystem::path& media,
-                                               const SidecarFile::FileCalls& calls = SidecarFile::FileCalls::system());
+                                               const FileCalls& calls = FileCalls::system());
   static GenerationCount generationCount(const std::filesystem::path& media,
-                                         const SidecarFile::FileCalls& calls = SidecarFile::FileCalls::system());
+                                         const FileCalls& calls = FileCalls::system());
 
   bool operator==(const CaptureSourceState&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "VorellCore/Document/EditorDocument.h"
 
 #include "VorellCore/Document/PictureResolution.h"
+#include "VorellCore/Files/FileDescriptor.h"
 #include "VorellCore/Marks/AnnotationRenderer.h"
 #include "VorellCore/Marks/Cropping.h"
 
@@ -45,15 +46,16 @@ std::variant<DecodedPicture, EditorError> decodePicture(const std::filesystem::p
                                                         const EditorDocument::OpenHooks& hooks) {
   // Opened without blocking and checked to be a regular file, so a pipe put in the capture's
   // place cannot stall the opening.
-  const int descriptor = ::open(url.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return EditorError::unreadableImage();
+  FileDescriptor opened(::open(url.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!opened.isOpen()) return EditorError::unreadableImage();
   QFile file;
   struct ::stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
-      !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(descriptor);
+  if (::fstat(opened.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      !file.open(opened.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     return EditorError::unreadableImage();
   }
+  // The file closes it from here on.
+  const int descriptor = opened.release();
   std::string header(headerBytes, '\0');
   const auto count = ::pread(descriptor, header.data(), header.size(), 0);
   header.resize(count > 0 ? static_cast<std::size_t>(count) : 0);

@@ -24,7 +24,7 @@ bool isSamePlace(const std::filesystem::path& a, const std::filesystem::path& b)
 }
 
 std::optional<FileIdentity> fileIdentity(const std::filesystem::path& url) {
-  return SidecarFile::fileIdentity(resolvingSymlinks(url));
+  return FileIdentity::of(resolvingSymlinks(url));
 }
 
 bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "VorellCore/Sidecars/SidecarOwner.h"
+#include "VorellCore/Files/FileIdentity.h"
 
 #include <filesystem>
 #include <optional>
 
 namespace Vorell {
-
-// Which file a path names, the same across moves and renames within one file system.
-using FileIdentity = SidecarFile::FileIdentity;
 
 // The path with every symbolic link of the part that exists resolved and the rest appended
 // as written, then standardised (no "." or ".." components). Works when the tail of the path

@@ -26,7 +26,7 @@ class Reader;
 
 // The calls a holder of capture files makes, replaceable so that tests can make them fail.
 struct HeldCaptureFilesAccess {
-  const SidecarFile::FileCalls* files = &SidecarFile::FileCalls::system();
+  const FileCalls* files = &FileCalls::system();
   const FolderAccess* folders = &FolderAccess::system();
 };
 

@@ -9,19 +9,15 @@
 namespace Vorell {
 
 std::shared_ptr<const HeldHandle> HeldHandle::hold(const std::filesystem::path& url) {
-  const int descriptor = ::open(url.c_str(), O_PATH | O_CLOEXEC);
-  if (descriptor < 0) return nullptr;
-  return std::shared_ptr<const HeldHandle>(new HeldHandle(descriptor));
-}
-
-HeldHandle::~HeldHandle() {
-  ::close(descriptor_);
+  FileDescriptor descriptor(::open(url.c_str(), O_PATH | O_CLOEXEC));
+  if (!descriptor.isOpen()) return nullptr;
+  return std::shared_ptr<const HeldHandle>(new HeldHandle(std::move(descriptor)));
 }
 
 std::optional<std::filesystem::path> HeldHandle::resolve() const {
   struct ::stat status {};
-  if (::fstat(descriptor_, &status) != 0 || status.st_nlink == 0) return std::nullopt;
-  const std::string link = "/proc/self/fd/" + std::to_string(descriptor_);
+  if (::fstat(descriptor_.get(), &status) != 0 || status.st_nlink == 0) return std::nullopt;
+  const std::string link = "/proc/self/fd/" + std::to_string(descriptor_.get());
   std::string target(4096, '\0');
   for (;;) {
     const auto length = ::readlink(link.c_str(), target.data(), target.size());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VorellCore/Files/FileDescriptor.h"
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,7 +18,6 @@ public:
   // None when the path cannot be held (missing, or a folder on the way may not be searched).
   static std::shared_ptr<const HeldHandle> hold(const std::filesystem::path& url);
 
-  ~HeldHandle();
   HeldHandle(const HeldHandle&) = delete;
   HeldHandle& operator=(const HeldHandle&) = delete;
 
@@ -25,8 +26,8 @@ public:
   std::optional<std::filesystem::path> resolve() const;
 
 private:
-  explicit HeldHandle(int descriptor) : descriptor_(descriptor) {}
-  int descriptor_;
+  explicit HeldHandle(FileDescriptor descriptor) : descriptor_(std::move(descriptor)) {}
+  FileDescriptor descriptor_;
 };
 
 }  // namespace Vorell

@@ -162,8 +162,9 @@ std::string KeyCombo::displayText() const {
   if (modifiers.contains(Modifiers::shift)) symbols += "\u21E7";
   if (modifiers.contains(Modifiers::command)) symbols += "\u2318";
   auto name = keyNames().find(keyCode);
-  symbols += name != keyNames().end() ? name->second : "Key " + std::to_string(keyCode);
-  return PlatformWords::keyNames(symbols);
+  const auto key = PlatformWords::keyNames(name != keyNames().end() ? name->second : "Key " + std::to_string(keyCode));
+  // Joined here: in a sentence a modifier before a comma or a full stop stands alone.
+  return symbols.empty() ? key : PlatformWords::keyNames(symbols) + "+" + key;
 }
 
 std::string KeyCombo::keyEquivalent() const {

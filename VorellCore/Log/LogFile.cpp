@@ -44,29 +44,22 @@ bool isUtf8(const std::string& bytes) {
 
 // The whole file, or its last cap bytes from the first line that begins in them.
 bool readTail(const std::filesystem::path& path, std::uintmax_t cap, std::string& bytes) {
-  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return false;
+  const FileDescriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!descriptor.isOpen()) return false;
   struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(descriptor);
-    return false;
-  }
+  if (::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
   auto size = static_cast<std::uintmax_t>(status.st_size);
   off_t start = size > cap ? static_cast<off_t>(size - cap) : 0;
   bytes.assign(static_cast<std::size_t>(size - static_cast<std::uintmax_t>(start)), '\0');
   std::size_t filled = 0;
   while (filled < bytes.size()) {
     ssize_t count =
-        ::pread(descriptor, bytes.data() + filled, bytes.size() - filled, start + static_cast<off_t>(filled));
+        ::pread(descriptor.get(), bytes.data() + filled, bytes.size() - filled, start + static_cast<off_t>(filled));
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      ::close(descriptor);
-      return false;
-    }
+    if (count < 0) return false;
     if (count == 0) break;
     filled += static_cast<std::size_t>(count);
   }
-  ::close(descriptor);
   bytes.resize(filled);
   if (start > 0) {
     auto firstEnd = bytes.find('\n');
@@ -78,21 +71,17 @@ bool readTail(const std::filesystem::path& path, std::uintmax_t cap, std::string
 }  // namespace
 
 LogFile::LogFile(const std::filesystem::path& folder)
-    : current_(folder / currentFileName()), earlier_(folder / earlierFileName()) {
-  handle_ = rotateLogFiles(folder);
-}
+    : current_(folder / currentFileName()), earlier_(folder / earlierFileName()), handle_(rotateLogFiles(folder)) {}
 
-int LogFile::rotateLogFiles(const std::filesystem::path& folder) const {
+FileDescriptor LogFile::rotateLogFiles(const std::filesystem::path& folder) const {
   makeFolder(folder);
   ::unlink(earlier_.c_str());
   ::rename(current_.c_str(), earlier_.c_str());
   ::unlink(current_.c_str());
-  return ::open(current_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, fileMode);
+  return FileDescriptor(::open(current_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, fileMode));
 }
 
-LogFile::~LogFile() {
-  if (handle_ >= 0) ::close(handle_);
-}
+LogFile::~LogFile() = default;
 
 LogFile* LogFile::shared() {
   return Logger::shared().logFile();
@@ -101,17 +90,18 @@ LogFile* LogFile::shared() {
 void LogFile::writeLine(const std::string& line) {
   if (written_ >= lineCap) return;
   ++written_;
-  if (handle_ < 0) return;
+  if (!handle_.isOpen()) return;
 
   std::string bytes = line + "\n";
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t count = ::pwrite(handle_, bytes.data() + done, bytes.size() - done, length_ + static_cast<off_t>(done));
+    ssize_t count =
+        ::pwrite(handle_.get(), bytes.data() + done, bytes.size() - done, length_ + static_cast<off_t>(done));
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
       // A full disk: take back the part of this line that got in, so that the file
       // keeps whole lines and the next line does not run on from a broken one.
-      if (done > 0) (void)::ftruncate(handle_, length_);
+      if (done > 0) (void)::ftruncate(handle_.get(), length_);
       return;
     }
     done += static_cast<std::size_t>(count);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VorellCore/Files/FileDescriptor.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -27,7 +29,7 @@ public:
 
   const std::filesystem::path& current() const { return current_; }
   const std::filesystem::path& earlier() const { return earlier_; }
-  bool isOpen() const { return handle_ >= 0; }
+  bool isOpen() const { return handle_.isOpen(); }
   // Lines this run has tried to write, the dropped and the failed included.
   std::int64_t written() const { return written_; }
 
@@ -41,12 +43,12 @@ public:
   std::vector<std::string> previousLines(std::size_t count) const;
 
 private:
-  // Gives the open handle of the new current file, or -1.
-  int rotateLogFiles(const std::filesystem::path& folder) const;
+  // Gives the open handle of the new current file, or none.
+  FileDescriptor rotateLogFiles(const std::filesystem::path& folder) const;
 
   std::filesystem::path current_;
   std::filesystem::path earlier_;
-  int handle_ = -1;
+  FileDescriptor handle_;
   std::int64_t written_ = 0;
   // The end of the last whole line in the file.
   std::int64_t length_ = 0;

@@ -145,7 +145,7 @@ bool canStore(const std::vector<SharedAnnotation>& marks) {
 std::optional<WriteFailure> write(const std::vector<SharedAnnotation>& marks, const std::optional<PictureRect>& rect,
                                   const std::filesystem::path& media, Reader* reader,
                                   const SidecarFile::Snapshot* baseline, const std::optional<SidecarFile::Owner>& owner,
-                                  const SidecarFile::TransactionCalls& calls) {
+                                  const TransactionCalls& calls) {
   SidecarFile::Ownership ownership{owner.value_or(SidecarFile::Owner(media, std::nullopt, picture)), media, picture};
 
   auto now = snapshot(media);

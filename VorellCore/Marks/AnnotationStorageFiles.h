@@ -79,6 +79,6 @@ std::optional<WriteFailure> write(const std::vector<SharedAnnotation>& annotatio
                                   const std::optional<PictureRect>& crop, const std::filesystem::path& media,
                                   Reader* reader = nullptr, const SidecarFile::Snapshot* baseline = nullptr,
                                   const std::optional<SidecarFile::Owner>& owner = std::nullopt,
-                                  const SidecarFile::TransactionCalls& calls = SidecarFile::TransactionCalls::system());
+                                  const TransactionCalls& calls = TransactionCalls::system());
 
 }  // namespace Vorell::AnnotationStorage

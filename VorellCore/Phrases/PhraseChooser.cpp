@@ -58,6 +58,8 @@ struct Chosen {
 };
 
 Chosen chosen(std::string_view traditionalChinese, std::string_view english, InterfaceLanguage language) {
+  // Menu titles and common commands read as the desktop around them says them.
+  if (auto words = PlatformWords::commandWords(english, language)) return {std::move(*words), language};
   switch (language) {
     case InterfaceLanguage::traditionalChinese:
       return {std::string(traditionalChinese), language};
@@ -108,6 +110,10 @@ std::string phrased(std::string_view traditionalChinese, std::string_view englis
 QString phrase(QStringView traditionalChinese, QStringView english, InterfaceLanguage language) {
   return QString::fromStdString(
       phrase(traditionalChinese.toString().toStdString(), english.toString().toStdString(), language));
+}
+
+QString phrased(QStringView traditionalChinese, QStringView english) {
+  return phrase(traditionalChinese, english, currentInterfaceLanguage());
 }
 
 SimplifiedChineseCacheFigures simplifiedChineseCacheFigures() {

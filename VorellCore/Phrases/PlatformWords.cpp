@@ -117,6 +117,12 @@ constexpr Rewording japanese[] = {
     {"Retina", "HiDPI"},
     {"macOS", "Linux"},
     {"Mac", "コンピュータ"},
+    // Linux desktops write the window with a small ィ, paste as 貼り付け and Save As as
+    // 名前を付けて保存.
+    {"ウインドウ", "ウィンドウ"},
+    {"別名で保存", "名前を付けて保存"},
+    {"ペーストされます", "貼り付けられます"},
+    {"ペーストする", "貼り付ける"},
 };
 
 constexpr Rewording korean[] = {
@@ -146,6 +152,15 @@ constexpr Rewording korean[] = {
     {"Retina", "HiDPI"},
     {"macOS", "Linux"},
     {"Mac", "컴퓨터"},
+    // Linux desktops call a window 창; it ends in a consonant, so the particles after it change.
+    {"윈도우를", "창을"},
+    {"윈도우가", "창이"},
+    {"윈도우는", "창은"},
+    {"윈도우와", "창과"},
+    {"윈도우로", "창으로"},
+    {"윈도우", "창"},
+    // The Copy command, as the editor's button and menu name it.
+    {"복사하기", "복사"},
 };
 
 constexpr Rewording german[] = {
@@ -181,6 +196,9 @@ constexpr Rewording german[] = {
     {"das Dock", "die Taskleiste"},
     {"im Dock", "in der Taskleiste"},
     {"Dock", "Taskleiste"},
+    // Undo is "rückgängig machen" and Save As "Speichern unter" on Linux desktops.
+    {"Letzte Markierung widerrufen", "Letzte Markierung rückgängig machen"},
+    {"Sichern unter …", "Speichern unter …"},
     {"Retina", "HiDPI"},
     {"macOS", "Linux"},
     {"Macs", "Computers"},
@@ -225,6 +243,8 @@ constexpr Rewording french[] = {
     {"Retina", "HiDPI"},
     {"macOS", "Linux"},
     {"Mac", "ordinateur"},
+    // The settings carry the name Linux desktops give them; the system's are reworded above.
+    {"Réglages", "Préférences"},
 };
 
 constexpr Rewording spanish[] = {
@@ -263,6 +283,47 @@ constexpr Rewording spanish[] = {
     {"Retina", "HiDPI"},
     {"macOS", "Linux"},
     {"Mac", "ordenador"},
+    // The settings carry the name Linux desktops give them; the system's are reworded above.
+    {"Ajustes", "Preferencias"},
+};
+
+struct CommandRow {
+  std::string_view english;
+  // In the order of InterfaceLanguage: Traditional and Simplified Chinese, English, Japanese,
+  // Korean, German, French, Spanish.
+  std::array<std::string_view, 8> words;
+};
+
+// Where GNOME and KDE word a command differently, the row holds the word both know: German Redo
+// (KDE "Wiederherstellen"), French Redo (KDE "Refaire"), French Settings (KDE "Configuration"),
+// Simplified Chinese View (KDE "视图") and Undo (GNOME "撤消"), Traditional Chinese Help (GNOME
+// "求助") and Quit (KDE "離開"). Zoom is the window's maximize.
+constexpr CommandRow commandRows[] = {
+    {"File",                 {"檔案", "文件", "File", "ファイル", "파일", "Datei", "Fichier", "Archivo"}},
+    {"Edit",                 {"編輯", "编辑", "Edit", "編集", "편집", "Bearbeiten", "Édition", "Editar"}},
+    {"View",                 {"檢視", "查看", "View", "表示", "보기", "Ansicht", "Affichage", "Ver"}},
+    {"Window",               {"視窗", "窗口", "Window", "ウィンドウ", "창", "Fenster", "Fenêtre", "Ventana"}},
+    {"Help",                 {"說明", "帮助", "Help", "ヘルプ", "도움말", "Hilfe", "Aide", "Ayuda"}},
+    {"Undo",                 {"復原", "撤销", "Undo", "元に戻す", "실행 취소", "Rückgängig", "Annuler", "Deshacer"}},
+    {"Redo",                 {"重做", "重做", "Redo", "やり直す", "다시 실행", "Wiederholen", "Rétablir", "Rehacer"}},
+    {"Undo (⌘Z)",            {"復原（⌘Z）", "撤销（⌘Z）", "Undo (⌘Z)", "元に戻す（⌘Z）", "실행 취소(⌘Z)", "Rückgängig (⌘Z)", "Annuler (⌘Z)", "Deshacer (⌘Z)"}},
+    {"Redo (⇧⌘Z)",           {"重做（⇧⌘Z）", "重做（⇧⌘Z）", "Redo (⇧⌘Z)", "やり直す（⇧⌘Z）", "다시 실행(⇧⌘Z)", "Wiederholen (⇧⌘Z)", "Rétablir (⇧⌘Z)", "Rehacer (⇧⌘Z)"}},
+    {"Cut",                  {"剪下", "剪切", "Cut", "切り取り", "잘라내기", "Ausschneiden", "Couper", "Cortar"}},
+    {"Copy",                 {"複製", "复制", "Copy", "コピー", "복사", "Kopieren", "Copier", "Copiar"}},
+    {"Paste",                {"貼上", "粘贴", "Paste", "貼り付け", "붙여넣기", "Einfügen", "Coller", "Pegar"}},
+    {"Delete",               {"刪除", "删除", "Delete", "削除", "삭제", "Löschen", "Supprimer", "Eliminar"}},
+    {"Select All",           {"全選", "全选", "Select All", "すべて選択", "모두 선택", "Alles auswählen", "Tout sélectionner", "Seleccionar todo"}},
+    {"Minimize",             {"最小化", "最小化", "Minimize", "最小化", "최소화", "Minimieren", "Réduire", "Minimizar"}},
+    {"Zoom",                 {"最大化", "最大化", "Maximize", "最大化", "최대화", "Maximieren", "Maximiser", "Maximizar"}},
+    {"Close",                {"關閉", "关闭", "Close", "閉じる", "닫기", "Schließen", "Fermer", "Cerrar"}},
+    {"Close Window",         {"關閉視窗", "关闭窗口", "Close Window", "ウィンドウを閉じる", "창 닫기", "Fenster schließen", "Fermer la fenêtre", "Cerrar ventana"}},
+    {"Quit",                 {"結束", "退出", "Quit", "終了", "끝내기", "Beenden", "Quitter", "Salir"}},
+    {"Quit Vorell",          {"結束 Vorell", "退出 Vorell", "Quit Vorell", "Vorellを終了", "Vorell 끝내기", "Vorell beenden", "Quitter Vorell", "Salir de Vorell"}},
+    {"Settings",             {"設定", "设置", "Settings", "設定", "설정", "Einstellungen", "Préférences", "Preferencias"}},
+    {"Settings…",            {"設定…", "设置…", "Settings…", "設定…", "설정…", "Einstellungen …", "Préférences…", "Preferencias…"}},
+    {"Vorell Settings",      {"Vorell 設定", "Vorell 设置", "Vorell Settings", "Vorellの設定", "Vorell 설정", "Vorell-Einstellungen", "Préférences de Vorell", "Preferencias de Vorell"}},
+    {"About %@",             {"關於 %@", "关于 %@", "About %@", "%@ について", "%@ 정보", "Über %@", "À propos de %@", "Acerca de %@"}},
+    {"Show in Finder",       {"在檔案管理器中顯示", "在文件管理器中显示", "Show in File Manager", "ファイルマネージャで表示", "파일 관리자에서 보기", "Im Dateimanager anzeigen", "Afficher dans le gestionnaire de fichiers", "Mostrar en el gestor de archivos"}},
 };
 // clang-format on
 
@@ -299,7 +360,7 @@ constexpr std::array<ModifierKey, 4> modifierKeys{{
     {"\u2303", "Super"},
 }};
 
-// Keys the other desktop writes as symbols, by the names on a PC keyboard.
+// Key symbols a text may hold (⎋, ↩, ⌫…), by the names printed on a PC keyboard.
 constexpr std::array<ModifierKey, 13> namedKeys{{
     {"\u238B", "Esc"},
     {"\u21A9", "Enter"},
@@ -440,6 +501,28 @@ std::string apply(std::string_view text, InterfaceLanguage language) {
   std::string result(text);
   for (const auto& rewording : rewordings(language)) reword(result, rewording);
   return keyNames(result);
+}
+
+std::optional<std::string> commandWords(std::string_view text, InterfaceLanguage language) {
+  constexpr std::string_view value = "%@";
+  for (const auto& [command, words] : commandRows) {
+    const std::string_view chosen = words[static_cast<std::size_t>(static_cast<InterfaceLanguage::Value>(language))];
+    const auto at = command.find(value);
+    if (at == std::string_view::npos) {
+      if (text == command) return std::string(chosen);
+      continue;
+    }
+    const auto before = command.substr(0, at);
+    const auto after = command.substr(at + value.size());
+    if (text.size() <= before.size() + after.size() || !text.starts_with(before) || !text.ends_with(after)) {
+      continue;
+    }
+    std::string shown(chosen);
+    shown.replace(shown.find(value), value.size(),
+                  text.substr(before.size(), text.size() - before.size() - after.size()));
+    return shown;
+  }
+  return std::nullopt;
 }
 
 }  // namespace Vorell::PlatformWords

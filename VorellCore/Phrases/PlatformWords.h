@@ -2,6 +2,7 @@
 
 #include "VorellCore/Phrases/InterfaceLanguage.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ std::span<const Rewording> rewordings(InterfaceLanguage language);
 std::string keyNames(std::string_view text);
 
 std::string apply(std::string_view text, InterfaceLanguage language);
+
+// Menu titles and common commands in the words the two big Linux desktops use in the language
+// (where they differ, the one both know), for the command's English text; none for any other
+// text. A "%@" in a command's English stands for one value, such as the product's name.
+std::optional<std::string> commandWords(std::string_view english, InterfaceLanguage language);
 
 }  // namespace PlatformWords
 }  // namespace Vorell

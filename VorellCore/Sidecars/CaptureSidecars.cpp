@@ -1,5 +1,6 @@
 #include "VorellCore/Sidecars/CaptureSidecars.h"
 
+#include "VorellCore/Files/FileDescriptor.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 #include "VorellCore/Sidecars/SidecarFile.h"
 #include "VorellCore/Sidecars/SidecarStem.h"
@@ -76,19 +77,15 @@ std::vector<std::string> suffixesWithDot(CaptureItem::Kind kind) {
 class Directory {
 public:
   Directory(const std::filesystem::path& folder, const FolderAccess& access) : access_(access) {
-    descriptor = access.openFolder(folder.c_str());
-    if (descriptor < 0) stopUnavailable();
+    descriptor.reset(access.openFolder(folder.c_str()));
+    if (!descriptor.isOpen()) stopUnavailable();
     struct ::stat status {};
-    if (access.fstat(descriptor, &status) != 0) {
-      ::close(descriptor);
-      stopUnavailable();
-    }
+    if (access.fstat(descriptor.get(), &status) != 0) stopUnavailable();
     device = static_cast<std::uint64_t>(status.st_dev);
-    std::string type = access.fileSystemType(descriptor);
+    std::string type = access.fileSystemType(descriptor.get());
     namesLinks = type == "apfs" || type == "hfs";
     isAPFS = type == "apfs";
   }
-  ~Directory() { ::close(descriptor); }
   Directory(const Directory&) = delete;
   Directory& operator=(const Directory&) = delete;
 
@@ -102,7 +99,7 @@ public:
 
   Lookup lookup(const std::string& name) const {
     struct ::stat status {};
-    if (access_.statAt(descriptor, name.c_str(), &status) == 0) return {Lookup::Case::found, identityOf(status)};
+    if (access_.statAt(descriptor.get(), name.c_str(), &status) == 0) return {Lookup::Case::found, identityOf(status)};
     if (errno == ENOENT || errno == EILSEQ) return {Lookup::Case::nothing, {}};
     if (errno == ENAMETOOLONG) return {Lookup::Case::tooLong, {}};
     stopUnavailable();
@@ -110,7 +107,7 @@ public:
 
   std::optional<std::uint64_t> linkID(const std::string& name, std::uint64_t inode) const {
     if (!namesLinks) return std::nullopt;
-    return access_.linkIDAt(descriptor, name.c_str(), inode);
+    return access_.linkIDAt(descriptor.get(), name.c_str(), inode);
   }
   std::optional<std::uint64_t> linkIDOfPath(const std::filesystem::path& path, std::uint64_t inode) const {
     if (!namesLinks) return std::nullopt;
@@ -119,7 +116,7 @@ public:
 
   const FolderAccess& access() const { return access_; }
 
-  int descriptor = -1;
+  FileDescriptor descriptor;
   bool namesLinks = false;
   bool isAPFS = false;
   std::uint64_t device = 0;
@@ -276,13 +273,14 @@ bool mayBeMedia(const Directory& directory, const std::string& name, const Ident
   if (known) return named == kind;
 
   const FolderAccess& access = directory.access();
-  int descriptor = access.openAt(directory.descriptor, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (descriptor < 0) return errno != ENOENT;
+  const FileDescriptor descriptor(
+      access.openAt(directory.descriptor.get(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+  if (!descriptor.isOpen()) return errno != ENOENT;
   struct ::stat status {};
   bool answer = true;
-  if (access.fstat(descriptor, &status) == 0 && static_cast<std::uint64_t>(status.st_dev) == identity.device &&
+  if (access.fstat(descriptor.get(), &status) == 0 && static_cast<std::uint64_t>(status.st_dev) == identity.device &&
       static_cast<std::uint64_t>(status.st_ino) == identity.inode && S_ISREG(status.st_mode)) {
-    auto type = CaptureStore::imageTypeOfDescriptor(descriptor, status.st_size);
+    auto type = CaptureStore::imageTypeOfDescriptor(descriptor.get(), status.st_size);
     if (type.kind == CaptureStore::ImageType::Case::unreadable) {
       answer = true;
     } else if (type.kind == CaptureStore::ImageType::Case::type &&
@@ -292,12 +290,11 @@ bool mayBeMedia(const Directory& directory, const std::string& name, const Ident
       char byte = 0;
       long count = -1;
       do {
-        count = access.pread(descriptor, &byte, 1, 0);
+        count = access.pread(descriptor.get(), &byte, 1, 0);
       } while (count < 0 && errno == EINTR);
       answer = count < 0;
     }
   }
-  ::close(descriptor);
   return answer;
 }
 

@@ -1,6 +1,8 @@
 #include "VorellCore/Sidecars/CaptureStore.h"
 
 #include "VorellCore/Diagnostics/DiagnosticReport.h"
+#include "VorellCore/Files/FileDescriptor.h"
+#include "VorellCore/Files/StagedFile.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Sidecars/CaptureNaming.h"
 #include "VorellCore/Sidecars/SidecarFile.h"
@@ -11,12 +13,12 @@
 #include <QIODevice>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QUuid>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,8 +55,7 @@ bool contains(const std::vector<std::string>& list, const std::string& value) {
 // Reads a file through its descriptor with pread, so the descriptor's own offset never moves.
 class PositionalDevice : public QIODevice {
 public:
-  PositionalDevice(int descriptor, qint64 length) : descriptor_(descriptor), length_(length) {}
-  ~PositionalDevice() override { ::close(descriptor_); }
+  PositionalDevice(FileDescriptor descriptor, qint64 length) : descriptor_(std::move(descriptor)), length_(length) {}
   bool isSequential() const override { return false; }
   qint64 size() const override { return length_; }
 
@@ -64,7 +65,7 @@ protected:
     if (at >= length_) return 0;
     qint64 wanted = std::min(most, length_ - at);
     for (;;) {
-      ssize_t count = ::pread(descriptor_, data, static_cast<std::size_t>(wanted), at);
+      ssize_t count = ::pread(descriptor_.get(), data, static_cast<std::size_t>(wanted), at);
       if (count < 0 && errno == EINTR) continue;
       // A failed read delivers nothing, as the end of the data would.
       return count < 0 ? 0 : count;
@@ -73,7 +74,7 @@ protected:
   qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-  int descriptor_;
+  FileDescriptor descriptor_;
   qint64 length_;
 };
 
@@ -134,30 +135,26 @@ std::optional<CaptureItem::Kind> CaptureStore::kindByNameOrType(const std::files
   return std::nullopt;
 }
 
-std::optional<CaptureItem::Kind> CaptureStore::kindOfFile(const std::filesystem::path& url,
-                                                          const SidecarFile::FileCalls& calls) {
+std::optional<CaptureItem::Kind> CaptureStore::kindOfFile(const std::filesystem::path& url, const FileCalls& calls) {
   auto byName = kindByNameOrType(url);
   struct ::stat status {};
   if (calls.stat(url.c_str(), &status) != 0) return SidecarFile::meansAbsent(errno) ? std::nullopt : byName;
   if (!S_ISREG(status.st_mode)) return std::nullopt;
   if (byName) return byName;
-  int descriptor = calls.open(url.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return std::nullopt;
+  const FileDescriptor descriptor(calls.open(url.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!descriptor.isOpen()) return std::nullopt;
   struct ::stat opened {};
-  std::optional<CaptureItem::Kind> kind;
-  if (calls.fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode)) {
-    ImageType type = imageTypeOfDescriptor(descriptor, opened.st_size);
-    if (type.kind == ImageType::Case::type && readableImageTypes().contains(type.name)) kind = CaptureItem::Kind::image;
-  }
-  ::close(descriptor);
-  return kind;
+  if (calls.fstat(descriptor.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return std::nullopt;
+  ImageType type = imageTypeOfDescriptor(descriptor.get(), opened.st_size);
+  if (type.kind == ImageType::Case::type && readableImageTypes().contains(type.name)) return CaptureItem::Kind::image;
+  return std::nullopt;
 }
 
 CaptureStore::ImageType CaptureStore::imageTypeOfDescriptor(int descriptor, std::int64_t length) {
   if (length <= 0) return {ImageType::Case::none, {}};
-  int duplicate = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-  if (duplicate < 0) return {ImageType::Case::unreadable, {}};
-  PositionalDevice device(duplicate, length);
+  FileDescriptor duplicate(::fcntl(descriptor, F_DUPFD_CLOEXEC, 0));
+  if (!duplicate.isOpen()) return {ImageType::Case::unreadable, {}};
+  PositionalDevice device(std::move(duplicate), length);
   if (!device.open(QIODevice::ReadOnly)) return {ImageType::Case::unreadable, {}};
   QByteArray format = QImageReader::imageFormat(&device);
   if (format.isEmpty()) return {ImageType::Case::none, {}};
@@ -194,13 +191,42 @@ CaptureStore::Failure writeFailure(int errorNumber, std::string detail) {
   return {CaptureStore::Failure::Case::write, errorNumber, {}, std::move(detail)};
 }
 
-// Renames without replacing; where the file system cannot, a hard link does the same.
-int renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
-  ::unlink(from.c_str());
-  return 0;
+// Moves a finished file to the name the chooser gives, never over a file that appears under
+// that name meanwhile: the chooser is asked again, and it sees the name taken. Dropping the
+// staged file on a failure removes it.
+CaptureStore::Result<std::filesystem::path> publishStaged(
+    StagedFile& finished, const std::function<CaptureStore::Result<std::filesystem::path>()>& chooseURL) {
+  for (;;) {
+    auto chosen = chooseURL();
+    if (std::holds_alternative<CaptureStore::Failure>(chosen)) return chosen;
+    const auto& url = std::get<std::filesystem::path>(chosen);
+    // A folder that could not be flushed still holds the capture; only a power cut could lose it.
+    const auto placed = finished.moveTo(url, StagedFile::Replacing::never);
+    if (placed.moved()) return url;
+    // Something took the name after it was chosen; the next choice sees it.
+    if (placed.moveError == EEXIST) continue;
+    return writeFailure(placed.moveError, std::strerror(placed.moveError));
+  }
+}
+
+// A hidden name, so that the listing never shows the picture while it is being written:
+// ".vorell-capture-" and six letters or digits.
+std::string stagedCaptureName() {
+  static constexpr std::string_view characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = "." + SidecarStem::productWords().front() + "-capture-";
+  for (int count = 0; count < 6; ++count) {
+    name += characters[QRandomGenerator::global()->bounded(static_cast<quint32>(characters.size()))];
+  }
+  return name;
+}
+
+std::variant<StagedFile, int> stageCapture(const std::filesystem::path& folder, const TransactionCalls& calls) {
+  for (int attempt = 1;; ++attempt) {
+    auto created = StagedFile::create(folder / stagedCaptureName(), calls);
+    // A name left by an earlier write is passed over, as a temporary-file maker does.
+    const auto* error = std::get_if<int>(&created);
+    if (error == nullptr || *error != EEXIST || attempt == 100) return created;
+  }
 }
 
 }  // namespace
@@ -309,20 +335,8 @@ CaptureStore::Result<std::filesystem::path> CaptureStore::newCaptureURLNow(std::
 
 CaptureStore::Result<std::filesystem::path> CaptureStore::publish(
     const std::filesystem::path& finished, const std::function<Result<std::filesystem::path>()>& chooseURL) {
-  for (;;) {
-    auto chosen = chooseURL();
-    if (std::holds_alternative<Failure>(chosen)) {
-      ::unlink(finished.c_str());
-      return chosen;
-    }
-    const auto& url = std::get<std::filesystem::path>(chosen);
-    int error = renameWithoutReplacing(finished, url);
-    if (error == 0) return url;
-    // Something took the name after it was chosen; the next choice sees it.
-    if (error == EEXIST) continue;
-    ::unlink(finished.c_str());
-    return writeFailure(error, std::strerror(error));
-  }
+  auto staged = StagedFile::adopt(finished);
+  return publishStaged(staged, chooseURL);
 }
 
 CaptureStore::Result<std::filesystem::path> CaptureStore::savePNG(std::string_view data,
@@ -331,43 +345,19 @@ CaptureStore::Result<std::filesystem::path> CaptureStore::savePNG(std::string_vi
 }
 
 CaptureStore::Result<std::filesystem::path> CaptureStore::savePNG(std::string_view data, const std::string& baseName,
-                                                                  const SidecarFile::TransactionCalls& calls) const {
+                                                                  const TransactionCalls& calls) const {
   if (auto failure = createFolder()) return *failure;
-  // Hidden, so that the listing never shows it while it is being written.
-  std::string pattern = (folder / ".vorell-capture-XXXXXX").string();
-  int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (descriptor < 0) return writeFailure(errno, std::strerror(errno));
+  auto created = stageCapture(folder, calls);
+  if (const auto* error = std::get_if<int>(&created)) return writeFailure(*error, std::strerror(*error));
+  auto& staged = std::get<StagedFile>(created);
   // Held until the file has its name, so that a sweep of the folder leaves it alone.
-  StagedLeftovers::holdWhileWriting(descriptor);
-  std::filesystem::path temporary = pattern;
-  auto fail = [&](int error) {
-    calls.close(descriptor);
-    ::unlink(temporary.c_str());
-    return writeFailure(error, std::strerror(error));
-  };
-  std::size_t written = 0;
-  while (written < data.size()) {
-    long count = calls.write(descriptor, data.data() + written, data.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return fail(errno);
-    if (count == 0) return fail(EIO);
-    written += static_cast<std::size_t>(count);
-  }
-  // The usual mode of a new file, not mkstemp's private one.
+  if (StagedLeftovers::holdWhileWriting(staged.descriptor())) staged.keepOpenWhileStaged();
+  // The usual mode of a new file, not the staged file's private one.
   mode_t mask = ::umask(0);
   ::umask(mask);
-  if (calls.fchmod(descriptor, 0666 & ~mask) != 0) return fail(errno);
-  // On disk before it takes the capture's name, so that a power cut never leaves an empty picture.
-  if (calls.fsync(descriptor) != 0) return fail(errno);
-  auto published = publish(temporary, [this, &baseName] { return newCaptureURL(baseName, "png", true); });
-  calls.close(descriptor);
-  if (std::holds_alternative<Failure>(published)) return published;
-  // And the name itself, or a power cut could take the capture back.
-  const int folderDescriptor = calls.create(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (folderDescriptor < 0) return published;
-  calls.fsync(folderDescriptor);
-  calls.close(folderDescriptor);
-  return published;
+  if (calls.fchmod(staged.descriptor(), 0666 & ~mask) != 0) return writeFailure(errno, std::strerror(errno));
+  if (const int error = staged.write(data)) return writeFailure(error, std::strerror(error));
+  return publishStaged(staged, [this, &baseName] { return newCaptureURL(baseName, "png", true); });
 }
 
 CaptureStore::Result<std::vector<CaptureItem>> CaptureStore::items(std::size_t limit) const {

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "VorellCore/Files/FileCalls.h"
+#include "VorellCore/Files/TransactionCalls.h"
 #include "VorellCore/Phrases/InterfaceLanguage.h"
 #include "VorellCore/Sidecars/CaptureItem.h"
 #include "VorellCore/Sidecars/CaptureSidecars.h"
 #include "VorellCore/Sidecars/SidecarFile.h"
-#include "VorellCore/Sidecars/SidecarTransaction.h"
 
 #include <QTimeZone>
 
@@ -76,9 +77,8 @@ public:
   Result<std::filesystem::path> savePNG(std::string_view data, std::chrono::system_clock::time_point date) const;
   // The same under a base name of the caller's (a timestamp name in the caller's time zone),
   // through file calls that tests may replace.
-  Result<std::filesystem::path> savePNG(
-      std::string_view data, const std::string& baseName,
-      const SidecarFile::TransactionCalls& calls = SidecarFile::TransactionCalls::system()) const;
+  Result<std::filesystem::path> savePNG(std::string_view data, const std::string& baseName,
+                                        const TransactionCalls& calls = TransactionCalls::system()) const;
 
   // Moves a finished file, written beside its destination, to the name the chooser gives.
   // A file that appears under that name meanwhile is never replaced: the chooser is asked
@@ -103,8 +103,8 @@ public:
   // By the extension, else by the type the extension declares when the decoder reads it.
   static std::optional<CaptureItem::Kind> kindByNameOrType(const std::filesystem::path& url);
   // Of the regular file there now; by its contents when its name says nothing.
-  static std::optional<CaptureItem::Kind> kindOfFile(
-      const std::filesystem::path& url, const SidecarFile::FileCalls& calls = SidecarFile::FileCalls::system());
+  static std::optional<CaptureItem::Kind> kindOfFile(const std::filesystem::path& url,
+                                                     const FileCalls& calls = FileCalls::system());
 
   struct ImageType {
     enum class Case { type, none, unreadable };

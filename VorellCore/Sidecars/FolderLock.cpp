@@ -36,34 +36,32 @@ int lockWithin(int descriptor, std::chrono::milliseconds patience) {
 }  // namespace
 
 FolderLock::FolderLock(const std::filesystem::path& folder, std::chrono::milliseconds patience) {
-  int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) {
+  FileDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!descriptor.isOpen()) {
     error_ = errno;
     return;
   }
-  int error = lockWithin(descriptor, patience);
+  int error = lockWithin(descriptor.get(), patience);
   if (error != 0 && cannotLockHere(error)) {
     // Network file systems lock only files opened for writing.
-    ::close(descriptor);
+    descriptor.reset();
     const auto path = folder / lockFileName;
-    descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (descriptor < 0 && errno == EACCES) descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0) {
+    descriptor.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!descriptor.isOpen() && errno == EACCES)
+      descriptor.reset(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!descriptor.isOpen()) {
       error_ = errno;
       return;
     }
-    error = lockWithin(descriptor, patience);
+    error = lockWithin(descriptor.get(), patience);
   }
   if (error != 0) {
-    ::close(descriptor);
     error_ = error;
     return;
   }
-  descriptor_ = descriptor;
+  descriptor_ = std::move(descriptor);
 }
 
-FolderLock::~FolderLock() {
-  if (descriptor_ >= 0) ::close(descriptor_);
-}
+FolderLock::~FolderLock() = default;
 
 }  // namespace Vorell::SidecarFile

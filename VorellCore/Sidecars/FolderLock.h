@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VorellCore/Files/FileDescriptor.h"
+
 #include <chrono>
 #include <filesystem>
 
@@ -21,12 +23,12 @@ public:
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
-  bool held() const { return descriptor_ >= 0; }
+  bool held() const { return descriptor_.isOpen(); }
   // Why the lock could not be had (an errno); 0 while it is held.
   int error() const { return error_; }
 
 private:
-  int descriptor_ = -1;
+  FileDescriptor descriptor_;
   int error_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "VorellCore/Sidecars/OriginalFile.h"
 
+#include "VorellCore/Files/FileDescriptor.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 #include "VorellCore/Sidecars/SidecarFile.h"
 #include "VorellCore/Sidecars/SidecarStem.h"
@@ -28,13 +29,14 @@ struct Walk {
   long count = 0;
   bool failed = false;
 
-  bool found(int folder) {
-    std::unique_ptr<DIR, int (*)(DIR*)> directory(::fdopendir(folder), ::closedir);
+  bool found(FileDescriptor folder) {
+    std::unique_ptr<DIR, int (*)(DIR*)> directory(::fdopendir(folder.get()), ::closedir);
     if (!directory) {
-      ::close(folder);
       failed = true;
       return false;
     }
+    // The listing closes it from here on.
+    folder.release();
     for (;;) {
       errno = 0;
       struct dirent* entry = ::readdir(directory.get());
@@ -55,12 +57,13 @@ struct Walk {
                       S_ISDIR(status.st_mode);
       }
       if (!folderEntry) continue;
-      int inner = ::openat(::dirfd(directory.get()), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (inner < 0) {
+      FileDescriptor inner(
+          ::openat(::dirfd(directory.get()), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!inner.isOpen()) {
         failed = true;
         continue;
       }
-      if (found(inner)) return true;
+      if (found(std::move(inner))) return true;
     }
   }
 };
@@ -88,10 +91,10 @@ bool folderHasEdits(const std::filesystem::path& folder) {
   struct ::stat status {};
   if (::stat(folder.c_str(), &status) != 0) return !SidecarFile::meansAbsent(errno);
   if (!S_ISDIR(status.st_mode)) return true;
-  int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return true;
+  FileDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!descriptor.isOpen()) return true;
   Walk walk{sidecarSuffixes()};
-  return walk.found(descriptor) || walk.failed;
+  return walk.found(std::move(descriptor)) || walk.failed;
 }
 
 }  // namespace Vorell::OriginalFile

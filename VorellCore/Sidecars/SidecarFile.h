@@ -1,5 +1,8 @@
 #pragma once
 
+#include "VorellCore/Files/FileCalls.h"
+#include "VorellCore/Files/FileDescriptor.h"
+
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -45,41 +48,32 @@ enum class Refusal { conflict };
 // ENOENT, ENOTDIR and ENAMETOOLONG mean the name does not exist; any other error may hide one.
 bool meansAbsent(int errorNumber);
 
-// The file calls a read makes, replaceable so that tests can make them fail or race.
-class FileCalls {
-public:
-  virtual ~FileCalls() = default;
-  // Each returns what the system call returns and leaves errno set on failure.
-  virtual int stat(const char* path, struct ::stat* status) const;
-  virtual int open(const char* path, int flags) const;
-  virtual int fstat(int descriptor, struct ::stat* status) const;
-  virtual long pread(int descriptor, void* buffer, std::size_t count, std::int64_t offset) const;
-  virtual int lstat(const char* path, struct ::stat* status) const;
-
-  static const FileCalls& system();
-};
-
 // One bounded read: opening checks the file, performing reads it whole and checks that it
 // stayed the same file with the same status throughout.
 class Read {
 public:
   Read(std::filesystem::path url, std::int64_t largest, const FileCalls& calls = FileCalls::system());
-  ~Read();
   Read(const Read&) = delete;
   Read& operator=(const Read&) = delete;
 
   Reading perform();
+  // The name's status as this read last saw it; none when the name could not be looked at.
+  const std::optional<struct ::stat>& seen() const { return seen_; }
 
   const std::filesystem::path url;
   const std::int64_t largest;
 
 private:
   const FileCalls& calls_;
-  int descriptor_ = -1;
+  FileDescriptor descriptor_;
   std::optional<struct ::stat> initial_;
+  std::optional<struct ::stat> seen_;
   Reading failure_ = Reading::unreadable();
 };
 
+// Reads the name whole. A read that finds the file changed or replaced under it (another
+// program's staged file renamed into place, say) is made again, a bounded number of times:
+// only a name unreadable twice in a row in the same state is unreadable.
 Reading read(const std::filesystem::path& url, std::int64_t largest, const FileCalls& calls = FileCalls::system());
 
 // The readings of every candidate name of one capture, each read whole in turn.
@@ -96,6 +90,8 @@ struct Snapshot {
   bool operator==(const Snapshot&) const = default;
 };
 
+// Reads every name; a snapshot during which a name changed is taken again (a bounded number of
+// times), so that names caught in the middle of another writer's commit are not read as differing.
 Snapshot snapshot(const std::vector<std::filesystem::path>& urls, std::int64_t largest,
                   const FileCalls& calls = FileCalls::system());
 

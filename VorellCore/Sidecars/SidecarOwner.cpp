@@ -1,26 +1,11 @@
 #include "VorellCore/Sidecars/SidecarOwner.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <system_error>
 
 namespace Vorell::SidecarFile {
-
-std::optional<FileIdentity> fileIdentity(const std::filesystem::path& url) {
-  struct ::statx status {};
-  if (::statx(AT_FDCWD, url.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &status) != 0) return std::nullopt;
-  if ((status.stx_mask & STATX_INO) == 0) return std::nullopt;
-  FileIdentity identity;
-  identity.device = (static_cast<std::uint64_t>(status.stx_dev_major) << 32) | status.stx_dev_minor;
-  identity.inode = status.stx_ino;
-  if ((status.stx_mask & STATX_BTIME) != 0) {
-    identity.birthSeconds = status.stx_btime.tv_sec;
-    identity.birthNanoseconds = status.stx_btime.tv_nsec;
-  }
-  return identity;
-}
 
 MediaState mediaState(const std::filesystem::path& url) {
   struct ::stat status {};
@@ -44,7 +29,7 @@ std::optional<Refusal> Owner::verify() const {
       std::error_code error;
       const auto resolved = std::filesystem::canonical(media, error);
       if (error) return Refusal::conflict;
-      const auto current = fileIdentity(resolved);
+      const auto current = FileIdentity::of(resolved);
       if (current && *current == *identity) return std::nullopt;
       return Refusal::conflict;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VorellCore/Files/FileIdentity.h"
 #include "VorellCore/Sidecars/CaptureItem.h"
 #include "VorellCore/Sidecars/CaptureSidecars.h"
 #include "VorellCore/Sidecars/SidecarFile.h"
@@ -11,19 +12,6 @@
 #include <vector>
 
 namespace Vorell::SidecarFile {
-
-// Which file a path named when an editor opened it: device and inode, and the birth time
-// where the file system keeps one, so that a new file reusing the inode is told apart.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::optional<std::int64_t> birthSeconds;
-  std::optional<std::uint32_t> birthNanoseconds;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-// The identity of the file the path names now (links followed), or none when it cannot be told.
-std::optional<FileIdentity> fileIdentity(const std::filesystem::path& url);
 
 // The state of a media file at one moment.
 struct MediaState {

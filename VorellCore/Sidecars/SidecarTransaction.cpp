@@ -6,9 +6,7 @@
 
 #include <QUuid>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -37,36 +35,6 @@ bool sameReading(const Reading& now, const Reading& expected) {
 
 PosixError existsError() {
   return PosixError{EEXIST};
-}
-
-int TransactionCalls::create(const char* path, int flags, mode_t mode) const {
-  return ::open(path, flags, mode);
-}
-int TransactionCalls::fchown(int descriptor, uid_t owner, gid_t group) const {
-  return ::fchown(descriptor, owner, group);
-}
-int TransactionCalls::fchmod(int descriptor, mode_t mode) const {
-  return ::fchmod(descriptor, mode);
-}
-long TransactionCalls::write(int descriptor, const void* buffer, std::size_t count) const {
-  return ::write(descriptor, buffer, count);
-}
-int TransactionCalls::fsync(int descriptor) const {
-  return ::fsync(descriptor);
-}
-int TransactionCalls::close(int descriptor) const {
-  return ::close(descriptor);
-}
-int TransactionCalls::rename(const char* from, const char* to) const {
-  return ::rename(from, to);
-}
-int TransactionCalls::unlink(const char* path) const {
-  return ::unlink(path);
-}
-
-const TransactionCalls& TransactionCalls::system() {
-  static const TransactionCalls calls;
-  return calls;
 }
 
 std::mutex& replaceLock() {
@@ -111,18 +79,11 @@ Transaction::~Transaction() {
 }
 
 std::optional<PosixError> Transaction::stage() {
-  const auto path = baseline_.urls.front().parent_path() / stagedFileName();
-  const int descriptor = calls_.create(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (descriptor < 0) return PosixError{errno};
-  // The lock stays with a duplicate of the descriptor after the file is closed.
-  if (StagedLeftovers::holdWhileWriting(descriptor)) stagedLock_ = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-
-  auto fail = [&](int error) {
-    calls_.close(descriptor);
-    calls_.unlink(path.c_str());
-    releaseStagedLock();
-    return PosixError{error};
-  };
+  auto created = StagedFile::create(baseline_.urls.front().parent_path() / stagedFileName(), calls_);
+  if (const auto* error = std::get_if<int>(&created)) return PosixError{*error};
+  auto& staged = std::get<StagedFile>(created);
+  if (StagedLeftovers::holdWhileWriting(staged.descriptor())) staged.keepOpenWhileStaged();
+  const int descriptor = staged.descriptor();
 
   std::optional<Permissions> copied;
   for (std::size_t index = 0; index < baseline_.urls.size(); ++index) {
@@ -130,59 +91,36 @@ std::optional<PosixError> Transaction::stage() {
     struct ::stat old {};
     if (calls_.stat(baseline_.urls[index].c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
       struct ::stat own {};
-      if (calls_.fstat(descriptor, &own) != 0) return fail(errno);
+      if (calls_.fstat(descriptor, &own) != 0) return PosixError{errno};
       if (own.st_gid != old.st_gid) {
         if (calls_.fchown(descriptor, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM && errno != EACCES) {
-          return fail(errno);
+          return PosixError{errno};
         }
-        if (calls_.fstat(descriptor, &own) != 0) return fail(errno);
+        if (calls_.fstat(descriptor, &own) != 0) return PosixError{errno};
       }
       // A group the file could not be given gets no more than anybody.
       const mode_t mode =
           own.st_gid == old.st_gid ? (old.st_mode & 0777) : ((old.st_mode & 0707) | ((old.st_mode & 07) << 3));
-      if (calls_.fchmod(descriptor, mode) != 0) return fail(errno);
+      if (calls_.fchmod(descriptor, mode) != 0) return PosixError{errno};
       copied = Permissions{static_cast<std::uint16_t>(old.st_mode & 0777), old.st_gid, static_cast<std::uint16_t>(mode),
                            own.st_gid, static_cast<std::int64_t>(index)};
     }
     break;
   }
 
-  const std::string& bytes = *replacement_;
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const long count = calls_.write(descriptor, bytes.data() + written, bytes.size() - written);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    if (count == 0) return fail(EIO);
-    written += static_cast<std::size_t>(count);
-  }
-  // On disk before it can take the sidecar's name, so a power cut never leaves an empty sidecar.
-  if (calls_.fsync(descriptor) != 0) return fail(errno);
-  if (calls_.close(descriptor) != 0) {
-    const int error = errno;
-    calls_.unlink(path.c_str());
-    releaseStagedLock();
-    return PosixError{error};
-  }
-  staged_ = path;
+  if (const int error = staged.write(*replacement_)) return PosixError{error};
+  staged_ = std::move(staged);
   permissions_ = copied;
   return std::nullopt;
 }
 
-void Transaction::discardStaged() {
-  if (staged_) {
-    calls_.unlink(staged_->c_str());
-    staged_.reset();
-  }
-  releaseStagedLock();
+std::optional<std::filesystem::path> Transaction::staged() const {
+  if (!staged_) return std::nullopt;
+  return staged_->path();
 }
 
-void Transaction::releaseStagedLock() {
-  if (stagedLock_ < 0) return;
-  ::close(stagedLock_);
-  stagedLock_ = -1;
+void Transaction::discardStaged() {
+  staged_.reset();
 }
 
 std::optional<Failure> Transaction::verifyBaseline(const std::vector<Reading>& expected) const {
@@ -218,7 +156,7 @@ std::optional<Failure> Transaction::commit() {
   // Another program's commit into this folder waits for this one, from the re-read of every
   // name to the last check, so that neither replaces what the other just verified.
   auto folder = baseline_.urls.front().parent_path();
-  const FolderLock folderLock(folder.empty() ? std::filesystem::path(".") : folder);
+  const FolderLock folderLock(folder.empty() ? std::filesystem::path(".") : folder, calls_.folderLockPatience());
   if (!folderLock.held()) {
     discardStaged();
     return PosixError{folderLock.error()};
@@ -232,20 +170,16 @@ std::optional<Failure> Transaction::commitReplacement() {
   if (auto failure = verifyBaseline(baseline_.readings)) return failure;
   if (!staged_) return PosixError{ENOENT};
   const auto& target = baseline_.urls.front();
-  if (calls_.rename(staged_->c_str(), target.c_str()) != 0) return PosixError{errno};
+  const auto placed = staged_->moveTo(target);
+  if (!placed.moved()) return PosixError{placed.moveError};
   staged_.reset();
   replaced_ = true;
 
   std::vector<Reading> expected = baseline_.readings;
   expected[0] = Reading::contents(*replacement_);
   auto confirm = [&]() -> std::optional<Failure> {
-    // The rename itself must reach the disk, or a power cut could bring the old sidecar back.
-    const int folder = calls_.create(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (folder < 0) return PosixError{errno};
-    const int synced = calls_.fsync(folder);
-    const int error = errno;
-    calls_.close(folder);
-    if (synced != 0 && error != EINVAL) return PosixError{error};
+    // A rename that may not reach the disk could give the old sidecar back after a power cut.
+    if (placed.flushError != 0) return PosixError{placed.flushError};
 
     for (std::size_t index = 1; index < baseline_.urls.size(); ++index) {
       if (!expected[index].isContents()) continue;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "VorellCore/Files/StagedFile.h"
+#include "VorellCore/Files/TransactionCalls.h"
 #include "VorellCore/Sidecars/CaptureSidecars.h"
 #include "VorellCore/Sidecars/SidecarFile.h"
 #include "VorellCore/Sidecars/SidecarOwner.h"
-
-#include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -33,21 +33,6 @@ struct UnverifiedChange {
 };
 
 using Failure = std::variant<Refusal, UnverifiedChange, PosixError, CaptureSidecars::ScanFailure>;
-
-// The file calls of staging and committing, replaceable so that tests can make any step fail.
-class TransactionCalls : public FileCalls {
-public:
-  virtual int create(const char* path, int flags, mode_t mode) const;
-  virtual int fchown(int descriptor, uid_t owner, gid_t group) const;
-  virtual int fchmod(int descriptor, mode_t mode) const;
-  virtual long write(int descriptor, const void* buffer, std::size_t count) const;
-  virtual int fsync(int descriptor) const;
-  virtual int close(int descriptor) const;
-  virtual int rename(const char* from, const char* to) const;
-  virtual int unlink(const char* path) const;
-
-  static const TransactionCalls& system();
-};
 
 // The one lock every commit of this process holds from start to end; a commit also holds the
 // sidecar folder's lock (`FolderLock`) against other programs.
@@ -88,7 +73,7 @@ public:
   void discardStaged();
 
   const Snapshot& baseline() const { return baseline_; }
-  const std::optional<std::filesystem::path>& staged() const { return staged_; }
+  std::optional<std::filesystem::path> staged() const;
   const std::optional<Permissions>& permissions() const { return permissions_; }
   bool replaced() const { return replaced_; }
   bool used() const { return used_; }
@@ -100,18 +85,16 @@ private:
   std::optional<Failure> verifyBaseline(const std::vector<Reading>& expected) const;
   std::optional<Failure> commitReplacement();
   std::optional<Failure> commitRemoval();
-  void releaseStagedLock();
 
   Snapshot baseline_;
   std::optional<std::string> replacement_;
   std::optional<Ownership> ownership_;
-  std::optional<std::filesystem::path> staged_;
+  // Holds its lock while this transaction lives, so that a sweep of the folder tells it from
+  // one left by a writer that was killed.
+  std::optional<StagedFile> staged_;
   std::optional<Permissions> permissions_;
   bool replaced_ = false;
   bool used_ = false;
-  // Holds the staged file's lock while this transaction lives, so that a sweep of the folder
-  // tells it from one left by a writer that was killed.
-  int stagedLock_ = -1;
   const TransactionCalls& calls_;
 };
 

@@ -1,5 +1,6 @@
 #include "VorellCore/Sidecars/StagedLeftovers.h"
 
+#include "VorellCore/Files/FileDescriptor.h"
 #include "VorellCore/Sidecars/SidecarStem.h"
 
 #include <dirent.h>
@@ -42,12 +43,12 @@ std::chrono::system_clock::time_point modified(const struct ::stat& status) {
 
 // Removes one staged file when its writer is gone; true when it was removed.
 bool removeIfLeft(int folder, const std::string& name, std::chrono::system_clock::time_point now) {
-  const int descriptor = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return false;
+  const FileDescriptor descriptor(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!descriptor.isOpen()) return false;
   bool removed = false;
   struct ::stat status {};
-  if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && now - modified(status) > oldest &&
-      ::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+  if (::fstat(descriptor.get(), &status) == 0 && S_ISREG(status.st_mode) && now - modified(status) > oldest &&
+      ::flock(descriptor.get(), LOCK_EX | LOCK_NB) == 0) {
     // Only the file that was checked: a new one under the name is not touched.
     struct ::stat named {};
     if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == status.st_dev &&
@@ -55,7 +56,6 @@ bool removeIfLeft(int folder, const std::string& name, std::chrono::system_clock
       removed = ::unlinkat(folder, name.c_str(), 0) == 0;
     }
   }
-  ::close(descriptor);
   return removed;
 }
 
@@ -81,12 +81,11 @@ std::vector<std::string> sweepNames(const std::filesystem::path& folder, const s
   if (std::none_of(names.begin(), names.end(), [](const std::string& name) { return isStagedName(name); })) {
     return removed;
   }
-  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return removed;
+  const FileDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!descriptor.isOpen()) return removed;
   for (const auto& name : names) {
-    if (isStagedName(name) && removeIfLeft(descriptor, name, now)) removed.push_back(name);
+    if (isStagedName(name) && removeIfLeft(descriptor.get(), name, now)) removed.push_back(name);
   }
-  ::close(descriptor);
   return removed;
 }
 

@@ -194,7 +194,7 @@ bool hasSidecar(const std::filesystem::path& video) {
 
 std::optional<WriteFailure> write(const VideoEdit& edit, const std::filesystem::path& video,
                                   const SidecarFile::Snapshot* baseline, const std::optional<SidecarFile::Owner>& owner,
-                                  const SidecarFile::TransactionCalls& calls) {
+                                  const TransactionCalls& calls) {
   constexpr auto kind = CaptureItem::Kind::video;
   SidecarFile::Ownership ownership{owner.value_or(SidecarFile::Owner(video, std::nullopt, kind)), video, kind};
 

@@ -91,7 +91,7 @@ using WriteFailure = std::variant<Refusal, SidecarFile::Failure>;
 std::optional<WriteFailure> write(const VideoEdit& edit, const std::filesystem::path& video,
                                   const SidecarFile::Snapshot* baseline = nullptr,
                                   const std::optional<SidecarFile::Owner>& owner = std::nullopt,
-                                  const SidecarFile::TransactionCalls& calls = SidecarFile::TransactionCalls::system());
+                                  const TransactionCalls& calls = TransactionCalls::system());
 
 // Whether the video's cuts sidecar changes the video: false when there is none, nothing when it
 // cannot be read.

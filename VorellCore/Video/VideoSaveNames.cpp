@@ -1,7 +1,7 @@
 #include "VorellCore/Video/VideoSaveNames.h"
 
+#include "VorellCore/Files/FileIdentity.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
-#include "VorellCore/Sidecars/SidecarOwner.h"
 
 #include <charconv>
 
@@ -35,10 +35,10 @@ std::optional<CaptureDestination::Refusal> destinationRefusal(const std::filesys
   std::vector<std::filesystem::path> candidates{original};
   candidates.insert(candidates.end(), further.begin(), further.end());
   // The identity of what a name leads to, links followed: a link to the capture is the capture.
-  const auto destinationIdentity = SidecarFile::fileIdentity(destination);
+  const auto destinationIdentity = FileIdentity::of(destination);
   std::optional<CaptureDestination::Refusal> remembered;
   for (const auto& candidate : candidates) {
-    if (destinationIdentity && SidecarFile::fileIdentity(candidate) == destinationIdentity) {
+    if (destinationIdentity && FileIdentity::of(candidate) == destinationIdentity) {
       return CaptureDestination::Refusal::sharesOriginalEdits();
     }
     auto refusal = CaptureDestination::refusal(destination, candidate, CaptureItem::Kind::video, access);

@@ -96,34 +96,32 @@ std::optional<RunningCopy> askRunningCopyToComeForward(const std::filesystem::pa
   auto address = socketAddress(socketPath);
   if (!address) return std::nullopt;
 
-  int descriptor = -1;
+  Vorell::FileDescriptor descriptor;
   // The holder may still be starting: its socket comes a moment after its lock.
   for (int attempt = 0; attempt < std::max(connectAttempts, 1); ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (descriptor < 0) return std::nullopt;
-    if (::connect(descriptor, asSocketAddress(*address), sizeof *address) == 0) break;
+    descriptor.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!descriptor.isOpen()) return std::nullopt;
+    if (::connect(descriptor.get(), asSocketAddress(*address), sizeof *address) == 0) break;
     const int error = errno;
-    ::close(descriptor);
-    descriptor = -1;
+    descriptor.reset();
     if (error != ENOENT && error != ECONNREFUSED && error != EAGAIN && error != EINTR) return std::nullopt;
   }
-  if (descriptor < 0) return std::nullopt;
+  if (!descriptor.isOpen()) return std::nullopt;
 
   std::optional<RunningCopy> found;
-  if (auto peer = peerOfSameUser(descriptor)) {
+  if (auto peer = peerOfSameUser(descriptor.get())) {
     const std::size_t length = std::strlen(request);
-    if (::send(descriptor, request, length, MSG_NOSIGNAL) == static_cast<ssize_t>(length) &&
-        readLine(descriptor, answerMilliseconds, 16) == answer) {
+    if (::send(descriptor.get(), request, length, MSG_NOSIGNAL) == static_cast<ssize_t>(length) &&
+        readLine(descriptor.get(), answerMilliseconds, 16) == answer) {
       found = RunningCopy{peer->pid, programPathOf(peer->pid)};
     }
   }
-  ::close(descriptor);
   return found;
 }
 
 struct RunningCopyListener::Caller {
-  int descriptor = -1;
+  Vorell::FileDescriptor descriptor;
   QSocketNotifier* notifier = nullptr;
   QTimer* deadline = nullptr;
   std::string received;
@@ -134,49 +132,43 @@ RunningCopyListener::RunningCopyListener(std::function<void()> onComeForward, QO
 
 RunningCopyListener::~RunningCopyListener() {
   while (!callers_.empty()) dropCaller(callers_.back().get());
-  if (descriptor_ >= 0) {
-    ::close(descriptor_);
+  if (descriptor_.isOpen()) {
+    descriptor_.reset();
     ::unlink(path_.c_str());
   }
 }
 
 bool RunningCopyListener::listen(const std::filesystem::path& socketPath) {
-  if (descriptor_ >= 0) return false;
+  if (descriptor_.isOpen()) return false;
   auto address = socketAddress(socketPath);
   if (!address) return false;
-  int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (descriptor < 0) return false;
+  Vorell::FileDescriptor descriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!descriptor.isOpen()) return false;
   ::unlink(socketPath.c_str());
   // Made user-only from the start; the peer check on every caller is the real guard.
   const mode_t previousMask = ::umask(077);
-  const bool bound = ::bind(descriptor, asSocketAddress(*address), sizeof *address) == 0;
+  const bool bound = ::bind(descriptor.get(), asSocketAddress(*address), sizeof *address) == 0;
   ::umask(previousMask);
-  if (!bound || ::listen(descriptor, 8) != 0) {
-    ::close(descriptor);
-    return false;
-  }
-  descriptor_ = descriptor;
+  if (!bound || ::listen(descriptor.get(), 8) != 0) return false;
+  descriptor_ = std::move(descriptor);
   path_ = socketPath;
-  notifier_ = new QSocketNotifier(descriptor_, QSocketNotifier::Read, this);
+  notifier_ = new QSocketNotifier(descriptor_.get(), QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, [this] { acceptCallers(); });
   return true;
 }
 
 void RunningCopyListener::acceptCallers() {
   for (;;) {
-    int descriptor = ::accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (descriptor < 0) {
+    Vorell::FileDescriptor descriptor(::accept4(descriptor_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!descriptor.isOpen()) {
       if (errno == EINTR) continue;
       return;
     }
-    if (!peerOfSameUser(descriptor) || callers_.size() >= callerLimit) {
-      ::close(descriptor);
-      continue;
-    }
+    if (!peerOfSameUser(descriptor.get()) || callers_.size() >= callerLimit) continue;
     auto caller = std::make_unique<Caller>();
     Caller* raw = caller.get();
-    raw->descriptor = descriptor;
-    raw->notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    raw->descriptor = std::move(descriptor);
+    raw->notifier = new QSocketNotifier(raw->descriptor.get(), QSocketNotifier::Read, this);
     connect(raw->notifier, &QSocketNotifier::activated, this, [this, raw] { readFrom(raw); });
     // A caller that says nothing is not kept waiting for.
     raw->deadline = new QTimer(this);
@@ -190,7 +182,7 @@ void RunningCopyListener::acceptCallers() {
 void RunningCopyListener::readFrom(Caller* caller) {
   char buffer[32];
   for (;;) {
-    ssize_t count = ::read(caller->descriptor, buffer, sizeof buffer);
+    ssize_t count = ::read(caller->descriptor.get(), buffer, sizeof buffer);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0 && errno == EAGAIN) return;
     if (count <= 0) {
@@ -202,7 +194,7 @@ void RunningCopyListener::readFrom(Caller* caller) {
     if (end != std::string::npos) {
       const bool asked = caller->received.substr(0, end + 1) == request;
       if (asked) {
-        ::send(caller->descriptor, answer, std::strlen(answer), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::send(caller->descriptor.get(), answer, std::strlen(answer), MSG_NOSIGNAL | MSG_DONTWAIT);
         ++answered_;
       }
       dropCaller(caller);
@@ -224,7 +216,7 @@ void RunningCopyListener::dropCaller(Caller* caller) {
   caller->notifier->deleteLater();
   caller->deadline->stop();
   caller->deadline->deleteLater();
-  ::close(caller->descriptor);
+  // Erasing the caller closes its connection.
   callers_.erase(found);
 }
 

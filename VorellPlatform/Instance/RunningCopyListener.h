@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VorellCore/Files/FileDescriptor.h"
+
 #include <QObject>
 
 #include <sys/types.h>
@@ -56,7 +58,7 @@ private:
 
   std::function<void()> onComeForward_;
   std::filesystem::path path_;
-  int descriptor_ = -1;
+  Vorell::FileDescriptor descriptor_;
   QSocketNotifier* notifier_ = nullptr;
   std::vector<std::unique_ptr<Caller>> callers_;
   int answered_ = 0;

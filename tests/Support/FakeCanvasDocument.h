@@ -30,7 +30,7 @@ public:
   int redos = 0;
   // Refused edits are counted but change nothing.
   bool refuses = false;
-  std::optional<Vorell::SidecarFile::FileIdentity> identity;
+  std::optional<Vorell::FileIdentity> identity;
   std::function<void()> onChange;
 
   void setPicture(QImage picture) {
@@ -62,7 +62,7 @@ public:
     if (onChange) onChange();
   }
   std::filesystem::path url() const override { return url_; }
-  std::optional<Vorell::SidecarFile::FileIdentity> openedIdentity() const override { return identity; }
+  std::optional<Vorell::FileIdentity> openedIdentity() const override { return identity; }
 
 private:
   Vorell::PictureSize size_;

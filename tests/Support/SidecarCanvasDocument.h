@@ -54,9 +54,7 @@ public:
     if (onChange) onChange();
   }
   std::filesystem::path url() const override { return media_; }
-  std::optional<Vorell::SidecarFile::FileIdentity> openedIdentity() const override {
-    return Vorell::SidecarFile::fileIdentity(media_);
-  }
+  std::optional<Vorell::FileIdentity> openedIdentity() const override { return Vorell::FileIdentity::of(media_); }
 
 private:
   bool keep(const Vorell::PictureEdit& edit) {

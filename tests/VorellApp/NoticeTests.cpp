@@ -5,6 +5,7 @@
 #include "tests/VorellApp/KitTestSupport.h"
 #include "VorellCore/Log/Log.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,9 @@ namespace {
 
 class NoticeTest : public ::testing::Test {
 protected:
+  // A replaced notice goes at the next turn of the event loop; it goes here, so that no later
+  // test finds a panel of this one's.
+  void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
   NoticeCenter center{true};
 };
 

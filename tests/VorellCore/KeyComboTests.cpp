@@ -47,6 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"altShiftBackspace", {51, {Modifiers::option, Modifiers::shift}}, "Alt+Shift+Backspace", "\b"},
         DisplayCase{"upArrow", {126, {}}, "↑", "\uF700"}, DisplayCase{"rightArrow", {124, {}}, "→", "\uF703"},
         DisplayCase{"leftBracket", {33, {Modifiers::command}}, "Ctrl+[", "["},
+        DisplayCase{"commandComma", {43, {Modifiers::command}}, "Ctrl+,", ","},
+        DisplayCase{"optionShiftPeriod", {47, {Modifiers::option, Modifiers::shift}}, "Alt+Shift+.", "."},
+        DisplayCase{"controlSemicolon", {41, {Modifiers::control}}, "Super+;", ";"},
+        DisplayCase{"commandQuote", {39, {Modifiers::command}}, "Ctrl+'", "'"},
         DisplayCase{"digitFiveBetweenFourAndSix", {23, {}}, "5", "5"},
         DisplayCase{"keyNineteenIsTwo", {19, {}}, "2", "2"}),
     VorellTest::CaseName());

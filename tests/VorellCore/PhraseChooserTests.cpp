@@ -31,11 +31,14 @@ TEST_P(PhraseTest, ChoosesTheTextOfTheLanguage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PhraseTest,
     ::testing::Values(
-        PhraseCase{"english", InterfaceLanguage::english, "拷貝", "Copy", "Copy"},
-        PhraseCase{"traditional", InterfaceLanguage::traditionalChinese, "拷貝", "Copy", "拷貝"},
-        PhraseCase{"simplified", InterfaceLanguage::simplifiedChinese, "拷貝", "Copy", "复制"},
-        PhraseCase{"japanese", InterfaceLanguage::japanese, "拷貝", "Copy", "コピー"},
-        PhraseCase{"french", InterfaceLanguage::french, "拷貝", "Copy", "Copier"},
+        PhraseCase{"english", InterfaceLanguage::english, "辨識文字", "Recognize Text", "Recognize Text"},
+        PhraseCase{"traditional", InterfaceLanguage::traditionalChinese, "辨識文字", "Recognize Text", "辨識文字"},
+        PhraseCase{"simplified", InterfaceLanguage::simplifiedChinese, "辨識文字", "Recognize Text", "识别文字"},
+        PhraseCase{"japanese", InterfaceLanguage::japanese, "辨識文字", "Recognize Text", "テキストを認識"},
+        PhraseCase{"french", InterfaceLanguage::french, "辨識文字", "Recognize Text", "Reconnaître le texte"},
+        // Commands read as the desktop says them, whatever words the caller brought.
+        PhraseCase{"traditionalCommand", InterfaceLanguage::traditionalChinese, "拷貝", "Copy", "複製"},
+        PhraseCase{"germanCommand", InterfaceLanguage::german, "復原（⌘Z）", "Undo (⌘Z)", "Rückgängig (Ctrl+Z)"},
         PhraseCase{"germanUnknownStaysEnglish", InterfaceLanguage::german, "x", "Not a key at all", "Not a key at all"},
         PhraseCase{"frenchTemplate", InterfaceLanguage::french, "", "Capture an image in 3 seconds",
                    "Capturer une image dans 3 secondes"},

@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,29 +17,39 @@ using namespace Vorell;
 
 namespace {
 
-// What no shown text may contain: the other system's part names and its key symbols.
+// What no shown text may contain: names of parts this desktop does not have, and key symbols
+// that are not printed on a PC keyboard.
 std::vector<QRegularExpression> foreignWords(InterfaceLanguage language) {
   std::vector<QRegularExpression> words{
       QRegularExpression(QStringLiteral("Finder")),       QRegularExpression(QStringLiteral("\\bMac\\b")),
       QRegularExpression(QStringLiteral("macOS")),        QRegularExpression(QStringLiteral("\\bDock\\b")),
       QRegularExpression(QStringLiteral("[⌘⌥⌃⇧]")),       QRegularExpression(QStringLiteral("System Settings")),
       QRegularExpression(QStringLiteral("Liquid Glass")), QRegularExpression(QStringLiteral("Retina"))};
-  // Named keys in the other desktop's symbols, its menu bar, login items and privacy page.
+  // Named keys as symbols, a menu bar at the top of the screen, login items and a privacy page.
   words.emplace_back(QStringLiteral("[⎋↩⌫⇥⌦⏎]"));
   words.emplace_back(QStringLiteral("(?i)menu.bar|login item|Privacy & Security"));
+  // Then the other desktop's words for menus and common commands.
   if (language == InterfaceLanguage::french) {
     words.emplace_back(
         QStringLiteral("Réglages Système|(?i)barre des menus|élément d’ouverture|Confidentialité et sécurité"));
+    words.emplace_back(QStringLiteral("Présentation|Réglages"));
   }
   if (language == InterfaceLanguage::spanish) {
     words.emplace_back(QStringLiteral("Ajustes del Sistema|barra de menús|ítem de inicio|Privacidad y seguridad"));
+    words.emplace_back(QStringLiteral("Visualización|Edición|Ajustes"));
   }
-  if (language == InterfaceLanguage::german)
+  if (language == InterfaceLanguage::german) {
     words.emplace_back(QStringLiteral("Menüleiste|Anmeldeobjekt|Datenschutz & Sicherheit"));
-  if (language == InterfaceLanguage::japanese)
+    words.emplace_back(QStringLiteral("Ablage|Darstellung|Einsetzen|Sichern unter|(?i)widerrufen"));
+  }
+  if (language == InterfaceLanguage::japanese) {
     words.emplace_back(QStringLiteral("メニューバー|ログイン項目|プライバシーとセキュリティ"));
-  if (language == InterfaceLanguage::korean)
+    words.emplace_back(QStringLiteral("ウインドウ|ペースト|しまう|別名で保存"));
+  }
+  if (language == InterfaceLanguage::korean) {
     words.emplace_back(QStringLiteral("메뉴 막대|로그인 항목|개인정보 보호 및 보안"));
+    words.emplace_back(QStringLiteral("윈도우|오려두기|실행 복귀|복사하기"));
+  }
   if (language == InterfaceLanguage::traditionalChinese)
     words.emplace_back(QStringLiteral("選單列|登入項目|隱私權與安全性"));
   if (language == InterfaceLanguage::simplifiedChinese) {
@@ -81,8 +92,12 @@ TEST_P(PlatformWordsSweepTest, NoShownTextNamesTheOtherSystem) {
     const auto shown = phrase("", filledIn(keys[index]), language);
 
     EXPECT_EQ(foreignWordsIn(shown, language), std::vector<std::string>{}) << shown;
-    // The sweep sees the language's own text, found whole or through its template.
-    if (index < table.size()) {
+    // The sweep sees the language's own text, found whole or through its template, unless the
+    // text is a command the desktop words its own way.
+    const auto command = PlatformWords::commandWords(filledIn(keys[index]), language);
+    if (command) {
+      EXPECT_EQ(shown, PlatformWords::apply(*command, language)) << keys[index];
+    } else if (index < table.size()) {
       EXPECT_EQ(shown, PlatformWords::apply(filledIn(table[index].translation), language)) << keys[index];
     }
   }
@@ -233,6 +248,33 @@ TEST(PlatformWordsTest, MatchesWholeWordsOnly) {
   EXPECT_EQ(PlatformWords::apply("See or change it in System Settings", InterfaceLanguage::english),
             "See or change it in the system settings");
 }
+
+struct CommandCase {
+  const char* name;
+  const char* english;
+  InterfaceLanguage language;
+  std::optional<std::string> shown;
+};
+
+class CommandWordsTest : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandWordsTest, TakesOverCommandsByTheirEnglishAndLeavesOtherTexts) {
+  EXPECT_EQ(PlatformWords::commandWords(GetParam().english, GetParam().language), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandWordsTest,
+    ::testing::Values(CommandCase{"wholeCommand", "View", InterfaceLanguage::german, "Ansicht"},
+                      CommandCase{"simplifiedChineseOfItsOwn", "File", InterfaceLanguage::simplifiedChinese, "文件"},
+                      CommandCase{"zoomIsMaximize", "Zoom", InterfaceLanguage::english, "Maximize"},
+                      CommandCase{"nameAfterInJapanese", "About Vorell", InterfaceLanguage::japanese,
+                                  "Vorell について"},
+                      CommandCase{"nameBeforeInKorean", "About Vorell", InterfaceLanguage::korean, "Vorell 정보"},
+                      CommandCase{"nameInFrench", "About Vorell", InterfaceLanguage::french, "À propos de Vorell"},
+                      CommandCase{"templateWithoutValue", "About ", InterfaceLanguage::japanese, std::nullopt},
+                      CommandCase{"longerText", "Undo the last mark", InterfaceLanguage::german, std::nullopt},
+                      CommandCase{"caseMatters", "file", InterfaceLanguage::german, std::nullopt}),
+    VorellTest::CaseName{});
 
 TEST(PlatformWordsTest, EveryLanguageRewordsEveryPartName) {
   for (auto language : InterfaceLanguage::allCases()) {

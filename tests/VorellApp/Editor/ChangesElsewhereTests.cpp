@@ -169,7 +169,7 @@ const std::string laterVersion = R"({"annotations":[],"oldestReader":1,"version"
 
 TEST_F(ChangesElsewhereTest, TwoStartsLeaveOneRepeatingOneSecondTimer) {
   static ComingBackFolder away;
-  showCapture({&SidecarFile::FileCalls::system(), &away});
+  showCapture({&FileCalls::system(), &away});
 
   window.changes.scheduleAvailabilityRetry();
   const QTimer* first = window.changes.folderAvailabilityRetry();
@@ -184,7 +184,7 @@ TEST_F(ChangesElsewhereTest, TwoStartsLeaveOneRepeatingOneSecondTimer) {
 
 TEST_F(ChangesElsewhereTest, AClosedWindowStopsItsRetryUnlessALeavePromptIsOpen) {
   static ComingBackFolder away;
-  auto document = showCapture({&SidecarFile::FileCalls::system(), &away});
+  auto document = showCapture({&FileCalls::system(), &away});
   struct Case {
     const char* name;
     bool promptOpen;
@@ -210,7 +210,7 @@ TEST_F(ChangesElsewhereTest, AClosedWindowStopsItsRetryUnlessALeavePromptIsOpen)
 TEST_F(ChangesElsewhereTest, TheFolderComingBackWhileThePromptIsOpenUpdatesItsReasonOnTheNextTick) {
   static ComingBackFolder away;
   away.away = true;
-  auto document = showCapture({&SidecarFile::FileCalls::system(), &away});
+  auto document = showCapture({&FileCalls::system(), &away});
   addMark(*document, rectangleMark(1));
   ASSERT_TRUE(document->holdsUnkept());
   ASSERT_TRUE(window.changes.availabilityRetryIsRunning()) << "the held change starts the retry";
@@ -232,7 +232,7 @@ TEST_F(ChangesElsewhereTest, TheFolderComingBackWhileThePromptIsOpenUpdatesItsRe
 TEST_F(ChangesElsewhereTest, TheRetryTicksInsideANestedEventLoop) {
   static ComingBackFolder away;
   away.away = true;
-  showCapture({&SidecarFile::FileCalls::system(), &away});
+  showCapture({&FileCalls::system(), &away});
   window.changes.scheduleAvailabilityRetry();
   away.away = false;
 
@@ -248,7 +248,7 @@ TEST_F(ChangesElsewhereTest, TheRetryTicksInsideANestedEventLoop) {
 TEST_F(ChangesElsewhereTest, TheRetryStopsOnceItsCaptureIsNoLongerOnShow) {
   static ComingBackFolder away;
   away.away = true;
-  showCapture({&SidecarFile::FileCalls::system(), &away});
+  showCapture({&FileCalls::system(), &away});
   window.changes.scheduleAvailabilityRetry();
 
   window.shown = open();
@@ -261,7 +261,7 @@ TEST_F(ChangesElsewhereTest, TheRetryStopsOnceItsCaptureIsNoLongerOnShow) {
 TEST_F(ChangesElsewhereTest, ChangedElsewhereWhileAwayQueuesTheReloadWhenTheFolderComesBack) {
   static ComingBackFolder away;
   away.away = false;
-  auto document = showCapture({&SidecarFile::FileCalls::system(), &away});
+  auto document = showCapture({&FileCalls::system(), &away});
   away.away = true;
   window.changes.scheduleAvailabilityRetry();
   rewriteInAnotherProcess(captures / "a.vorell.json", otherCrop);
@@ -366,7 +366,7 @@ TEST_F(ChangesElsewhereTest, WhenTheReopenedCaptureCannotTakeTheMarksTheOldDocum
 TEST_F(ChangesElsewhereTest, AReloadMeetingAFolderThatCannotBeCheckedKeepsTheMarksAndRetries) {
   static ComingBackFolder away;
   away.away = false;
-  auto document = showCapture({&SidecarFile::FileCalls::system(), &away});
+  auto document = showCapture({&FileCalls::system(), &away});
   rewriteInAnotherProcess(captures / "a.vorell.json", otherCrop);
   const auto mark = rectangleMark(1);
   addMark(*document, mark);

@@ -375,7 +375,7 @@ protected:
   // The capture on show holds an edit only on screen: its folder could not be checked when the
   // edit was made, so the edit stays in memory; the folder is back by now.
   void editWithoutKeeping() {
-    auto opened = EditorDocument::open(HeldCaptureFiles(first, {&SidecarFile::FileCalls::system(), &listing}));
+    auto opened = EditorDocument::open(HeldCaptureFiles(first, {&FileCalls::system(), &listing}));
     ASSERT_TRUE(std::holds_alternative<std::shared_ptr<EditorDocument>>(opened));
     center.open(first, std::get<std::shared_ptr<EditorDocument>>(opened));
     ASSERT_TRUE(center.editor());
@@ -488,7 +488,7 @@ TEST_F(EditorCenterQuittingTest, QuickMarkupsMarksAreReviewedInASecondWindowThat
   };
   for (const Case& each : {Case{"discard", Choice::discard, {true}}, Case{"stay", Choice::stay, {false}}}) {
     SCOPED_TRACE(each.name);
-    auto opened = EditorDocument::open(HeldCaptureFiles(second, {&SidecarFile::FileCalls::system(), &listing}));
+    auto opened = EditorDocument::open(HeldCaptureFiles(second, {&FileCalls::system(), &listing}));
     ASSERT_TRUE(std::holds_alternative<std::shared_ptr<EditorDocument>>(opened));
     auto document = std::get<std::shared_ptr<EditorDocument>>(opened);
     document->onNotice = [](const EditorNotice&) {};

@@ -85,7 +85,7 @@ protected:
   // The picture on show, with an edit held only on screen; its folder comes back at once
   // unless told otherwise, so that a copy can be saved from the prompt.
   void openEditedPicture(bool folderStaysAway = false) {
-    auto opened = EditorDocument::open(HeldCaptureFiles(media, {&SidecarFile::FileCalls::system(), &listing}));
+    auto opened = EditorDocument::open(HeldCaptureFiles(media, {&FileCalls::system(), &listing}));
     ASSERT_TRUE(std::holds_alternative<std::shared_ptr<EditorDocument>>(opened));
     document = std::get<std::shared_ptr<EditorDocument>>(opened);
     document->onNotice = [](const EditorNotice&) {};

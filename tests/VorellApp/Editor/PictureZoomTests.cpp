@@ -4,6 +4,7 @@
 #include "VorellApp/Interface/Popover.h"
 #include "VorellCore/Interface/Appearance.h"
 #include "VorellCore/Interface/PictureFraming.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"
 
 #include "tests/Support/CaseName.h"
@@ -12,6 +13,7 @@
 #include "tests/VorellApp/KitTestSupport.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
@@ -386,6 +388,33 @@ TEST(PictureZoom, OptionsPopoverSliderIsLogarithmicBothWays) {
   popover->close();
   VorellTest::runEventsFor(20);
   EXPECT_EQ(stage.zoom->zoomSlider(), nullptr);
+}
+
+// The zoom options name the keys the View menu answers to, as every other text names keys.
+TEST(PictureZoom, OptionsNameTheUsersKeysCtrlFirst) {
+  const InterfaceLanguageOverride english(InterfaceLanguage::english);
+  Stage stage(QSize(800, 600));
+  using Modifiers = KeyCombo::Modifiers;
+  // Key code 29 is 0.
+  stage.settings->setShortcut(KeyCombo{29, Modifiers{Modifiers::control, Modifiers::option}},
+                              ShortcutAction::actualSize);
+  QWidget anchor;
+  anchor.resize(40, 20);
+  anchor.show();
+
+  Popover* popover = stage.zoom->buildZoomOptions(&anchor);
+
+  ASSERT_NE(popover, nullptr);
+  const auto textOf = [popover](const char* name) {
+    return popover->findChild<QPushButton*>(QLatin1String(name))->text().toStdString();
+  };
+  EXPECT_EQ(textOf("vorell.zoom.options.fit"), "Zoom to Fit\u3000Ctrl+Shift+0");
+  EXPECT_EQ(textOf("vorell.zoom.options.actual"), "Actual Size\u3000Alt+Super+0");
+  // Gone before the next test, which must find no panel of this one's.
+  const QPointer<Popover> closed(popover);
+  popover->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(closed.isNull());
 }
 
 TEST(PictureFrame, ShowsTheCropOnlyOutsideTheCropTool) {

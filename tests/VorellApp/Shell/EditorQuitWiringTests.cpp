@@ -44,7 +44,7 @@ protected:
       prompt->registerWith(window);
       prompts.push_back(prompt);
     };
-    auto opened = EditorDocument::open(HeldCaptureFiles(media, {&SidecarFile::FileCalls::system(), &listing}));
+    auto opened = EditorDocument::open(HeldCaptureFiles(media, {&FileCalls::system(), &listing}));
     EXPECT_TRUE(std::holds_alternative<std::shared_ptr<EditorDocument>>(opened));
     document = std::get<std::shared_ptr<EditorDocument>>(opened);
     document->onNotice = [](const EditorNotice&) {};

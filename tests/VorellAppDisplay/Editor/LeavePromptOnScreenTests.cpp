@@ -46,7 +46,7 @@ TEST(LeavePromptOnScreen, OpeningAnotherCaptureOverUnkeptEditsAsksAndStayKeepsTh
   EditorCenter center(store, settings);
 
   // The first capture's folder cannot be checked while it is edited: the edit stays on screen only.
-  auto opened = EditorDocument::open(HeldCaptureFiles(first, {&SidecarFile::FileCalls::system(), &listing}));
+  auto opened = EditorDocument::open(HeldCaptureFiles(first, {&FileCalls::system(), &listing}));
   ASSERT_TRUE(std::holds_alternative<std::shared_ptr<EditorDocument>>(opened));
   auto document = std::get<std::shared_ptr<EditorDocument>>(opened);
   center.open(first, document);

@@ -252,7 +252,7 @@ TEST_F(CanvasModelTest, RestoresCroppingOnlyWhileTheEditIsUnchanged) {
 }
 
 TEST_F(CanvasModelTest, RestoresCroppingForAnotherDocumentOnlyOfTheSamePicture) {
-  document->identity = SidecarFile::FileIdentity{1, 2, std::nullopt, std::nullopt};
+  document->identity = FileIdentity{1, 2, std::nullopt, std::nullopt};
   canvas.setTool(CanvasTool::crop);
   const CanvasModel::EditingState state = canvas.editingState();
   ASSERT_TRUE(state.pixelDigest);

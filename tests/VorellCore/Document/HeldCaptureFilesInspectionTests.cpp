@@ -188,8 +188,8 @@ class InspectionListing : public HeldCaptureFilesInspection, public ::testing::W
 
 TEST_P(InspectionListing, AFolderThatCannotBeListedIsTemporarilyUnavailable) {
   const FailingListing failing;
-  const auto files = HeldCaptureFiles::make(media, HeldCaptureFiles::InitialSharing::make(false),
-                                            {&SidecarFile::FileCalls::system(), &failing});
+  const auto files =
+      HeldCaptureFiles::make(media, HeldCaptureFiles::InitialSharing::make(false), {&FileCalls::system(), &failing});
 
   const auto inspection = files.inspect(false, GetParam().conflicted);
 

@@ -10,7 +10,7 @@ namespace VorellTest {
 
 // Refuses stat, lstat and open of one path with a permission error, as a folder of another
 // user would; the tests run as root, where permission bits refuse nothing.
-class RefusingCalls : public Vorell::SidecarFile::FileCalls {
+class RefusingCalls : public Vorell::FileCalls {
 public:
   explicit RefusingCalls(std::filesystem::path refused) : refused_(std::move(refused)) {}
   int stat(const char* path, struct ::stat* status) const override {

@@ -21,7 +21,7 @@ namespace {
 
 // Holds every rename a moment, so that another program's commit would have time to slip
 // between this commit's checks and its rename.
-class SlowRename : public SidecarFile::TransactionCalls {
+class SlowRename : public TransactionCalls {
 public:
   int rename(const char* from, const char* to) const override {
     std::this_thread::sleep_for(std::chrono::microseconds(1500));

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Names, KindByName,
 
 using VorellTest::pngBytes;
 
-class StatFails : public SidecarFile::FileCalls {
+class StatFails : public FileCalls {
 public:
   int error = EACCES;
   int stat(const char*, struct ::stat*) const override {

@@ -217,7 +217,7 @@ TEST(SavePNG, WritesTheDataUnderTheNextFreeNameAndLeavesNothingElse) {
 }
 
 // Notes the file calls of a save in order, and fails the one named.
-class NotingCalls : public SidecarFile::TransactionCalls {
+class NotingCalls : public TransactionCalls {
 public:
   explicit NotingCalls(std::string failing = {}) : failing_(std::move(failing)) {}
   int fchmod(int descriptor, mode_t mode) const override {

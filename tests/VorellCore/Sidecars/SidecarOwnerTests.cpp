@@ -32,7 +32,7 @@ TEST_P(OwnerVerify, PassesOnlyForTheSameMediaFile) {
   TemporaryFolder folder;
   const fs::path media = folder / "shot.png";
   GetParam().before(media);
-  const Owner owner(media, GetParam().withIdentity ? SidecarFile::fileIdentity(media) : std::nullopt, picture);
+  const Owner owner(media, GetParam().withIdentity ? FileIdentity::of(media) : std::nullopt, picture);
   GetParam().change(media);
 
   EXPECT_EQ(owner.verify(), GetParam().expected);
@@ -60,17 +60,6 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnerCase{"folderIsNoMediaFile", [](const fs::path& m) { fs::create_directory(m); }, false,
                                 nothing, Refusal::conflict}),
     VorellTest::CaseName());
-
-TEST(FileIdentity, TellsFilesApartAndFollowsLinks) {
-  TemporaryFolder folder;
-  writeFile(folder / "a.png", "a");
-  writeFile(folder / "b.png", "b");
-  fs::create_symlink(folder / "a.png", folder / "link.png");
-  ASSERT_TRUE(SidecarFile::fileIdentity(folder / "a.png"));
-  EXPECT_EQ(SidecarFile::fileIdentity(folder / "a.png"), SidecarFile::fileIdentity(folder / "link.png"));
-  EXPECT_NE(SidecarFile::fileIdentity(folder / "a.png"), SidecarFile::fileIdentity(folder / "b.png"));
-  EXPECT_EQ(SidecarFile::fileIdentity(folder / "none.png"), std::nullopt);
-}
 
 struct OwnershipCase {
   const char* name;

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SidecarReplace,
                          VorellTest::CaseName());
 
 // A folder where something happens to the names right after the commit's rename.
-class AfterRename : public SidecarFile::TransactionCalls {
+class AfterRename : public TransactionCalls {
 public:
   explicit AfterRename(std::function<void(const char* renamedTo)> then) : then_(std::move(then)) {}
   int rename(const char* from, const char* to) const override {
@@ -214,7 +214,7 @@ TEST(SidecarCommit, SecondCommitIsRefusedAndChangesNothing) {
 // --- Failing file calls ----------------------------------------------------------------------
 
 // Fails one named step with the given errno.
-class FailingCalls : public SidecarFile::TransactionCalls {
+class FailingCalls : public TransactionCalls {
 public:
   FailingCalls(std::string step, int error) : step_(std::move(step)), error_(error) {}
   int create(const char* path, int flags, mode_t mode) const override {
@@ -348,7 +348,7 @@ TEST(SidecarRemoveFile, MissingNameAnswersFalse) {
 // --- Commits of this process never overlap -----------------------------------------------------
 
 // Counts how many renames run at once, each held long enough for another to start.
-class OverlapCounter : public SidecarFile::TransactionCalls {
+class OverlapCounter : public TransactionCalls {
 public:
   int rename(const char* from, const char* to) const override {
     const int now = ++active_;

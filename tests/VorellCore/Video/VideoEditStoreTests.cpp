@@ -191,7 +191,7 @@ TEST(VideoCutsSidecar, WriteAfterAnotherWriterIsRefusedAndTheirFileStays) {
 
 TEST(VideoCutsSidecar, VideoReplacedSinceTheOwnerWasMadeIsAConflict) {
   VideoFolder video;
-  const SidecarFile::Owner owner(video.media, SidecarFile::fileIdentity(video.media), CaptureItem::Kind::video);
+  const SidecarFile::Owner owner(video.media, FileIdentity::of(video.media), CaptureItem::Kind::video);
   fs::remove(video.media);
   writeFile(video.media, "another video");
 
@@ -220,7 +220,7 @@ TEST(VideoCutsSidecar, EditThatWouldNotReadBackIsNotWritten) {
 // Removals only pretend to happen, and the names they removed look absent to the transaction
 // alone: to the store's own re-read afterwards the cuts are still there, as when another
 // program puts a sidecar back at once.
-class RemovalsComeBack : public SidecarFile::TransactionCalls {
+class RemovalsComeBack : public TransactionCalls {
 public:
   int unlink(const char* path) const override {
     removed.insert(path);

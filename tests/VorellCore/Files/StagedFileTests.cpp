@@ -1,0 +1,188 @@
+#include "VorellCore/Files/StagedFile.h"
+#include "tests/Support/CaseName.h"
+#include "tests/Support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+using namespace Vorell;
+using VorellTest::readFile;
+using VorellTest::TemporaryFolder;
+using VorellTest::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> entriesOf(const TemporaryFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+StagedFile staged(std::variant<StagedFile, int> created) {
+  EXPECT_TRUE(std::holds_alternative<StagedFile>(created)) << "errno " << std::get<int>(created);
+  return std::move(std::get<StagedFile>(created));
+}
+
+// Fails one named step with the given errno; a write may instead take nothing.
+class FailingCalls : public TransactionCalls {
+public:
+  FailingCalls(std::string step, int error) : step_(std::move(step)), error_(error) {}
+  int create(const char* path, int flags, mode_t mode) const override {
+    const bool folder = (flags & O_DIRECTORY) != 0;
+    return fails(folder ? "open folder" : "create") ? -1 : TransactionCalls::create(path, flags, mode);
+  }
+  long write(int descriptor, const void* buffer, std::size_t count) const override {
+    if (step_ == "write nothing") return 0;
+    return fails("write") ? -1 : TransactionCalls::write(descriptor, buffer, count);
+  }
+  int fsync(int descriptor) const override {
+    struct ::stat status {};
+    ::fstat(descriptor, &status);
+    return fails(S_ISDIR(status.st_mode) ? "fsync folder" : "fsync file") ? -1 : TransactionCalls::fsync(descriptor);
+  }
+  int close(int descriptor) const override {
+    const int result = TransactionCalls::close(descriptor);
+    return fails("close") ? -1 : result;
+  }
+  int rename(const char* from, const char* to) const override {
+    return fails("rename") ? -1 : TransactionCalls::rename(from, to);
+  }
+
+private:
+  bool fails(const char* step) const {
+    if (step_ != step) return false;
+    errno = error_;
+    return true;
+  }
+  std::string step_;
+  int error_;
+};
+
+// Stages "new", writes it and moves it over "settings.json"; the first error met, 0 when moved.
+int writeOver(const TemporaryFolder& folder, const TransactionCalls& calls, StagedFile::Placement* placement) {
+  auto created = StagedFile::create(folder / ".settings.json.staged", calls);
+  if (const auto* error = std::get_if<int>(&created)) return *error;
+  auto& file = std::get<StagedFile>(created);
+  if (const int error = file.write("new")) return error;
+  *placement = file.moveTo(folder / "settings.json");
+  return placement->moveError;
+}
+
+struct StepCase {
+  const char* name;
+  const char* step;
+  int error;
+  // Whether the new contents took the name.
+  bool moved;
+  int flushError;
+};
+
+class StagedFileStep : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(StagedFileStep, EndsWithTheOldFileOrTheNewOneAndNoStagedFile) {
+  TemporaryFolder folder;
+  writeFile(folder / "settings.json", "old");
+  const FailingCalls calls(GetParam().step, GetParam().error);
+  StagedFile::Placement placement;
+
+  const int error = writeOver(folder, calls, &placement);
+
+  EXPECT_EQ(error, GetParam().moved ? 0 : GetParam().error);
+  EXPECT_EQ(placement.flushError, GetParam().flushError);
+  EXPECT_EQ(readFile(folder / "settings.json"), GetParam().moved ? "new" : "old");
+  EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"settings.json"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, StagedFileStep,
+                         ::testing::Values(StepCase{"nothingFails", "", 0, true, 0},
+                                           StepCase{"createFails", "create", EACCES, false, 0},
+                                           StepCase{"diskFull", "write", ENOSPC, false, 0},
+                                           StepCase{"writeTakesNothing", "write nothing", EIO, false, 0},
+                                           StepCase{"flushFails", "fsync file", EIO, false, 0},
+                                           StepCase{"closeFails", "close", EIO, false, 0},
+                                           StepCase{"renameFails", "rename", EXDEV, false, 0},
+                                           StepCase{"folderCannotBeOpened", "open folder", EACCES, true, EACCES},
+                                           StepCase{"folderFlushFails", "fsync folder", EIO, true, EIO},
+                                           StepCase{"folderCannotBeFlushedHere", "fsync folder", EINVAL, true, 0}),
+                         VorellTest::CaseName());
+
+TEST(StagedFile, NeverReplacingLeavesATakenNameAsItIs) {
+  TemporaryFolder folder;
+  writeFile(folder / "shot.png", "theirs");
+  auto file = staged(StagedFile::create(folder / ".shot.staged"));
+  ASSERT_EQ(file.write("mine"), 0);
+
+  const auto taken = file.moveTo(folder / "shot.png", StagedFile::Replacing::never);
+  const auto free = file.moveTo(folder / "shot (2).png", StagedFile::Replacing::never);
+
+  EXPECT_EQ(taken.moveError, EEXIST);
+  EXPECT_TRUE(free.moved());
+  EXPECT_EQ(readFile(folder / "shot.png"), "theirs");
+  EXPECT_EQ(readFile(folder / "shot (2).png"), "mine");
+  EXPECT_EQ(entriesOf(folder), (std::vector<std::string>{"shot (2).png", "shot.png"}));
+}
+
+TEST(StagedFile, IsPrivateAndNeverOpensAnExistingNameOrLink) {
+  TemporaryFolder folder;
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  writeFile(folder / "precious", "keep me");
+  fs::create_symlink(folder / "precious", folder / ".link.staged");
+
+  const auto overLink = StagedFile::create(folder / ".link.staged");
+  auto file = staged(StagedFile::create(folder / ".new.staged"));
+
+  EXPECT_EQ(std::get<int>(overLink), EEXIST);
+  EXPECT_EQ(readFile(folder / "precious"), "keep me");
+  struct ::stat status {};
+  ASSERT_EQ(::fstat(file.descriptor(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600 & ~mask);
+}
+
+TEST(StagedFile, AFileDroppedBeforeItsMoveIsRemovedAndAnAdoptedOneToo) {
+  TemporaryFolder folder;
+  writeFile(folder / ".finished", "from elsewhere");
+  {
+    auto written = staged(StagedFile::create(folder / ".written"));
+    ASSERT_EQ(written.write("x"), 0);
+    auto unwritten = staged(StagedFile::create(folder / ".unwritten"));
+    auto adopted = StagedFile::adopt(folder / ".finished");
+    EXPECT_EQ(unwritten.moveTo(folder / "early").moveError, EBADF);
+    EXPECT_EQ(entriesOf(folder), (std::vector<std::string>{".finished", ".unwritten", ".written"}));
+  }
+
+  EXPECT_TRUE(entriesOf(folder).empty());
+}
+
+// A lock taken on the open file lasts while the file is staged, past the close of writing, and
+// ends with the move: what tells a live writer's file from a killed one's.
+TEST(StagedFile, ALockOnTheOpenFileLastsUntilTheMove) {
+  TemporaryFolder folder;
+  auto file = staged(StagedFile::create(folder / ".locked"));
+  ASSERT_EQ(::flock(file.descriptor(), LOCK_EX | LOCK_NB), 0);
+  file.keepOpenWhileStaged();
+  ASSERT_EQ(file.write("x"), 0);
+  const int other = ::open((folder / ".locked").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+
+  const bool lockedWhileStaged = ::flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ASSERT_TRUE(file.moveTo(folder / "placed").moved());
+  const bool freeAfterTheMove = ::flock(other, LOCK_EX | LOCK_NB) == 0;
+  ::close(other);
+
+  EXPECT_TRUE(lockedWhileStaged);
+  EXPECT_TRUE(freeAfterTheMove);
+}
+
+}  // namespace
