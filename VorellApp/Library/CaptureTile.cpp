@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -56,6 +57,7 @@ public:
 
   std::function<void(int)> onClick;
   std::function<QMenu*()> menuMaker;
+  std::function<void()> onResize;
   bool isMarked = false;
   QImage picture;
 
@@ -75,6 +77,9 @@ protected:
       painter.drawImage(target, picture);
     }
     if (isMarked) painter.strokePath(well, QPen(selectionColor().current(), 3));
+  }
+  void resizeEvent(QResizeEvent*) override {
+    if (onResize) onResize();
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && onClick) onClick(1);
@@ -154,6 +159,7 @@ CaptureTile::CaptureTile(QWidget* parent)
   column->addWidget(frameView_, 1);
   column->addLayout(captionRow);
   caption_->setFixedHeight(19);
+  frameView_->onResize = [this] { placeBadges(); };
 }
 
 CaptureTile::~CaptureTile() {
@@ -197,7 +203,7 @@ void CaptureTile::configure(const CaptureItem& item, bool marked, std::function<
   kind_->setPixmap(iconPixmap(video ? "vorell.film" : "vorell.picture", 13, std::nullopt, std::nullopt,
                               (video ? videoKindColor() : pictureKindColor()).current()));
   play_->setVisible(video);
-  play_->move((frameView_->width() - play_->width()) / 2, (frameView_->height() - play_->height()) / 2);
+  placeBadges();
   length_->text.reset();
   length_->clear();
   length_->hide();
@@ -219,8 +225,13 @@ void CaptureTile::showVideoLength(const std::filesystem::path& url, std::optiona
   length_->text = videoLengthText(*seconds);
   length_->setText(*length_->text);
   length_->adjustSize();
-  length_->move(frameView_->width() - 9 - length_->width(), frameView_->height() - 9 - length_->height());
+  placeBadges();
   length_->show();
+}
+
+void CaptureTile::placeBadges() {
+  play_->move((frameView_->width() - play_->width()) / 2, (frameView_->height() - play_->height()) / 2);
+  length_->move(frameView_->width() - 9 - length_->width(), frameView_->height() - 9 - length_->height());
 }
 
 QString CaptureTile::videoLengthText(double seconds) {

@@ -77,6 +77,9 @@ public:
 private:
   void applyDelivery(std::uint64_t token, const std::filesystem::path& url, std::optional<QImage> picture);
   void showVideoLength(const std::filesystem::path& url, std::optional<double> seconds);
+  // The play badge in the well's centre and the length tag in its lower right corner, whatever
+  // size the grid gives the tile after it is configured.
+  void placeBadges();
 
   std::optional<CaptureItem> item_;
   TileFrame* frameView_;
