@@ -14,11 +14,7 @@
 #include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -28,8 +24,6 @@
 #include <string>
 #include <variant>
 #include <vector>
-
-extern char** environ;
 
 using namespace Vorell;
 using VorellPlatform::Composition;
@@ -141,39 +135,13 @@ std::optional<Composition> compositionOf(const fs::path& path, const VideoEdit& 
   return Composition::make(std::get<MediaAsset>(opened), edit);
 }
 
-// A program run to its end with its output thrown away: whether it succeeded, its own processor
-// time and the time it took.
-struct ToolRun {
-  bool succeeded = false;
-  double processorSeconds = 0;
-  double wallSeconds = 0;
-};
-
-ToolRun runTool(const std::vector<std::string>& arguments) {
-  ToolRun run;
+// ffmpeg run to its end, its errors shown.
+VorellTest::ProgramRun runFfmpeg(const std::vector<std::string>& arguments) {
   const QString program = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-  if (program.isEmpty()) return run;
+  if (program.isEmpty()) return {};
   std::vector<std::string> words{program.toStdString()};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  const auto started = Clock::now();
-  pid_t child = 0;
-  const int refused = posix_spawn(&child, argv.front(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (refused != 0) return run;
-  int status = 0;
-  rusage usage{};
-  if (::wait4(child, &status, 0, &usage) != child) return run;
-  run.wallSeconds = secondsSince(started);
-  run.processorSeconds = VorellTest::usageSeconds(usage);
-  run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
+  return VorellTest::runProgram(std::move(words));
 }
 
 std::string text(double value) {
@@ -300,7 +268,7 @@ void BM_VideoExportCuts(benchmark::State& state) {
       return;
     }
     const auto theirs = folder / "ffmpeg.mp4";
-    const auto run = runTool(ffmpegCut(source.path, composition->spans, theirs));
+    const auto run = runFfmpeg(ffmpegCut(source.path, composition->spans, theirs));
     if (!run.succeeded || !checkCut(theirs, composition->spans, false).empty()) {
       state.SkipWithError("ffmpeg did not make the cut");
       return;
@@ -416,8 +384,8 @@ void BM_ExactFrame(benchmark::State& state) {
           return;
         }
       }
-      const auto run = runTool({"-v", "error", "-ss", text(moment), "-i", path.string(), "-frames:v", "1", "-vf",
-                                "scale=440:-2", "-f", "rawvideo", "-pix_fmt", "bgra", "-y", "/dev/null"});
+      const auto run = runFfmpeg({"-v", "error", "-ss", text(moment), "-i", path.string(), "-frames:v", "1", "-vf",
+                                  "scale=440:-2", "-f", "rawvideo", "-pix_fmt", "bgra", "-y", "/dev/null"});
       if (!run.succeeded) {
         state.SkipWithError("ffmpeg could not take the frame");
         return;

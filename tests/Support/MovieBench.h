@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/Support/ProgramRun.h"
+
 #include <QImage>
 
 #include <sched.h>
@@ -75,12 +77,6 @@ inline double processSeconds() {
   timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// The processor time in a child's usage, as wait4 reports it.
-inline double usageSeconds(const rusage& usage) {
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // What one preset of the video encoder cost and which profile it gave.
