@@ -1,6 +1,7 @@
 #include "VorellApp/Editor/ChangesElsewhere.h"
 
 #include "VorellApp/Library/CaptureChanges.h"
+#include "VorellCore/Document/PictureCopy.h"
 #include "VorellCore/Marks/Annotation.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
@@ -116,8 +117,11 @@ void ChangesElsewhere::retryAvailability() {
   relockCanvas();
   window_.refreshToolBar();
   if (promptAsksAboutIt) {
-    window_.updateLeavePrompt(window_.leaveReason(inspection.standing, inspection.refusal),
-                              inspection.standing == Standing::asHeld);
+    // Edits that can only leave from memory are held only here, and a copy takes them.
+    const bool onlyHere = inspection.standing == Standing::asHeld || PictureCopy::isHeldOnlyInMemory(inspection);
+    window_.updateLeavePrompt(onlyHere ? window_.leaveReason(Standing::asHeld, std::nullopt)
+                                       : window_.leaveReason(inspection.standing, inspection.refusal),
+                              onlyHere);
   }
   if (inspection.standing == Standing::changedElsewhere || inspection.standing == Standing::inConflict) {
     // The reload compares with the URL the window shows the capture under, which stays the
@@ -315,7 +319,12 @@ bool ChangesElsewhere::reloadPicture(const std::shared_ptr<CaptureReload>& reloa
   const auto shown = window_.documentOnShow();
   if (reload->adding.empty() || !shown || shown->isFromLaterVersion() || !knownUnshared(*shown) ||
       !sameSource(identity, mediaState, *shown)) {
-    notice(notDoneText(), EditorNotice::Kind::warning, 5);
+    // Found by a look at the files, not by anything the user tried: nothing was left undone.
+    if (reload->adding.empty() && !reload->reportsUnfinishedAction) {
+      notice(EditorError::changedElsewhere().errorDescription(), EditorNotice::Kind::info, 5);
+    } else {
+      notice(notDoneText(), EditorNotice::Kind::warning, 5);
+    }
     window_.setOpeningAgain(false);
     return true;
   }
