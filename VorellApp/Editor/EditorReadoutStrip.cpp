@@ -14,6 +14,7 @@
 #include "VorellCore/Phrases/InterfaceFont.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -22,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Vorell {
@@ -136,14 +138,21 @@ void EditorReadoutStrip::refresh() {
     const PictureSize size = cut ? PictureSize{cut->width, cut->height} : document->size();
     readout_->setText(readoutText(QSizeF(size.width, size.height), document->blankSize() ? 1 : document->scale()));
   }
+  // As wide as the text lays out, ink and advance, also for five-digit sizes.
+  const QFontMetricsF metrics(readout_->font());
+  const QString text = readout_->text();
+  readout_->setMinimumWidth(
+      static_cast<int>(std::ceil(std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right()))));
   const double magnification = window_.scrollView()->magnification();
   zoomButton_->setText(QString::number(roundedReading(magnification * 100)) + QStringLiteral("%"));
   if (QSlider* slider = window_.zoom().zoomSlider()) {
     const QSignalBlocker quiet(slider);
     slider->setValue(static_cast<int>(std::lround(ZoomScale::sliderPosition(magnification) * EditorZoom::sliderSteps)));
   }
-  // The strip takes the new text's width now, not at the next layout pass.
+  // The strip takes the new text's width now, not at the next layout pass: every layout on the
+  // way up forgets the sizes it held of the views inside it.
   for (QWidget* view = readout_; view != nullptr && view != capsule_->parentWidget(); view = view->parentWidget()) {
+    view->updateGeometry();
     if (view->layout() != nullptr) view->layout()->invalidate();
   }
   window_.relayout();

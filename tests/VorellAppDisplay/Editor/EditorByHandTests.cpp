@@ -12,6 +12,7 @@
 #include "VorellApp/Shell/MainMenu.h"
 #include "VorellCore/Defaults/Defaults.h"
 #include "VorellCore/Document/EditorNotice.h"
+#include "VorellCore/Document/PictureCopy.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"
@@ -27,7 +28,9 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 
@@ -35,6 +38,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -304,7 +308,8 @@ TEST_F(EditorByHand, ComingBackToAChangedCaptureTellsItWasOpenedAgainNotThatSome
   const Annotation other(Annotation::Ellipse{{500, 500, 100, 80}}, AnnotationStyle::standard());
   savePicture(folder / "elsewhere.png", QColor(20, 20, 20), QSize(40, 30));
   ASSERT_FALSE(AnnotationStorage::write({SharedAnnotation(other)}, std::nullopt, folder / "elsewhere.png"));
-  std::filesystem::rename(AnnotationStorage::sidecarURL(folder / "elsewhere.png"), AnnotationStorage::sidecarURL(capture));
+  std::filesystem::rename(AnnotationStorage::sidecarURL(folder / "elsewhere.png"),
+                          AnnotationStorage::sidecarURL(capture));
   VorellTest::LogWatch log;
 
   click(user, editor->window()->frameGeometry().topLeft() + QPoint(editor->window()->frameGeometry().width() / 2, 8));
@@ -345,6 +350,49 @@ TEST_F(EditorByHand, TheZoomOptionsOpenAboveTheirButton) {
   EXPECT_LT(popover->frameGeometry().bottom(), middleOf(button).y());
   EXPECT_LT(popover->frameGeometry().top(), button->mapToGlobal(QPoint(0, 0)).y());
   popover->close();
+}
+
+// The readout holds its whole text after a shorter one, and names the size the flattened copy of
+// a crop at a fractional place takes.
+TEST_F(EditorByHand, TheReadoutShowsWholeSizesAsTheCopyTakesThem) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X display";
+  // The window is first shown with a short text.
+  const auto first = folder / "2026-01-02 03.04.09.png";
+  savePicture(first, QColor(230, 200, 70), QSize(40, 30));
+  center.open(first);
+  EditorWindowController* editor = center.editor();
+  ASSERT_TRUE(editor);
+  ASSERT_TRUE(waitUntil([&] { return VorellTest::isFramed(*editor->window()); }));
+  QLabel* readout = editor->readoutStrip().readout();
+  const struct {
+    QSize pixels;
+    std::optional<PictureRect> crop;
+    const char* text;
+  } cases[] = {{{40, 30}, std::nullopt, "40 × 30 px"},
+               {{16384, 8}, std::nullopt, "16384 × 8 px"},
+               {{8, 16384}, std::nullopt, "8 × 16384 px"},
+               {{900, 600}, PictureRect{10.5, 20.25, 710, 450}, "711 × 451 px"}};
+  int second = 10;
+
+  for (const auto& each : cases) {
+    const auto picture = folder / ("2026-01-02 03.04." + std::to_string(second++) + ".png");
+    savePicture(picture, QColor(230, 200, 70), each.pixels);
+    if (each.crop) ASSERT_FALSE(AnnotationStorage::write({}, each.crop, picture));
+    center.open(picture);
+    ASSERT_TRUE(waitUntil([&] { return editor->currentURL() == picture; })) << each.text;
+    VorellTest::serveEvents(50);
+
+    EXPECT_EQ(readout->text().toStdString(), each.text);
+    EXPECT_GE(readout->width(), QFontMetricsF(readout->font()).horizontalAdvance(readout->text())) << each.text;
+    const QRect inCapsule(readout->mapTo(editor->readoutStrip().view(), QPoint(0, 0)), readout->size());
+    EXPECT_TRUE(editor->readoutStrip().view()->rect().contains(inCapsule)) << each.text;
+    const auto flattened = PictureCopy::representation(*editor->document());
+    ASSERT_TRUE(std::holds_alternative<PictureCopy::Representation>(flattened)) << each.text;
+    const QSize copy = std::get<PictureCopy::Representation>(flattened).image.size();
+    EXPECT_EQ(
+        QString::number(copy.width()) + QStringLiteral(" × ") + QString::number(copy.height()) + QStringLiteral(" px"),
+        readout->text());
+  }
 }
 
 }  // namespace byHand
