@@ -56,6 +56,12 @@ void ChangesElsewhere::notice(const std::string& text, EditorNotice::Kind kind, 
   window_.showNotice(EditorNotice{text, kind, seconds});
 }
 
+void ChangesElsewhere::tellConflict(const std::shared_ptr<EditorDocument>& about) {
+  notice(EditorError::inConflict().errorDescription(), EditorNotice::Kind::failure, 6);
+  toldConflict_ = about;
+  toldConflictEdit_ = about ? std::optional(about->history().current) : std::nullopt;
+}
+
 void ChangesElsewhere::relockCanvas() {
   window_.setCanvasLocked(!window_.pictureTakesEdits());
 }
@@ -144,7 +150,7 @@ bool ChangesElsewhere::handleStandingError(const EditorError& error) {
       if (const auto url = window_.currentURL()) noteStanding(Standing::changedElsewhere, *url, {}, true);
       return true;
     case EditorError::Case::inConflict:
-      notice(EditorError::inConflict().errorDescription(), EditorNotice::Kind::failure, 6);
+      tellConflict(window_.documentOnShow());
       return true;
     case EditorError::Case::temporarilyUnavailable:
       notice(availabilityMessage(), EditorNotice::Kind::warning, 3);
@@ -204,6 +210,12 @@ void ChangesElsewhere::checkCaptureOnShow() {
   const auto url = window_.currentURL();
   if (!document || !url) return;
   const auto standing = document->inspect().standing;
+  // A conflict the user was told of, with the edit on show since then, is not told again each
+  // time the window comes forward (after its own Save As panel, say).
+  if (standing == Standing::inConflict && toldConflict_.lock() == document &&
+      toldConflictEdit_ == document->history().current) {
+    return;
+  }
   if (standing != Standing::asHeld) noteStanding(standing, *url, {}, false);
 }
 
@@ -229,7 +241,7 @@ void ChangesElsewhere::noteStanding(Standing standing, const std::filesystem::pa
       return;
     }
     case Standing::inConflict:
-      notice(EditorError::inConflict().errorDescription(), EditorNotice::Kind::failure, 6);
+      tellConflict(window_.documentOnShow());
       return;
     case Standing::temporarilyUnavailable:
       scheduleAvailabilityRetry();
@@ -278,7 +290,7 @@ bool ChangesElsewhere::reloadPicture(const std::shared_ptr<CaptureReload>& reloa
       notice(source->neverComparable().value_or(EditorError::temporarilyUnavailable()).errorDescription(),
              EditorNotice::Kind::warning, 3);
     } else {
-      notice(EditorError::inConflict().errorDescription(), EditorNotice::Kind::failure, 6);
+      tellConflict(source);
     }
     return false;
   }
@@ -308,7 +320,7 @@ bool ChangesElsewhere::reloadPicture(const std::shared_ptr<CaptureReload>& reloa
       // The marks cannot go onto what is on disk now without writing over it: the old
       // document stays on show and keeps them, unkept.
       source->addAnnotations(reload->adding);
-      notice(EditorError::inConflict().errorDescription(), EditorNotice::Kind::failure, 6);
+      tellConflict(source);
       window_.setOpeningAgain(false);
       return false;
     }

@@ -56,7 +56,7 @@ bool waitUntil(const std::function<bool()>& condition) {
 }
 
 // Keys of the test server's evdev keyboard.
-constexpr xcb_keycode_t spaceKey = 65, deleteKey = 119, backspaceKey = 22, returnKey = 36, equalsKey = 21;
+constexpr xcb_keycode_t spaceKey = 65, deleteKey = 119, backspaceKey = 22, returnKey = 36, equalsKey = 21, sKey = 39;
 
 void fake(X11TestClient& user, std::uint8_t type, std::uint8_t detail) {
   xcb_test_fake_input(user.connection(), type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
@@ -134,6 +134,20 @@ protected:
   }
 
   std::size_t marksKept() const { return AnnotationStorage::edit(capture).annotations.size(); }
+
+  // A rectangle drawn and kept; then another program puts a picture of its own in the capture's
+  // place, and the next rectangle cannot go onto it: held on show.
+  void holdAMarkOverAReplacedPicture(EditorWindowController& editor) {
+    click(user, middleOf(editor.toolBar().toolButton(CanvasTool::rectangle)));
+    ASSERT_TRUE(waitUntil([&] { return editor.canvas()->model().tool() == CanvasTool::rectangle; }));
+    drag(user, onScreen(editor, QPointF(400, 100)), onScreen(editor, QPointF(520, 200)));
+    ASSERT_TRUE(waitUntil([&] { return marksKept() == 2; }));
+    const auto replacement = folder / "elsewhere.tmp";
+    savePicture(replacement, QColor(20, 20, 20), QSize(640, 480));
+    std::filesystem::rename(replacement, capture);
+    drag(user, onScreen(editor, QPointF(600, 100)), onScreen(editor, QPointF(720, 200)));
+    ASSERT_TRUE(waitUntil([&] { return editor.document() && editor.document()->hasUnkeptChanges(); }));
+  }
 
   const InterfaceLanguageOverride language{InterfaceLanguage::english};
   VorellTest::TemporaryFolder folder;
@@ -249,17 +263,7 @@ TEST_F(EditorByHand, EditsHeldAfterThePictureWasReplacedLeaveThroughSaveACopy) {
   savePicture(second, QColor(230, 200, 70), QSize(300, 200));
   EditorWindowController* editor = openShown();
   ASSERT_TRUE(editor);
-  click(user, middleOf(editor->toolBar().toolButton(CanvasTool::rectangle)));
-  ASSERT_TRUE(waitUntil([&] { return editor->canvas()->model().tool() == CanvasTool::rectangle; }));
-  drag(user, onScreen(*editor, QPointF(400, 100)), onScreen(*editor, QPointF(520, 200)));
-  ASSERT_TRUE(waitUntil([&] { return marksKept() == 2; }));
-
-  // Another program puts a picture of its own in the capture's place.
-  const auto replacement = folder / "elsewhere.tmp";
-  savePicture(replacement, QColor(20, 20, 20), QSize(640, 480));
-  std::filesystem::rename(replacement, capture);
-  drag(user, onScreen(*editor, QPointF(600, 100)), onScreen(*editor, QPointF(720, 200)));
-  ASSERT_TRUE(waitUntil([&] { return editor->document() && editor->document()->hasUnkeptChanges(); }));
+  holdAMarkOverAReplacedPicture(*editor);
   ASSERT_EQ(editor->document()->history().current.annotations.size(), 3u);
 
   center.open(second);
@@ -290,6 +294,39 @@ TEST_F(EditorByHand, EditsHeldAfterThePictureWasReplacedLeaveThroughSaveACopy) {
   EXPECT_NE(written.pixelColor(600, 150), QColor(60, 140, 220)) << "the held mark burnt in";
   EXPECT_EQ(AnnotationStorage::edit(copy).annotations.size(), 3u);
   EXPECT_EQ(QImage(QString::fromStdString(capture.string())).size(), QSize(640, 480)) << "the other program's";
+}
+
+// Save As (Ctrl+S) of held edits writes the copy and says so once; coming back from its panel
+// does not tell the conflict, told when the mark was held, over it again.
+TEST_F(EditorByHand, SavingHeldEditsAsACopyIsToldOnceAndNotOverwrittenByTheConflict) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X display";
+  EditorWindowController* editor = openShown();
+  ASSERT_TRUE(editor);
+  installMainMenu(editor->window(), settings, MainMenuActions{});
+  // The menu bar moves the tool bar down.
+  VorellTest::serveEvents(300);
+  holdAMarkOverAReplacedPicture(*editor);
+  VorellTest::serveEvents(200);
+  VorellTest::LogWatch log;
+
+  user.type({VorellTest::X11Keys::leftCtrl}, sKey);
+  QPointer<QFileDialog> panel;
+  ASSERT_TRUE(waitUntil([&] {
+    panel = editor->window()->findChild<QFileDialog*>(QStringLiteral("copyDestinationPanel"));
+    return panel && panel->isVisible() && panel->isActiveWindow();
+  }));
+  VorellTest::serveEvents(200);
+  user.tap(returnKey);
+  ASSERT_TRUE(waitUntil([&] { return !panel && editor->window()->isActiveWindow(); }));
+  VorellTest::serveEvents(500);
+
+  std::vector<std::string> told = log.newLines();
+  const auto count = [&](const std::string& text) {
+    return std::count_if(told.begin(), told.end(), [&](const std::string& line) { return line.ends_with(text); });
+  };
+  EXPECT_EQ(count("Saved as 2026-01-02 03.04.05 annotated.png"), 1);
+  EXPECT_EQ(count(EditorError::inConflict().errorDescription(InterfaceLanguage::english)), 0);
+  EXPECT_EQ(AnnotationStorage::edit(folder / "2026-01-02 03.04.05 annotated.png").annotations.size(), 3u);
 }
 
 // Coming back to the window finds the marks changed by another program: the capture is opened
