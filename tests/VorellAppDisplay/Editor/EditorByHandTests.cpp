@@ -7,6 +7,7 @@
 #include "VorellApp/Editor/ZoomingScrollView.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassPiece.h"
+#include "VorellApp/Interface/HoverTip.h"
 #include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/Popover.h"
 #include "VorellApp/Shell/MainMenu.h"
@@ -56,7 +57,8 @@ bool waitUntil(const std::function<bool()>& condition) {
 }
 
 // Keys of the test server's evdev keyboard.
-constexpr xcb_keycode_t spaceKey = 65, deleteKey = 119, backspaceKey = 22, returnKey = 36, equalsKey = 21, sKey = 39;
+constexpr xcb_keycode_t spaceKey = 65, deleteKey = 119, backspaceKey = 22, returnKey = 36, equalsKey = 21, sKey = 39,
+                        escapeKey = 9;
 
 void fake(X11TestClient& user, std::uint8_t type, std::uint8_t detail) {
   xcb_test_fake_input(user.connection(), type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
@@ -233,6 +235,24 @@ TEST_F(EditorByHand, AfterAPickerTheDeleteKeysStillReachTheCanvas) {
     EXPECT_TRUE(waitUntil([&] { return marksKept() == 0; })) << each.name;
     EXPECT_EQ(QApplication::focusWidget(), editor->canvas()) << each.name;
   }
+}
+
+// A list opened from a control with a tip shows without the tip over it.
+TEST_F(EditorByHand, NoHoverTipLiesOverAnOpenList) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X display";
+  EditorWindowController* editor = openShown();
+  ASSERT_TRUE(editor);
+  QComboBox* picker = editor->toolBar().widthPicker();
+  const auto tipShows = [] { return HoverTip::shared().panel() && HoverTip::shared().panel()->isVisible(); };
+
+  click(user, middleOf(picker));
+  ASSERT_TRUE(waitUntil([&] { return picker->view()->isVisible(); }));
+  // Longer than a tip waits after the pointer came in.
+  VorellTest::serveEvents(static_cast<int>(HoverTip::firstDelaySeconds * 1000) + 400);
+
+  EXPECT_FALSE(tipShows());
+  user.tap(escapeKey);
+  EXPECT_TRUE(waitUntil([&] { return !picker->view()->isVisible(); }));
 }
 
 // "+" lies on the "=" key; with or without Shift the key zooms in one step.
