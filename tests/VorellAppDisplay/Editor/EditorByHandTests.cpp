@@ -137,6 +137,21 @@ protected:
 
   std::size_t marksKept() const { return AnnotationStorage::edit(capture).annotations.size(); }
 
+  // Waits for the copy's save panel and takes the name it proposes with Return; none when no
+  // panel came up.
+  QPointer<QFileDialog> acceptTheProposedCopyName(EditorWindowController& editor) {
+    QPointer<QFileDialog> panel;
+    if (!waitUntil([&] {
+          panel = editor.window()->findChild<QFileDialog*>(QStringLiteral("copyDestinationPanel"));
+          return panel && panel->isVisible() && panel->isActiveWindow();
+        })) {
+      return nullptr;
+    }
+    VorellTest::serveEvents(200);
+    user.tap(returnKey);
+    return panel;
+  }
+
   // A rectangle drawn and kept; then another program puts a picture of its own in the capture's
   // place, and the next rectangle cannot go onto it: held on show.
   void holdAMarkOverAReplacedPicture(EditorWindowController& editor) {
@@ -297,13 +312,8 @@ TEST_F(EditorByHand, EditsHeldAfterThePictureWasReplacedLeaveThroughSaveACopy) {
   ASSERT_TRUE(saveCopy->isEnabled());
   VorellTest::serveEvents(300);
   click(user, middleOf(saveCopy->glass()));
-  QPointer<QFileDialog> panel;
-  ASSERT_TRUE(waitUntil([&] {
-    panel = editor->window()->findChild<QFileDialog*>(QStringLiteral("copyDestinationPanel"));
-    return panel && panel->isVisible() && panel->isActiveWindow();
-  }));
-  VorellTest::serveEvents(200);
-  user.tap(returnKey);
+  const QPointer<QFileDialog> panel = acceptTheProposedCopyName(*editor);
+  ASSERT_TRUE(panel);
 
   const auto copy = folder / "2026-01-02 03.04.05 annotated.png";
   ASSERT_TRUE(waitUntil([&] { return editor->currentURL() == second; }))
@@ -330,13 +340,8 @@ TEST_F(EditorByHand, SavingHeldEditsAsACopyIsToldOnceAndNotOverwrittenByTheConfl
   VorellTest::LogWatch log;
 
   user.type({VorellTest::X11Keys::leftCtrl}, sKey);
-  QPointer<QFileDialog> panel;
-  ASSERT_TRUE(waitUntil([&] {
-    panel = editor->window()->findChild<QFileDialog*>(QStringLiteral("copyDestinationPanel"));
-    return panel && panel->isVisible() && panel->isActiveWindow();
-  }));
-  VorellTest::serveEvents(200);
-  user.tap(returnKey);
+  const QPointer<QFileDialog> panel = acceptTheProposedCopyName(*editor);
+  ASSERT_TRUE(panel);
   ASSERT_TRUE(waitUntil([&] { return !panel && editor->window()->isActiveWindow(); }));
   VorellTest::serveEvents(500);
 

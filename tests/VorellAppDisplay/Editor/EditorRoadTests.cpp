@@ -98,6 +98,36 @@ std::size_t arrowsIn(const std::filesystem::path& picture) {
   return arrows;
 }
 
+// Settings of a run whose captures open in the editor.
+void settleForTheEditor(const ApplicationRun& run, const std::filesystem::path& captures) {
+  SettingsStore settings(std::make_shared<Vorell::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
+  settings.setCapturesFolder(captures);
+  settings.setAutoCopyToClipboard(false);
+  settings.setAfterCapture(AfterCapture::editor);
+  settings.setShowsLauncher(false);
+  settings.setLogsDetails(true);
+  // The one-time accessibility question would otherwise come up over the editor when the
+  // desktop's accessibility is off.
+  settings.setAskedForAccessibility(true);
+}
+
+// Starts the program and captures the area from (250, 200) to `to` by its shortcut, as a user
+// does; what went wrong, or nothing. `probe` is a point of the backdrop the overlay dims.
+std::string captureByShortcut(X11TestClient& user, const ApplicationRun& run, QProcess& application, QPoint probe,
+                              QPoint to) {
+  SettingsStore reader(std::make_shared<Vorell::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
+  const KeyCombo combo = reader.shortcut(ShortcutAction::imageCapture);
+  if (!run.start(application, run.environment())) return "not started";
+  if (!waitUntil([&] { return run.logSays("shortcuts: 6 of 6 registered"); })) return "no shortcuts";
+  Pointer::moveTo(user, 250, 200);
+  VorellTest::typeCombination(user, combo);
+  if (!waitUntil([&] { return Pointer::screenPixel(user, probe.x(), probe.y()) != 0xc8d2dcu; })) {
+    return "no selection overlay";
+  }
+  drag(user, QPoint(250, 200), to);
+  return {};
+}
+
 // The program's main road: the shortcut, a drag, the picture written and shown in the editor,
 // an arrow drawn there and kept beside the picture, and shown again after the program restarts.
 TEST(EditorRoad, ACaptureOpensInTheEditorWhereAnArrowIsKeptBesideIt) {
@@ -105,17 +135,7 @@ TEST(EditorRoad, ACaptureOpensInTheEditorWhereAnArrowIsKeptBesideIt) {
   X11TestClient user;
   ApplicationRun run;
   const std::filesystem::path captures = run.folder() / "pictures" / "captures";
-  {
-    SettingsStore settings(std::make_shared<Vorell::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
-    settings.setCapturesFolder(captures);
-    settings.setAutoCopyToClipboard(false);
-    settings.setAfterCapture(AfterCapture::editor);
-    settings.setShowsLauncher(false);
-    settings.setLogsDetails(true);
-    // The one-time accessibility question would otherwise come up over the editor when the
-    // desktop's accessibility is off.
-    settings.setAskedForAccessibility(true);
-  }
+  settleForTheEditor(run, captures);
   VorellTest::Backdrop backdrop(0xffc8d2dc);
   backdrop.show();
   QuartersWindow quarters;
@@ -125,17 +145,9 @@ TEST(EditorRoad, ACaptureOpensInTheEditorWhereAnArrowIsKeptBesideIt) {
     return Pointer::screenPixel(user, 300, 250) == 0xdc503cu &&
            Pointer::screenPixel(user, probe.x(), probe.y()) == 0xc8d2dcu;
   }));
-  SettingsStore reader(std::make_shared<Vorell::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
-  const KeyCombo combo = reader.shortcut(ShortcutAction::imageCapture);
-
   QProcess application;
-  ASSERT_TRUE(run.start(application, run.environment()));
-  ASSERT_TRUE(waitUntil([&] { return run.logSays("shortcuts: 6 of 6 registered"); })) << run.log();
-  Pointer::moveTo(user, 250, 200);
-  VorellTest::typeCombination(user, combo);
-  ASSERT_TRUE(waitUntil([&] { return Pointer::screenPixel(user, probe.x(), probe.y()) != 0xc8d2dcu; }))
-      << "no selection overlay";
-  drag(user, QPoint(250, 200), QPoint(850, 650));
+  const std::string started = captureByShortcut(user, run, application, probe, QPoint(850, 650));
+  ASSERT_TRUE(started.empty()) << started << run.log();
 
   ASSERT_TRUE(waitUntil([&] { return VorellTest::picturesIn(captures).size() == 1; })) << run.log();
   const std::filesystem::path picture = VorellTest::picturesIn(captures).front();
@@ -190,15 +202,7 @@ TEST(EditorRoad, OpenInTheEditorShowsAPictureAndTellsOfADamagedFile) {
   ApplicationRun run;
   const std::filesystem::path captures = run.folder() / "pictures" / "captures";
   std::filesystem::create_directories(captures);
-  {
-    SettingsStore settings(std::make_shared<Vorell::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
-    settings.setCapturesFolder(captures);
-    settings.setAutoCopyToClipboard(false);
-    settings.setAfterCapture(AfterCapture::editor);
-    settings.setShowsLauncher(false);
-    settings.setLogsDetails(true);
-    settings.setAskedForAccessibility(true);
-  }
+  settleForTheEditor(run, captures);
   QImage picture(320, 200, QImage::Format_RGB32);
   picture.fill(QColor(90, 190, 100));
   ASSERT_TRUE(picture.save(QString::fromStdString((captures / "opened elsewhere.png").string()), "PNG"));
@@ -207,17 +211,9 @@ TEST(EditorRoad, OpenInTheEditorShowsAPictureAndTellsOfADamagedFile) {
   backdrop.show();
   const QPoint probe(QGuiApplication::primaryScreen()->geometry().right() - 60, 60);
   ASSERT_TRUE(waitUntil([&] { return Pointer::screenPixel(user, probe.x(), probe.y()) == 0xc8d2dcu; }));
-  SettingsStore reader(std::make_shared<Vorell::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
-  const KeyCombo combo = reader.shortcut(ShortcutAction::imageCapture);
-
   QProcess application;
-  ASSERT_TRUE(run.start(application, run.environment()));
-  ASSERT_TRUE(waitUntil([&] { return run.logSays("shortcuts: 6 of 6 registered"); })) << run.log();
-  Pointer::moveTo(user, 250, 200);
-  VorellTest::typeCombination(user, combo);
-  ASSERT_TRUE(waitUntil([&] { return Pointer::screenPixel(user, probe.x(), probe.y()) != 0xc8d2dcu; }))
-      << "no selection overlay";
-  drag(user, QPoint(250, 200), QPoint(650, 500));
+  const std::string started = captureByShortcut(user, run, application, probe, QPoint(650, 500));
+  ASSERT_TRUE(started.empty()) << started << run.log();
   ASSERT_TRUE(waitUntil([&] { return VorellTest::picturesIn(captures).size() == 3; })) << run.log();
   std::string captured;
   for (const auto& file : VorellTest::picturesIn(captures)) {
