@@ -445,10 +445,7 @@ TEST(Thumbnails, The601stWaitingVideoPushesOutTheOldestWaitingOne) {
       60000));
   EXPECT_TRUE(newest.last);
   EXPECT_TRUE(running.front().last);
-  // Another slot may have taken its video before the newest one and not yet called the renderer.
-  const int expected = static_cast<int>(Thumbnails::videoSlots + Thumbnails::mostWaitingVideos);
-  VorellTest::eventually([&] { return videos.calls.load() >= expected; });
-  EXPECT_EQ(videos.calls.load(), expected);
+  EXPECT_EQ(videos.calls.load(), static_cast<int>(Thumbnails::videoSlots + Thumbnails::mostWaitingVideos));
 }
 
 TEST(Thumbnails, CacheKeyWritesNumbersWithAFraction) {
