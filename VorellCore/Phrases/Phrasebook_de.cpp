@@ -7,7 +7,7 @@ namespace {
 
 // German interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 496> table{{
+constexpr std::array<TranslationEntry, 501> table{{
     {"Cannot open the captures folder: %@",
      "Der Aufnahmeordner lässt sich nicht öffnen: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -666,6 +666,16 @@ constexpr std::array<TranslationEntry, 496> table{{
      "unbekannter Grund"},
     {"The video was kept only up to %@, where it could no longer be written: %@",
      "Das Video wurde nur bis %@ behalten; danach konnte es nicht mehr geschrieben werden: %@"},
+    {"The screen cannot be read: %@",
+     "Der Bildschirm lässt sich nicht lesen: %@"},
+    {"The sound cannot be recorded: %@",
+     "Der Ton lässt sich nicht aufnehmen: %@"},
+    {"The video is recorded without sound: no sound server or sound device answers",
+     "Das Video wird ohne Ton aufgenommen: Kein Soundserver und kein Audiogerät antwortet"},
+    {"The video is recorded without the microphone: none was found",
+     "Das Video wird ohne Mikrofon aufgenommen: Es wurde keines gefunden"},
+    {"The video is recorded with the microphone only: the computer's sound cannot be reached",
+     "Das Video wird nur mit dem Mikrofon aufgenommen: Der Ton des Computers ist nicht erreichbar"},
     {"Screen recording",
      "Bildschirmaufnahme"},
     {"Accessibility",

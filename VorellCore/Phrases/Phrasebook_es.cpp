@@ -7,7 +7,7 @@ namespace {
 
 // Spanish interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 496> table{{
+constexpr std::array<TranslationEntry, 501> table{{
     {"Cannot open the captures folder: %@",
      "No se puede abrir la carpeta de capturas: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -666,6 +666,16 @@ constexpr std::array<TranslationEntry, 496> table{{
      "motivo desconocido"},
     {"The video was kept only up to %@, where it could no longer be written: %@",
      "El vídeo solo se ha conservado hasta %@; a partir de ahí no se ha podido escribir: %@"},
+    {"The screen cannot be read: %@",
+     "No se puede leer la pantalla: %@"},
+    {"The sound cannot be recorded: %@",
+     "No se puede grabar el sonido: %@"},
+    {"The video is recorded without sound: no sound server or sound device answers",
+     "El vídeo se graba sin sonido: no responde ningún servidor ni dispositivo de sonido"},
+    {"The video is recorded without the microphone: none was found",
+     "El vídeo se graba sin el micrófono: no se ha encontrado ninguno"},
+    {"The video is recorded with the microphone only: the computer's sound cannot be reached",
+     "El vídeo se graba solo con el micrófono: no se puede acceder al sonido del ordenador"},
     {"Screen recording",
      "Grabación de pantalla"},
     {"Accessibility",

@@ -7,7 +7,7 @@ namespace {
 
 // French interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 496> table{{
+constexpr std::array<TranslationEntry, 501> table{{
     {"Cannot open the captures folder: %@",
      "Impossible d’ouvrir le dossier des captures : %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -666,6 +666,16 @@ constexpr std::array<TranslationEntry, 496> table{{
      "raison inconnue"},
     {"The video was kept only up to %@, where it could no longer be written: %@",
      "La vidéo n’a été conservée que jusqu’à %@ ; au-delà, elle n’a pas pu être écrite : %@"},
+    {"The screen cannot be read: %@",
+     "L’écran ne peut pas être lu : %@"},
+    {"The sound cannot be recorded: %@",
+     "Le son ne peut pas être enregistré : %@"},
+    {"The video is recorded without sound: no sound server or sound device answers",
+     "La vidéo est enregistrée sans son : aucun serveur ni périphérique audio ne répond"},
+    {"The video is recorded without the microphone: none was found",
+     "La vidéo est enregistrée sans le micro : aucun n’a été trouvé"},
+    {"The video is recorded with the microphone only: the computer's sound cannot be reached",
+     "La vidéo est enregistrée avec le micro seulement : le son de l’ordinateur est inaccessible"},
     {"Screen recording",
      "Enregistrement de l’écran"},
     {"Accessibility",

@@ -7,7 +7,7 @@ namespace {
 
 // Japanese interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 496> table{{
+constexpr std::array<TranslationEntry, 501> table{{
     {"Cannot open the captures folder: %@",
      "キャプチャフォルダを開けません：%@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -666,6 +666,16 @@ constexpr std::array<TranslationEntry, 496> table{{
      "不明な理由"},
     {"The video was kept only up to %@, where it could no longer be written: %@",
      "ビデオは %@ までしか残せませんでした。それ以降は書き込めませんでした：%@"},
+    {"The screen cannot be read: %@",
+     "画面を読み取れません：%@"},
+    {"The sound cannot be recorded: %@",
+     "サウンドを録音できません：%@"},
+    {"The video is recorded without sound: no sound server or sound device answers",
+     "ビデオはサウンドなしで録画されます：サウンドサーバーもサウンドデバイスも応答しません"},
+    {"The video is recorded without the microphone: none was found",
+     "ビデオはマイクなしで録画されます：マイクが見つかりません"},
+    {"The video is recorded with the microphone only: the computer's sound cannot be reached",
+     "ビデオはマイクの音声だけで録画されます：コンピュータのサウンドを取得できません"},
     {"Screen recording",
      "画面収録"},
     {"Accessibility",

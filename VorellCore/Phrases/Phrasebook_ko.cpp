@@ -7,7 +7,7 @@ namespace {
 
 // Korean interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 496> table{{
+constexpr std::array<TranslationEntry, 501> table{{
     {"Cannot open the captures folder: %@",
      "캡처 폴더를 열 수 없습니다: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -666,6 +666,16 @@ constexpr std::array<TranslationEntry, 496> table{{
      "알 수 없는 이유"},
     {"The video was kept only up to %@, where it could no longer be written: %@",
      "비디오는 %@까지만 남았습니다. 그 이후로는 기록할 수 없었습니다: %@"},
+    {"The screen cannot be read: %@",
+     "화면을 읽을 수 없습니다: %@"},
+    {"The sound cannot be recorded: %@",
+     "소리를 녹음할 수 없습니다: %@"},
+    {"The video is recorded without sound: no sound server or sound device answers",
+     "비디오가 소리 없이 녹화됩니다: 응답하는 사운드 서버나 사운드 장치가 없습니다"},
+    {"The video is recorded without the microphone: none was found",
+     "비디오가 마이크 없이 녹화됩니다: 마이크를 찾을 수 없습니다"},
+    {"The video is recorded with the microphone only: the computer's sound cannot be reached",
+     "비디오에 마이크 소리만 녹화됩니다: 컴퓨터의 소리를 가져올 수 없습니다"},
     {"Screen recording",
      "화면 기록"},
     {"Accessibility",

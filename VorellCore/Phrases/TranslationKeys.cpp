@@ -6,7 +6,7 @@ namespace Vorell {
 namespace {
 
 // clang-format off
-constexpr std::array<std::string_view, 496> keys{
+constexpr std::array<std::string_view, 501> keys{
     "Cannot open the captures folder: %@",
     "The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
     "Allow Accessibility to pick out part of a window, such as a sidebar. Capturing works without it too.",
@@ -336,6 +336,11 @@ constexpr std::array<std::string_view, 496> keys{
     "Nothing was recorded",
     "unknown reason",
     "The video was kept only up to %@, where it could no longer be written: %@",
+    "The screen cannot be read: %@",
+    "The sound cannot be recorded: %@",
+    "The video is recorded without sound: no sound server or sound device answers",
+    "The video is recorded without the microphone: none was found",
+    "The video is recorded with the microphone only: the computer's sound cannot be reached",
     "Screen recording",
     "Accessibility",
     "Microphone",

@@ -7,6 +7,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,16 @@ using Scaler = std::unique_ptr<SwsContext, ScalerDeleter>;
 // Keeps the libraries' notes (encoder statistics, muxer and demuxer hints) off standard
 // error; their errors still show.
 void quietLibraries();
+
+// A scaler of pictures between sizes and pixel formats that works on several threads: on one
+// thread a 1080p picture takes several milliseconds. None when the library refuses.
+Scaler threadedScaler(int sourceWidth, int sourceHeight, AVPixelFormat sourceFormat, int targetWidth, int targetHeight,
+                      AVPixelFormat targetFormat, int flags);
+
+// Makes the frame stand for pixels in one plane that someone else owns and frees, without a
+// copy: the threaded scaler takes frames, and a reference to plain memory would be a copy of
+// it. False when there is no memory for the wrapping. `av_frame_unref` lets go of them.
+bool wrapPixels(AVFrame* frame, std::uint8_t* pixels, int width, int height, int bytesPerLine, AVPixelFormat format);
 
 // The library's words for an error code.
 inline std::string errorText(int code) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ public:
     std::int64_t packets = 0;
     // The times of the packets that start a key frame.
     std::vector<double> keyFrameSeconds;
+    // A video track's packet times, in the file's order.
+    std::vector<double> frameSeconds;
   };
 
   // Reading every packet to the end and decoding it.
@@ -56,6 +59,8 @@ public:
   Decoding decodeToEnd();
   // The picture on show at a time: the last frame at or before it, as 32-bit RGB.
   std::optional<QImage> frameAt(double seconds);
+  // Every picture of the video, in order, with its time; the visit returns false to stop.
+  void eachFrame(const std::function<bool(double seconds, const QImage& picture)>& visit);
   // A sound track between two times, its channels averaged, one value per sample.
   std::vector<float> soundBetween(std::size_t track, double startSeconds, double endSeconds);
 
