@@ -1,5 +1,5 @@
 // Headers most of the application's files include, parsed once when the build asks for
-// precompiled headers (the test command does). Qt's application headers stay out: they declare
+// precompiled headers (the default). Qt's application headers stay out: they declare
 // X11's Display, which clashes with our own.
 #pragma once
 

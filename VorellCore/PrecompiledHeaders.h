@@ -1,5 +1,5 @@
 // Headers most of the core's files include, parsed once per library when the build asks for
-// precompiled headers (the test command does).
+// precompiled headers (the default).
 #pragma once
 
 #include <algorithm>

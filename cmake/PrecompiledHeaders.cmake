@@ -1,5 +1,5 @@
-# With VORELL_PRECOMPILED_HEADERS (the test command sets it) a target's most common headers are
-# parsed once for the target instead of once per batch of files.
+# With VORELL_PRECOMPILED_HEADERS (on unless turned off, in the shipped and the tested build alike)
+# a target's most common headers are parsed once for the target instead of once per batch of files.
 function(vorell_precompiled_headers target header)
   if(NOT VORELL_PRECOMPILED_HEADERS)
     return()

@@ -1,7 +1,7 @@
-# The test command builds in batches (VORELL_UNITY_BUILD): one compiler run parses Qt's and
-# GoogleTest's headers for several files, which makes a cold build a few times faster. The
-# batches name their files from the top of the sources, not by absolute path, so checkouts in
-# other folders share them through the compiler cache (CMake's own unity build cannot).
+# Vorell builds in batches (VORELL_UNITY_BUILD): one compiler run parses Qt's and GoogleTest's
+# headers for several files, which makes a cold build a few times faster. The batches name their
+# files from the top of the sources, not by absolute path, so checkouts in other folders share them
+# through the compiler cache (CMake's own unity build cannot).
 # Files whose file-local names clash with a neighbour's in a batch are compiled alone, and so
 # is every file that includes Xlib or another C library whose macros (None, Status, Bool…)
 # would break the Qt headers of the files after it.
@@ -20,6 +20,8 @@ set(VORELL_UNITY_ALONE
   tests/VorellApp/Capture/QuickMarkupTests.cpp
   tests/VorellApp/Capture/SelectionOverlayTests.cpp
   tests/VorellApp/CaptureReactionsTests.cpp
+  tests/VorellApp/Editor/EditorLeavingTests.cpp
+  tests/VorellApp/Editor/EditorTextReadingTests.cpp
   tests/VorellApp/Editor/EditorWindowHandOutsTests.cpp
   tests/VorellApp/Editor/EditorWindowTests.cpp
   tests/VorellApp/Editor/RecentCapturesStripTests.cpp
@@ -57,22 +59,27 @@ set(VORELL_UNITY_ALONE
   tests/VorellCore/Shell/OriginalsNotesTests.cpp
   tests/VorellCore/Sidecars/SidecarOwnerTests.cpp
   tests/VorellCore/Sidecars/SidecarTransactionTests.cpp
+  tests/VorellCore/Sidecars/VideoEditReadingTests.cpp
   tests/VorellPlatform/Capture/WindowListTests.cpp
   tests/VorellPlatform/DesktopSwitchWatchTests.cpp
   tests/VorellPlatform/GlobalKeysTests.cpp
 )
 
-option(VORELL_UNITY_BUILD "Compile the sources in batches" OFF)
-set(VORELL_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per batch")
+# Shipped and tested builds batch alike (scripts/run.sh and the test command use these defaults),
+# so a file that compiles in CI compiles in the shipped build.
+option(VORELL_UNITY_BUILD "Compile the sources in batches" ON)
+set(VORELL_UNITY_BATCH_SIZE 8 CACHE STRING "Most source files per batch")
 
+# A batch holds files of one folder only, in name order, so a new or removed file changes the
+# batches of its own folder and no others. A folder with fewer files than half a batch joins its
+# parent folder's batches. A folder's files are spread evenly over as few batches as the batch
+# size allows.
 function(vorell_unity_batches target)
   if(NOT VORELL_UNITY_BUILD)
     return()
   endif()
   get_target_property(sources ${target} SOURCES)
-  set(batch "")
-  set(count 0)
-  set(index 0)
+  set(folders "")
   foreach(source IN LISTS sources)
     if(NOT source MATCHES "\\.cpp$")
       continue()
@@ -87,24 +94,53 @@ function(vorell_unity_batches target)
     if(alone)
       continue()
     endif()
-    set_source_files_properties("${source}" PROPERTIES HEADER_FILE_ONLY ON)
-    string(APPEND batch "#include \"${relative}\"\n")
-    math(EXPR count "${count} + 1")
-    if(count EQUAL VORELL_UNITY_BATCH_SIZE)
-      vorell_write_batch(${target} ${index} "${batch}")
-      math(EXPR index "${index} + 1")
-      set(batch "")
-      set(count 0)
-    endif()
+    get_filename_component(folder "${relative}" DIRECTORY)
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    list(APPEND folders ${key})
+    set(parent_${key} "${folder}")  # the folder as named, for its parent's name
+    list(APPEND files_${key} "${source}|${relative}")
   endforeach()
-  if(count GREATER 0)
-    vorell_write_batch(${target} ${index} "${batch}")
-  endif()
+  list(REMOVE_DUPLICATES folders)
+  set(keys "")
+  foreach(folder_key IN LISTS folders)
+    set(key ${folder_key})
+    list(LENGTH files_${folder_key} count)
+    math(EXPR doubled "${count} * 2")
+    get_filename_component(parent "${parent_${folder_key}}" DIRECTORY)
+    if(doubled LESS VORELL_UNITY_BATCH_SIZE AND parent)
+      string(MAKE_C_IDENTIFIER "${parent}" key)
+    endif()
+    list(APPEND keys ${key})
+    list(APPEND batched_${key} ${files_${folder_key}})
+  endforeach()
+  list(REMOVE_DUPLICATES keys)
+  foreach(key IN LISTS keys)
+    set(files_${key} ${batched_${key}})
+    list(SORT files_${key})
+    list(LENGTH files_${key} count)
+    math(EXPR batches "(${count} + ${VORELL_UNITY_BATCH_SIZE} - 1) / ${VORELL_UNITY_BATCH_SIZE}")
+    set(position 0)
+    foreach(entry IN LISTS files_${key})
+      string(REPLACE "|" ";" entry "${entry}")
+      list(GET entry 0 source)
+      list(GET entry 1 relative)
+      # Even spread: the file at position p of n goes to batch p * batches / n.
+      math(EXPR index "${position} * ${batches} / ${count}")
+      set_source_files_properties("${source}" PROPERTIES HEADER_FILE_ONLY ON)
+      string(APPEND batch_${index} "#include \"${relative}\"\n")
+      math(EXPR position "${position} + 1")
+    endforeach()
+    math(EXPR last "${batches} - 1")
+    foreach(index RANGE ${last})
+      vorell_write_batch(${target} ${key}_${index} "${batch_${index}}")
+      unset(batch_${index})
+    endforeach()
+  endforeach()
 endfunction()
 
 # Rewritten only when its list changes, so a new configure does not rebuild every batch.
-function(vorell_write_batch target index content)
-  set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches/batch_${index}.cpp")
+function(vorell_write_batch target name content)
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches/${name}.cpp")
   file(CONFIGURE OUTPUT "${file}" CONTENT "${content}" @ONLY)
   target_sources(${target} PRIVATE "${file}")
   set_source_files_properties("${file}" PROPERTIES SKIP_AUTOGEN ON)

@@ -77,6 +77,10 @@ refuse() {  # refuse PATTERN MESSAGE FOLDER...
 refuse '^\s*#\s*include\s*"(VorellPlatform|VorellApp|tests)/' "the core includes another module" VorellCore
 refuse '^\s*#\s*include\s*"(VorellApp|tests)/' "the platform layer includes the application or tests" VorellPlatform
 refuse '^\s*#\s*include\s*"tests/' "the application includes tests" VorellApp
+# The platform layer links the system's libraries privately: above it and below it, their headers
+# are refused, since most lie in /usr/include where the compiler would find them anyway.
+refuse '^\s*#\s*include\s*<(xcb/|X11/|pulse/|tesseract/|leptonica/|atspi/|glib|gio/|libav|libsw|zip\.h)' \
+  "the core or the application includes a system library of the platform layer" VorellCore VorellApp
 # A quoted include must start at the project's top; generated Qt files (.moc) are the one exception.
 unqualified=$(sources VorellCore VorellPlatform VorellApp tests bench | xargs -r grep -nE '^\s*#\s*include\s*"' \
   | grep -vE '#\s*include\s*"(VorellCore|VorellPlatform|VorellApp|tests)/' | grep -vE '\.moc"' || true)

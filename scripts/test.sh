@@ -22,6 +22,7 @@ cc=clang cxx=clang++ debug=-gline-tables-only precompiled=ON
 if [ "${VORELL_TEST_COMPILER:-clang}" = gcc ]; then
   cc=gcc cxx=g++ debug=-g precompiled=OFF
 fi
+[ "${VORELL_UNITY:-ON}" = OFF ] && precompiled=OFF
 # A build folder made with the other compiler is configured afresh.
 if [ -f "$build/CMakeCache.txt" ]; then
   was=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
@@ -32,11 +33,13 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros
 # The cores this run may use (taskset narrows them); nproc would also honour OpenMP's limits.
 jobs=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
 started=$SECONDS
-# Batches of files (a unity build) parse Qt's and GoogleTest's headers once per batch: a cold
-# build takes about 40 % less processor time. VORELL_UNITY=OFF builds file by file.
+# The shipped build's batches and precompiled headers (the CMake defaults, which scripts/run.sh
+# builds with too): batches parse Qt's and GoogleTest's headers once per batch, so a cold build
+# takes about 40 % less processor time. VORELL_UNITY=OFF builds file by file, which shows that
+# every file compiles alone (about three times the processor time).
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS_DEBUG="$debug" -DVORELL_PRECOMPILED_HEADERS="$precompiled" \
-  -DVORELL_WARNINGS_AS_ERRORS=ON -DVORELL_BUILD_BENCHMARKS=ON \
+  -DVORELL_WARNINGS_AS_ERRORS=ON -DVORELL_BUILD_BENCHMARKS=ON -DVORELL_CHECK_HEADERS=ON \
   -DCMAKE_UNITY_BUILD=OFF -DVORELL_UNITY_BUILD="${VORELL_UNITY:-ON}" >/dev/null
 cmake --build "$build" -j "$jobs"
 built=$SECONDS
@@ -47,9 +50,26 @@ built=$SECONDS
 VORELL_FUZZ_BUILD_TYPE=${VORELL_FUZZ_BUILD_TYPE:-Debug} bash scripts/run-fuzzers.sh "${VORELL_FUZZ_SECONDS:-15}"
 fuzzed=$SECONDS
 
+# VORELL_BUSY=N runs the tests beside N processes that keep a core busy each, as on a developer's
+# machine that is doing other work; tests must wait for what they need, never for a time.
+busy=()
+stop_busy() {
+  [ ${#busy[@]} -eq 0 ] || kill "${busy[@]}" 2>/dev/null || true
+  busy=()
+}
+trap stop_busy EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+for _ in $(seq "${VORELL_BUSY:-0}"); do
+  sh -c 'while :; do :; done' &
+  busy+=($!)
+done
+[ ${#busy[@]} -eq 0 ] || echo "test: ${#busy[@]} busy processes beside the tests"
+
 status=0
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   dbus-run-session -- bash scripts/test-session.sh "$build" || status=$?
-echo "times: build $((built - started)) s, fuzzers $((fuzzed - built)) s, tests $((SECONDS - fuzzed)) s on $jobs cores"
+stop_busy
+echo "times: build $((built - started)) s, fuzzers $((fuzzed - built)) s, tests $((SECONDS - fuzzed)) s on $jobs cores${VORELL_BUSY:+ beside $VORELL_BUSY busy processes}"
 [ $format_status -eq 0 ] || { echo "format: differences found (see the top of this output)"; status=1; }
 exit $status

@@ -286,9 +286,18 @@ void CaptureCoordinator::deliverCapture(const QImage& picture, const CaptureTarg
   }
   const QByteArray& png = std::get<QByteArray>(encoded);
   const std::string base = CaptureNaming::timestampName(sources_.now(), sources_.timeZone());
-  auto saved = store_.savePNG(std::string_view(png.constData(), static_cast<std::size_t>(png.size())), base);
+  auto saved = store_.savePNG(std::string_view(png.constData(), static_cast<std::size_t>(png.size())), base,
+                              sources_.fileCalls ? *sources_.fileCalls : TransactionCalls::system());
   if (const auto* failure = std::get_if<CaptureStore::Failure>(&saved)) {
-    captureFailed(failure->description(currentInterfaceLanguage(), store_.folder));
+    const std::string description = failure->description(currentInterfaceLanguage(), store_.folder);
+    // A full disk must not lose the picture too: it goes where the user asked it to go as well.
+    if (intent.autoCopy && sources_.pasteboard && sources_.pasteboard->writeImage(picture, scale, png)) {
+      notice("擷取已放在剪貼簿，但沒有存下來：" + description,
+             "The capture is on the clipboard, but it was not saved: " + description, NoticeKind::warning,
+             failureSeconds);
+      return;
+    }
+    captureFailed(description);
     return;
   }
   const FileURL url = std::get<FileURL>(saved);

@@ -39,6 +39,9 @@ class CountdownBadge;
 class HotkeyCenter;
 class SelectionOverlay;
 class SettingsStore;
+namespace SidecarFile {
+class TransactionCalls;
+}
 
 // Runs still captures from the command to the written picture: refuses while a quit
 // or another capture is under way, opens the selection, takes the picture, writes it
@@ -106,6 +109,8 @@ public:
     // Copies recognised text, says so and shows it in its window.
     std::function<void(const QString&)> copyRecognizedText;
     std::shared_ptr<VorellPlatform::Pasteboard> pasteboard;
+    // The file calls a capture is written with; the system's when none.
+    const TransactionCalls* fileCalls = nullptr;
     // The selection overlay behind beginSelection, when it is the real one.
     std::shared_ptr<SelectionOverlay> overlay;
 

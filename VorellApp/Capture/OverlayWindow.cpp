@@ -23,6 +23,11 @@ OverlayWindow::OverlayWindow(const QRectF& frame, OverlayView* view, bool transl
   setView(view);
 }
 
+// Defined here, where the view is a complete type: QPointer needs it.
+OverlayView* OverlayWindow::view() const {
+  return view_;
+}
+
 bool OverlayWindow::covers(const QRectF& frame, bool translucent) const {
   if (geometry() != frame.toAlignedRect() || testAttribute(Qt::WA_TranslucentBackground) != translucent) return false;
   // A screen put in place of another at the same place is a new one.

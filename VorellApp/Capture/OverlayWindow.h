@@ -23,7 +23,7 @@ public:
   // translucent: a compositing manager runs, so the live screen shows through.
   OverlayWindow(const QRectF& frame, OverlayView* view, bool translucent);
 
-  OverlayView* view() const { return view_; }
+  OverlayView* view() const;
   // Whether the window covers this frame the same way, so that it can serve another view.
   bool covers(const QRectF& frame, bool translucent) const;
   // The view of a new selection in place of the last one.

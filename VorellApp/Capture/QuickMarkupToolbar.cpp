@@ -32,10 +32,6 @@ std::string iconOf(CanvasView::Tool tool, Annotation::Hiding hiding) {
   return canvasToolImageName(tool);
 }
 
-QString said(std::string_view traditionalChinese, std::string_view english) {
-  return QString::fromStdString(phrase(traditionalChinese, english, currentInterfaceLanguage()));
-}
-
 // The bar's window. Through a compositing manager the glass shows the dimmed screen; without
 // one the window is cut to the bar's rounded shape and filled with the opaque form of its glass.
 class ToolbarPanel final : public QWidget {
@@ -121,12 +117,12 @@ QWidget* QuickMarkup::makeToolbar() {
     void (QuickMarkup::*run)();
   };
   const Action actions[] = {
-      {"undo", said("復原（⌘Z）", "Undo (⌘Z)"), "vorell.undo", primaryTextColor(), &QuickMarkup::undoLast},
-      {"cancel", said("取消，不留下這次擷取（Esc）", "Cancel and drop this capture (Esc)"), "vorell.cancel",
+      {"undo", phrased(u"復原（⌘Z）", u"Undo (⌘Z)"), "vorell.undo", primaryTextColor(), &QuickMarkup::undoLast},
+      {"cancel", phrased(u"取消，不留下這次擷取（Esc）", u"Cancel and drop this capture (Esc)"), "vorell.cancel",
        primaryTextColor(), &QuickMarkup::cancelPressed},
-      {"save", said("存到擷取資料夾，不複製（⌘S）", "Save to the captures folder without copying (⌘S)"), "vorell.save",
-       paletteIndigo(), &QuickMarkup::savePressed},
-      {"editor", said("到編輯器繼續編輯", "Go on in the editor"), "vorell.editor", palettePink(),
+      {"save", phrased(u"存到擷取資料夾，不複製（⌘S）", u"Save to the captures folder without copying (⌘S)"),
+       "vorell.save", paletteIndigo(), &QuickMarkup::savePressed},
+      {"editor", phrased(u"到編輯器繼續編輯", u"Go on in the editor"), "vorell.editor", palettePink(),
        &QuickMarkup::editorPressed},
   };
   for (const Action& action : actions) {
@@ -140,11 +136,11 @@ QWidget* QuickMarkup::makeToolbar() {
   }
   undoButton_ = buttons_["undo"];
 
-  auto* copy = new GlassButton(said("複製到剪貼簿並結束（Return）", "Copy to the clipboard and finish (Return)"),
+  auto* copy = new GlassButton(phrased(u"複製到剪貼簿並結束（Return）", u"Copy to the clipboard and finish (Return)"),
                                act(&QuickMarkup::copyPressed));
   copy->useHoverTip();
   copy->setObjectName(QStringLiteral("quickMarkup-copy"));
-  copy->configure("vorell.check", "vorell.check", said("複製", "Copy"), accentColor(), onColorForeground(), false,
+  copy->configure("vorell.check", "vorell.check", phrased(u"複製", u"Copy"), accentColor(), onColorForeground(), false,
                   false);
   buttons_["copy"] = copy;
   layout->addWidget(copy->glass());

@@ -32,6 +32,11 @@ ColorRow::ColorRow(SettingsStore& settings, bool typing, QObject* parent)
   view_->setObjectName(QStringLiteral("colorRowStrip"));
 }
 
+// Defined here, where the popover is a complete type: QPointer needs it.
+Popover* ColorRow::popover() const {
+  return popover_;
+}
+
 ColorRow::~ColorRow() {
   if (popover_) popover_->close();
   // Until an owner places the strip, the row owns it.

@@ -39,7 +39,7 @@ public:
   const std::vector<ColorSwatch*>& swatches() const { return swatches_; }
   bool typing() const { return typing_; }
   // The palette while it is open.
-  Popover* popover() const { return popover_; }
+  Popover* popover() const;
 
   // Shows the colour as the current one and enables or disables every swatch.
   void choose(const RGBAColor& color, bool enabled);

@@ -26,10 +26,6 @@ constexpr int swatchSpacing = 3;
 constexpr int codeRowSpacing = 8;
 constexpr double codeFieldWidth = 112;
 
-QString text(const char* traditionalChinese, const char* english) {
-  return phrase(QString::fromUtf8(traditionalChinese), QString::fromUtf8(english), currentInterfaceLanguage());
-}
-
 }  // namespace
 
 PalettePanel::PalettePanel(const std::vector<RGBAColor>& recent, const std::optional<RGBAColor>& custom, bool typing,
@@ -46,12 +42,12 @@ PalettePanel::PalettePanel(const std::vector<RGBAColor>& recent, const std::opti
   pinToEdges(content, this, 0);
 
   if (!recent.empty()) {
-    column->addWidget(sectionTitle(text("最近用過", "Used lately")), 0, Qt::AlignLeft);
+    column->addWidget(sectionTitle(phrased(u"最近用過", u"Used lately")), 0, Qt::AlignLeft);
     column->addSpacing(itemSpacing);
     addSwatchRow(column, recent, custom, QStringLiteral("recentSwatch"));
     column->addSpacing(titleSpacing);
   }
-  column->addWidget(sectionTitle(text("調色盤", "Palette")), 0, Qt::AlignLeft);
+  column->addWidget(sectionTitle(phrased(u"調色盤", u"Palette")), 0, Qt::AlignLeft);
   const auto& rows = ColorPalette::swatchRows();
   for (const auto& row : rows) {
     column->addSpacing(itemSpacing);
@@ -69,7 +65,7 @@ PalettePanel::PalettePanel(const std::vector<RGBAColor>& recent, const std::opti
     column->addSpacing(titleSpacing);
     auto* codeRow = new QHBoxLayout;
     codeRow->setSpacing(codeRowSpacing);
-    codeRow->addWidget(sectionTitle(text("色碼", "Color code")));
+    codeRow->addWidget(sectionTitle(phrased(u"色碼", u"Color code")));
     codeField_ = new GlassField(QStringLiteral("#FF6A00"), codeFieldWidth);
     codeField_->setObjectName(QStringLiteral("colorCodeField"));
     codeField_->onChange = [this] { codeChanged(); };

@@ -11,6 +11,7 @@
 #include "VorellApp/Interface/HoverTip.h"
 #include "VorellApp/Interface/SymbolButton.h"
 #include "VorellApp/Interface/SymbolImage.h"
+#include "VorellApp/Shell/CommandButtonLook.h"
 #include "VorellCore/Commands/CommandFacts.h"
 #include "VorellCore/Commands/CommandLook.h"
 #include "VorellCore/Interface/InterfaceColors.h"
@@ -43,13 +44,7 @@ namespace Vorell {
 
 namespace {
 
-// A click on the tray icon that closed the panel must not open it again at once.
-constexpr double reopenPause = 0.25;
 constexpr std::size_t recentCount = 10;
-
-QString language(std::u16string_view traditionalChinese, std::u16string_view english) {
-  return phrase(QStringView(traditionalChinese), QStringView(english), currentInterfaceLanguage());
-}
 
 const std::array<Command, 5> firstRow{Command::capture, Command::markUp, Command::delayed, Command::grabText,
                                       Command::video};
@@ -133,14 +128,14 @@ void CommandPanel::build() {
   const double captionWidth = widestCaptionWidth(captions, true);
 
   const QString recentsTip =
-      language(u"最近的擷取，點一個在編輯器開啟", u"The newest captures; choose one to open it in the editor");
+      phrased(u"最近的擷取，點一個在編輯器開啟", u"The newest captures; choose one to open it in the editor");
   QPointer<CommandPanel> panel(this);
-  recents_ = new SymbolButton("vorell.recent", language(u"最近擷取", u"Recent Captures"), primaryTextColor(),
-                              recentsTip, 12, FontWeight::medium, [panel] {
+  recents_ = new SymbolButton("vorell.recent", phrased(u"最近擷取", u"Recent Captures"), primaryTextColor(), recentsTip,
+                              12, FontWeight::medium, [panel] {
                                 if (panel) panel->showRecents();
                               });
   recents_->setObjectName(QStringLiteral("commandPanel.recents"));
-  const QString quitText = language(u"結束 Vorell", u"Quit Vorell");
+  const QString quitText = phrased(u"結束 Vorell", u"Quit Vorell");
   quit_ = new SymbolButton("vorell.power", quitText, primaryTextColor(), quitText, 12, FontWeight::medium, [panel] {
     if (!panel) return;
     panel->close();
@@ -188,11 +183,7 @@ void CommandPanel::refreshButtons() {
   for (const auto& [command, captioned] : items_) {
     const CommandLook look = commandLook(command, settings_, isRecording, countdown);
     GlassButton* button = captioned->button();
-    std::optional<NamedColor> tint;
-    if (look.tint) tint = *look.tint;
-    std::optional<NamedColor> color;
-    if (look.color) color = *look.color;
-    button->configure(look.symbol, std::string("vorell.info"), std::nullopt, tint, color, false, false);
+    showCommandLook(*button, look, std::nullopt);
     button->setAccessibleName(QString::fromStdString(look.tip));
     captioned->setCaption(QString::fromStdString(look.label), QString::fromStdString(look.keys));
   }
@@ -288,7 +279,7 @@ QMenu* CommandPanel::makeRecentsMenu() {
       if (panel) panel->openRecent(url);
     });
   }
-  if (entries.empty()) menu->addAction(language(u"尚無擷取", u"No Captures Yet"))->setEnabled(false);
+  if (entries.empty()) menu->addAction(phrased(u"尚無擷取", u"No Captures Yet"))->setEnabled(false);
   return menu;
 }
 

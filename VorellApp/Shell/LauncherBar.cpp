@@ -9,6 +9,7 @@
 #include "VorellApp/Interface/GlassFill.h"
 #include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/HoverTip.h"
+#include "VorellApp/Shell/CommandButtonLook.h"
 #include "VorellApp/Interface/Screens.h"
 #include "VorellApp/Interface/SymbolImage.h"
 #include "VorellApp/Shell/Puck.h"
@@ -318,15 +319,11 @@ void LauncherBar::refresh() {
   for (const auto& [command, captioned] : items_) {
     const CommandLook look = commandLook(command, settings_, isRecording, countdown);
     GlassButton* button = captioned->button();
-    std::optional<NamedColor> tint;
-    if (look.tint) tint = *look.tint;
-    std::optional<NamedColor> color;
-    if (look.color) color = *look.color;
     // Buttons that stand out keep their name beside the symbol when captions are off.
     std::optional<QString> words;
     if (look.tint && !showsLabels) words = QString::fromStdString(look.label);
     button->setToolTip(QString::fromStdString(look.tip));
-    button->configure(look.symbol, std::string("vorell.info"), words, tint, color, false, false);
+    showCommandLook(*button, look, words);
     button->useHoverTip();
     captioned->setCaption(showsLabels ? std::optional<QString>(QString::fromStdString(look.label)) : std::nullopt,
                           std::nullopt);

@@ -21,10 +21,6 @@ namespace Vorell {
 
 namespace {
 
-QString language(std::u16string_view traditionalChinese, std::u16string_view english) {
-  return phrase(QStringView(traditionalChinese), QStringView(english), currentInterfaceLanguage());
-}
-
 QString productName() {
   return QString::fromUtf8(Product::name);
 }
@@ -164,58 +160,58 @@ QMenuBar* buildMainMenu(const SettingsStore& settings, const MainMenuActions& ac
 
   QMenu* application = addMenu(bar, name, "application");
   // Whole texts, so that each language puts the name where it belongs.
-  addItem(application, language(u"關於 Vorell", u"About Vorell"), "showAbout", {}, actions.showAbout);
+  addItem(application, phrased(u"關於 Vorell", u"About Vorell"), "showAbout", {}, actions.showAbout);
   application->addSeparator();
-  addItem(application, language(u"設定…", u"Settings…"), "showSettings", commandKeys(","), actions.showSettings);
+  addItem(application, phrased(u"設定…", u"Settings…"), "showSettings", commandKeys(","), actions.showSettings);
   application->addSeparator();
-  addItem(application, language(u"隱藏 Vorell", u"Hide Vorell"), "hide", commandKeys("H"), [] {
+  addItem(application, phrased(u"隱藏 Vorell", u"Hide Vorell"), "hide", commandKeys("H"), [] {
     for (QMainWindow* window : ordinaryWindows()) {
       if (window->isVisible()) window->showMinimized();
     }
   });
-  addItem(application, language(u"顯示全部", u"Show All"), "unhideAllApplications", {}, [] {
+  addItem(application, phrased(u"顯示全部", u"Show All"), "unhideAllApplications", {}, [] {
     for (QMainWindow* window : ordinaryWindows()) {
       if (window->isMinimized()) window->showNormal();
     }
   });
   application->addSeparator();
-  addItem(application, language(u"結束 Vorell", u"Quit Vorell"), "requestQuit", commandKeys("Q"), actions.requestQuit);
+  addItem(application, phrased(u"結束 Vorell", u"Quit Vorell"), "requestQuit", commandKeys("Q"), actions.requestQuit);
 
-  QMenu* file = addMenu(bar, language(u"檔案", u"File"), "file");
-  addItem(file, language(u"開啟…", u"Open…"), "openDocument", commandKeys("O"), actions.openDocument);
-  addItem(file, language(u"擷取資料庫", u"Library"), "showLibrary", commandKeys("L", Modifiers::shift),
+  QMenu* file = addMenu(bar, phrased(u"檔案", u"File"), "file");
+  addItem(file, phrased(u"開啟…", u"Open…"), "openDocument", commandKeys("O"), actions.openDocument);
+  addItem(file, phrased(u"擷取資料庫", u"Library"), "showLibrary", commandKeys("L", Modifiers::shift),
           actions.showLibrary);
   file->addSeparator();
-  addToFocus(file, language(u"另存為…", u"Save As…"), "exportImage", commandKeys("S"));
-  addItem(file, language(u"關閉視窗", u"Close Window"), "performClose", commandKeys("W"), [] {
+  addToFocus(file, phrased(u"另存為…", u"Save As…"), "exportImage", commandKeys("S"));
+  addItem(file, phrased(u"關閉視窗", u"Close Window"), "performClose", commandKeys("W"), [] {
     if (QWidget* window = windowInFront()) window->close();
   });
 
-  QMenu* edit = addMenu(bar, language(u"編輯", u"Edit"), "edit");
-  addToFocus(edit, language(u"復原", u"Undo"), "undo", commandKeys("Z"));
-  addToFocus(edit, language(u"重做", u"Redo"), "redo", commandKeys("Z", Modifiers::shift));
+  QMenu* edit = addMenu(bar, phrased(u"編輯", u"Edit"), "edit");
+  addToFocus(edit, phrased(u"復原", u"Undo"), "undo", commandKeys("Z"));
+  addToFocus(edit, phrased(u"重做", u"Redo"), "redo", commandKeys("Z", Modifiers::shift));
   edit->addSeparator();
-  addToFocus(edit, language(u"剪下", u"Cut"), "cut", commandKeys("X"));
-  addToFocus(edit, language(u"複製", u"Copy"), "copy", commandKeys("C"));
-  addToFocus(edit, language(u"貼上", u"Paste"), "paste", commandKeys("V"));
-  addToFocus(edit, language(u"複製一份", u"Duplicate"), "duplicateSelection", commandKeys("D"));
-  addToFocus(edit, language(u"刪除", u"Delete"), "deleteSelection", {});
-  addToFocus(edit, language(u"全選", u"Select All"), "selectAll", commandKeys("A"));
+  addToFocus(edit, phrased(u"剪下", u"Cut"), "cut", commandKeys("X"));
+  addToFocus(edit, phrased(u"複製", u"Copy"), "copy", commandKeys("C"));
+  addToFocus(edit, phrased(u"貼上", u"Paste"), "paste", commandKeys("V"));
+  addToFocus(edit, phrased(u"複製一份", u"Duplicate"), "duplicateSelection", commandKeys("D"));
+  addToFocus(edit, phrased(u"刪除", u"Delete"), "deleteSelection", {});
+  addToFocus(edit, phrased(u"全選", u"Select All"), "selectAll", commandKeys("A"));
   edit->addSeparator();
-  addToFocus(edit, language(u"辨識文字", u"Recognize Text"), "recognizeText", user(ShortcutAction::recognizeText));
+  addToFocus(edit, phrased(u"辨識文字", u"Recognize Text"), "recognizeText", user(ShortcutAction::recognizeText));
 
-  QMenu* view = addMenu(bar, language(u"檢視", u"View"), "view");
-  addToFocus(view, language(u"放大", u"Zoom In"), "zoomIn", user(ShortcutAction::zoomIn));
-  addToFocus(view, language(u"縮小", u"Zoom Out"), "zoomOut", user(ShortcutAction::zoomOut));
+  QMenu* view = addMenu(bar, phrased(u"檢視", u"View"), "view");
+  addToFocus(view, phrased(u"放大", u"Zoom In"), "zoomIn", user(ShortcutAction::zoomIn));
+  addToFocus(view, phrased(u"縮小", u"Zoom Out"), "zoomOut", user(ShortcutAction::zoomOut));
   view->addSeparator();
-  addToFocus(view, language(u"實際大小", u"Actual Size"), "zoomToActualSize", user(ShortcutAction::actualSize));
-  addToFocus(view, language(u"符合視窗", u"Zoom to Fit"), "zoomToFit", user(ShortcutAction::zoomToFit));
+  addToFocus(view, phrased(u"實際大小", u"Actual Size"), "zoomToActualSize", user(ShortcutAction::actualSize));
+  addToFocus(view, phrased(u"符合視窗", u"Zoom to Fit"), "zoomToFit", user(ShortcutAction::zoomToFit));
   view->addSeparator();
-  addToFocus(view, language(u"上一個擷取", u"Previous Capture"), "showPreviousCapture",
+  addToFocus(view, phrased(u"上一個擷取", u"Previous Capture"), "showPreviousCapture",
              user(ShortcutAction::previousCapture));
-  addToFocus(view, language(u"下一個擷取", u"Next Capture"), "showNextCapture", user(ShortcutAction::nextCapture));
+  addToFocus(view, phrased(u"下一個擷取", u"Next Capture"), "showNextCapture", user(ShortcutAction::nextCapture));
   view->addSeparator();
-  QAction* fullScreen = addItem(view, language(u"進入全螢幕", u"Enter Full Screen"), "toggleFullScreen",
+  QAction* fullScreen = addItem(view, phrased(u"進入全螢幕", u"Enter Full Screen"), "toggleFullScreen",
                                 commandKeys("F", Modifiers::control), [] {
                                   QWidget* window = windowInFront();
                                   if (window == nullptr) return;
@@ -226,14 +222,14 @@ QMenuBar* buildMainMenu(const SettingsStore& settings, const MainMenuActions& ac
     const QWidget* window = windowInFront();
     const bool full = window != nullptr && window->isFullScreen();
     setItemText(fullScreen,
-                full ? language(u"離開全螢幕", u"Exit Full Screen") : language(u"進入全螢幕", u"Enter Full Screen"));
+                full ? phrased(u"離開全螢幕", u"Exit Full Screen") : phrased(u"進入全螢幕", u"Enter Full Screen"));
   });
 
-  QMenu* windows = addMenu(bar, language(u"視窗", u"Window"), "window");
-  addItem(windows, language(u"最小化", u"Minimize"), "performMiniaturize", commandKeys("M"), [] {
+  QMenu* windows = addMenu(bar, phrased(u"視窗", u"Window"), "window");
+  addItem(windows, phrased(u"最小化", u"Minimize"), "performMiniaturize", commandKeys("M"), [] {
     if (QWidget* window = windowInFront()) window->showMinimized();
   });
-  addItem(windows, language(u"最大化", u"Zoom"), "performZoom", {}, [] {
+  addItem(windows, phrased(u"最大化", u"Zoom"), "performZoom", {}, [] {
     QWidget* window = windowInFront();
     if (window == nullptr) return;
     if (window->isMaximized()) {
@@ -243,7 +239,7 @@ QMenuBar* buildMainMenu(const SettingsStore& settings, const MainMenuActions& ac
     }
   });
   windows->addSeparator();
-  addItem(windows, language(u"將此程式所有視窗移至最前", u"Bring All to Front"), "arrangeInFront", {}, [] {
+  addItem(windows, phrased(u"將此程式所有視窗移至最前", u"Bring All to Front"), "arrangeInFront", {}, [] {
     for (QMainWindow* window : ordinaryWindows()) {
       if (window->isVisible()) window->raise();
     }

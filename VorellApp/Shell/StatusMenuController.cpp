@@ -15,6 +15,9 @@ namespace Vorell {
 
 namespace {
 
+// A click on the tray icon that closed the panel must not open it again at once.
+constexpr double reopenPauseSeconds = 0.25;
+
 constexpr std::uint32_t escapeKey = 53;
 
 PanelShade trayShade() {
@@ -97,7 +100,7 @@ void StatusMenuController::toggle() {
     panel_->close();
     return;
   }
-  if (panel_->clock() - panel_->closedAt() <= 0.25) return;
+  if (panel_->clock() - panel_->closedAt() <= reopenPauseSeconds) return;
   panel_->open(iconFrame());
 }
 

@@ -51,17 +51,13 @@ std::shared_ptr<VorellPlatform::Pasteboard>& pasteboardInUse() {
   return pasteboard;
 }
 
-QString said(std::string_view traditionalChinese, std::string_view english) {
-  return QString::fromStdString(phrase(traditionalChinese, english, currentInterfaceLanguage()));
-}
-
 void notice(std::string_view traditionalChinese, std::string_view english, NoticeKind kind, double seconds) {
-  showNotice(said(traditionalChinese, english), kind, MessagePlace::bottom(), seconds);
+  showNotice(QString::fromStdString(phrased(traditionalChinese, english)), kind, MessagePlace::bottom(), seconds);
 }
 
 QString countText(const QString& text) {
   const std::string count = std::to_string(TextAssembly::characterCount(text));
-  return said(count + " 個字", count + " characters");
+  return QString::fromStdString(phrased(count + " 個字", count + " characters"));
 }
 
 }  // namespace
@@ -131,14 +127,15 @@ Controller::Controller(const QString& text, const QString& title, const QString&
   textArea->setContentView(fill);
 
   copyButton_ =
-      new GlassButton(said("把這些文字複製到剪貼簿", "Copy this text to the clipboard"), [this] { copyAll(); });
+      new GlassButton(phrased(u"把這些文字複製到剪貼簿", u"Copy this text to the clipboard"), [this] { copyAll(); });
   copyButton_->setObjectName(QStringLiteral("copyAllButton"));
-  copyButton_->configure("vorell.copy", std::nullopt, said("全部複製", "Copy All"), accentColor(), onColorForeground(),
-                         false, false);
-  saveButton_ = new GlassButton(said("把這些文字存成一個檔案", "Save this text to a file"), [this] { saveToFile(); });
+  copyButton_->configure("vorell.copy", std::nullopt, phrased(u"全部複製", u"Copy All"), accentColor(),
+                         onColorForeground(), false, false);
+  saveButton_ =
+      new GlassButton(phrased(u"把這些文字存成一個檔案", u"Save this text to a file"), [this] { saveToFile(); });
   saveButton_->setObjectName(QStringLiteral("saveButton"));
-  saveButton_->configure("vorell.save", std::nullopt, said("存成檔案…", "Save to a File…"), std::nullopt, accentColor(),
-                         false, false);
+  saveButton_->configure("vorell.save", std::nullopt, phrased(u"存成檔案…", u"Save to a File…"), std::nullopt,
+                         accentColor(), false, false);
   extraButton_ = new GlassButton(also_ ? also_->toolTip : QString(), [this] { runAlso(); });
   extraButton_->setObjectName(QStringLiteral("extraButton"));
   extraButton_->configure(also_ ? also_->symbol : std::string("vorell.copy"), std::nullopt,
@@ -200,7 +197,7 @@ void Controller::copyAll() {
 }
 
 void Controller::saveToFile() {
-  auto* panel = new QFileDialog(window_, QString(), QString(), said("純文字 (*.txt)", "Plain text (*.txt)"));
+  auto* panel = new QFileDialog(window_, QString(), QString(), phrased(u"純文字 (*.txt)", u"Plain text (*.txt)"));
   panel->setObjectName(QStringLiteral("saveTextPanel"));
   panel->setAcceptMode(QFileDialog::AcceptSave);
   panel->setDefaultSuffix(QStringLiteral("txt"));
@@ -291,10 +288,10 @@ void copyRecognizedText(const QString& text, bool copy) {
     }
   }
   auto controller = showWindow(
-      text, said("辨識出的文字", "Recognized Text"),
-      said("文字已經在剪貼簿裡了。可以先在這裡修改，再按「全部複製」。辨識在這台 Mac 上進行，不會傳到任何地方。",
-           "The text is already on the clipboard. It can be corrected here and copied again with “Copy "
-           "All”. Recognition is done on this Mac; nothing is sent anywhere."),
+      text, phrased(u"辨識出的文字", u"Recognized Text"),
+      phrased(u"文字已經在剪貼簿裡了。可以先在這裡修改，再按「全部複製」。辨識在這台 Mac 上進行，不會傳到任何地方。",
+              u"The text is already on the clipboard. It can be corrected here and copied again with “Copy "
+              "All”. Recognition is done on this Mac; nothing is sent anywhere."),
       std::nullopt, std::nullopt);
   replaceShown(controller);
   present(*controller);

@@ -1,10 +1,10 @@
 #include "VorellCore/Defaults/Defaults.h"
 
-#include "VorellCore/Defaults/DefaultsFileFormat.h"
-#include "VorellCore/Base/ProductBuildSettings.h"
-#include "VorellCore/Files/FileDescriptor.h"
-#include "VorellCore/Files/FileIdentity.h"
 #include "VorellCore/Files/StagedFile.h"
+#include "VorellCore/Files/FileDescriptor.h"
+#include "VorellCore/Defaults/DefaultsFileFormat.h"
+#include "VorellCore/Defaults/OverflowingNumbers.h"
+#include "VorellCore/Base/ProductBuildSettings.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -53,38 +54,98 @@ void report(const std::string& line) {
   }
 }
 
-// What a read of a settings file saw: which file it was, and its size and last change, so that
-// a file replaced or rewritten in place is read again.
+// No setting needs more; a larger file is set aside unread, so that no start reads gigabytes.
+constexpr off_t largestSettingsFile = 1 << 20;
+
 struct SeenFile {
-  std::optional<FileIdentity> identity;
-  std::int64_t size = 0;
+  bool exists = false;
+  // Why the path could not be looked at although something may be there (a loop of links).
+  int error = 0;
+  mode_t type = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
   std::int64_t modifiedNanoseconds = 0;
-  bool exists() const { return identity.has_value(); }
   bool operator==(const SeenFile&) const = default;
 };
 
 SeenFile seenFile(const std::filesystem::path& path) {
-  struct ::statx status {};
-  if (::statx(AT_FDCWD, path.c_str(), 0, FileIdentity::statusMask, &status) != 0) return {};
-  return {FileIdentity::of(status), static_cast<std::int64_t>(status.stx_size),
-          static_cast<std::int64_t>(status.stx_mtime.tv_sec) * 1'000'000'000 + status.stx_mtime.tv_nsec};
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    return {true, errno};
+  }
+  return {true,
+          0,
+          status.st_mode & S_IFMT,
+          status.st_dev,
+          status.st_ino,
+          status.st_size,
+          static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
 }
 
-bool readWhole(const std::filesystem::path& path, std::string& bytes) {
-  const FileDescriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!descriptor.isOpen()) return false;
-  bytes.clear();
-  char buffer[65536];
-  for (;;) {
-    ssize_t count = ::read(descriptor.get(), buffer, sizeof buffer);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
+// What reading a settings file found.
+struct FileReading {
+  enum class Outcome { contents, absent, notAFile, tooLarge, unreadable };
+  Outcome outcome = Outcome::absent;
+  std::string bytes;
+  int error = 0;
+};
+
+// Only a regular file is read, opened without blocking (a FIFO in its place must not hold the
+// start up) and never beyond the largest settings file. Links are followed: a dotfiles folder
+// may keep the real file elsewhere.
+FileReading readSettingsFile(const std::filesystem::path& path, const SeenFile& identity) {
+  using Outcome = FileReading::Outcome;
+  if (identity.error != 0) return {Outcome::unreadable, {}, identity.error};
+  if (identity.type != S_IFREG) return {Outcome::notAFile};
+  if (identity.size > largestSettingsFile) return {Outcome::tooLarge};
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const int descriptor = file.get();
+  if (!file.isOpen()) return {errno == ENOENT ? Outcome::absent : Outcome::unreadable, {}, errno};
+  FileReading reading{Outcome::contents};
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) {
+    reading = {Outcome::unreadable, {}, errno};
+  } else if (!S_ISREG(status.st_mode)) {
+    reading = {Outcome::notAFile};
+  } else {
+    // Sized from the file's status; the byte past the largest file tells one that grew.
+    reading.bytes.resize(static_cast<std::size_t>(std::min(status.st_size, largestSettingsFile)) + 1);
+    std::size_t total = 0;
+    for (;;) {
+      if (total == reading.bytes.size()) {
+        if (total > static_cast<std::size_t>(largestSettingsFile)) break;
+        reading.bytes.resize(std::min(static_cast<std::size_t>(largestSettingsFile) + 1, total * 2 + 65536));
+      }
+      const ssize_t count = ::read(descriptor, reading.bytes.data() + total, reading.bytes.size() - total);
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) {
+        reading = {Outcome::unreadable, {}, errno};
+        break;
+      }
+      if (count == 0) break;
+      total += static_cast<std::size_t>(count);
     }
-    if (count == 0) break;
-    bytes.append(buffer, static_cast<size_t>(count));
+    if (reading.outcome == Outcome::contents) {
+      reading.bytes.resize(total);
+      if (total > static_cast<std::size_t>(largestSettingsFile)) reading = {Outcome::tooLarge};
+    }
   }
-  return true;
+  return reading;
+}
+
+// Whether a problem with reading a settings file was told in this run: the domain's file
+// objects come and go with the stores over them, and each would find it again.
+bool readProblemToldBefore(const std::filesystem::path& path, const SeenFile& identity) {
+  static std::mutex mutex;
+  static std::map<std::string, SeenFile> told;
+  std::lock_guard lock(mutex);
+  const auto [place, added] = told.try_emplace(path.string(), identity);
+  if (added) return false;
+  if (place->second == identity) return true;
+  place->second = identity;
+  return false;
 }
 
 std::string errorText(int number) {
@@ -157,7 +218,7 @@ public:
   std::optional<DefaultsDictionary> readIfPresent() {
     std::lock_guard lock(mutex_);
     refreshLocked();
-    if (!seen_.exists()) return std::nullopt;
+    if (!identity_.exists) return std::nullopt;
     return contents_;
   }
 
@@ -185,7 +246,7 @@ public:
       reportWriteFailure(errno);
       contents_.clear();
     } else {
-      seen_ = seenFile(path_);
+      identity_ = seenFile(path_);
       contents_.clear();
     }
   }
@@ -205,29 +266,64 @@ private:
   }
 
   void refreshLocked() {
-    auto seen = seenFile(path_);
-    if (loaded_ && seen == seen_) return;
+    auto identity = seenFile(path_);
+    if (loaded_ && identity == identity_) return;
     loaded_ = true;
-    seen_ = seen;
+    identity_ = identity;
     contents_.clear();
-    if (!seen.exists()) return;
+    corruptInPlace_ = false;
+    if (!identity.exists) return;
 
-    std::string bytes;
-    if (!readWhole(path_, bytes)) {
-      report("defaults: cannot read " + path_.string() + ": " + errorText(errno) + "; reading as empty");
-      return;
+    auto reading = readSettingsFile(path_, identity);
+    switch (reading.outcome) {
+      case FileReading::Outcome::absent:
+        return;
+      case FileReading::Outcome::unreadable:
+        leaveInPlace("cannot be read (" + errorText(reading.error) + ")");
+        return;
+      case FileReading::Outcome::notAFile:
+        leaveInPlace("is not a regular file");
+        return;
+      case FileReading::Outcome::tooLarge:
+        keepCorruptFileAside("is larger than a settings file can be (over 1 MiB)");
+        return;
+      case FileReading::Outcome::contents:
+        break;
     }
-    auto decoded = DefaultsFileFormat::decode(bytes);
+    auto decoded = DefaultsFileFormat::decode(reading.bytes);
     if (!decoded) {
-      keepCorruptFileAside();
+      const auto dropped = OverflowingNumbers::blankOut(reading.bytes);
+      if (!dropped.empty()) decoded = DefaultsFileFormat::decode(reading.bytes);
+      if (decoded) {
+        const auto& first = dropped.front();
+        reportRead("defaults: " + path_.string() + " holds " + std::to_string(dropped.size()) +
+                   " number(s) too large to keep (" + (first.size() > 40 ? first.substr(0, 40) + "…" : first) +
+                   "); dropped them and read the other settings");
+      }
+    }
+    if (!decoded) {
+      keepCorruptFileAside("is not a settings file");
       return;
     }
     contents_ = std::move(*decoded);
   }
 
+  void reportRead(const std::string& line) {
+    if (!readProblemToldBefore(path_, identity_)) report(line);
+  }
+
+  // Something that is no settings file, or that cannot be read, is never replaced: the user
+  // or another program put it there. The domain reads as empty and changes last for this run.
+  void leaveInPlace(const std::string& why) {
+    reportRead("defaults: " + path_.string() + " " + why +
+               "; left as it is, settings read as empty and changed "
+               "only for this run");
+    corruptInPlace_ = true;
+  }
+
   // A file that cannot be parsed may still hold what the user cares about: it is
   // moved aside, never overwritten, and the domain reads as empty.
-  void keepCorruptFileAside() {
+  void keepCorruptFileAside(const std::string& why) {
     const auto target = linkTarget(path_);
     auto stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
     auto aside = target;
@@ -237,18 +333,18 @@ private:
       aside += ".corrupt-" + stamp + "-" + std::to_string(attempt);
     }
     if (::rename(target.c_str(), aside.c_str()) == 0) {
-      report("defaults: " + path_.string() + " is not a settings file; kept as " + aside.string() +
-             ", reading as empty");
-      seen_ = seenFile(path_);
+      reportRead("defaults: " + path_.string() + " " + why + "; kept as " + aside.string() + ", reading as empty");
+      identity_ = seenFile(path_);
     } else {
-      report("defaults: " + path_.string() + " is not a settings file and cannot be moved aside (" + errorText(errno) +
-             "); reading as empty");
+      const int error = errno;
+      reportRead("defaults: " + path_.string() + " " + why + " and cannot be moved aside (" + errorText(error) +
+                 "); reading as empty");
       corruptInPlace_ = true;
     }
   }
 
   void writeLocked(const DefaultsDictionary& contents) {
-    if (corruptInPlace_ && seenFile(path_) == seen_) {
+    if (corruptInPlace_ && seenFile(path_) == identity_) {
       // Never replace a corrupt file we could not move aside: keep the change for this run only.
       contents_ = contents;
       return;
@@ -278,7 +374,7 @@ private:
       reportWriteFailure(error);
       return;
     }
-    seen_ = seenFile(path_);
+    identity_ = seenFile(path_);
     writeFailureReported(path_, false);
   }
 
@@ -313,7 +409,7 @@ private:
   bool loaded_ = false;
   bool corruptInPlace_ = false;
   bool sweptStaging_ = false;
-  SeenFile seen_;
+  SeenFile identity_;
   DefaultsDictionary contents_;
 };
 
@@ -330,7 +426,7 @@ std::shared_ptr<DomainFile> domainFileFor(const std::filesystem::path& path) {
   return file;
 }
 
-// Skips leading white space, as the other desktop's text-to-number readings do.
+// Text is read as a number after any leading white space.
 const char* skipSpace(const char* text) {
   while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\f' || *text == '\v') ++text;
   return text;
@@ -435,7 +531,7 @@ std::shared_ptr<Defaults> Defaults::standard() {
 }
 
 std::shared_ptr<Defaults> Defaults::suite(const std::string& name) {
-  // The global domain is no suite on the other desktop either.
+  // The global domain is shared by every program: it is read whole, never written as a suite.
   if (!isUsableDomainName(name) || name == "NSGlobalDomain") return nullptr;
   return std::make_shared<Defaults>(settingsFolder(), name);
 }

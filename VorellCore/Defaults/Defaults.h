@@ -46,9 +46,9 @@ public:
   void setObject(const std::string& key, std::optional<DefaultsValue> value);
   void remove(const std::string& key) { setObject(key, std::nullopt); }
 
-  // The typed getters coerce as the user-defaults system of the other desktop does:
-  // "YES", "true" and non-zero numbers are true; integers are read from the start of
-  // a text and reals are truncated; absent reads false, 0 or none.
+  // The typed getters coerce: "YES", "true" and non-zero numbers are true; integers are read
+  // from the start of a text and reals are truncated; absent reads false, 0 or none. Settings
+  // written as text by hand or by an earlier version read as the value they spell.
   bool boolForKey(const std::string& key) const;
   std::int64_t integerForKey(const std::string& key) const;
   double doubleForKey(const std::string& key) const;

@@ -12,6 +12,7 @@
 #include "VorellCore/Marks/History.h"
 #include "VorellCore/Marks/PictureEdit.h"
 #include "VorellCore/Sidecars/CaptureDestination.h"
+#include "VorellCore/Sidecars/FolderWait.h"
 #include "VorellCore/Sidecars/SidecarTransaction.h"
 
 #include <QImage>
@@ -171,6 +172,10 @@ private:
   void stepThroughHistory(bool back);
   void holdFor(WriteDecision decision);
   void notify(const std::string& text, EditorNotice::Kind kind, double seconds);
+  // Waits off the main thread while another program holds the folder's lock, then keeps the
+  // edit on show.
+  void waitForFolder();
+  void keepAfterFolderWait();
   void changed();
   bool matchesDisk(const AnnotationStorage::Reading& reading, const PictureEdit& edit, bool readOnlyCounts) const;
   std::variant<QImage, EditorError> handOut(bool hidingOnly);
@@ -201,6 +206,7 @@ private:
   std::optional<PictureSize> blankSize_;
   mutable std::optional<QImage> obscured_;
   Compose compose_;
+  std::unique_ptr<SidecarFile::FolderWait> folderWait_;
 };
 
 // The edit with its marks passed through the transform and its crop kept.

@@ -6,6 +6,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <set>
 
@@ -24,11 +26,30 @@ std::string fileNameOf(const std::filesystem::path& url) {
   return url.filename().string();
 }
 
+// The main thread never waits for another program's lock on the folder: a program stalled
+// while holding it would freeze every window. The edit is held instead, and kept once the lock
+// is free (`FolderWait`).
+class CallsWithoutWaiting final : public TransactionCalls {
+public:
+  std::chrono::milliseconds folderLockPatience() const override { return std::chrono::milliseconds(0); }
+};
+
+const TransactionCalls& writingCalls() {
+  static const CallsWithoutWaiting withoutWaiting;
+  return onMainThread() ? withoutWaiting : TransactionCalls::system();
+}
+
+std::string folderBusyText() {
+  return phrased("另一個程式正在寫入這個資料夾。你的變更先留在這裡，等那個程式寫完就會存下來",
+                 "Another program is writing in this folder. Your change stays here and is kept as soon as that "
+                 "program is done");
+}
+
 }  // namespace
 
 // Why a write of a kept edit failed, sorted as the failure handling needs.
 struct EditorDocument::WriteFailure {
-  enum class Kind { unverified, conflict, tooMany, unreadable, scan, other };
+  enum class Kind { unverified, conflict, tooMany, unreadable, scan, folderBusy, other };
   Kind kind = Kind::other;
   bool causeIsConflict = false;
   CaptureSidecars::ScanFailure scan;
@@ -173,6 +194,8 @@ void EditorDocument::setCrop(const std::optional<PictureRect>& crop) {
 }
 
 std::optional<EditorDocument::WriteFailure> EditorDocument::writeKept(const PictureEdit& edit) {
+  // This attempt stands in for the one a wait for the folder would make.
+  folderWait_.reset();
   const auto other = [](std::string description) {
     WriteFailure failure;
     failure.description = std::move(description);
@@ -204,7 +227,7 @@ std::optional<EditorDocument::WriteFailure> EditorDocument::writeKept(const Pict
   }
   const SidecarFile::Owner owner(currentURL(), openedIdentity_, CaptureItem::Kind::image);
   const auto written = AnnotationStorage::write(edit.annotations, edit.crop, edits, marksReader_.get(),
-                                                baseline ? &*baseline : nullptr, owner);
+                                                baseline ? &*baseline : nullptr, owner, writingCalls());
   if (written) {
     WriteFailure failure;
     if (const auto* refusal = std::get_if<AnnotationStorage::Refusal>(&*written)) {
@@ -230,7 +253,12 @@ std::optional<EditorDocument::WriteFailure> EditorDocument::writeKept(const Pict
       failure.scan = *scan;
       return failure;
     }
-    return other(std::strerror(std::get<SidecarFile::PosixError>(sidecar).code));
+    const int error = std::get<SidecarFile::PosixError>(sidecar).code;
+    if (error == EWOULDBLOCK) {
+      failure.kind = WriteFailure::Kind::folderBusy;
+      return failure;
+    }
+    return other(std::strerror(error));
   }
   if (!verifyReadBack(edit)) return other(EditorError::inConflict().errorDescription());
   return std::nullopt;
@@ -263,6 +291,12 @@ bool EditorDocument::settleFailure(const PictureEdit& edit, const WriteFailure& 
       holdsUnkept_ = true;
       savingFailure_ = failureText(failure.scan);
       notify(*savingFailure_, EditorNotice::Kind::warning, 3);
+      return true;
+    case WriteFailure::Kind::folderBusy:
+      holdsUnkept_ = true;
+      savingFailure_ = folderBusyText();
+      notify(*savingFailure_, EditorNotice::Kind::warning, 4);
+      waitForFolder();
       return true;
     case WriteFailure::Kind::other: {
       holdsUnkept_ = true;
@@ -313,6 +347,29 @@ void EditorDocument::keepCurrentEdit(WriteDecision decision) {
     settleFailure(history_.current, *failure, false);
   }
   changed();
+}
+
+void EditorDocument::waitForFolder() {
+  if (folderWait_ || !QCoreApplication::instance()) return;
+  std::weak_ptr<EditorDocument> self = weak_from_this();
+  folderWait_ = std::make_unique<SidecarFile::FolderWait>(editsURL().parent_path(), [self] {
+    auto* application = QCoreApplication::instance();
+    if (!application) return;
+    QMetaObject::invokeMethod(
+        application,
+        [self] {
+          if (const auto document = self.lock()) document->keepAfterFolderWait();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void EditorDocument::keepAfterFolderWait() {
+  if (!folderWait_) return;
+  folderWait_.reset();
+  if (!holdsUnkept_) return;
+  const auto decision = mayWrite(nullptr);
+  if (decision != WriteDecision::refuse) keepCurrentEdit(decision);
 }
 
 void EditorDocument::undo() {

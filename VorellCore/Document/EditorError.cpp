@@ -25,6 +25,12 @@ EditorError EditorError::withFile(Case value, std::string file) {
   return error;
 }
 
+EditorError EditorError::ownNameNotText(std::string file) {
+  EditorError error = withFile(Case::nameCannotBeCompared, std::move(file));
+  error.ownNameNotText_ = true;
+  return error;
+}
+
 EditorError EditorError::keptUnderTwoNames(std::string first, std::string second) {
   EditorError error(Case::keptUnderTwoNames);
   error.first_ = std::move(first);
@@ -81,6 +87,13 @@ EditorError::Texts EditorError::texts() const {
                   ") were made with a newer Vorell, so this version does not play the video without them. Open it in "
                   "the newer Vorell; that file is left as it is"};
     case Case::nameCannotBeCompared:
+      if (ownNameNotText_) {
+        return {"無法保存「" + file +
+                    "」的標註：它的檔名不是有效的文字，Vorell 無法確定標註該存在哪裡。請把檔案改名後再打開。",
+                "The marks of “" + file +
+                    "” cannot be kept: its name is not valid text, so Vorell cannot be sure where its marks belong. "
+                    "Rename the file, then open it again."};
+      }
       return {"在這個磁碟上，Vorell 無法拿「" + file +
                   "」的名稱和這個擷取比對，分不出它們是否共用標註或剪輯，所以這個擷取的編輯不寫入、也不交出。要編輯，請"
                   "在 Finder "

@@ -48,6 +48,9 @@ public:
   static EditorError nameCannotBeCompared(std::string file) {
     return withFile(Case::nameCannotBeCompared, std::move(file));
   }
+  // The same when the name that is not text is the capture's own: a copy would keep the name,
+  // so the text says to rename the file. `file` is the name with its bytes made text.
+  static EditorError ownNameNotText(std::string file);
   static EditorError keptUnderTwoNames(std::string first, std::string second);
   // Without a file name the text speaks of "this capture".
   static EditorError unverifiedWrite(std::optional<std::string> file);
@@ -95,6 +98,7 @@ private:
   std::string second_;
   HidingRecoveryRefusal refusal_ = HidingRecoveryRefusal::cannotCombine;
   bool video_ = false;
+  bool ownNameNotText_ = false;
 };
 
 }  // namespace Vorell

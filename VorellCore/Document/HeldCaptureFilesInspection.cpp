@@ -1,5 +1,7 @@
 #include "VorellCore/Document/HeldCaptureFiles.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
+#include "VorellCore/Sidecars/SidecarStem.h"
+#include "VorellCore/Sidecars/UnicodeForms.h"
 #include "VorellCore/Video/VideoEditStore.h"
 
 namespace Vorell {
@@ -31,9 +33,13 @@ HeldCaptureFiles::Inspection HeldCaptureFiles::inspecting(bool unkept, bool conf
   const auto fail = [&](const std::variant<CaptureSidecars::ScanFailure, EditorError>& error) {
     if (const auto* scan = std::get_if<CaptureSidecars::ScanFailure>(&error)) {
       inspection.standing = conflicted ? Standing::inConflict : Standing::temporarilyUnavailable;
-      inspection.refusal = scan->kind == CaptureSidecars::ScanFailure::Case::nameCannotBeCompared
-                               ? EditorError::nameCannotBeCompared(scan->file)
-                               : EditorError::temporarilyUnavailable();
+      inspection.refusal = EditorError::temporarilyUnavailable();
+      if (scan->kind == CaptureSidecars::ScanFailure::Case::nameCannotBeCompared) {
+        const auto own = lastPathComponentBytes(currentURL().value_or(opened_));
+        const bool ownNameNotText = !UnicodeForms::isValidUtf8(own) && UnicodeForms::repairedUtf8(own) == scan->file;
+        inspection.refusal =
+            ownNameNotText ? EditorError::ownNameNotText(scan->file) : EditorError::nameCannotBeCompared(scan->file);
+      }
       std::lock_guard hold(sharing_->lock);
       sharing_->unavailable = true;
     } else {

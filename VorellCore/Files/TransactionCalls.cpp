@@ -42,6 +42,11 @@ int TransactionCalls::unlink(const char* path) const {
   return ::unlink(path);
 }
 
+std::chrono::milliseconds TransactionCalls::folderLockPatience() const {
+  // Long enough for another program's write to end; a caller on the main thread asks for none.
+  return std::chrono::seconds(10);
+}
+
 const TransactionCalls& TransactionCalls::system() {
   static const TransactionCalls calls;
   return calls;

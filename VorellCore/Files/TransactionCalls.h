@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 
 namespace Vorell {
@@ -22,6 +23,8 @@ public:
   // A rename that fails with EEXIST when the new name is taken, a dangling link included.
   virtual int renameWithoutReplacing(const char* from, const char* to) const;
   virtual int unlink(const char* path) const;
+  // How long a commit waits for another program to let go of its folder's lock.
+  virtual std::chrono::milliseconds folderLockPatience() const;
 
   static const TransactionCalls& system();
 };

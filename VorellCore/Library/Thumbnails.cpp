@@ -134,6 +134,10 @@ void Thumbnails::setVideoRenderer(Renderer renderer) {
   renderVideo_ = std::move(renderer);
 }
 
+void Thumbnails::setQuestionPostedHookForTesting(std::function<void()> hook) {
+  questionPosted_ = std::move(hook);
+}
+
 void Thumbnails::shutDown() {
   std::vector<std::shared_ptr<Question>> waiting;
   {
@@ -367,6 +371,7 @@ std::optional<HeldThumbnail> Thumbnails::askOnMain(const std::filesystem::path& 
         if (!question->isAnswered()) question->give(offer(media));
       },
       Qt::QueuedConnection);
+  if (questionPosted_) questionPosted_();
   auto answer = question->wait();
   std::lock_guard hold(lock_);
   std::erase(questions_, question);

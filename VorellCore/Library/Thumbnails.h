@@ -98,6 +98,9 @@ public:
   // The places that hold captures open; none offered while unset.
   void setHeldOffer(HeldOffer offer);
   void setVideoRenderer(Renderer renderer);
+  // Runs on a worker once its question to the main thread is posted and before it waits for the
+  // answer; lets a test act while a worker waits. Set before the first request.
+  void setQuestionPostedHookForTesting(std::function<void()> hook);
 
   // Main thread only.
   std::shared_ptr<Request> requestThumbnail(const CaptureItem& item, double size, double scale, Deliver deliver);
@@ -149,6 +152,7 @@ private:
   Renderer renderImage_;
   Renderer renderVideo_;
   HeldOffer heldOffer_;
+  std::function<void()> questionPosted_;
   // Lives on the main thread: deliveries and questions run in its context and are dropped
   // once the service is gone.
   std::unique_ptr<QObject> mainContext_;

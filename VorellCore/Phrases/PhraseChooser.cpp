@@ -112,6 +112,10 @@ QString phrase(QStringView traditionalChinese, QStringView english, InterfaceLan
       phrase(traditionalChinese.toString().toStdString(), english.toString().toStdString(), language));
 }
 
+QString phrased(QStringView traditionalChinese, QStringView english) {
+  return phrase(traditionalChinese, english, currentInterfaceLanguage());
+}
+
 SimplifiedChineseCacheFigures simplifiedChineseCacheFigures() {
   auto& cache = simplifiedCache();
   std::lock_guard guard(cache.lock);

@@ -37,6 +37,7 @@ std::string phrase(std::string_view traditionalChinese, std::string_view english
 QString phrase(QStringView traditionalChinese, QStringView english, InterfaceLanguage language);
 // The same in the interface language chosen now.
 std::string phrased(std::string_view traditionalChinese, std::string_view english);
+QString phrased(QStringView traditionalChinese, QStringView english);
 
 // The Simplified Chinese cache: its entries, and how many conversions it has made.
 struct SimplifiedChineseCacheFigures {

@@ -7,7 +7,7 @@ namespace {
 
 // German interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 501> table{{
+constexpr auto table = std::to_array<TranslationEntry>({
     {"Cannot open the captures folder: %@",
      "Der Aufnahmeordner lässt sich nicht öffnen: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -1010,7 +1010,11 @@ constexpr std::array<TranslationEntry, 501> table{{
      "diese Version des Editors öffnet noch keine Videos"},
     {"Images and videos",
      "Bilder und Videos"},
-}};
+    {"The capture is on the clipboard, but it was not saved: %@",
+     "Die Aufnahme liegt in der Zwischenablage, wurde aber nicht gesichert: %@"},
+    {"Another program is writing in this folder. Your change stays here and is kept as soon as that program is done",
+     "Ein anderes Programm schreibt gerade in diesen Ordner. Ihre Änderung bleibt hier und wird gesichert, sobald das Programm fertig ist"},
+});
 // clang-format on
 
 }  // namespace

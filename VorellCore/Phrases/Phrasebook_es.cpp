@@ -7,7 +7,7 @@ namespace {
 
 // Spanish interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 501> table{{
+constexpr auto table = std::to_array<TranslationEntry>({
     {"Cannot open the captures folder: %@",
      "No se puede abrir la carpeta de capturas: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -1010,7 +1010,11 @@ constexpr std::array<TranslationEntry, 501> table{{
      "esta versión del editor aún no abre vídeos"},
     {"Images and videos",
      "Imágenes y vídeos"},
-}};
+    {"The capture is on the clipboard, but it was not saved: %@",
+     "La captura está en el portapapeles, pero no se ha guardado: %@"},
+    {"Another program is writing in this folder. Your change stays here and is kept as soon as that program is done",
+     "Otro programa está escribiendo en esta carpeta. El cambio se queda aquí y se guardará en cuanto ese programa termine"},
+});
 // clang-format on
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace {
 
 // French interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 501> table{{
+constexpr auto table = std::to_array<TranslationEntry>({
     {"Cannot open the captures folder: %@",
      "Impossible d’ouvrir le dossier des captures : %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -1010,7 +1010,11 @@ constexpr std::array<TranslationEntry, 501> table{{
      "cette version de l’éditeur n’ouvre pas encore les vidéos"},
     {"Images and videos",
      "Images et vidéos"},
-}};
+    {"The capture is on the clipboard, but it was not saved: %@",
+     "La capture est dans le presse-papiers, mais elle n'a pas été enregistrée : %@"},
+    {"Another program is writing in this folder. Your change stays here and is kept as soon as that program is done",
+     "Un autre programme écrit dans ce dossier. Votre modification reste ici et sera enregistrée dès que ce programme aura terminé"},
+});
 // clang-format on
 
 }  // namespace

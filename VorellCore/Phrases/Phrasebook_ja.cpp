@@ -7,7 +7,7 @@ namespace {
 
 // Japanese interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 501> table{{
+constexpr auto table = std::to_array<TranslationEntry>({
     {"Cannot open the captures folder: %@",
      "キャプチャフォルダを開けません：%@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -1010,7 +1010,11 @@ constexpr std::array<TranslationEntry, 501> table{{
      "このバージョンのエディタはまだビデオを開けません"},
     {"Images and videos",
      "画像とビデオ"},
-}};
+    {"The capture is on the clipboard, but it was not saved: %@",
+     "キャプチャはクリップボードにありますが、保存されていません：%@"},
+    {"Another program is writing in this folder. Your change stays here and is kept as soon as that program is done",
+     "別のプログラムがこのフォルダに書き込んでいます。変更はここに残り、そのプログラムが終わりしだい保存されます"},
+});
 // clang-format on
 
 }  // namespace

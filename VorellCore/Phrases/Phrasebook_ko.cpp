@@ -7,7 +7,7 @@ namespace {
 
 // Korean interface texts, keyed by their English wording.
 // clang-format off
-constexpr std::array<TranslationEntry, 501> table{{
+constexpr auto table = std::to_array<TranslationEntry>({
     {"Cannot open the captures folder: %@",
      "캡처 폴더를 열 수 없습니다: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
@@ -1010,7 +1010,11 @@ constexpr std::array<TranslationEntry, 501> table{{
      "이 버전의 편집기는 아직 동영상을 열 수 없습니다"},
     {"Images and videos",
      "이미지와 동영상"},
-}};
+    {"The capture is on the clipboard, but it was not saved: %@",
+     "캡처는 클립보드에 있지만 저장되지 않았습니다: %@"},
+    {"Another program is writing in this folder. Your change stays here and is kept as soon as that program is done",
+     "다른 프로그램이 이 폴더에 쓰고 있습니다. 변경 내용은 여기에 남아 있다가 그 프로그램이 끝나는 대로 저장됩니다"},
+});
 // clang-format on
 
 }  // namespace

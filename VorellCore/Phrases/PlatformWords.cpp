@@ -360,7 +360,7 @@ constexpr std::array<ModifierKey, 4> modifierKeys{{
     {"\u2303", "Super"},
 }};
 
-// Keys the other desktop writes as symbols, by the names on a PC keyboard.
+// Key symbols a text may hold (⎋, ↩, ⌫…), by the names printed on a PC keyboard.
 constexpr std::array<ModifierKey, 13> namedKeys{{
     {"\u238B", "Esc"},
     {"\u21A9", "Enter"},

@@ -6,7 +6,7 @@ namespace Vorell {
 namespace {
 
 // clang-format off
-constexpr std::array<std::string_view, 501> keys{
+constexpr auto keys = std::to_array<std::string_view>({
     "Cannot open the captures folder: %@",
     "The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
     "Allow Accessibility to pick out part of a window, such as a sidebar. Capturing works without it too.",
@@ -508,7 +508,9 @@ constexpr std::array<std::string_view, 501> keys{
     "Plain text (*.txt)",
     "this version of the editor does not open videos yet",
     "Images and videos",
-};
+    "The capture is on the clipboard, but it was not saved: %@",
+    "Another program is writing in this folder. Your change stays here and is kept as soon as that program is done",
+});
 // clang-format on
 
 }  // namespace

@@ -17,7 +17,8 @@ using Vorell::DefaultsValue;
 
 namespace {
 
-// Stands in for the global domain of the other desktop; absent on an ordinary system.
+// A domain every program may read: its "AppleLanguages" list of texts, when one was written,
+// takes the place of the system's language list. Absent on an ordinary system.
 constexpr const char* globalDomainName = "global";
 
 // Accepts exactly these values; everything else reads as the default.

@@ -5,11 +5,10 @@
 
 namespace Vorell {
 
-// Sidecar names once written on another desktop were also looked for under the stems that
-// its file-URL machinery made of a name (percent-escaping the path, deleting the extension,
-// reading the path back). No Linux library holds those rules, so this is a small emulation
-// of them for plain file names, kept separate so that the naming code reads like the rule
-// it follows:
+// Sidecar names are also looked for under the stem a file URL gives a name: its path
+// percent-escaped, its extension deleted and the path read back. Sidecars written by earlier
+// versions carry that stem. These are the rules, for plain file names, kept separate so that
+// the naming code reads like the rule it follows:
 // - a path is percent-escaped byte by byte: ASCII letters, digits and -._~!$&'()*+,;=:@/
 //   stay, every other byte becomes "%" and two upper-case hexadecimal digits;
 // - deleting the extension cuts the last path component (trailing slashes ignored) at its

@@ -61,6 +61,7 @@ Read::Read(std::filesystem::path fileUrl, std::int64_t cap, const FileCalls& cal
     if (meansAbsent(errno)) failure_ = Reading::absent();
     return;
   }
+  seen_ = status;
   if (!acceptable(status, largest)) return;
   descriptor_.reset(calls_.open(url.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!descriptor_.isOpen()) {
@@ -97,25 +98,84 @@ Reading Read::perform() {
   if (total > cap) return Reading::unreadable();
   struct ::stat afterDescriptor {};
   struct ::stat afterPath {};
-  if (calls_.fstat(descriptor_.get(), &afterDescriptor) != 0 || calls_.stat(url.c_str(), &afterPath) != 0) {
+  if (calls_.fstat(descriptor_.get(), &afterDescriptor) != 0) return Reading::unreadable();
+  if (calls_.stat(url.c_str(), &afterPath) != 0) {
+    seen_.reset();
     return Reading::unreadable();
   }
+  seen_ = afterPath;
   if (!sameStatus(afterDescriptor, *initial_) || !sameStatus(afterPath, *initial_)) return Reading::unreadable();
   if (total != static_cast<std::size_t>(initial_->st_size)) return Reading::unreadable();
   bytes.resize(total);
   return Reading::contents(std::move(bytes));
 }
 
-Reading read(const std::filesystem::path& url, std::int64_t largest, const FileCalls& calls) {
+namespace {
+
+// Another writer renames a staged file over a name in a moment, so a few more reads find it
+// settled; a name that never settles is unreadable after these.
+constexpr int readAttempts = 16;
+constexpr int snapshotAttempts = 8;
+
+using Seen = std::optional<struct ::stat>;
+
+bool sameSeen(const Seen& a, const Seen& b) {
+  if (!a || !b) return !a && !b;
+  return sameStatus(*a, *b);
+}
+
+// A reading with the name's status as the read last saw it.
+struct Attempt {
+  Reading reading;
+  Seen seen;
+};
+
+Attempt readOnce(const std::filesystem::path& url, std::int64_t largest, const FileCalls& calls) {
   Read reading(url, largest, calls);
-  return reading.perform();
+  Reading result = reading.perform();
+  return {std::move(result), reading.seen()};
+}
+
+Attempt readSettled(const std::filesystem::path& url, std::int64_t largest, const FileCalls& calls) {
+  Attempt last = readOnce(url, largest, calls);
+  for (int attempt = 1; attempt < readAttempts && last.reading.kind() == Reading::Case::unreadable; ++attempt) {
+    Attempt next = readOnce(url, largest, calls);
+    if (next.reading.kind() == Reading::Case::unreadable && sameSeen(next.seen, last.seen)) return next;
+    last = std::move(next);
+  }
+  return last;
+}
+
+// Whether every name still has the status its reading saw.
+bool unchangedSince(const std::vector<std::filesystem::path>& urls, const std::vector<Seen>& seen,
+                    const FileCalls& calls) {
+  for (std::size_t index = 0; index < urls.size(); ++index) {
+    struct ::stat now {};
+    const Seen current = calls.stat(urls[index].c_str(), &now) == 0 ? Seen(now) : std::nullopt;
+    if (!sameSeen(current, seen[index])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Reading read(const std::filesystem::path& url, std::int64_t largest, const FileCalls& calls) {
+  return readSettled(url, largest, calls).reading;
 }
 
 Snapshot snapshot(const std::vector<std::filesystem::path>& urls, std::int64_t largest, const FileCalls& calls) {
-  Snapshot result{urls, {}, largest};
-  result.readings.reserve(urls.size());
-  for (const auto& url : urls) result.readings.push_back(read(url, largest, calls));
-  return result;
+  for (int attempt = 1;; ++attempt) {
+    Snapshot result{urls, {}, largest};
+    result.readings.reserve(urls.size());
+    std::vector<Seen> seen;
+    seen.reserve(urls.size());
+    for (const auto& url : urls) {
+      Attempt read = readSettled(url, largest, calls);
+      result.readings.push_back(std::move(read.reading));
+      seen.push_back(read.seen);
+    }
+    if (attempt == snapshotAttempts || unchangedSince(urls, seen, calls)) return result;
+  }
 }
 
 std::variant<Snapshot, Refusal> Snapshot::confirmUnchanged(const Snapshot& other) const {

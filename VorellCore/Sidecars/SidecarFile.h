@@ -57,6 +57,8 @@ public:
   Read& operator=(const Read&) = delete;
 
   Reading perform();
+  // The name's status as this read last saw it; none when the name could not be looked at.
+  const std::optional<struct ::stat>& seen() const { return seen_; }
 
   const std::filesystem::path url;
   const std::int64_t largest;
@@ -65,9 +67,13 @@ private:
   const FileCalls& calls_;
   FileDescriptor descriptor_;
   std::optional<struct ::stat> initial_;
+  std::optional<struct ::stat> seen_;
   Reading failure_ = Reading::unreadable();
 };
 
+// Reads the name whole. A read that finds the file changed or replaced under it (another
+// program's staged file renamed into place, say) is made again, a bounded number of times:
+// only a name unreadable twice in a row in the same state is unreadable.
 Reading read(const std::filesystem::path& url, std::int64_t largest, const FileCalls& calls = FileCalls::system());
 
 // The readings of every candidate name of one capture, each read whole in turn.
@@ -84,6 +90,8 @@ struct Snapshot {
   bool operator==(const Snapshot&) const = default;
 };
 
+// Reads every name; a snapshot during which a name changed is taken again (a bounded number of
+// times), so that names caught in the middle of another writer's commit are not read as differing.
 Snapshot snapshot(const std::vector<std::filesystem::path>& urls, std::int64_t largest,
                   const FileCalls& calls = FileCalls::system());
 

@@ -156,7 +156,7 @@ std::optional<Failure> Transaction::commit() {
   // Another program's commit into this folder waits for this one, from the re-read of every
   // name to the last check, so that neither replaces what the other just verified.
   auto folder = baseline_.urls.front().parent_path();
-  const FolderLock folderLock(folder.empty() ? std::filesystem::path(".") : folder);
+  const FolderLock folderLock(folder.empty() ? std::filesystem::path(".") : folder, calls_.folderLockPatience());
   if (!folderLock.held()) {
     discardStaged();
     return PosixError{folderLock.error()};

@@ -1,5 +1,5 @@
 // Headers nearly every test file includes, parsed once per test program when the build asks
-// for precompiled headers (the test command does). Qt's application headers stay out: they
+// for precompiled headers (the default). Qt's application headers stay out: they
 // declare X11's Display, which clashes with our own.
 #pragma once
 

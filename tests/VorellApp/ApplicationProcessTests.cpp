@@ -11,6 +11,8 @@
 #include "VorellPlatform/Instance/RunningCopyListener.h"
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
@@ -201,3 +203,143 @@ TEST(ApplicationProcessTest, StartRemovesOldLeftoversOfInterruptedWrites) {
   EXPECT_TRUE(std::filesystem::exists(young));
   EXPECT_TRUE(run.logSays("captures: removed 1 file(s) left by an interrupted write")) << run.log();
 }
+
+namespace {
+
+enum class SettingsObstacle {
+  fifo,
+  linkToDevZero,
+  twoMebibyteValidFile,
+  oneGibibyteSparseFile,
+  numberTooLarge,
+  linkLoop,
+  directory,
+  unparsableFileThatCannotBeMovedAside,
+};
+
+struct SettingsFileCase {
+  const char* name;
+  SettingsObstacle obstacle;
+  // What the one line the start writes about the settings file ends with.
+  const char* lineTail;
+  friend void PrintTo(const SettingsFileCase& row, std::ostream* out) { *out << row.name; }
+};
+
+void putInPlace(SettingsObstacle obstacle, const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  fs::create_directories(file.parent_path());
+  switch (obstacle) {
+    case SettingsObstacle::fifo:
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+      break;
+    case SettingsObstacle::linkToDevZero:
+      fs::create_symlink("/dev/zero", file);
+      break;
+    case SettingsObstacle::twoMebibyteValidFile:
+      VorellTest::writeFile(file,
+                            "{\"interfaceLanguage\": \"ja\", \"padding\": \"" + std::string(2 << 20, 'x') + "\"}");
+      break;
+    case SettingsObstacle::oneGibibyteSparseFile:
+      VorellTest::writeFile(file, "{}");
+      fs::resize_file(file, std::uintmax_t{1} << 30);
+      break;
+    case SettingsObstacle::numberTooLarge:
+      VorellTest::writeFile(file, R"({"captureDelay": 1e999, "interfaceLanguage": "de"})");
+      break;
+    case SettingsObstacle::linkLoop:
+      fs::create_symlink(file.filename().string() + ".other", file);
+      fs::create_symlink(file.filename(), file.string() + ".other");
+      break;
+    case SettingsObstacle::directory:
+      fs::create_directory(file);
+      break;
+    case SettingsObstacle::unparsableFileThatCannotBeMovedAside:
+      // A regular file of the kernel's that reads as text and that no one may rename.
+      fs::create_symlink("/proc/version", file);
+      break;
+  }
+}
+
+std::vector<std::string> settingsLines(const std::string& log) {
+  std::vector<std::string> found;
+  for (const auto& line : linesOf(log)) {
+    if (line.find(" defaults: ") != std::string::npos) found.push_back(line);
+  }
+  return found;
+}
+
+class ApplicationSettingsFileTest : public ::testing::TestWithParam<SettingsFileCase> {};
+
+// Whatever lies where the settings file should be, the program starts, says so in one line and
+// leaves what cannot be a settings file as it was.
+TEST_P(ApplicationSettingsFileTest, StartsWithOneLineAboutIt) {
+  const SettingsFileCase& row = GetParam();
+  ApplicationRun run;
+  putInPlace(row.obstacle, run.settingsFile());
+  QProcess application;
+  // A start that reads without bound ends here instead of taking the machine's memory.
+  application.setChildProcessModifier([] {
+    const rlimit limit{rlim_t{2} << 30, rlim_t{2} << 30};
+    ::setrlimit(RLIMIT_DATA, &limit);
+  });
+
+  ASSERT_TRUE(run.start(application, run.environment()));
+  const bool started = waitFor([&] { return !startupLines(run.log()).empty(); });
+  application.terminate();
+  application.waitForFinished(15000);
+
+  ASSERT_TRUE(started) << run.log();
+  const auto lines = settingsLines(run.log());
+  ASSERT_EQ(lines.size(), 1u) << run.log();
+  EXPECT_NE(lines[0].find(row.lineTail), std::string::npos) << lines[0];
+  namespace fs = std::filesystem;
+  const auto file = run.settingsFile();
+  switch (row.obstacle) {
+    case SettingsObstacle::fifo:
+      EXPECT_TRUE(fs::is_fifo(file));
+      break;
+    case SettingsObstacle::linkToDevZero:
+    case SettingsObstacle::unparsableFileThatCannotBeMovedAside:
+    case SettingsObstacle::linkLoop:
+      EXPECT_TRUE(fs::is_symlink(file));
+      break;
+    case SettingsObstacle::directory:
+      EXPECT_TRUE(fs::is_directory(file));
+      break;
+    case SettingsObstacle::twoMebibyteValidFile:
+    case SettingsObstacle::oneGibibyteSparseFile:
+      // Set aside whole, and a settings file of the usual size made in its place.
+      EXPECT_LT(fs::file_size(file), 4096u);
+      break;
+    case SettingsObstacle::numberTooLarge: {
+      const auto settings = VorellTest::readFile(file);
+      EXPECT_NE(settings.find("\"interfaceLanguage\": \"de\""), std::string::npos) << settings;
+      EXPECT_EQ(settings.find("captureDelay"), std::string::npos) << settings;
+      break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ApplicationSettingsFileTest,
+    ::testing::Values(
+        SettingsFileCase{"fifo", SettingsObstacle::fifo,
+                         " is not a regular file; left as it is, settings read as empty and changed only for this run"},
+        SettingsFileCase{"linkToDevZero", SettingsObstacle::linkToDevZero,
+                         " is not a regular file; left as it is, settings read as empty and changed only for this run"},
+        SettingsFileCase{"twoMebibyteValidFile", SettingsObstacle::twoMebibyteValidFile,
+                         " is larger than a settings file can be (over 1 MiB); kept as "},
+        SettingsFileCase{"oneGibibyteSparseFile", SettingsObstacle::oneGibibyteSparseFile,
+                         " is larger than a settings file can be (over 1 MiB); kept as "},
+        SettingsFileCase{"numberTooLarge", SettingsObstacle::numberTooLarge,
+                         " holds 1 number(s) too large to keep (1e999); dropped them and read the other settings"},
+        SettingsFileCase{"linkLoop", SettingsObstacle::linkLoop,
+                         " cannot be read (Too many levels of symbolic links); left as it is, settings read as empty "
+                         "and changed only for this run"},
+        SettingsFileCase{"directory", SettingsObstacle::directory,
+                         " is not a regular file; left as it is, settings read as empty and changed only for this run"},
+        SettingsFileCase{"unparsableFileThatCannotBeMovedAside", SettingsObstacle::unparsableFileThatCannotBeMovedAside,
+                         " is not a settings file and cannot be moved aside ("}),
+    VorellTest::CaseName{});
+
+}  // namespace

@@ -3,19 +3,18 @@
 #include "VorellApp/Shell/InstanceLock.h"
 #include "tests/Support/TemporaryFolder.h"
 
-#include <QProcess>
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <thread>
 
 using Vorell::acquireInstanceLock;
 using Vorell::InstanceLock;
@@ -36,6 +35,42 @@ int holdLock(const std::filesystem::path& file) {
   EXPECT_GE(descriptor, 0);
   EXPECT_EQ(::flock(descriptor, LOCK_EX | LOCK_NB), 0);
   return descriptor;
+}
+
+// A holder of the lock that is one process, as a killed Vorell was: it takes the lock, says so
+// and waits to be killed. (A holder that starts a command, such as flock(1), shares its lock with
+// the child it forks until that child closes its copy, so its death alone frees nothing.)
+pid_t startHolder(const std::filesystem::path& file) {
+  int ready[2];
+  if (::pipe2(ready, O_CLOEXEC) != 0) return -1;
+  const char* path = file.c_str();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Only calls that are safe between fork and exec.
+    const int descriptor = ::open(path, O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    const char answer = descriptor >= 0 && ::flock(descriptor, LOCK_EX) == 0 ? 'y' : 'n';
+    if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char answer = 0;
+  while (child > 0 && ::read(ready[0], &answer, 1) < 0 && errno == EINTR) {}
+  ::close(ready[0]);
+  if (child > 0 && answer != 'y') {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return -1;
+  }
+  return child;
+}
+
+bool reaped(pid_t child) {
+  int status = 0;
+  pid_t answer = -1;
+  do {
+    answer = ::waitpid(child, &status, 0);
+  } while (answer < 0 && errno == EINTR);
+  return answer == child;
 }
 
 mode_t modeOf(const std::filesystem::path& path) {
@@ -96,17 +131,13 @@ TEST_P(StaleLockTest, IsTakenOverAtTheFirstAttempt) {
       VorellTest::writeFile(lockFile, "12345\n");
       break;
     case LeftOver::fileOfAKilledHolder: {
-      QProcess holder;
-      // "-o": only the holder itself keeps the lock, not the command it runs.
-      holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), QString::fromStdString(lockFile.string()),
-                                             QStringLiteral("sleep"), QStringLiteral("60")});
-      ASSERT_TRUE(holder.waitForStarted());
-      for (int wait = 0; wait < 100 && tryInstanceLock(lockFile).has_value(); ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      ASSERT_FALSE(tryInstanceLock(lockFile).has_value()) << "the holder never took the lock";
-      holder.kill();
-      holder.waitForFinished();
+      const pid_t holder = startHolder(lockFile);
+      ASSERT_GT(holder, 0) << "the holder never took the lock";
+      const bool heldWhileAlive = !tryInstanceLock(lockFile).has_value();
+      ::kill(holder, SIGKILL);
+      // Reaped, the holder's descriptors are closed and its lock is gone.
+      ASSERT_TRUE(reaped(holder));
+      ASSERT_TRUE(heldWhileAlive);
       break;
     }
   }

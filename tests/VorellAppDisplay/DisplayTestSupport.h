@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -67,6 +69,79 @@ inline bool waitUntil(const std::function<bool()>& condition, int milliseconds) 
   while (!condition() && timer.elapsed() < milliseconds) serveEvents(10);
   return condition();
 }
+
+// The application's own X connection; none outside X.
+inline xcb_connection_t* applicationX11() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+// Returns once the X server has carried out every request of the application's connection, the
+// drawing of its windows among them, so that another connection's picture shows it.
+inline void waitForServer() {
+  if (auto* connection = applicationX11()) {
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  }
+}
+
+// The window manager's frame around a window as the X server has it (the root's child holding
+// the window); none while the window is not framed.
+inline std::optional<QRect> serverFrame(const QWidget& window) {
+  auto* connection = applicationX11();
+  if (connection == nullptr || window.internalWinId() == 0) return std::nullopt;
+  const auto client = static_cast<xcb_window_t>(window.internalWinId());
+  xcb_window_t current = client;
+  for (;;) {
+    auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr);
+    if (tree == nullptr) return std::nullopt;
+    const bool top = tree->parent == tree->root;
+    const xcb_window_t parent = tree->parent;
+    std::free(tree);
+    if (top) break;
+    current = parent;
+  }
+  if (current == client) return std::nullopt;
+  auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, current), nullptr);
+  if (geometry == nullptr) return std::nullopt;
+  const QRect frame(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                    geometry->height + 2 * geometry->border_width);
+  std::free(geometry);
+  return frame;
+}
+
+// Whether the window manager has framed the shown window and Qt has its answer: Qt's frame is
+// the server's. Read a frame's place only once this holds.
+inline bool isFramed(const QWidget& window) {
+  if (!window.isVisible()) return false;
+  const auto frame = serverFrame(window);
+  return frame && window.frameGeometry() == *frame;
+}
+
+// Counts the times a window came onto the screen (was exposed after being hidden or before being
+// shown). Its drawing answers the exposure in the same turn of the event loop, so once the count
+// is seen to rise the window is drawn; `waitForServer` then puts the drawing on the screen.
+class Exposures : public QObject {
+public:
+  explicit Exposures(QWindow* window) : window_(window), exposed_(window->isExposed()) {
+    window->installEventFilter(this);
+  }
+  int count() const { return count_; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Expose) {
+      // The window's exposed state is already the new one when its event is delivered.
+      if (window_->isExposed() && !exposed_) ++count_;
+      exposed_ = window_->isExposed();
+    }
+    return false;
+  }
+
+private:
+  QWindow* window_;
+  bool exposed_;
+  int count_ = 0;
+};
 
 // The atom of a name on another client's connection; none (0) when the server does not answer.
 inline xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {

@@ -1,5 +1,6 @@
 #include "VorellCore/Defaults/Defaults.h"
 #include "VorellCore/Defaults/DefaultsFileFormat.h"
+#include "VorellCore/Defaults/OverflowingNumbers.h"
 #include "tests/Support/CaseName.h"
 #include "tests/Support/TemporaryFolder.h"
 
@@ -28,7 +29,7 @@ struct CoercionCase {
 
 class DefaultsCoercionTest : public ::testing::TestWithParam<CoercionCase> {};
 
-TEST_P(DefaultsCoercionTest, ReadsLikeTheOtherDesktopsDefaults) {
+TEST_P(DefaultsCoercionTest, CoercesTextsAndNumbersToEachKind) {
   TemporaryFolder folder;
   Defaults defaults(folder.path(), "coercion");
   const auto& example = GetParam();
@@ -219,6 +220,41 @@ TEST(DefaultsFileFormatTest, EveryKeptInputDecodesCleanlyOrNotAtAll) {
   EXPECT_GE(decoded, 2u);
   EXPECT_GE(refused, 1u);
 }
+
+struct OverflowCase {
+  const char* name;
+  std::string json;
+  std::vector<std::string> blanked;
+  std::string after;
+  friend void PrintTo(const OverflowCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class OverflowingNumbersTest : public ::testing::TestWithParam<OverflowCase> {};
+
+TEST_P(OverflowingNumbersTest, BlanksOutOnlyNumbersNoRealCanHold) {
+  std::string json = GetParam().json;
+
+  const auto blanked = OverflowingNumbers::blankOut(json);
+
+  EXPECT_EQ(blanked, GetParam().blanked);
+  EXPECT_EQ(json, GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OverflowingNumbersTest,
+    ::testing::Values(
+        OverflowCase{"value", R"({"a": 1e999, "b": 2})", {"1e999"}, R"({"a": null , "b": 2})"},
+        OverflowCase{"negative", R"({"a":-1E+999})", {"-1E+999"}, R"({"a":null   })"},
+        OverflowCase{"inAList", "[1, 1.8e308]", {"1.8e308"}, "[1, null   ]"},
+        OverflowCase{"manyDigits",
+                     "{\"a\": 1" + std::string(400, '0') + "}",
+                     {"1" + std::string(400, '0')},
+                     "{\"a\": null" + std::string(397, ' ') + "}"},
+        OverflowCase{"largestRealStays", R"({"a": 1.7976931348623157e308})", {}, R"({"a": 1.7976931348623157e308})"},
+        OverflowCase{"tooSmallStays", R"({"a": 1e-999, "b": 0.000e999})", {}, R"({"a": 1e-999, "b": 0.000e999})"},
+        OverflowCase{"insideTextStays", R"({"a\"": "1e999", "1e999": 3})", {}, R"({"a\"": "1e999", "1e999": 3})"},
+        OverflowCase{"notANumberStays", R"({"a": 1e999x, "b": 01e999})", {}, R"({"a": 1e999x, "b": 01e999})"}),
+    VorellTest::CaseName());
 
 TEST(DefaultsTest, AFileNestedFarTooDeepIsKeptAsideInsteadOfCrashing) {
   TemporaryFolder folder;

@@ -17,14 +17,15 @@ using namespace Vorell;
 
 namespace {
 
-// What no shown text may contain: the other system's part names and its key symbols.
+// What no shown text may contain: names of parts this desktop does not have, and key symbols
+// that are not printed on a PC keyboard.
 std::vector<QRegularExpression> foreignWords(InterfaceLanguage language) {
   std::vector<QRegularExpression> words{
       QRegularExpression(QStringLiteral("Finder")),       QRegularExpression(QStringLiteral("\\bMac\\b")),
       QRegularExpression(QStringLiteral("macOS")),        QRegularExpression(QStringLiteral("\\bDock\\b")),
       QRegularExpression(QStringLiteral("[⌘⌥⌃⇧]")),       QRegularExpression(QStringLiteral("System Settings")),
       QRegularExpression(QStringLiteral("Liquid Glass")), QRegularExpression(QStringLiteral("Retina"))};
-  // Named keys in the other desktop's symbols, its menu bar, login items and privacy page.
+  // Named keys as symbols, a menu bar at the top of the screen, login items and a privacy page.
   words.emplace_back(QStringLiteral("[⎋↩⌫⇥⌦⏎]"));
   words.emplace_back(QStringLiteral("(?i)menu.bar|login item|Privacy & Security"));
   // Then the other desktop's words for menus and common commands.

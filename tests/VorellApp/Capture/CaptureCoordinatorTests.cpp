@@ -45,6 +45,17 @@ std::chrono::system_clock::time_point captureMoment() {
 }
 const std::string firstName = "2025-03-07 09.05.02.png";
 
+// Writes as the system does, or fails every write as a full disk does.
+class DiskCalls : public TransactionCalls {
+public:
+  bool full = false;
+  long write(int descriptor, const void* buffer, std::size_t count) const override {
+    if (!full) return TransactionCalls::write(descriptor, buffer, count);
+    errno = ENOSPC;
+    return -1;
+  }
+};
+
 class CaptureCoordinatorTest : public ::testing::Test {
 public:
   InterfaceLanguageOverride english{InterfaceLanguage::english};
@@ -52,6 +63,7 @@ public:
   SettingsStore settings{std::make_shared<Vorell::Defaults>(folder.path(), "settings")};
   CaptureStore store{folder / "captures"};
   std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+  DiskCalls disk;
 
   bool permitted = true;
   int selectionsBegun = 0;
@@ -116,6 +128,7 @@ public:
     };
     sources.copyRecognizedText = [this](const QString& text) { textSteps.push_back("copied: " + text.toStdString()); };
     sources.pasteboard = pasteboard;
+    sources.fileCalls = &disk;
     sources.screenFrames = [] { return std::vector<QRectF>{QRectF(0, 0, 800, 600), QRectF(800, 200, 640, 400)}; };
     sources.makeMarkup = [this](const FileURL& url, std::optional<std::size_t> screen,
                                 const QRectF& place) -> std::variant<std::shared_ptr<QuickMarkup>, std::string> {
@@ -424,6 +437,48 @@ TEST_F(CaptureCoordinatorTest, EditorFollowUpWithoutAnOpenerDoesNothingMore) {
   EXPECT_EQ(capturesMade, 1);
 }
 
+struct FullDiskCase {
+  const char* name;
+  AfterCapture after;
+  bool autoCopy;
+  // What the notice says before the reason the system gave.
+  const char* noticeStart;
+  NoticeKind kind;
+  friend void PrintTo(const FullDiskCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class CaptureOnAFullDisk : public CaptureCoordinatorTest, public ::testing::WithParamInterface<FullDiskCase> {};
+
+// A picture that cannot be written is not lost as well when the clipboard was asked for.
+TEST_P(CaptureOnAFullDisk, GoesToTheClipboardWhenAskedAndSaysItWasNotSaved) {
+  const FullDiskCase& row = GetParam();
+  settings.setAfterCapture(row.after);
+  settings.setAutoCopyToClipboard(row.autoCopy);
+  disk.full = true;
+
+  captureArea();
+
+  EXPECT_TRUE(filesWritten().empty());
+  EXPECT_EQ(pasteboard->writes, row.autoCopy ? 1 : 0);
+  EXPECT_EQ(pasteboard->held.isNull(), !row.autoCopy);
+  EXPECT_TRUE(markups.empty());
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text.toStdString(), std::string(row.noticeStart) + "The capture could not be written into " +
+                                               store.folder.string() + ": No space left on device");
+  EXPECT_EQ(notices[0].kind, row.kind);
+  EXPECT_FALSE(coordinator->isBusy());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaptureOnAFullDisk,
+    ::testing::Values(FullDiskCase{"clipboardAskedFor", AfterCapture::nothing, true,
+                                   "The capture is on the clipboard, but it was not saved: ", NoticeKind::warning},
+                      FullDiskCase{"markUpWithTheClipboardAskedFor", AfterCapture::markUp, true,
+                                   "The capture is on the clipboard, but it was not saved: ", NoticeKind::warning},
+                      FullDiskCase{"clipboardNotAskedFor", AfterCapture::nothing, false,
+                                   "Capture failed: ", NoticeKind::failure}),
+    VorellTest::CaseName{});
+
 TEST_F(CaptureCoordinatorTest, RefusedClipboardNamesTheFileAndKeepsWhatTheUserCopied) {
   settings.setAfterCapture(AfterCapture::nothing);
   pasteboard->refuses = true;
@@ -719,6 +774,8 @@ const FailureCase failureCases[] = {
      [](CaptureCoordinatorTest& test) {
        VorellTest::writeFile(test.folder / "plain file", "not a folder");
        test.store.folder = test.folder / "plain file" / "captures";
+       // Asked for, the clipboard would still take the picture (CaptureOnAFullDisk).
+       test.settings.setAutoCopyToClipboard(false);
      },
      "Capture failed: The captures folder /"},
 };
@@ -769,6 +826,7 @@ TEST_P(FolderFailureTable, NamesTheFolderInTheInterfaceLanguage) {
   qputenv("HOME", QByteArray::fromStdString(folder.path().string()));
   VorellTest::writeFile(folder / "plain file", "not a folder");
   store.folder = folder / "plain file" / "captures";
+  settings.setAutoCopyToClipboard(false);
   InterfaceLanguageOverride language(row.language);
 
   captureArea();

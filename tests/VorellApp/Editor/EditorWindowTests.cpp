@@ -10,11 +10,15 @@
 #include "VorellApp/Interface/SymbolButton.h"
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellCore/Defaults/Defaults.h"
+#include "VorellCore/Document/EditorNotice.h"
 #include "VorellCore/Interface/Appearance.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
+#include "tests/Support/Eventually.h"
+#include "tests/Support/StalledLockHolder.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellApp/KitTestSupport.h"
 
@@ -27,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -134,6 +139,47 @@ TEST_F(EditorWindowTest, AnArrowDrawnWithTheArrowToolIsKeptInTheSidecar) {
 
   EXPECT_EQ(AnnotationStorage::edit(media).annotations.size(), 1u);
   EXPECT_TRUE(editor->redoButton()->isEnabled());
+}
+
+// Another program stalled while it holds the folder's lock never stalls the editor: the mark
+// stays on show, held, the main thread goes on, and the mark is kept once the lock is let go.
+TEST_F(EditorWindowTest, AMarkDrawnWhileAStalledProgramHoldsTheFolderIsKeptWhenItLetsGo) {
+  const InterfaceLanguageOverride english(InterfaceLanguage::english);
+  std::vector<EditorNotice> notices;
+  EditorNotice::setShower([&notices](const EditorNotice& notice) { notices.push_back(notice); });
+  struct ShowerReset {
+    ~ShowerReset() { EditorNotice::setShower(nullptr); }
+  } showerReset;
+  auto editor = open(media);
+  ASSERT_TRUE(editor);
+  editor->window()->resize(1200, 800);
+  editor->zoom().setZoom(1);
+  editor->toolButton(CanvasTool::arrow)->click();
+  const VorellTest::StalledLockHolder otherProgram(folder.path());
+  ASSERT_TRUE(otherProgram.holds());
+  // A main-thread clock that lets the other program go on only after it ticked a few times.
+  int ticks = 0;
+  QTimer clock;
+  clock.setInterval(5);
+  QObject::connect(&clock, &QTimer::timeout, [&] {
+    if (++ticks == 5) otherProgram.goOn();
+  });
+  clock.start();
+
+  dragOn(editor->canvas(), QPointF(200, 150), QPointF(320, 240));
+  const auto shownWhileHeld = editor->canvas()->model().shown().size();
+  const auto keptWhileHeld = AnnotationStorage::edit(media).annotations.size();
+  const bool kept = VorellTest::eventually([&] { return AnnotationStorage::edit(media).annotations.size() == 2; });
+
+  EXPECT_EQ(shownWhileHeld, 2u);
+  EXPECT_EQ(keptWhileHeld, 1u);
+  EXPECT_TRUE(kept);
+  EXPECT_GE(ticks, 5);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text,
+            "Another program is writing in this folder. Your change stays here and is kept as soon "
+            "as that program is done");
+  EXPECT_EQ(editor->canvas()->model().shown().size(), 2u);
 }
 
 // The canvas sits in a frame the scroll view sizes at the zoom; it must draw the whole

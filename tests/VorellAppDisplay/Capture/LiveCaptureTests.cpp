@@ -23,6 +23,7 @@
 #include "VorellCore/Defaults/Defaults.h"
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <variant>
 
 using namespace Vorell;
@@ -56,7 +57,9 @@ public:
   void SetUp() override {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "no X display";
     window.show();
-    serveEvents(400);
+    exposures = std::make_unique<VorellTest::Exposures>(window.windowHandle());
+    ASSERT_TRUE(eventually([&] { return exposures->count() > 0; }));
+    VorellTest::waitForServer();
     displays = VorellPlatform::currentDisplays();
     ASSERT_FALSE(displays.empty());
   }
@@ -84,6 +87,7 @@ public:
   SettingsStore settings{std::make_shared<Vorell::Defaults>(folder.path(), "settings")};
   HotkeyCenter hotkeys;
   SolidWindow window;
+  std::unique_ptr<VorellTest::Exposures> exposures;
   std::vector<Vorell::Display> displays;
   QThread* answeredOn = nullptr;
 };
@@ -100,12 +104,14 @@ TEST_F(LiveCaptureTest, PictureComesBackOnTheMainThreadWithTheScreensPixels) {
 }
 
 TEST_F(LiveCaptureTest, OwnWindowsKeptOutAreNotInThePictureAndComeBack) {
+  const int shownBefore = exposures->count();
   const auto result = take(false, {static_cast<std::uint32_t>(window.winId())});
 
   ASSERT_TRUE(std::holds_alternative<Screenshot>(result));
   EXPECT_EQ(pixelsOf(std::get<Screenshot>(result).image, qRgb(220, 30, 40)), 0);
-  // Shown again at once: the next picture has it.
-  serveEvents(300);
+  // Back on the screen and drawn again, the window is in the next picture.
+  ASSERT_TRUE(eventually([&] { return exposures->count() > shownBefore; })) << "the window never came back";
+  VorellTest::waitForServer();
   const auto again = take(true, {});
   ASSERT_TRUE(std::holds_alternative<Screenshot>(again));
   const QImage& picture = std::get<Screenshot>(again).image;

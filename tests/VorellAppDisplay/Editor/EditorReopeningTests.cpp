@@ -31,8 +31,7 @@ struct EditorStage {
     center.open(capture);
     if (!center.editor()) return nullptr;
     QWidget* window = center.editor()->window();
-    if (!VorellTest::waitUntil([&] { return window->isVisible(); }, reopeningPatience)) return nullptr;
-    VorellTest::serveEvents(400);
+    if (!VorellTest::waitUntil([&] { return VorellTest::isFramed(*window); }, reopeningPatience)) return nullptr;
     return window;
   }
 
@@ -53,11 +52,14 @@ TEST(EditorReopening, ANewEditorWindowComesBackWhereTheLastOnesFrameWas) {
     EditorCenter center(stage.store, stage.settings);
     QWidget* window = stage.openShown(center);
     ASSERT_TRUE(window);
-    window->move(window->frameGeometry().topLeft() + QPoint(37, 29));
-    VorellTest::serveEvents(400);
+    const QPoint moved = window->frameGeometry().topLeft() + QPoint(37, 29);
+    window->move(moved);
+    // Where the window manager put the frame.
+    ASSERT_TRUE(VorellTest::waitUntil(
+        [&] { return VorellTest::isFramed(*window) && window->frameGeometry().topLeft() == moved; },
+        reopeningPatience));
     left = window->frameGeometry().topLeft();
     window->close();
-    VorellTest::serveEvents(200);
   }
 
   for (int round = 1; round <= 2; ++round) {
@@ -67,7 +69,6 @@ TEST(EditorReopening, ANewEditorWindowComesBackWhereTheLastOnesFrameWas) {
 
     EXPECT_EQ(window->frameGeometry().topLeft(), left) << round;
     window->close();
-    VorellTest::serveEvents(200);
   }
 }
 
@@ -82,12 +83,10 @@ TEST(EditorReopening, AClosedEditorComesBackWhereItsFrameWas) {
 
   for (int round = 1; round <= 2; ++round) {
     window->close();
-    ASSERT_TRUE(VorellTest::waitUntil([&] { return !window->isVisible(); }, reopeningPatience)) << round;
-    VorellTest::serveEvents(200);
+    ASSERT_FALSE(window->isVisible()) << round;
     ASSERT_TRUE(center.showEditor()) << round;
     ASSERT_EQ(center.editor()->window(), window) << round;
-    ASSERT_TRUE(VorellTest::waitUntil([&] { return window->isVisible(); }, reopeningPatience)) << round;
-    VorellTest::serveEvents(400);
+    ASSERT_TRUE(VorellTest::waitUntil([&] { return VorellTest::isFramed(*window); }, reopeningPatience)) << round;
 
     EXPECT_EQ(window->frameGeometry().topLeft(), placed) << round;
   }

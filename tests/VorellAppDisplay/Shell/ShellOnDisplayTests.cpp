@@ -156,7 +156,11 @@ TEST_F(ShellOnDisplayTest, WindowsAsideComeBackInTheirStackingOrder) {
   for (QWidget* window : {&windows[2], &windows[0], &windows[1]}) {
     // The window manager raises a window it activates, whoever is in front.
     VorellPlatform::requestWindowActivation(window->windowHandle());
-    waitFor([&] { return stackedOf(ours).front() == window; });
+    ASSERT_TRUE(waitFor([&] {
+      const auto now = stackedOf(ours);
+      return !now.empty() && now.front() == window;
+    })) << "not raised: "
+        << window->objectName().toStdString();
   }
   const std::vector<QWidget*> stacking{&windows[1], &windows[0], &windows[2]};
   ASSERT_EQ(stackedOf(ours), stacking);

@@ -105,6 +105,23 @@ TEST_F(EditorDocumentEditing, AnEqualEditIsWrittenAndAdvancesTheGenerationWithou
   EXPECT_FALSE(fs::exists(captures / "a.vorell.json"));
 }
 
+// A copy in another folder would keep the name and be refused the same way: the advice is to rename.
+TEST_F(EditorDocumentEditing, AMarkOnACaptureWhoseNameIsNotTextIsHeldWithTheAdviceToRenameIt) {
+  media = captures / "shot\xff.png";
+  writeFile(media, VorellTest::pngBytes(40, 30));
+  auto document = openDocument();
+  ASSERT_TRUE(document);
+
+  document->apply(PictureEdit{{rectangleMark(1)}, std::nullopt});
+
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text,
+            "The marks of “shot\xEF\xBF\xBD.png” cannot be kept: its name is not valid text, so Vorell cannot be "
+            "sure where its marks belong. Rename the file, then open it again.");
+  EXPECT_TRUE(document->holdsUnkept());
+  EXPECT_FALSE(fs::exists(captures / "shot\xff.vorell.json"));
+}
+
 TEST_F(EditorDocumentEditing, AMarkTooLargeIsRefusedAndNotRecorded) {
   auto document = openDocument();
 

@@ -47,6 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "無法拿「B."
                  "png」的名稱和這個擷取比對，分不出它們是否共用標註或剪輯，所以這個擷取的編輯不寫入、也不交出。要編輯，"
                  "請在檔案管理器把這個擷取單獨拷貝到別的資料夾，在那裡編輯拷貝。這裡的檔案都不搬、不改名。"},
+        TextCase{"ownNameNotTextSaysToRenameTheFile", EditorError::ownNameNotText("shot\xEF\xBF\xBD.png"),
+                 "The marks of “shot\xEF\xBF\xBD.png” cannot be kept: its name is not valid text, so Vorell cannot "
+                 "be sure where its marks belong. Rename the file, then open it again.",
+                 "無法保存「shot\xEF\xBF\xBD.png」的標註：它的檔名不是有效的文字，Vorell "
+                 "無法確定標註該存在哪裡。請把檔案改名後再打開。"},
         TextCase{"keptUnderTwoNamesKeepsTheirOrder", EditorError::keptUnderTwoNames("a.vorell.json", "a.json"),
                  "This capture's edits are in two files that differ, “a.vorell.json” and “a.json”, so it is not "
                  "opened. Another capture may read one of them, so leave both here: to open this one, copy it "
@@ -104,6 +109,7 @@ TEST(EditorError, EveryCaseHasBothTextsAndNoOtherDesktopWords) {
       EditorError::unreadableEdits("f"),
       EditorError::editsBeyondThisVersion("f"),
       EditorError::nameCannotBeCompared("f"),
+      EditorError::ownNameNotText("f"),
       EditorError::keptUnderTwoNames("f", "g"),
       EditorError::unverifiedWrite("f"),
       EditorError::recoveryRefused(HidingRecoveryRefusal::cannotCombine, false),

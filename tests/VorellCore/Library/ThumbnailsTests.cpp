@@ -11,11 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <latch>
 #include <mutex>
 #include <set>
-#include <thread>
 
 using namespace Vorell;
 using namespace std::chrono_literals;
@@ -383,10 +384,12 @@ TEST(Thumbnails, GoingAwayWhileAWorkerWaitsOnTheMainThreadDoesNotHang) {
     asked = true;
     return std::optional<HeldThumbnail>();
   });
+  std::latch posted(1);
+  service->setQuestionPostedHookForTesting([&posted] { posted.count_down(); });
   Deliveries answer;
   service->requestThumbnail(captures.item("a.png"), 260, 2, answer.deliver());
-  // The worker is now waiting for the main thread, which does not serve its loop.
-  std::this_thread::sleep_for(200ms);
+  // The worker waits for the main thread from here on, which does not serve its loop.
+  posted.wait();
 
   service.reset();
 

@@ -1,6 +1,5 @@
 #include "tests/Support/CaseName.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
-#include "VorellCore/Sidecars/NameNotText.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <QUuid>
@@ -233,12 +232,28 @@ TEST(MarksStorage, TwoThreadsWritingOneSidecarLeaveOneWholeDocument) {
       }
     }
   };
-  std::thread one(writer, std::cref(first));
-  std::thread two(writer, std::cref(second));
+  // Opening the picture meanwhile reads one of the two documents, or none yet: never damage.
+  std::atomic<int> writing{2};
+  std::atomic<int> badReadings{0};
+  auto opener = [&] {
+    while (writing.load() > 0) {
+      const Reading now = reading(picture.media);
+      if (!std::holds_alternative<Read>(now) && !std::holds_alternative<NoFile>(now)) ++badReadings;
+    }
+  };
+  auto writerThenDone = [&](const std::vector<SharedAnnotation>& marks) {
+    writer(marks);
+    --writing;
+  };
+  std::thread reader(opener);
+  std::thread one(writerThenDone, std::cref(first));
+  std::thread two(writerThenDone, std::cref(second));
   one.join();
   two.join();
+  reader.join();
 
   EXPECT_EQ(unexpected.load(), 0) << seen;
+  EXPECT_EQ(badReadings.load(), 0);
   const Reading last = reading(picture.media);
   EXPECT_TRUE(last == Reading(Read{PictureEdit{first, std::nullopt}}) ||
               last == Reading(Read{PictureEdit{second, std::nullopt}}));
@@ -249,23 +264,18 @@ TEST(MarksStorage, TwoThreadsWritingOneSidecarLeaveOneWholeDocument) {
 
 namespace {
 
-TEST(MarksStorage, APictureWhoseNameIsNotTextKeepsNoMarksAndSaysToRenameIt) {
+TEST(MarksStorage, APictureWhoseNameIsNotTextKeepsNoMarks) {
   TemporaryFolder folder;
   const fs::path media = folder / "shot\xff.png";
   writeFile(media, "picture");
 
   const auto failure = write(arrows(1), std::nullopt, media);
-  const auto text = CaptureSidecars::nameNotTextMarksText(media, InterfaceLanguage::english);
 
   ASSERT_TRUE(failure);
   const auto* sidecar = std::get_if<SidecarFile::Failure>(&*failure);
   ASSERT_TRUE(sidecar);
   EXPECT_TRUE(std::holds_alternative<CaptureSidecars::ScanFailure>(*sidecar));
   EXPECT_FALSE(fs::exists(folder / "shot\xff.vorell.json"));
-  ASSERT_TRUE(text);
-  EXPECT_NE(text->find("shot\xef\xbf\xbd.png"), std::string::npos);
-  EXPECT_NE(text->find("Rename the file"), std::string::npos);
-  EXPECT_EQ(CaptureSidecars::nameNotTextMarksText(folder / "shot.png", InterfaceLanguage::english), std::nullopt);
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
+#include <thread>
 
 using namespace Vorell;
 using SidecarFile::Reading;
@@ -96,6 +98,8 @@ public:
   std::function<int(const char*)> failOpen;
   std::function<int(const char*)> failLstat;
   mutable std::function<void()> beforeRead;
+  // Runs before every read, not only the first.
+  std::function<void()> beforeEveryRead;
   int failReadWith = 0;
   mutable int interruptReads = 0;
 
@@ -114,6 +118,7 @@ public:
       beforeRead = nullptr;
       once();
     }
+    if (beforeEveryRead) beforeEveryRead();
     if (interruptReads > 0) {
       --interruptReads;
       errno = EINTR;
@@ -135,70 +140,154 @@ private:
   }
 };
 
+void replaceByRename(const fs::path& path, const std::string& bytes) {
+  VorellTest::writeFile(path.string() + ".new", bytes);
+  fs::rename(path.string() + ".new", path);
+}
+
 struct FaultCase {
   const char* name;
   std::function<void(Faults&, const fs::path&)> arrange;
-  Reading expected;
+  // What one read gives, and what a read made again while the file changed under it gives.
+  Reading once;
+  Reading settled;
+  friend void PrintTo(const FaultCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class SidecarReadFault : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(SidecarReadFault, NeverGivesPartOrStaleContents) {
-  TemporaryFolder folder;
-  fs::path path = folder / "s.vorell.json";
-  VorellTest::writeFile(path, "{\"version\":1}");
-  Faults faults;
-  GetParam().arrange(faults, path);
+  auto readWith = [&](const std::function<Reading(const fs::path&, const Faults&)>& how) {
+    TemporaryFolder folder;
+    fs::path path = folder / "s.vorell.json";
+    VorellTest::writeFile(path, "{\"version\":1}");
+    Faults faults;
+    GetParam().arrange(faults, path);
+    return how(path, faults);
+  };
 
-  Reading reading = SidecarFile::read(path, 64, faults);
+  Reading once = readWith([](const fs::path& path, const Faults& faults) {
+    SidecarFile::Read read(path, 64, faults);
+    return read.perform();
+  });
+  Reading settled =
+      readWith([](const fs::path& path, const Faults& faults) { return SidecarFile::read(path, 64, faults); });
 
-  EXPECT_EQ(reading, GetParam().expected);
+  EXPECT_EQ(once, GetParam().once);
+  EXPECT_EQ(settled, GetParam().settled);
 }
 
 int always(int error) {
   return error;
 }
 
+const Reading firstVersion = Reading::contents("{\"version\":1}");
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, SidecarReadFault,
     ::testing::Values(
         FaultCase{"noReadPermission",
                   [](Faults& f, const fs::path&) { f.failOpen = [](const char*) { return always(EACCES); }; },
-                  Reading::unreadable()},
+                  Reading::unreadable(), Reading::unreadable()},
         FaultCase{"statPermission",
                   [](Faults& f, const fs::path&) { f.failStat = [](const char*) { return always(EACCES); }; },
-                  Reading::unreadable()},
+                  Reading::unreadable(), Reading::unreadable()},
         FaultCase{"statNotDirectory",
                   [](Faults& f, const fs::path&) { f.failStat = [](const char*) { return always(ENOTDIR); }; },
-                  Reading::absent()},
+                  Reading::absent(), Reading::absent()},
         FaultCase{"goneBeforeOpen",
                   [](Faults& f, const fs::path&) { f.failOpen = [](const char*) { return always(ENOENT); }; },
-                  Reading::absent()},
+                  Reading::absent(), Reading::absent()},
         // Between the status call and the open only a vanished file counts as absent.
         FaultCase{"openNotDirectory",
                   [](Faults& f, const fs::path&) { f.failOpen = [](const char*) { return always(ENOTDIR); }; },
-                  Reading::unreadable()},
+                  Reading::unreadable(), Reading::unreadable()},
         FaultCase{
             "appendedDuringRead",
             [](Faults& f, const fs::path& p) { f.beforeRead = [p] { VorellTest::writeFile(p, "{\"version\":1} "); }; },
-            Reading::unreadable()},
+            Reading::unreadable(), Reading::contents("{\"version\":1} ")},
         FaultCase{"replacedDuringRead",
-                  [](Faults& f, const fs::path& p) {
-                    f.beforeRead = [p] {
-                      VorellTest::writeFile(p.string() + ".new", "{\"version\":1}");
-                      fs::rename(p.string() + ".new", p);
-                    };
-                  },
-                  Reading::unreadable()},
+                  [](Faults& f, const fs::path& p) { f.beforeRead = [p] { replaceByRename(p, "{\"version\":2}"); }; },
+                  Reading::unreadable(), Reading::contents("{\"version\":2}")},
         FaultCase{"permissionsChangedDuringRead",
                   [](Faults& f, const fs::path& p) { f.beforeRead = [p] { ::chmod(p.c_str(), 0640); }; },
-                  Reading::unreadable()},
+                  Reading::unreadable(), firstVersion},
         FaultCase{"removedDuringRead", [](Faults& f, const fs::path& p) { f.beforeRead = [p] { fs::remove(p); }; },
+                  Reading::unreadable(), Reading::absent()},
+        // A file that never holds still is given up on, not read for ever.
+        FaultCase{"replacedDuringEveryRead",
+                  [](Faults& f, const fs::path& p) { f.beforeEveryRead = [p] { replaceByRename(p, "{}"); }; },
+                  Reading::unreadable(), Reading::unreadable()},
+        FaultCase{"readError", [](Faults& f, const fs::path&) { f.failReadWith = EIO; }, Reading::unreadable(),
                   Reading::unreadable()},
-        FaultCase{"readError", [](Faults& f, const fs::path&) { f.failReadWith = EIO; }, Reading::unreadable()},
-        FaultCase{"interruptedReadRetried", [](Faults& f, const fs::path&) { f.interruptReads = 2; },
-                  Reading::contents("{\"version\":1}")}),
+        FaultCase{"interruptedReadRetried", [](Faults& f, const fs::path&) { f.interruptReads = 2; }, firstVersion,
+                  firstVersion}),
     VorellTest::CaseName());
+
+// Another program replaces the sidecar by renaming its staged file over it, again and again,
+// while this one reads: every read gives one whole version, never "unreadable".
+TEST(SidecarFileTest, AReaderRacingRenamesAlwaysGetsAWholeVersion) {
+  TemporaryFolder folder;
+  const fs::path path = folder / "s.vorell.json";
+  const std::string versions[] = {std::string(4096, 'a'), std::string(4096, 'b')};
+  VorellTest::writeFile(path, versions[0]);
+  std::atomic<bool> reading{true};
+  std::atomic<int> renames{0};
+  std::thread writer([&] {
+    for (int round = 0; reading.load(); ++round) {
+      replaceByRename(path, versions[round % 2]);
+      ++renames;
+    }
+  });
+
+  int unreadable = 0;
+  int torn = 0;
+  int racedOnce = 0;
+  constexpr int reads = 2000;
+  for (int index = 0; index < reads; ++index) {
+    {
+      // What a single look would have said, so the run shows that the race was met.
+      SidecarFile::Read single(path, SidecarFile::marksCap);
+      racedOnce += single.perform().kind() == Reading::Case::unreadable;
+    }
+    const Reading read = SidecarFile::read(path, SidecarFile::marksCap);
+    if (read.kind() == Reading::Case::unreadable) {
+      ++unreadable;
+    } else if (read.bytes() != versions[0] && read.bytes() != versions[1]) {
+      ++torn;
+    }
+  }
+  reading = false;
+  writer.join();
+
+  EXPECT_EQ(unreadable, 0) << "of " << reads << " reads during " << renames.load() << " renames";
+  EXPECT_EQ(torn, 0);
+  EXPECT_GT(racedOnce, 0) << "no single read met a rename";
+}
+
+// A name replaced while a later name of the same snapshot is read makes the snapshot be taken
+// again, so that it never holds a reading its name no longer has.
+TEST(SidecarFileTest, ASnapshotDuringWhichANameChangedIsTakenAgain) {
+  TemporaryFolder folder;
+  const fs::path first = folder / "a.vorell.json";
+  const fs::path second = folder / "b.vorell.json";
+  VorellTest::writeFile(first, "1");
+  VorellTest::writeFile(second, "1");
+  Faults faults;
+  bool replaced = false;
+  faults.failOpen = [&](const char* opened) {
+    if (!replaced && fs::path(opened) == second) {
+      replaceByRename(first, "2");
+      replaced = true;
+    }
+    return 0;
+  };
+
+  const auto snapshot = SidecarFile::snapshot({first, second}, 16, faults);
+
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(snapshot.readings, (std::vector<Reading>{Reading::contents("2"), Reading::contents("1")}));
+}
 
 TEST(SidecarFileTest, MissingMeansOnlyTheThreeAbsentErrors) {
   for (int error : {ENOENT, ENOTDIR, ENAMETOOLONG}) EXPECT_TRUE(SidecarFile::meansAbsent(error)) << error;
