@@ -15,6 +15,7 @@
 #include "VorellPlatform/Recording/MovieWriter.h"
 #include "VorellPlatform/Recording/ScreenSource.h"
 #include "VorellPlatform/Recording/SoundSource.h"
+#include "VorellPlatform/Sound/CaptureSound.h"
 
 #include <QObject>
 #include <QTimer>
@@ -73,6 +74,8 @@ struct ScreenRecorder::Private {
   std::vector<std::pair<bool, double>> pausesBeforeStart;
 
   std::atomic<bool> failureTold = false;
+  // Whether this take turned the program's own sounds off.
+  std::atomic<bool> holdsSoundFlag = false;
   SerialQueue queue{"screen-recorder"};
 
   // ---- Starting, on the main thread ----
@@ -151,24 +154,33 @@ struct ScreenRecorder::Private {
     reading.outputSize = options.outputSize;
     reading.frameRate = options.frameRate;
     reading.showsCursor = options.showsCursor;
+    reading.displayID = display->id;
     auto started = ScreenSource::start(
         VorellPlatform::X11Display::open(), reading,
         [this](ScreenSource::Frame frame) {
           queue.post([this, frame = std::move(frame)] {
-            timeline->screenSample(frame.image,
-                                   frame.complete ? RecorderTimeline::FrameStatus::complete
-                                                  : RecorderTimeline::FrameStatus::idle,
-                                   frame.hostSeconds);
+            timeline->screenSample(
+                frame.image,
+                frame.complete ? RecorderTimeline::FrameStatus::complete : RecorderTimeline::FrameStatus::idle,
+                frame.hostSeconds);
           });
         },
-        [this](const std::string& reason) { tellFailure(RecorderFailure::screenUnreadable(reason)); });
+        [this](const std::string& reason) {
+          logError("recording: the screen can no longer be read: " + reason);
+          tellFailure(RecorderFailure::screenUnreadable(reason));
+        });
     if (auto* reason = std::get_if<std::string>(&started)) {
       logError("recording: the screen cannot be read: " + *reason);
       finishStart(RecorderFailure::screenUnreadable(*reason));
       return;
     }
     screen = std::move(std::get<std::unique_ptr<ScreenSource>>(started));
-    if (computerSoundSource) computerSoundSource->start();
+    if (computerSoundSource) {
+      // The monitor hears every sound played, the program's own too: it plays none meanwhile.
+      VorellPlatform::recordsComputerSoundFlag = true;
+      holdsSoundFlag = true;
+      computerSoundSource->start();
+    }
     if (microphoneSource) microphoneSource->start();
     finishStart(std::nullopt);
   }
@@ -188,8 +200,8 @@ struct ScreenRecorder::Private {
         });
     if (auto* unavailable = std::get_if<SoundSource::Unavailable>(&opened)) {
       availability = unavailable->availability;
-      logError(std::string("recording: ") + soundName(device) + " cannot be recorded, so the video goes without it: " +
-               unavailable->reason);
+      logError(std::string("recording: ") + soundName(device) +
+               " cannot be recorded, so the video goes without it: " + unavailable->reason);
       return nullptr;
     }
     availability = SoundAvailability::recorded;
@@ -214,6 +226,7 @@ struct ScreenRecorder::Private {
     if (screen) screen->stop();
     if (computerSoundSource) computerSoundSource->stop();
     if (microphoneSource) microphoneSource->stop();
+    if (holdsSoundFlag.exchange(false)) VorellPlatform::recordsComputerSoundFlag = false;
   }
 
   void removeFile() {

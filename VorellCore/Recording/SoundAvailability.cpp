@@ -20,8 +20,8 @@ std::optional<std::string> missingSoundWarning(SoundAvailability computerSound, 
   if (!missing(computerSound) && !missing(microphone)) return std::nullopt;
   const bool anyRecorded = computerSound == SoundAvailability::recorded || microphone == SoundAvailability::recorded;
   // A missing microphone is named as such, unless the server itself is missing.
-  if (missing(microphone) && (anyRecorded || (computerSound == SoundAvailability::notAsked &&
-                                              microphone == SoundAvailability::noDevice))) {
+  if (missing(microphone) &&
+      (anyRecorded || (computerSound == SoundAvailability::notAsked && microphone == SoundAvailability::noDevice))) {
     return phrase("錄製的影片不含麥克風：找不到麥克風", "The video is recorded without the microphone: none was found",
                   language);
   }

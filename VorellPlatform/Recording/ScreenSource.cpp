@@ -1,5 +1,6 @@
 #include "VorellPlatform/Recording/ScreenSource.h"
 
+#include "VorellPlatform/Capture/CurrentDisplays.h"
 #include "VorellPlatform/Capture/X11Display.h"
 #include "VorellPlatform/Capture/X11Reply.h"
 #include "VorellPlatform/Media/FFmpegHandles.h"
@@ -40,8 +41,7 @@ std::int64_t monotonicNanoseconds() {
 void sleepUntil(std::int64_t nanoseconds) {
   const timespec until{static_cast<time_t>(nanoseconds / nanosecondsPerSecond),
                        static_cast<long>(nanoseconds % nanosecondsPerSecond)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-  }
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {}
 }
 
 // Pictures of one size whose memory is used again once every copy of a picture is gone:
@@ -237,18 +237,19 @@ struct ScreenSource::Private {
     const auto& area = settings.rootPixels;
     xcb_generic_error_t* error = nullptr;
     if (segment) {
-      auto cookie = xcb_shm_get_image(connection, display->root(), static_cast<std::int16_t>(area.x()),
-                                      static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
-                                      static_cast<std::uint16_t>(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                      segment->id, 0);
+      auto cookie =
+          xcb_shm_get_image(connection, display->root(), static_cast<std::int16_t>(area.x()),
+                            static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
+                            static_cast<std::uint16_t>(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->id, 0);
       X11Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection, cookie, &error));
       X11Reply<xcb_generic_error_t> refusal(error);
       if (!reply) return lostReason(error);
       return static_cast<std::uint32_t*>(segment->memory);
     }
-    auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, display->root(),
-                                static_cast<std::int16_t>(area.x()), static_cast<std::int16_t>(area.y()),
-                                static_cast<std::uint16_t>(area.width()), static_cast<std::uint16_t>(area.height()), ~0u);
+    auto cookie =
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, display->root(), static_cast<std::int16_t>(area.x()),
+                      static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
+                      static_cast<std::uint16_t>(area.height()), ~0u);
     plainReply.reset(xcb_get_image_reply(connection, cookie, &error));
     X11Reply<xcb_generic_error_t> refusal(error);
     const auto bytes = static_cast<std::size_t>(area.width()) * area.height() * 4;
@@ -305,11 +306,10 @@ struct ScreenSource::Private {
       auto* target = reinterpret_cast<std::uint32_t*>(picture->bits());
       for (std::size_t index = 0; index < count; ++index) target[index] = pixels[index] | 0xff000000u;
     } else {
-      const bool wrapped =
-          FFmpeg::wrapPixels(scaleFrom.get(), reinterpret_cast<std::uint8_t*>(pixels), area.width(), area.height(),
-                             area.width() * 4, AV_PIX_FMT_BGR0) &&
-          FFmpeg::wrapPixels(scaleTo.get(), picture->bits(), picture->width(), picture->height(),
-                             static_cast<int>(picture->bytesPerLine()), AV_PIX_FMT_BGRA);
+      const bool wrapped = FFmpeg::wrapPixels(scaleFrom.get(), reinterpret_cast<std::uint8_t*>(pixels), area.width(),
+                                              area.height(), area.width() * 4, AV_PIX_FMT_BGR0) &&
+                           FFmpeg::wrapPixels(scaleTo.get(), picture->bits(), picture->width(), picture->height(),
+                                              static_cast<int>(picture->bytesPerLine()), AV_PIX_FMT_BGRA);
       const bool scaled = wrapped && sws_scale_frame(scaler.get(), scaleTo.get(), scaleFrom.get()) >= 0;
       av_frame_unref(scaleFrom.get());
       av_frame_unref(scaleTo.get());
@@ -331,10 +331,18 @@ struct ScreenSource::Private {
     return std::shared_ptr<void>(counter.get(), [counter](void*) { counter->fetch_sub(1); });
   }
 
+  bool displayGone() {
+    if (!settings.displayID) return false;
+    const auto monitors = currentMonitors(*display);
+    return std::none_of(monitors.begin(), monitors.end(),
+                        [&](const Vorell::Monitor& monitor) { return monitor.id == *settings.displayID; });
+  }
+
   void run() {
     pthread_setname_np(pthread_self(), "screen-source");
     const std::int64_t period = nanosecondsPerSecond / settings.frameRate;
     std::int64_t next = monotonicNanoseconds();
+    std::int64_t nextDisplayCheck = next + nanosecondsPerSecond;
     while (!stopping) {
       sleepUntil(next);
       if (stopping) return;
@@ -346,6 +354,13 @@ struct ScreenSource::Private {
         next += missed * period;
       }
       next += period;
+      if (now >= nextDisplayCheck) {
+        nextDisplayCheck = now + nanosecondsPerSecond;
+        if (displayGone()) {
+          onFailure("the display being recorded is no longer connected");
+          return;
+        }
+      }
       if (inFlight->load() >= framesInFlight) {
         ++skipped;
         continue;

@@ -6,8 +6,10 @@
 #include <QRect>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -32,6 +34,10 @@ public:
     Vorell::PixelSize outputSize;
     int frameRate = 30;
     bool showsCursor = true;
+    // The RandR monitor the area lies on. Once a second the source looks for it, and fails the
+    // take when it is gone: an unplugged monitor whose place the root keeps would go on giving
+    // pictures of nothing.
+    std::optional<std::uint32_t> displayID;
   };
 
   struct Frame {
@@ -46,7 +52,7 @@ public:
 
   using FrameHandler = std::function<void(Frame)>;
   // Once, when the screen can no longer be read (the X server went away, the area left the
-  // screen); no frame follows it.
+  // screen, its monitor was unplugged); no frame follows it.
   using FailureHandler = std::function<void(const std::string& reason)>;
 
   // Reads the area once to see that it can, then starts; the reason when it cannot. The

@@ -25,8 +25,7 @@ namespace VorellTest {
 inline void sleepUntilHostSeconds(double seconds) {
   const auto whole = static_cast<time_t>(seconds);
   const timespec until{whole, static_cast<long>((seconds - static_cast<double>(whole)) * 1e9)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-  }
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {}
 }
 
 // A window that flashes white and a beep played into the default sound output at the same
@@ -123,6 +122,8 @@ private:
 struct FlashesAndBeeps {
   // Movie times of the frames where the window turns bright.
   std::vector<double> flashes;
+  // For each flash, the movie time its beep begins at; NaN when no beep was heard near it.
+  std::vector<double> beepSeconds;
   // For each flash, how far its beep lies outside the stretch between the last dark frame and
   // the first bright one, where the flash happened: 0 inside it, negative before, positive
   // after; NaN when no beep was heard near it.
@@ -158,18 +159,19 @@ inline FlashesAndBeeps flashesAndBeeps(VorellPlatform::MovieProbe& probe, std::s
     const double flash = found.flashes[index];
     const double from = std::max(0.0, flash - around);
     const auto samples = probe.soundBetween(soundTrack, from, flash + around);
-    double offset = NAN;
+    double offset = NAN, beep = NAN;
     // The first millisecond whose loudest sample passes 0.2 of the beep's 0.5.
     for (std::size_t start = 0; start + window <= samples.size(); start += window) {
       float loudest = 0;
       for (std::size_t at = start; at < start + window; ++at) loudest = std::max(loudest, std::abs(samples[at]));
       if (loudest > 0.2f) {
-        const double beep = from + static_cast<double>(start) / rate;
+        beep = from + static_cast<double>(start) / rate;
         offset = beep < lastDark[index] ? beep - lastDark[index] : beep > flash ? beep - flash : 0.0;
         break;
       }
     }
     found.beepOffsets.push_back(offset);
+    found.beepSeconds.push_back(beep);
   }
   return found;
 }

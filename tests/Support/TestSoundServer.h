@@ -97,7 +97,8 @@ public:
   enum class Kind { source, sink };
   DefaultDevice(Kind kind, const QString& name) : kind_(kind) {
     if (auto info = pactl({QStringLiteral("info")})) {
-      const QString label = kind == Kind::source ? QStringLiteral("Default Source: ") : QStringLiteral("Default Sink: ");
+      const QString label =
+          kind == Kind::source ? QStringLiteral("Default Source: ") : QStringLiteral("Default Sink: ");
       for (const auto& line : info->split(QLatin1Char('\n'))) {
         if (line.startsWith(label)) before_ = line.mid(label.size()).trimmed();
       }

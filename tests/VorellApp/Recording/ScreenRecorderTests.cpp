@@ -4,6 +4,7 @@
 #include "VorellPlatform/Capture/X11Display.h"
 #include "VorellPlatform/Media/MovieProbe.h"
 #include "VorellPlatform/Recording/HostClock.h"
+#include "VorellPlatform/Sound/CaptureSound.h"
 #include "tests/Support/CaseName.h"
 #include "tests/Support/ColourWindow.h"
 #include "tests/Support/Eventually.h"
@@ -12,6 +13,8 @@
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/Support/TestSoundServer.h"
 #include "tests/VorellApp/LogWatch.h"
+
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +87,36 @@ void serveUntil(double hostSeconds) {
   eventually([&] { return VorellPlatform::hostSeconds() >= hostSeconds; }, 120000);
 }
 
+// One more RandR monitor over part of the test server's screen while it is plugged in, as a
+// second screen looks to every X client.
+class ExtraMonitor {
+public:
+  ExtraMonitor(const QString& name, const QRect& pixels) : name_(name) {
+    const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
+                                 .arg(pixels.width())
+                                 .arg(pixels.width() * 254 / 960)
+                                 .arg(pixels.height())
+                                 .arg(pixels.height() * 254 / 960)
+                                 .arg(pixels.x())
+                                 .arg(pixels.y());
+    plugged_ = QProcess::execute(QStringLiteral("xrandr"),
+                                 {QStringLiteral("--setmonitor"), name, geometry, QStringLiteral("none")}) == 0;
+  }
+  ~ExtraMonitor() { unplug(); }
+  ExtraMonitor(const ExtraMonitor&) = delete;
+  ExtraMonitor& operator=(const ExtraMonitor&) = delete;
+
+  bool plugged() const { return plugged_; }
+  void unplug() {
+    if (plugged_) QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), name_});
+    plugged_ = false;
+  }
+
+private:
+  QString name_;
+  bool plugged_ = false;
+};
+
 bool hasLine(const std::vector<std::string>& lines, const std::string& wanted) {
   return std::find(lines.begin(), lines.end(), wanted) != lines.end();
 }
@@ -132,9 +165,8 @@ TEST_P(LetInWaitTest, ListsUntilTheWindowIsMappedOrFortyOneTimes) {
   EXPECT_EQ(failure->recordingError(), RecordingError::displayNotFound());
   EXPECT_FALSE(fs::exists(url));
   const auto lines = log.newLines();
-  const auto windowLines = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-    return line.find("window(s)") != std::string::npos;
-  });
+  const auto windowLines = std::count_if(
+      lines.begin(), lines.end(), [](const std::string& line) { return line.find("window(s)") != std::string::npos; });
   if (row.line) {
     EXPECT_TRUE(hasLine(lines, *row.line)) << "the log has no line \"" << *row.line << "\"";
   } else {
@@ -210,11 +242,14 @@ TEST_F(ScreenRecorderTest, RecordsAChangingAreaWithTheComputersSoundAndTheMicrop
 
   const auto failure = started(recorder);
   serveUntil(VorellPlatform::hostSeconds() + 3);
+  const bool ownSoundsOffDuringTheTake = VorellPlatform::recordsComputerSoundFlag;
   const auto result = stopped(recorder);
   animating = false;
   animation.join();
 
   ASSERT_FALSE(failure) << failure->description(InterfaceLanguage::english);
+  EXPECT_TRUE(ownSoundsOffDuringTheTake) << "the program's own sounds would be in the take";
+  EXPECT_FALSE(VorellPlatform::recordsComputerSoundFlag) << "the program's own sounds come back after the take";
   EXPECT_FALSE(recorder.missingSoundWarning());
   ASSERT_TRUE(std::holds_alternative<ScreenRecorder::Saved>(result))
       << std::get<RecorderFailure>(result).description(InterfaceLanguage::english);
@@ -277,6 +312,38 @@ TEST_F(ScreenRecorderTest, ASoundStreamEndedMidTakeIsAFailureThatKeepsWhatWasRec
   EXPECT_GT(probe.tracks()[0].endSeconds, 0.5);
 }
 
+TEST_F(ScreenRecorderTest, AMonitorUnpluggedMidTakeIsAFailureThatKeepsAPlayableFile) {
+  const QRect monitorPixels(100, 100, 400, 300), area(200, 200, 160, 120);
+  ColourWindow window(area, 0x336699);
+  ExtraMonitor monitor(QStringLiteral("VORELL-UNPLUGGED"), monitorPixels);
+  ASSERT_TRUE(monitor.plugged()) << "xrandr cannot add a monitor";
+  auto options = optionsFor(area.translated(-monitorPixels.topLeft()), false, false);
+  options.displayID = VorellPlatform::X11Display::shared()->atom("VORELL-UNPLUGGED");
+  const auto url = folder / "take.mp4";
+  ScreenRecorder recorder(options, url);
+  std::optional<RecorderFailure> told;
+  recorder.onFailure = [&](const RecorderFailure& failure) { told = failure; };
+  VorellTest::LogWatch log;
+  ASSERT_FALSE(started(recorder));
+  serveUntil(VorellPlatform::hostSeconds() + 1);
+
+  monitor.unplug();
+  ASSERT_TRUE(eventually([&] { return told.has_value(); }));
+  const auto result = stopped(recorder);
+
+  EXPECT_EQ(told->kind(), RecorderFailure::Kind::screenUnreadable);
+  EXPECT_TRUE(hasLine(log.newLines(),
+                      " ! recording: the screen can no longer be read: the display being recorded is "
+                      "no longer connected"));
+  ASSERT_TRUE(std::holds_alternative<ScreenRecorder::Saved>(result));
+  auto probe = probed(url);
+  const auto decoding = probe.decodeToEnd();
+  EXPECT_EQ(decoding.errors, 0);
+  EXPECT_TRUE(decoding.stop.empty()) << decoding.stop;
+  EXPECT_EQ(probe.tracks()[0].width, 160);
+  EXPECT_GT(probe.tracks()[0].endSeconds, 0.5);
+}
+
 TEST_F(ScreenRecorderTest, WithoutASoundServerTheVideoGoesAloneAndSaysSoOnce) {
   const QRect area(200, 200, 160, 120);
   ColourWindow window(area, 0x336699);
@@ -318,14 +385,15 @@ TEST_F(ScreenRecorderTest, BeepsStayWithinAFrameOfTheirFlashesAcrossPauses) {
   if (!VorellTest::soundServerAnswers()) GTEST_SKIP() << "no sound server";
   const QRect area(200, 200, 160, 120);
   // The test server's null output settles the timing of a new stream only after a few seconds.
-  VorellTest::FlashAndBeep stimulus({area, VorellPlatform::hostSeconds() + 3.5, 1.0, 0.2, 6});
+  // Twenty seconds, long enough for the sound's clock to drift from the screen's if it would.
+  VorellTest::FlashAndBeep stimulus({area, VorellPlatform::hostSeconds() + 3.5, 2.0, 0.2, 9});
   ASSERT_TRUE(stimulus.shown());
   const auto url = folder / "take.mp4";
   ScreenRecorder recorder(optionsFor(area, true, false), url);
   ASSERT_FALSE(started(recorder));
 
-  // Paused across the third and the fifth flash.
-  for (const int paused : {2, 4}) {
+  // Paused across the fourth and the seventh flash.
+  for (const int paused : {3, 6}) {
     serveUntil(stimulus.flashAt(paused) - 0.5);
     recorder.setPaused(true);
     serveUntil(stimulus.flashAt(paused) + 0.5);
@@ -337,7 +405,7 @@ TEST_F(ScreenRecorderTest, BeepsStayWithinAFrameOfTheirFlashesAcrossPauses) {
   ASSERT_TRUE(std::holds_alternative<ScreenRecorder::Saved>(result));
   auto probe = probed(url);
   const auto found = VorellTest::flashesAndBeeps(probe, 1, QPoint(80, 60));
-  EXPECT_EQ(found.flashes.size(), 4u);
+  EXPECT_EQ(found.flashes.size(), 7u);
   EXPECT_LE(found.worstOffset(), 1.0 / 30) << "each beep lies within a frame of its flash";
 }
 

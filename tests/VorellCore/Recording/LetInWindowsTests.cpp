@@ -33,12 +33,12 @@ TEST(LetInWindowsTest, FindsTheWantedWindowsInTheListingsOrder) {
 
 TEST(LetInWindowsTest, OwnWindowsLeaveOutPanelsMenusAndOtherProcesses) {
   const std::vector<WindowSnapshot> listed{
-      window(1, ownProcess),                                   // an ordinary window of ours
-      window(2, otherProcess),                                 // someone else's
-      window(3, ownProcess),                                   // a floating panel of ours
-      window(4, ownProcess, LetInWindows::popUpMenuLayer),     // an open menu of ours
-      window(5, ownProcess, LetInWindows::popUpMenuLayer - 1), // just below the menus
-      window(6, 0),                                            // no process named
+      window(1, ownProcess),                                    // an ordinary window of ours
+      window(2, otherProcess),                                  // someone else's
+      window(3, ownProcess),                                    // a floating panel of ours
+      window(4, ownProcess, LetInWindows::popUpMenuLayer),      // an open menu of ours
+      window(5, ownProcess, LetInWindows::popUpMenuLayer - 1),  // just below the menus
+      window(6, 0),                                             // no process named
   };
 
   EXPECT_EQ(ids(LetInWindows::ownWindowsToLetIn(ownProcess, listed, {3})), (std::vector<std::uint32_t>{1, 5}));

@@ -34,24 +34,23 @@ TEST_P(MissingSoundWarningTest, NamesWhatTheVideoGoesWithout) {
 
 INSTANTIATE_TEST_SUITE_P(
     Takes, MissingSoundWarningTest,
-    ::testing::Values(WarningCase{"NothingAsked", Sound::notAsked, Sound::notAsked, std::nullopt},
-                      WarningCase{"AllRecorded", Sound::recorded, Sound::recorded, std::nullopt},
-                      WarningCase{"NoServerForTheComputersSound", Sound::noServer, Sound::notAsked, withoutSound},
-                      WarningCase{"NoServerForEither", Sound::noServer, Sound::noServer, withoutSound},
-                      WarningCase{"NoServerForTheMicrophone", Sound::notAsked, Sound::noServer, withoutSound},
-                      WarningCase{"NoOutputToListenTo", Sound::noDevice, Sound::notAsked, withoutSound},
-                      WarningCase{"NoDeviceAtAll", Sound::noDevice, Sound::noDevice, withoutSound},
-                      WarningCase{"NoMicrophoneAlone", Sound::notAsked, Sound::noDevice, withoutMicrophone},
-                      WarningCase{"NoMicrophoneBesideTheComputersSound", Sound::recorded, Sound::noDevice,
-                                  withoutMicrophone},
-                      WarningCase{"NoComputersSoundBesideTheMicrophone", Sound::noDevice, Sound::recorded,
-                                  microphoneOnly}),
+    ::testing::Values(
+        WarningCase{"NothingAsked", Sound::notAsked, Sound::notAsked, std::nullopt},
+        WarningCase{"AllRecorded", Sound::recorded, Sound::recorded, std::nullopt},
+        WarningCase{"NoServerForTheComputersSound", Sound::noServer, Sound::notAsked, withoutSound},
+        WarningCase{"NoServerForEither", Sound::noServer, Sound::noServer, withoutSound},
+        WarningCase{"NoServerForTheMicrophone", Sound::notAsked, Sound::noServer, withoutSound},
+        WarningCase{"NoOutputToListenTo", Sound::noDevice, Sound::notAsked, withoutSound},
+        WarningCase{"NoDeviceAtAll", Sound::noDevice, Sound::noDevice, withoutSound},
+        WarningCase{"NoMicrophoneAlone", Sound::notAsked, Sound::noDevice, withoutMicrophone},
+        WarningCase{"NoMicrophoneBesideTheComputersSound", Sound::recorded, Sound::noDevice, withoutMicrophone},
+        WarningCase{"NoComputersSoundBesideTheMicrophone", Sound::noDevice, Sound::recorded, microphoneOnly}),
     VorellTest::CaseName());
 
 TEST(MissingSoundWarningLanguageTest, EveryLanguageHasItsOwnWords) {
-  for (const auto language : {InterfaceLanguage::traditionalChinese, InterfaceLanguage::simplifiedChinese,
-                              InterfaceLanguage::japanese, InterfaceLanguage::korean, InterfaceLanguage::german,
-                              InterfaceLanguage::french, InterfaceLanguage::spanish}) {
+  for (const auto language :
+       {InterfaceLanguage::traditionalChinese, InterfaceLanguage::simplifiedChinese, InterfaceLanguage::japanese,
+        InterfaceLanguage::korean, InterfaceLanguage::german, InterfaceLanguage::french, InterfaceLanguage::spanish}) {
     for (const auto& [computerSound, microphone] :
          {std::pair{Sound::noServer, Sound::noServer}, std::pair{Sound::recorded, Sound::noDevice},
           std::pair{Sound::noDevice, Sound::recorded}}) {
