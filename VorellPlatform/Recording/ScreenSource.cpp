@@ -1,6 +1,7 @@
 #include "VorellPlatform/Recording/ScreenSource.h"
 
 #include "VorellPlatform/Capture/CurrentDisplays.h"
+#include "VorellPlatform/Capture/SharedSegment.h"
 #include "VorellPlatform/Capture/X11Display.h"
 #include "VorellPlatform/Capture/X11Reply.h"
 #include "VorellPlatform/Media/FFmpegHandles.h"
@@ -8,8 +9,6 @@
 #include "VorellPlatform/Recording/HostClock.h"
 
 #include <pthread.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -86,49 +85,6 @@ private:
   std::vector<std::unique_ptr<PictureMemory>> spare_;
 };
 
-// One shared-memory segment that the server reads the area into, kept for the whole take.
-struct Segment {
-  xcb_connection_t* connection = nullptr;
-  xcb_shm_seg_t id = 0;
-  void* memory = nullptr;
-
-  Segment() = default;
-  Segment(const Segment&) = delete;
-  Segment& operator=(const Segment&) = delete;
-  ~Segment() {
-    if (!memory) return;
-    if (!xcb_connection_has_error(connection)) {
-      xcb_shm_detach(connection, id);
-      xcb_flush(connection);
-    }
-    shmdt(memory);
-  }
-
-  static std::unique_ptr<Segment> attach(xcb_connection_t* connection, std::size_t size) {
-    const int shmID = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (shmID < 0) return nullptr;
-    void* address = shmat(shmID, nullptr, 0);
-    if (address == reinterpret_cast<void*>(-1)) {
-      shmctl(shmID, IPC_RMID, nullptr);
-      return nullptr;
-    }
-    const xcb_shm_seg_t id = xcb_generate_id(connection);
-    X11Reply<xcb_generic_error_t> error(
-        xcb_request_check(connection, xcb_shm_attach_checked(connection, id, static_cast<std::uint32_t>(shmID), 0)));
-    // Marked for removal at once, so that a crash cannot leave the segment behind.
-    shmctl(shmID, IPC_RMID, nullptr);
-    if (error) {
-      shmdt(address);
-      return nullptr;
-    }
-    auto segment = std::make_unique<Segment>();
-    segment->connection = connection;
-    segment->id = id;
-    segment->memory = address;
-    return segment;
-  }
-};
-
 bool offersExtension(xcb_connection_t* connection, xcb_extension_t* extension) {
   const auto* data = xcb_get_extension_data(connection, extension);
   return data && data->present;
@@ -166,7 +122,8 @@ struct ScreenSource::Private {
   FailureHandler onFailure;
 
   xcb_connection_t* connection = nullptr;
-  std::unique_ptr<Segment> segment;
+  // The one segment the server reads the area into, kept for the whole take.
+  std::unique_ptr<SharedSegment> segment;
   // Without shared memory (a server on another machine) each read comes in a reply.
   X11Reply<xcb_get_image_reply_t> plainReply;
   bool readsPointer = false;
@@ -212,7 +169,7 @@ struct ScreenSource::Private {
       X11Reply<xcb_shm_query_version_reply_t> version(
           xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
       if (version) {
-        segment = Segment::attach(connection, static_cast<std::size_t>(area.width()) * area.height() * 4);
+        segment = SharedSegment::make(display, static_cast<std::size_t>(area.width()) * area.height() * 4);
       }
     }
     if (settings.showsCursor && offersExtension(connection, &xcb_xfixes_id)) {
@@ -237,14 +194,14 @@ struct ScreenSource::Private {
     const auto& area = settings.rootPixels;
     xcb_generic_error_t* error = nullptr;
     if (segment) {
-      auto cookie =
-          xcb_shm_get_image(connection, display->root(), static_cast<std::int16_t>(area.x()),
-                            static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
-                            static_cast<std::uint16_t>(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->id, 0);
+      auto cookie = xcb_shm_get_image(connection, display->root(), static_cast<std::int16_t>(area.x()),
+                                      static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
+                                      static_cast<std::uint16_t>(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                      segment->id(), 0);
       X11Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection, cookie, &error));
       X11Reply<xcb_generic_error_t> refusal(error);
       if (!reply) return lostReason(error);
-      return static_cast<std::uint32_t*>(segment->memory);
+      return static_cast<std::uint32_t*>(segment->memory());
     }
     auto cookie =
         xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, display->root(), static_cast<std::int16_t>(area.x()),
