@@ -2,7 +2,9 @@
 #include "VorellPlatform/Media/MovieProbe.h"
 #include "VorellPlatform/Recording/MovieWriter.h"
 #include "tests/Support/BenchmarkGoal.h"
+#include "tests/Support/FfmpegEncoding.h"
 #include "tests/Support/MovieSamples.h"
+#include "tests/Support/ProcessorTime.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <QStandardPaths>
@@ -37,7 +39,10 @@ using namespace Vorell;
 using VorellPlatform::MovieProbe;
 using VorellPlatform::MovieWriter;
 using VorellTest::missGoal;
+using VorellTest::OnTwoCores;
+using VorellTest::processSeconds;
 using VorellTest::TemporaryFolder;
+using VorellTest::usageSeconds;
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,41 +52,6 @@ constexpr double takeSeconds = 3.0;
 constexpr int soundPiece = 480;  // 10 ms
 
 using Clock = std::chrono::steady_clock;
-
-// The benchmark, its writer's threads and the tools it starts share two cores, as on a small
-// machine; the cores it had come back afterwards.
-class OnTwoCores {
-public:
-  OnTwoCores() {
-    sched_getaffinity(0, sizeof before_, &before_);
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int core = 0, taken = 0; core < CPU_SETSIZE && taken < 2; ++core) {
-      if (CPU_ISSET(core, &before_)) {
-        CPU_SET(core, &two);
-        ++taken;
-      }
-    }
-    sched_setaffinity(0, sizeof two, &two);
-  }
-  ~OnTwoCores() { sched_setaffinity(0, sizeof before_, &before_); }
-  OnTwoCores(const OnTwoCores&) = delete;
-  OnTwoCores& operator=(const OnTwoCores&) = delete;
-
-private:
-  cpu_set_t before_;
-};
-
-double processSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-double usageSeconds(const rusage& usage) {
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // Screen-like frames, made once: lines of word-like marks on white scrolling by six pixels a
 // frame, and a coloured box crossing the screen.
@@ -255,7 +225,6 @@ std::vector<std::string> ffmpegArguments(const TemporaryFolder& folder, int fram
     std::ofstream(folder / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 4));
   }
-  const auto bitRate = MovieFormat::videoBitRate(PixelSize{movieWidth, movieHeight}, frameRate);
   std::vector<std::string> arguments{"-v",
                                      "error",
                                      "-y",
@@ -290,26 +259,10 @@ std::vector<std::string> ffmpegArguments(const TemporaryFolder& folder, int fram
                                      "-map",
                                      "1:a",
                                      "-map",
-                                     "2:a",
-                                     "-c:v",
-                                     "libx264",
-                                     "-preset",
-                                     preset,
-                                     "-profile:v",
-                                     "high",
-                                     "-b:v",
-                                     std::to_string(bitRate),
-                                     "-g",
-                                     std::to_string(frameRate),
-                                     "-pix_fmt",
-                                     "yuv420p",
-                                     "-c:a",
-                                     "aac",
-                                     "-b:a:0",
-                                     "160k",
-                                     "-b:a:1",
-                                     "96k",
-                                     "-shortest"};
+                                     "2:a"};
+  const auto encoding = VorellTest::encodingAsTheWriter(preset, PixelSize{movieWidth, movieHeight}, frameRate);
+  arguments.insert(arguments.end(), encoding.begin(), encoding.end());
+  arguments.insert(arguments.end(), {"-b:a:0", "160k", "-b:a:1", "96k", "-shortest"});
   if (fragmented) arguments.insert(arguments.end(), {"-movflags", "+frag_keyframe+empty_moov"});
   arguments.push_back(output.string());
   return arguments;
