@@ -60,7 +60,8 @@ public:
       for (int x = static_cast<int>(random() % 20); x < tile;) {
         const int word = 10 + static_cast<int>(random() % 50);
         for (int y = line; y < line + 11; ++y) {
-          for (int at = x; at < std::min(tile, x + word); ++at) pixels[y * tile + at] = (random() % 5) ? 0xff282830 : 0xff787882;
+          for (int at = x; at < std::min(tile, x + word); ++at)
+            pixels[y * tile + at] = (random() % 5) ? 0xff282830 : 0xff787882;
         }
         x += word + 6;
       }
@@ -308,13 +309,14 @@ void BM_ScreenRecorderBesideFfmpeg(benchmark::State& state) {
   state.counters["lost"] = lost;
   state.counters["ffmpeg_lost"] = theirLost;
   // Shown also when a missed goal hides the counters.
-  std::printf("1080p%d: recorder %.1f s of processor time for %zu frames (%.1f ms each), %d lost; "
-              "ffmpeg %.1f s for %zu frames (%.1f ms each), %d lost\n",
-              frameRate, own, frames, ownPerFrame * 1000, lost, theirs, theirFrames, theirsPerFrame * 1000, theirLost);
+  std::printf(
+      "1080p%d: recorder %.1f s of processor time for %zu frames (%.1f ms each), %d lost; "
+      "ffmpeg %.1f s for %zu frames (%.1f ms each), %d lost\n",
+      frameRate, own, frames, ownPerFrame * 1000, lost, theirs, theirFrames, theirsPerFrame * 1000, theirLost);
   if (lost > 0) missGoal(state, std::to_string(lost) + " frames were lost (gaps over 1.5 frame periods)");
   if (ownPerFrame > theirsPerFrame) {
-    missGoal(state, "the recorder used " + std::to_string(ownPerFrame * 1000) + " ms of processor time a frame, ffmpeg " +
-                        std::to_string(theirsPerFrame * 1000) + " ms");
+    missGoal(state, "the recorder used " + std::to_string(ownPerFrame * 1000) +
+                        " ms of processor time a frame, ffmpeg " + std::to_string(theirsPerFrame * 1000) + " ms");
   }
 }
 
@@ -350,18 +352,16 @@ void BM_ScreenRecorderHalfHourInStep(benchmark::State& state) {
         {area, VorellPlatform::hostSeconds() + 5.0, 2.0, 0.2, static_cast<int>(seconds / 2) + 4});
     std::optional<double> ffmpeg;
     std::thread theirs([&] { ffmpeg = runFfmpeg(ffmpegTake(area, frameRate, seconds, folder / "ffmpeg.mp4")); });
-    const auto take = recordTake(optionsFor(area, frameRate), folder / "own.mp4", seconds,
-                                 [&](ScreenRecorder& recorder, double started) {
-                                   // Two pauses of twenty seconds, at a third and at two thirds.
-                                   for (const double at : {seconds / 3, 2 * seconds / 3}) {
-                                     VorellTest::eventually(
-                                         [&] { return VorellPlatform::hostSeconds() >= started + at; }, 1000 * (at + 60));
-                                     recorder.setPaused(true);
-                                     VorellTest::eventually(
-                                         [&] { return VorellPlatform::hostSeconds() >= started + at + 20; }, 80000);
-                                     recorder.setPaused(false);
-                                   }
-                                 });
+    const auto take = recordTake(
+        optionsFor(area, frameRate), folder / "own.mp4", seconds, [&](ScreenRecorder& recorder, double started) {
+          // Two pauses of twenty seconds, at a third and at two thirds.
+          for (const double at : {seconds / 3, 2 * seconds / 3}) {
+            VorellTest::eventually([&] { return VorellPlatform::hostSeconds() >= started + at; }, 1000 * (at + 60));
+            recorder.setPaused(true);
+            VorellTest::eventually([&] { return VorellPlatform::hostSeconds() >= started + at + 20; }, 80000);
+            recorder.setPaused(false);
+          }
+        });
     theirs.join();
     if (take.problem) {
       missGoal(state, "the recorder's take: " + *take.problem);
@@ -380,7 +380,8 @@ void BM_ScreenRecorderHalfHourInStep(benchmark::State& state) {
       return;
     }
     for (std::size_t index = found.beepOffsets.size() - 10; index < found.beepOffsets.size(); ++index) {
-      worstAtEnd = std::max(worstAtEnd, std::isnan(found.beepOffsets[index]) ? INFINITY : std::abs(found.beepOffsets[index]));
+      worstAtEnd =
+          std::max(worstAtEnd, std::isnan(found.beepOffsets[index]) ? INFINITY : std::abs(found.beepOffsets[index]));
     }
     lastOffset = offsets.back();
     drift = meanOf(offsets, offsets.size() - 10, 10) - meanOf(offsets, 2, 10);
@@ -396,8 +397,9 @@ void BM_ScreenRecorderHalfHourInStep(benchmark::State& state) {
   state.counters["drift_ms"] = drift * 1000;
   state.counters["worst_at_end_ms"] = worstAtEnd * 1000;
   state.counters["ffmpeg_drift_ms"] = theirDrift * 1000;
-  std::printf("%.0f s: last beep %.1f ms from its flash, drift %.1f ms, worst at the end %.1f ms; ffmpeg drift %.1f ms\n",
-              seconds, lastOffset * 1000, drift * 1000, worstAtEnd * 1000, theirDrift * 1000);
+  std::printf(
+      "%.0f s: last beep %.1f ms from its flash, drift %.1f ms, worst at the end %.1f ms; ffmpeg drift %.1f ms\n",
+      seconds, lastOffset * 1000, drift * 1000, worstAtEnd * 1000, theirDrift * 1000);
   if (worstAtEnd > 1.0 / frameRate) {
     missGoal(state, "at the end a beep lies " + std::to_string(worstAtEnd * 1000) + " ms outside its flash's frame");
   }
