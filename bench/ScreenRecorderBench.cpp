@@ -345,13 +345,15 @@ void BM_ScreenRecorderHalfHourInStep(benchmark::State& state) {
   const QRect area(100, 100, 80, 60);
   if (!readyForTakes(state, area)) return;
   TemporaryFolder folder;
-  double lastOffset = 0, drift = 0, worstAtEnd = 0, theirDrift = 0;
+  double lastOffset = 0, drift = 0, worstAtEnd = 0;
+  std::optional<double> theirDrift;
+  std::string theirs = "ffmpeg did not record the take";
   for (auto _ : state) {
     // Every two seconds, from five seconds on, past the end of both takes.
     VorellTest::FlashAndBeep stimulus(
         {area, VorellPlatform::hostSeconds() + 5.0, 2.0, 0.2, static_cast<int>(seconds / 2) + 4});
     std::optional<double> ffmpeg;
-    std::thread theirs([&] { ffmpeg = runFfmpeg(ffmpegTake(area, frameRate, seconds, folder / "ffmpeg.mp4")); });
+    std::thread beside([&] { ffmpeg = runFfmpeg(ffmpegTake(area, frameRate, seconds, folder / "ffmpeg.mp4")); });
     const auto take = recordTake(
         optionsFor(area, frameRate), folder / "own.mp4", seconds, [&](ScreenRecorder& recorder, double started) {
           // Two pauses of twenty seconds, at a third and at two thirds.
@@ -362,7 +364,7 @@ void BM_ScreenRecorderHalfHourInStep(benchmark::State& state) {
             recorder.setPaused(false);
           }
         });
-    theirs.join();
+    beside.join();
     if (take.problem) {
       missGoal(state, "the recorder's take: " + *take.problem);
       return;
@@ -390,16 +392,18 @@ void BM_ScreenRecorderHalfHourInStep(benchmark::State& state) {
       const auto theirOffsets = plainOffsets(std::get<MovieProbe>(theirOpened));
       if (theirOffsets.size() >= 20) {
         theirDrift = meanOf(theirOffsets, theirOffsets.size() - 10, 10) - meanOf(theirOffsets, 2, 10);
+        theirs = "ffmpeg drift " + std::to_string(*theirDrift * 1000) + " ms";
+      } else {
+        theirs = "ffmpeg's take holds " + std::to_string(theirOffsets.size()) + " flashes with beeps";
       }
     }
   }
   state.counters["last_offset_ms"] = lastOffset * 1000;
   state.counters["drift_ms"] = drift * 1000;
   state.counters["worst_at_end_ms"] = worstAtEnd * 1000;
-  state.counters["ffmpeg_drift_ms"] = theirDrift * 1000;
-  std::printf(
-      "%.0f s: last beep %.1f ms from its flash, drift %.1f ms, worst at the end %.1f ms; ffmpeg drift %.1f ms\n",
-      seconds, lastOffset * 1000, drift * 1000, worstAtEnd * 1000, theirDrift * 1000);
+  if (theirDrift) state.counters["ffmpeg_drift_ms"] = *theirDrift * 1000;
+  std::printf("%.0f s: last beep %.1f ms from its flash, drift %.1f ms, worst at the end %.1f ms; %s\n", seconds,
+              lastOffset * 1000, drift * 1000, worstAtEnd * 1000, theirs.c_str());
   if (worstAtEnd > 1.0 / frameRate) {
     missGoal(state, "at the end a beep lies " + std::to_string(worstAtEnd * 1000) + " ms outside its flash's frame");
   }
