@@ -62,12 +62,16 @@ public:
   double flashAt(int index) const { return plan_.firstSeconds + index * plan_.everySeconds; }
   // After the last flash and its beep.
   double endSeconds() const { return flashAt(plan_.count - 1) + plan_.flashSeconds; }
+  // How late the latest flash so far came onto the screen at most: from its planned moment to
+  // the server's answer after the change. A busy machine can show a flash after its beep.
+  double worstFlashLateness() const { return worstLateness_; }
 
 private:
   void flash() {
     for (int index = 0; index < plan_.count && !stopping_; ++index) {
       sleepUntilHostSeconds(flashAt(index));
       window_.setColour(bright);
+      worstLateness_ = std::max(worstLateness_.load(), VorellPlatform::hostSeconds() - flashAt(index));
       sleepUntilHostSeconds(flashAt(index) + plan_.flashSeconds);
       window_.setColour(dark);
     }
@@ -114,6 +118,7 @@ private:
   ColourWindow window_;
   std::atomic<bool> stopping_ = false;
   std::atomic<bool> beeping_now_ = false;
+  std::atomic<double> worstLateness_ = 0;
   std::thread flashing_;
   std::thread beeping_;
 };

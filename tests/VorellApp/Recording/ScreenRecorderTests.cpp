@@ -403,6 +403,10 @@ TEST_F(ScreenRecorderTest, BeepsStayWithinAFrameOfTheirFlashesAcrossPauses) {
   const auto result = stopped(recorder);
 
   ASSERT_TRUE(std::holds_alternative<ScreenRecorder::Saved>(result));
+  if (stimulus.worstFlashLateness() > 1.0 / 60) {
+    GTEST_SKIP() << "the machine was too busy to show the flashes on time: one came "
+                 << stimulus.worstFlashLateness() * 1000 << " ms late";
+  }
   auto probe = probed(url);
   const auto found = VorellTest::flashesAndBeeps(probe, 1, QPoint(80, 60));
   EXPECT_EQ(found.flashes.size(), 7u);
