@@ -2,8 +2,10 @@
 #include "VorellPlatform/Media/MovieProbe.h"
 #include "VorellPlatform/Recording/MovieWriter.h"
 #include "tests/Support/BenchmarkGoal.h"
+#include "tests/Support/FfmpegEncoding.h"
 #include "tests/Support/MovieBench.h"
 #include "tests/Support/MovieSamples.h"
+#include "tests/Support/ProcessorTime.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <QStandardPaths>
@@ -38,7 +40,10 @@ using namespace Vorell;
 using VorellPlatform::MovieProbe;
 using VorellPlatform::MovieWriter;
 using VorellTest::missGoal;
+using VorellTest::OnTwoCores;
+using VorellTest::processSeconds;
 using VorellTest::TemporaryFolder;
+using VorellTest::usageSeconds;
 namespace fs = std::filesystem;
 
 namespace {
@@ -189,7 +194,6 @@ std::vector<std::string> ffmpegArguments(const TemporaryFolder& folder, int fram
     std::ofstream(folder / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 4));
   }
-  const auto bitRate = MovieFormat::videoBitRate(PixelSize{movieWidth, movieHeight}, frameRate);
   std::vector<std::string> arguments{"-v",
                                      "error",
                                      "-y",
@@ -224,26 +228,10 @@ std::vector<std::string> ffmpegArguments(const TemporaryFolder& folder, int fram
                                      "-map",
                                      "1:a",
                                      "-map",
-                                     "2:a",
-                                     "-c:v",
-                                     "libx264",
-                                     "-preset",
-                                     preset,
-                                     "-profile:v",
-                                     "high",
-                                     "-b:v",
-                                     std::to_string(bitRate),
-                                     "-g",
-                                     std::to_string(frameRate),
-                                     "-pix_fmt",
-                                     "yuv420p",
-                                     "-c:a",
-                                     "aac",
-                                     "-b:a:0",
-                                     "160k",
-                                     "-b:a:1",
-                                     "96k",
-                                     "-shortest"};
+                                     "2:a"};
+  const auto encoding = VorellTest::encodingAsTheWriter(preset, PixelSize{movieWidth, movieHeight}, frameRate);
+  arguments.insert(arguments.end(), encoding.begin(), encoding.end());
+  arguments.insert(arguments.end(), {"-b:a:0", "160k", "-b:a:1", "96k", "-shortest"});
   if (fragmented) arguments.insert(arguments.end(), {"-movflags", "+frag_keyframe+empty_moov"});
   arguments.push_back(output.string());
   return arguments;

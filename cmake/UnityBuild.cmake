@@ -33,6 +33,7 @@ set(VORELL_UNITY_ALONE
   tests/VorellApp/PopoverTests.cpp
   tests/VorellApp/QuitDecisionTests.cpp
   tests/VorellApp/Recording/RecordingCoordinatorTests.cpp
+  tests/VorellApp/Recording/ScreenRecorderTests.cpp
   tests/VorellApp/Shell/MainMenuTests.cpp
   tests/VorellAppDisplay/Capture/OverlayOnScreenTests.cpp
   tests/VorellAppDisplay/Capture/QuickMarkupOnScreenTests.cpp
@@ -55,6 +56,7 @@ set(VORELL_UNITY_ALONE
   tests/VorellCore/PlacementTests.cpp
   tests/VorellCore/PlatformWordsTests.cpp
   tests/VorellCore/PopoverPlacementTests.cpp
+  tests/VorellCore/Recording/RecordingPhaseTests.cpp
   tests/VorellCore/Shell/OriginalsNotesTests.cpp
   tests/VorellCore/Sidecars/SidecarOwnerTests.cpp
   tests/VorellCore/Sidecars/SidecarTransactionTests.cpp

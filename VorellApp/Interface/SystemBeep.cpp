@@ -1,5 +1,7 @@
 #include "VorellApp/Interface/SystemBeep.h"
 
+#include "VorellPlatform/Sound/CaptureSound.h"
+
 #include <QApplication>
 
 namespace Vorell {
@@ -10,7 +12,8 @@ std::uint64_t beeps = 0;
 
 void systemBeep() {
   ++beeps;
-  QApplication::beep();
+  // A recording of the computer's sound would take the beep in.
+  if (!VorellPlatform::recordsComputerSoundFlag.load()) QApplication::beep();
 }
 
 std::uint64_t systemBeepCount() {

@@ -1,5 +1,7 @@
 #include "VorellApp/Timing/RunAfterDelay.h"
 
+#include "VorellApp/Timing/MainThread.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
@@ -29,7 +31,7 @@ void runAfterDelay(double seconds, std::function<void()> closure) {
     start();
   } else {
     // A thread without an event loop cannot start a timer; the main thread starts it.
-    QMetaObject::invokeMethod(application, std::move(start), Qt::QueuedConnection);
+    onMainThread(application, std::move(start));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "VorellPlatform/Capture/ScreenGrabber.h"
 
 #include "VorellPlatform/Capture/CurrentDisplays.h"
+#include "VorellPlatform/Capture/SharedSegment.h"
 #include "VorellCore/Capture/ScreenLayout.h"
 #include "VorellPlatform/Capture/X11Display.h"
 #include "VorellPlatform/Capture/X11Reply.h"
@@ -8,8 +9,6 @@
 #include "VorellPlatform/Process/PictureMemory.h"
 #include "VorellPlatform/Process/SpareMemory.h"
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <xcb/composite.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -129,51 +128,6 @@ std::optional<QImage> pictureInPlace(xcb_connection_t* connection, std::uint8_t*
   return pictureOf(data, size, width, height, depth, std::move(release));
 }
 
-// One shared-memory segment attached by us and by the server; gone with the last picture
-// that lives in it.
-struct SharedSegment {
-  std::shared_ptr<X11Display> display;
-  xcb_shm_seg_t id = 0;
-  void* memory = nullptr;
-  std::size_t size = 0;
-
-  SharedSegment() = default;
-  SharedSegment(const SharedSegment&) = delete;
-  SharedSegment& operator=(const SharedSegment&) = delete;
-  ~SharedSegment() {
-    if (!memory) return;
-    xcb_shm_detach(display->connection(), id);
-    xcb_flush(display->connection());
-    shmdt(memory);
-  }
-
-  static std::unique_ptr<SharedSegment> make(std::shared_ptr<X11Display> display, std::size_t size) {
-    auto* connection = display->connection();
-    const int shmID = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (shmID < 0) return nullptr;
-    void* address = shmat(shmID, nullptr, 0);
-    if (address == reinterpret_cast<void*>(-1)) {
-      shmctl(shmID, IPC_RMID, nullptr);
-      return nullptr;
-    }
-    const xcb_shm_seg_t id = xcb_generate_id(connection);
-    X11Reply<xcb_generic_error_t> error(
-        xcb_request_check(connection, xcb_shm_attach_checked(connection, id, static_cast<std::uint32_t>(shmID), 0)));
-    // Marked for removal at once, so that a crash cannot leave the segment behind.
-    shmctl(shmID, IPC_RMID, nullptr);
-    if (error) {
-      shmdt(address);
-      return nullptr;
-    }
-    auto segment = std::make_unique<SharedSegment>();
-    segment->display = std::move(display);
-    segment->id = id;
-    segment->memory = address;
-    segment->size = size;
-    return segment;
-  }
-};
-
 bool fitsRequest(const QRect& area) {
   return area.width() > 0 && area.height() > 0 && area.width() <= 32767 && area.height() <= 32767 &&
          area.x() >= -32768 && area.y() >= -32768 && area.x() <= 32767 && area.y() <= 32767;
@@ -192,17 +146,18 @@ struct ScreenGrabber::Private {
   // requests.
   std::optional<QImage> grabShared(std::uint32_t drawable, const QRect& area, int depth) {
     const std::size_t size = static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(area.height()) * 4;
+    // Gone with the last picture that lives in it.
     std::shared_ptr<SharedSegment> segment = SharedSegment::make(display, size);
     if (!segment) return std::nullopt;
     auto* connection = display->connection();
     auto cookie =
         xcb_shm_get_image(connection, drawable, static_cast<std::int16_t>(area.x()),
                           static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
-                          static_cast<std::uint16_t>(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->id, 0);
+                          static_cast<std::uint16_t>(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->id(), 0);
     X11Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection, cookie, nullptr));
     if (!reply) return std::nullopt;
-    auto* pixels = static_cast<std::uint8_t*>(segment->memory);
-    return pictureInPlace(connection, pixels, std::min<std::size_t>(reply->size, segment->size), area.width(),
+    auto* pixels = static_cast<std::uint8_t*>(segment->memory());
+    return pictureInPlace(connection, pixels, std::min<std::size_t>(reply->size, segment->size()), area.width(),
                           area.height(), depth, [segment]() mutable { segment.reset(); });
   }
 

@@ -7,6 +7,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,16 @@ void quietLibraries();
 // A decoder for a stream, with `threads` threads (0: as many as the machine has); one that
 // stops at damaged data when `strict`, instead of hiding it. None when there is none.
 Codec openDecoder(const AVStream& stream, int threads, bool strict);
+
+// A scaler of pictures between sizes and pixel formats that works on several threads: on one
+// thread a 1080p picture takes several milliseconds. None when the library refuses.
+Scaler threadedScaler(int sourceWidth, int sourceHeight, AVPixelFormat sourceFormat, int targetWidth, int targetHeight,
+                      AVPixelFormat targetFormat, int flags);
+
+// Makes the frame stand for pixels in one plane that someone else owns and frees, without a
+// copy: the threaded scaler takes frames, and a reference to plain memory would be a copy of
+// it. False when there is no memory for the wrapping. `av_frame_unref` lets go of them.
+bool wrapPixels(AVFrame* frame, std::uint8_t* pixels, int width, int height, int bytesPerLine, AVPixelFormat format);
 
 // The library's words for an error code.
 inline std::string errorText(int code) {

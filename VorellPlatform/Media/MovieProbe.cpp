@@ -69,6 +69,29 @@ struct MovieProbe::Private {
     return codec;
   }
 
+  // The file opened afresh with a decoder for its first video track.
+  struct VideoDecoder {
+    Input input;
+    Codec codec;
+    std::size_t index = 0;
+    AVRational base{};
+  };
+  std::optional<VideoDecoder> videoDecoder() const {
+    const auto track =
+        std::find_if(tracks.begin(), tracks.end(), [](const Track& each) { return each.kind == Track::Kind::video; });
+    if (track == tracks.end()) return std::nullopt;
+    VideoDecoder decoder;
+    decoder.index = static_cast<std::size_t>(track - tracks.begin());
+    auto opened = openInput();
+    if (!std::holds_alternative<Input>(opened)) return std::nullopt;
+    decoder.input = std::move(std::get<Input>(opened));
+    auto made = decoderFor(decoder.input.get(), decoder.index);
+    if (!std::holds_alternative<Codec>(made)) return std::nullopt;
+    decoder.codec = std::move(std::get<Codec>(made));
+    decoder.base = decoder.input->streams[decoder.index]->time_base;
+    return decoder;
+  }
+
   void readTracks() {
     for (unsigned index = 0; index < input->nb_streams; ++index) {
       const auto* parameters = input->streams[index]->codecpar;
@@ -105,6 +128,7 @@ struct MovieProbe::Private {
         const double start = seconds(packet->pts, base);
         track.startSeconds = std::min(track.startSeconds, start);
         track.endSeconds = std::max(track.endSeconds, start + seconds(packet->duration, base));
+        if (track.kind == Track::Kind::video) track.frameSeconds.push_back(start);
         if (packet->flags & AV_PKT_FLAG_KEY && track.kind == Track::Kind::video) {
           track.keyFrameSeconds.push_back(start);
         }
@@ -213,17 +237,14 @@ MovieProbe::Decoding MovieProbe::decodeToEnd() {
 }
 
 std::optional<QImage> MovieProbe::frameAt(double wanted) {
-  const auto index = trackOf(Track::Kind::video);
-  if (!index) return std::nullopt;
-  auto opened = d_->openInput();
-  if (!std::holds_alternative<Input>(opened)) return std::nullopt;
-  auto input = std::move(std::get<Input>(opened));
-  auto made = d_->decoderFor(input.get(), *index);
-  if (!std::holds_alternative<Codec>(made)) return std::nullopt;
-  auto codec = std::move(std::get<Codec>(made));
-  const auto base = input->streams[*index]->time_base;
+  auto decoder = d_->videoDecoder();
+  if (!decoder) return std::nullopt;
+  auto& input = decoder->input;
+  auto& codec = decoder->codec;
+  const auto index = decoder->index;
+  const auto base = decoder->base;
   const auto target = static_cast<std::int64_t>(std::floor(wanted / av_q2d(base)));
-  av_seek_frame(input.get(), static_cast<int>(*index), target, AVSEEK_FLAG_BACKWARD);
+  av_seek_frame(input.get(), static_cast<int>(index), target, AVSEEK_FLAG_BACKWARD);
 
   Frame frame(av_frame_alloc());
   Frame shown;
@@ -239,10 +260,28 @@ std::optional<QImage> MovieProbe::frameAt(double wanted) {
       av_frame_unref(frame.get());
     }
   };
-  decodeStream(input.get(), codec.get(), *index, past, take);
+  decodeStream(input.get(), codec.get(), index, past, take);
   if (!shown) return std::nullopt;
-
   return FrameConversion::toImage(*shown);
+}
+
+void MovieProbe::eachFrame(const std::function<bool(double seconds, const QImage& picture)>& visit) {
+  auto decoder = d_->videoDecoder();
+  if (!decoder) return;
+  auto& input = decoder->input;
+  auto& codec = decoder->codec;
+  const auto index = decoder->index;
+  const auto base = decoder->base;
+  Frame frame(av_frame_alloc());
+  bool past = false;
+  const auto take = [&] {
+    while (!past && avcodec_receive_frame(codec.get(), frame.get()) == 0) {
+      const auto at = frameSeconds(frame.get(), base);
+      if (auto picture = FrameConversion::toImage(*frame); at && picture) past = !visit(*at, *picture);
+      av_frame_unref(frame.get());
+    }
+  };
+  decodeStream(input.get(), codec.get(), index, past, take);
 }
 
 std::vector<float> MovieProbe::soundBetween(std::size_t track, double startSeconds, double endSeconds) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@ public:
     std::uint64_t packetDigest = 0;
     // How the picture is turned for showing, as the file stores it.
     std::optional<std::array<std::int32_t, 9>> displayMatrix;
+    // A video track's packet times, in the file's order.
+    std::vector<double> frameSeconds;
   };
 
   // Reading every packet to the end and decoding it.
@@ -61,6 +64,8 @@ public:
   Decoding decodeToEnd();
   // The picture on show at a time: the last frame at or before it, as 32-bit RGB.
   std::optional<QImage> frameAt(double seconds);
+  // Every picture of the video, in order, with its time; the visit returns false to stop.
+  void eachFrame(const std::function<bool(double seconds, const QImage& picture)>& visit);
   // A sound track between two times, its channels averaged, one value per sample.
   std::vector<float> soundBetween(std::size_t track, double startSeconds, double endSeconds);
 

@@ -437,41 +437,22 @@ struct MovieWriter::Private {
       image = image.convertToFormat(QImage::Format_RGB32);
     }
     if (!scaler || scalerSource != image.size()) {
-      scaler.reset(sws_alloc_context());
-      if (!scaler) return false;
-      auto* context = scaler.get();
-      av_opt_set_int(context, "srcw", image.width(), 0);
-      av_opt_set_int(context, "srch", image.height(), 0);
-      av_opt_set_int(context, "src_format", AV_PIX_FMT_BGRA, 0);
-      av_opt_set_int(context, "dstw", video->width, 0);
-      av_opt_set_int(context, "dsth", video->height, 0);
-      av_opt_set_int(context, "dst_format", video->pix_fmt, 0);
-      av_opt_set_int(context, "sws_flags", SWS_BILINEAR, 0);
       // The conversion alone takes several milliseconds a 1080p frame on one core.
-      av_opt_set_int(context, "threads", 0, 0);
-      if (sws_init_context(context, nullptr, nullptr) < 0) {
-        scaler.reset();
-        return false;
-      }
+      scaler = FFmpeg::threadedScaler(image.width(), image.height(), AV_PIX_FMT_BGRA, video->width, video->height,
+                                      video->pix_fmt, SWS_BILINEAR);
+      if (!scaler) return false;
       // Full-range RGB into limited-range BT.709, as the stream says.
-      sws_setColorspaceDetails(context, sws_getCoefficients(SWS_CS_ITU709), 1, sws_getCoefficients(SWS_CS_ITU709), 0, 0,
-                               1 << 16, 1 << 16);
+      sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(SWS_CS_ITU709), 1, sws_getCoefficients(SWS_CS_ITU709),
+                               0, 0, 1 << 16, 1 << 16);
       scalerSource = image.size();
     }
     if (av_frame_make_writable(picture.get()) < 0) return false;
-    // The frame interface converts in slices on several threads; the older one uses one. It
-    // takes a reference to the picture, which would be a copy of it were the picture not
-    // wrapped in a buffer of its own (which frees nothing: the image keeps its pixels).
+    // The frame interface converts in slices on several threads; the older one uses one.
     auto* pixels = const_cast<std::uint8_t*>(image.constBits());
-    source->buf[0] = av_buffer_create(
-        pixels, static_cast<std::size_t>(image.sizeInBytes()), [](void*, std::uint8_t*) {}, nullptr,
-        AV_BUFFER_FLAG_READONLY);
-    if (!source->buf[0]) return false;
-    source->format = AV_PIX_FMT_BGRA;
-    source->width = image.width();
-    source->height = image.height();
-    source->data[0] = pixels;
-    source->linesize[0] = static_cast<int>(image.bytesPerLine());
+    if (!FFmpeg::wrapPixels(source.get(), pixels, image.width(), image.height(), static_cast<int>(image.bytesPerLine()),
+                            AV_PIX_FMT_BGRA)) {
+      return false;
+    }
     const bool converted = sws_scale_frame(scaler.get(), picture.get(), source.get()) >= 0;
     av_frame_unref(source.get());
     return converted;

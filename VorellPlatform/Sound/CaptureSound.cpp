@@ -9,6 +9,7 @@
 namespace VorellPlatform {
 
 std::atomic<bool> playsSoundsFlag{false};
+std::atomic<bool> recordsComputerSoundFlag{false};
 
 CaptureSound::CaptureSound(QString file, std::shared_ptr<SoundOutput> soundOutput)
     : soundFile(std::move(file)), output(std::move(soundOutput)) {}
@@ -41,7 +42,7 @@ QString captureSoundResource() {
 
 void playCaptureSound() {
   static CaptureSound sound(captureSoundResource(), std::make_shared<PulseSoundOutput>());
-  sound.play(playsSoundsFlag.load());
+  sound.play(playsSoundsFlag.load() && !recordsComputerSoundFlag.load());
 }
 
 }  // namespace VorellPlatform

@@ -13,6 +13,9 @@ namespace VorellPlatform {
 
 // Mirrors the user's sounds setting; written at launch and on settings changes.
 extern std::atomic<bool> playsSoundsFlag;
+// On while a recording takes in the computer's sound: it takes in every sound played, so the
+// program plays none of its own then. The screen recorder holds it on for such a take.
+extern std::atomic<bool> recordsComputerSoundFlag;
 
 // The short sound played at the application's moments. Main thread only.
 class CaptureSound {
@@ -38,7 +41,7 @@ private:
 QString captureSoundResource();
 
 // Plays the application's sound through the desktop's sound server when
-// `playsSoundsFlag` is on.
+// `playsSoundsFlag` is on and `recordsComputerSoundFlag` off.
 void playCaptureSound();
 
 }  // namespace VorellPlatform

@@ -1,20 +1,17 @@
 #pragma once
 
+#include "tests/Support/ProcessorTime.h"
 #include "tests/Support/ProgramRun.h"
 
 #include <QImage>
 
-#include <sched.h>
-#include <sys/resource.h>
-
-#include <ctime>
 #include <map>
 #include <string>
 #include <random>
 #include <utility>
 #include <vector>
 
-// What the movie benchmarks share: screen-like frames, two cores, and processor time.
+// What the movie benchmarks share: screen-like frames and the encoder presets' costs.
 namespace VorellTest {
 
 // Screen-like frames of a size, made once: lines of word-like marks on white scrolling by six
@@ -46,37 +43,6 @@ inline const std::vector<QImage>& screenFrames(int width, int height) {
     frames.push_back(frame);
   }
   return frames;
-}
-
-// The benchmark, the threads it starts and the tools it runs share two cores, as on a small
-// machine; the cores it had come back afterwards.
-class OnTwoCores {
-public:
-  OnTwoCores() {
-    sched_getaffinity(0, sizeof before_, &before_);
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int core = 0, taken = 0; core < CPU_SETSIZE && taken < 2; ++core) {
-      if (CPU_ISSET(core, &before_)) {
-        CPU_SET(core, &two);
-        ++taken;
-      }
-    }
-    sched_setaffinity(0, sizeof two, &two);
-  }
-  ~OnTwoCores() { sched_setaffinity(0, sizeof before_, &before_); }
-  OnTwoCores(const OnTwoCores&) = delete;
-  OnTwoCores& operator=(const OnTwoCores&) = delete;
-
-private:
-  cpu_set_t before_;
-};
-
-// The processor time this process has used, all its threads together.
-inline double processSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // What one preset of the video encoder cost and which profile it gave.

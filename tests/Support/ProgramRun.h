@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/Support/ProcessorTime.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -21,12 +23,6 @@ struct ProgramRun {
   double wallSeconds = 0;
   double processorSeconds = 0;
 };
-
-// The processor time in a child's usage, as wait4 reports it.
-inline double usageSeconds(const rusage& usage) {
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 enum class ProgramErrors { shown, thrownAway };
 

@@ -1,0 +1,351 @@
+#include "VorellApp/Recording/ScreenRecorder.h"
+
+#include "VorellApp/OwnWindows/SettingMirrors.h"
+#include "VorellApp/Timing/MainThread.h"
+#include "VorellApp/Timing/SerialQueue.h"
+#include "VorellCore/Interface/OwnPanels.h"
+#include "VorellCore/Log/Log.h"
+#include "VorellCore/Recording/LetInWindows.h"
+#include "VorellCore/Recording/RecorderTimeline.h"
+#include "VorellCore/Recording/SoundAvailability.h"
+#include "VorellPlatform/Capture/CurrentDisplays.h"
+#include "VorellPlatform/Capture/CurrentWindowSnapshots.h"
+#include "VorellPlatform/Capture/X11Display.h"
+#include "VorellPlatform/Recording/HostClock.h"
+#include "VorellPlatform/Recording/MovieWriter.h"
+#include "VorellPlatform/Recording/ScreenSource.h"
+#include "VorellPlatform/Recording/SoundSource.h"
+#include "VorellPlatform/Sound/CaptureSound.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <system_error>
+#include <utility>
+
+namespace Vorell {
+
+using VorellPlatform::MovieWriter;
+using VorellPlatform::ScreenSource;
+using VorellPlatform::SoundSource;
+
+namespace {
+
+// How long the end of a take waits for the movie to take the frames still queued for it.
+constexpr auto readyWait = std::chrono::seconds(1);
+
+const char* soundName(SoundSource::Device device) {
+  return device == SoundSource::Device::computerSound ? "the computer's sound" : "the microphone";
+}
+
+}  // namespace
+
+struct ScreenRecorder::Private {
+  // Made, then starting, then recording; over once the start failed or a stop or cancel came.
+  enum class Stage { made, starting, recording, over };
+
+  ScreenRecorder* owner = nullptr;
+  RecordingOptions options;
+  std::filesystem::path url;
+  Lister lister;
+  // Answers to the main thread go to this object and are dropped once it is gone.
+  std::unique_ptr<QObject> life = std::make_unique<QObject>();
+
+  // The main thread's.
+  Stage stage = Stage::made;
+  std::function<void(std::optional<RecorderFailure>)> startDone;
+  int listings = 0;
+  int includedCount = 0;
+  SoundAvailability computerSound = SoundAvailability::notAsked;
+  SoundAvailability microphone = SoundAvailability::notAsked;
+
+  // Made on the main thread before the sources start, then used on the worker alone.
+  std::unique_ptr<MovieWriter> writer;
+  std::unique_ptr<ScreenSource> screen;
+  std::unique_ptr<SoundSource> computerSoundSource;
+  std::unique_ptr<SoundSource> microphoneSource;
+  // The worker's.
+  std::unique_ptr<RecorderTimeline> timeline;
+  std::vector<std::pair<bool, double>> pausesBeforeStart;
+
+  std::atomic<bool> failureTold = false;
+  // Whether this take turned the program's own sounds off.
+  std::atomic<bool> holdsSoundFlag = false;
+  SerialQueue queue{"screen-recorder"};
+
+  // ---- Starting, on the main thread ----
+
+  void finishStart(std::optional<RecorderFailure> failure) {
+    if (stage != Stage::starting) return;
+    stage = failure ? Stage::over : Stage::recording;
+    auto done = std::move(startDone);
+    startDone = nullptr;
+    if (done) onMainThread(life.get(), [done = std::move(done), failure = std::move(failure)] { done(failure); });
+  }
+
+  void listOnce() {
+    if (stage != Stage::starting) return;
+    auto listing = lister ? lister() : std::nullopt;
+    ++listings;
+    if (!listing) {
+      finishStart(RecorderFailure::screenUnreadable("the displays and windows on the screen cannot be listed"));
+      return;
+    }
+    const auto wanted = options.includedWindows.size();
+    const auto found = LetInWindows::windowsToLetIn(listing->windows, options.includedWindows).size();
+    // The wait is a timer on the main loop: the main thread goes on with its work meanwhile.
+    if (found < wanted && listings <= LetInWindows::furtherListings) {
+      QTimer::singleShot(LetInWindows::listingPauseMilliseconds, Qt::PreciseTimer, life.get(), [this] { listOnce(); });
+      return;
+    }
+    begin(*listing, found);
+  }
+
+  void begin(const Listing& listing, std::size_t found) {
+    includedCount = static_cast<int>(found);
+    LetInWindows::logWaitOutcome(options.includedWindows.size(), found, listings);
+
+    const auto& displays = listing.space.displays();
+    const auto display = std::find_if(displays.begin(), displays.end(),
+                                      [&](const Display& each) { return each.id == options.displayID; });
+    if (display == displays.end()) {
+      finishStart(RecorderFailure::of(RecordingError::displayNotFound()));
+      return;
+    }
+    // The whole root is read, so the application's windows over the area are in the video
+    // whatever the setting; the choice is only logged.
+    if (capturesOwnWindowsFlag.load() && !options.ownWindowsOnly) {
+      logWindowsLetIn(LetInWindows::ownWindowsToLetIn(static_cast<std::int32_t>(::getpid()), listing.windows,
+                                                      ownPanelWindowNumbers())
+                          .size());
+    }
+
+    if (options.systemAudio) computerSoundSource = openSound(SoundSource::Device::computerSound, computerSound);
+    if (options.microphone) microphoneSource = openSound(SoundSource::Device::microphone, microphone);
+
+    MovieWriter::Settings settings;
+    settings.path = url;
+    settings.size = options.outputSize;
+    settings.frameRate = options.frameRate;
+    settings.systemAudio = computerSoundSource != nullptr;
+    if (microphoneSource) settings.microphoneChannels = microphoneSource->channels();
+    settings.onFailure = [this](const std::string& reason) {
+      tellFailure(RecorderFailure::of(RecordingError::cannotWrite(reason)));
+    };
+    auto begun = MovieWriter::begin(std::move(settings));
+    if (auto* error = std::get_if<RecordingError>(&begun)) {
+      finishStart(RecorderFailure::of(*error));
+      return;
+    }
+    writer = std::move(std::get<std::unique_ptr<MovieWriter>>(begun));
+    queue.post([this, movie = writer.get()] {
+      timeline = std::make_unique<RecorderTimeline>(*movie);
+      for (const auto& [paused, at] : pausesBeforeStart) timeline->applyPause(paused, at);
+      pausesBeforeStart.clear();
+    });
+
+    ScreenSource::Settings reading;
+    reading.rootPixels = listing.space.rootPixels(*display, options.region);
+    reading.outputSize = options.outputSize;
+    reading.frameRate = options.frameRate;
+    reading.showsCursor = options.showsCursor;
+    reading.displayID = display->id;
+    auto started = ScreenSource::start(
+        VorellPlatform::X11Display::open(), reading,
+        [this](ScreenSource::Frame frame) {
+          queue.post([this, frame = std::move(frame)] {
+            timeline->screenSample(
+                frame.image,
+                frame.complete ? RecorderTimeline::FrameStatus::complete : RecorderTimeline::FrameStatus::idle,
+                frame.hostSeconds);
+          });
+        },
+        [this](const std::string& reason) {
+          logError("recording: the screen can no longer be read: " + reason);
+          tellFailure(RecorderFailure::screenUnreadable(reason));
+        });
+    if (auto* reason = std::get_if<std::string>(&started)) {
+      logError("recording: the screen cannot be read: " + *reason);
+      finishStart(RecorderFailure::screenUnreadable(*reason));
+      return;
+    }
+    screen = std::move(std::get<std::unique_ptr<ScreenSource>>(started));
+    if (computerSoundSource) {
+      // The monitor hears every sound played, the program's own too: it plays none meanwhile.
+      VorellPlatform::recordsComputerSoundFlag = true;
+      holdsSoundFlag = true;
+      computerSoundSource->start();
+    }
+    if (microphoneSource) microphoneSource->start();
+    finishStart(std::nullopt);
+  }
+
+  std::unique_ptr<SoundSource> openSound(SoundSource::Device device, SoundAvailability& availability) {
+    const auto track = device == SoundSource::Device::computerSound ? MovieTrack::systemAudio : MovieTrack::microphone;
+    auto opened = SoundSource::open(
+        device,
+        [this, track](SoundSource::Piece piece) {
+          queue.post([this, track, piece = std::move(piece)] {
+            timeline->soundSample(track, piece.samples, piece.hostSeconds);
+          });
+        },
+        [this, device](const std::string& reason) {
+          logError(std::string("recording: ") + soundName(device) + " stopped: " + reason);
+          tellFailure(RecorderFailure::soundStopped(reason));
+        });
+    if (auto* unavailable = std::get_if<SoundSource::Unavailable>(&opened)) {
+      availability = unavailable->availability;
+      logError(std::string("recording: ") + soundName(device) +
+               " cannot be recorded, so the video goes without it: " + unavailable->reason);
+      return nullptr;
+    }
+    availability = SoundAvailability::recorded;
+    auto source = std::move(std::get<std::unique_ptr<SoundSource>>(opened));
+    logDetail(std::string("recording: ") + soundName(device) + " from " + source->deviceName() + ", " +
+              std::to_string(source->channels()) + " channel(s)");
+    return source;
+  }
+
+  // Any thread: the first failure of the take goes to the owner while it records.
+  void tellFailure(RecorderFailure failure) {
+    if (failureTold.exchange(true)) return;
+    onMainThread(life.get(), [this, failure = std::move(failure)] {
+      if (stage == Stage::recording && owner->onFailure) owner->onFailure(failure);
+    });
+  }
+
+  // ---- Ending, on the worker ----
+
+  // After this no source hands anything over.
+  void stopSources() {
+    if (screen) screen->stop();
+    if (computerSoundSource) computerSoundSource->stop();
+    if (microphoneSource) microphoneSource->stop();
+    if (holdsSoundFlag.exchange(false)) VorellPlatform::recordsComputerSoundFlag = false;
+  }
+
+  void removeFile() {
+    std::error_code ignored;
+    std::filesystem::remove(url, ignored);
+  }
+
+  StopResult finish() {
+    if (!writer || !timeline) {
+      if (writer) writer->cancel();
+      removeFile();
+      return RecorderFailure::of(RecordingError::nothingRecorded());
+    }
+    writer->waitUntilReady(MovieTrack::screen, readyWait);
+    const auto end = timeline->finishRecording(VorellPlatform::hostSeconds());
+    if (!end) {
+      writer->cancel();
+      removeFile();
+      return RecorderFailure::of(RecordingError::nothingRecorded());
+    }
+    auto outcome = writer->finish(*end);
+    if (auto* error = std::get_if<RecordingError>(&outcome)) return RecorderFailure::of(*error);
+    Saved saved{url, std::nullopt};
+    if (auto* cutShort = std::get_if<RecordingCutShort>(&outcome)) saved.cutShort = *cutShort;
+    return saved;
+  }
+
+  // Runs the work on the worker once every sample the sources handed over is in its place.
+  void afterSources(std::function<void()> work) {
+    queue.post([this, work = std::move(work)]() mutable {
+      stopSources();
+      queue.post(std::move(work));
+    });
+  }
+};
+
+ScreenRecorder::ScreenRecorder(RecordingOptions options, std::filesystem::path url)
+    : ScreenRecorder(std::move(options), std::move(url), &ScreenRecorder::liveListing) {}
+
+ScreenRecorder::ScreenRecorder(RecordingOptions options, std::filesystem::path url, Lister lister)
+    : d_(std::make_unique<Private>()) {
+  d_->owner = this;
+  d_->options = std::move(options);
+  d_->url = std::move(url);
+  d_->lister = std::move(lister);
+}
+
+ScreenRecorder::~ScreenRecorder() {
+  d_->stage = Private::Stage::over;
+  auto* d = d_.get();
+  d->queue.post([d] {
+    d->stopSources();
+    // A take neither stopped nor cancelled goes with the recorder.
+    if (d->writer) d->writer->cancel();
+  });
+  d->queue.finish();
+}
+
+void ScreenRecorder::start(std::function<void(std::optional<RecorderFailure>)> done) {
+  if (d_->stage != Private::Stage::made) {
+    onMainThread(d_->life.get(), [done = std::move(done)] {
+      if (done) done(RecorderFailure::screenUnreadable("the recorder was started before"));
+    });
+    return;
+  }
+  d_->stage = Private::Stage::starting;
+  d_->startDone = std::move(done);
+  d_->listOnce();
+}
+
+void ScreenRecorder::setPaused(bool paused) {
+  const double now = VorellPlatform::hostSeconds();
+  auto* d = d_.get();
+  d->queue.post([d, paused, now] {
+    if (d->timeline) {
+      d->timeline->applyPause(paused, now);
+    } else {
+      d->pausesBeforeStart.emplace_back(paused, now);
+    }
+  });
+}
+
+void ScreenRecorder::stop(std::function<void(StopResult)> done) {
+  d_->finishStart(RecorderFailure::cancelled());
+  d_->stage = Private::Stage::over;
+  auto* d = d_.get();
+  d->afterSources([d, done = std::move(done)] {
+    auto result = d->finish();
+    onMainThread(d->life.get(), [done, result = std::move(result)] {
+      if (done) done(result);
+    });
+  });
+}
+
+void ScreenRecorder::cancel(std::function<void()> done) {
+  d_->finishStart(RecorderFailure::cancelled());
+  d_->stage = Private::Stage::over;
+  auto* d = d_.get();
+  d->afterSources([d, done = std::move(done)] {
+    if (d->writer) d->writer->cancel();
+    d->removeFile();
+    onMainThread(d->life.get(), done);
+  });
+}
+
+int ScreenRecorder::includedCount() const {
+  return d_->includedCount;
+}
+
+std::optional<std::string> ScreenRecorder::missingSoundWarning() const {
+  return Vorell::missingSoundWarning(d_->computerSound, d_->microphone);
+}
+
+std::optional<ScreenRecorder::Listing> ScreenRecorder::liveListing() {
+  auto display = VorellPlatform::X11Display::shared();
+  if (!display) return std::nullopt;
+  auto space = VorellPlatform::currentScreenSpace(*display);
+  auto windows = VorellPlatform::currentWindowSnapshots(*display, space);
+  return Listing{std::move(space), std::move(windows)};
+}
+
+}  // namespace Vorell

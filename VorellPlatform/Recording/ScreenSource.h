@@ -1,0 +1,79 @@
+#pragma once
+
+#include "VorellCore/Capture/PixelSize.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace VorellPlatform {
+
+class X11Display;
+
+// Pictures of one area of the X screen at a steady frame rate, for a recording. A thread of
+// its own wakes at fixed moments of the monotonic clock, reads the area through one
+// shared-memory segment kept for the whole take, draws the pointer in where it stands, and
+// hands each picture on, stamped with the moment it was read: complete when the screen
+// changed since the last one, idle when it did not. Pictures of another size than the area
+// are scaled on several threads. At most `framesInFlight` pictures are handed on and not yet
+// dropped; at a tick with that many out, none is read.
+class ScreenSource {
+public:
+  static constexpr int framesInFlight = 8;
+
+  struct Settings {
+    // The area in root-window pixels.
+    QRect rootPixels;
+    Vorell::PixelSize outputSize;
+    int frameRate = 30;
+    bool showsCursor = true;
+    // The RandR monitor the area lies on. Once a second the source looks for it, and fails the
+    // take when it is gone: an unplugged monitor whose place the root keeps would go on giving
+    // pictures of nothing.
+    std::optional<std::uint32_t> displayID;
+  };
+
+  struct Frame {
+    // 32-bit RGB of the output size; an idle frame carries the picture last handed on.
+    QImage image;
+    // When the area was read, on the host clock (`hostSeconds`).
+    double hostSeconds = 0;
+    bool complete = true;
+    // Holds the frame's place among those in flight until the last copy of it is gone.
+    std::shared_ptr<void> place;
+  };
+
+  using FrameHandler = std::function<void(Frame)>;
+  // Once, when the screen can no longer be read (the X server went away, the area left the
+  // screen, its monitor was unplugged); no frame follows it.
+  using FailureHandler = std::function<void(const std::string& reason)>;
+
+  // Reads the area once to see that it can, then starts; the reason when it cannot. The
+  // handlers are called on the source's thread.
+  static std::variant<std::unique_ptr<ScreenSource>, std::string> start(std::shared_ptr<X11Display> display,
+                                                                        Settings settings, FrameHandler onFrame,
+                                                                        FailureHandler onFailure);
+  ~ScreenSource();
+  ScreenSource(const ScreenSource&) = delete;
+  ScreenSource& operator=(const ScreenSource&) = delete;
+
+  // Returns once no frame and no failure will be handed on any more.
+  void stop();
+
+  // Ticks at which no picture was read: too many in flight, or the thread woke too late.
+  std::size_t skippedCount() const;
+
+private:
+  struct Private;
+  explicit ScreenSource(std::unique_ptr<Private> d);
+  std::unique_ptr<Private> d_;
+};
+
+}  // namespace VorellPlatform

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "VorellCore/Recording/SoundAvailability.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace VorellPlatform {
+
+// One sound for a recording, from the desktop's sound server (PulseAudio, or PipeWire's
+// PulseAudio service): what the default output plays, taken from its monitor in two channels,
+// or the default input, the microphone, in one channel when it has fewer than two and in two
+// otherwise. Sound comes at 48 kHz in pieces of about 10 ms, as 32-bit floating-point samples
+// with the channels interleaved.
+//
+// Each piece is stamped on the host clock (`hostSeconds`): the first from the moment of the
+// first read less the latency the server reports then, every later one by counting samples
+// from there. The device's clock and the host's drift apart over a long take; the resampler
+// takes the difference up by stretching or squeezing the sound slightly, so the count keeps
+// pace with the host clock and the sound with the picture.
+class SoundSource {
+public:
+  enum class Device { computerSound, microphone };
+
+  struct Piece {
+    std::vector<float> samples;
+    // When its first sample was heard, on the host clock.
+    double hostSeconds = 0;
+  };
+
+  struct Unavailable {
+    Vorell::SoundAvailability availability = Vorell::SoundAvailability::noServer;
+    // The server's words, for the log.
+    std::string reason;
+  };
+
+  using PieceHandler = std::function<void(Piece)>;
+  // Once, when the sound stops by itself (the device went away, the server ended); no piece
+  // follows it.
+  using FailureHandler = std::function<void(const std::string& reason)>;
+
+  // Connects to the server and readies the stream without starting it; waits a few seconds at
+  // most. The handlers are called on the sound's own thread.
+  static std::variant<std::unique_ptr<SoundSource>, Unavailable> open(Device device, PieceHandler onPiece,
+                                                                      FailureHandler onFailure);
+  ~SoundSource();
+  SoundSource(const SoundSource&) = delete;
+  SoundSource& operator=(const SoundSource&) = delete;
+
+  int channels() const;
+  // The server's name of the device listened to.
+  const std::string& deviceName() const;
+
+  void start();
+  // Returns once no piece and no failure will be handed on any more.
+  void stop();
+
+private:
+  struct Private;
+  explicit SoundSource(std::unique_ptr<Private> d);
+  std::unique_ptr<Private> d_;
+};
+
+}  // namespace VorellPlatform

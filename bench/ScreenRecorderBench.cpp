@@ -1,0 +1,423 @@
+#include "VorellApp/Recording/ScreenRecorder.h"
+
+#include "VorellPlatform/Capture/X11Display.h"
+#include "VorellPlatform/Media/MovieProbe.h"
+#include "VorellPlatform/Recording/HostClock.h"
+#include "VorellPlatform/Recording/MovieWriter.h"
+#include "tests/Support/BenchmarkGoal.h"
+#include "tests/Support/Eventually.h"
+#include "tests/Support/FfmpegEncoding.h"
+#include "tests/Support/FlashAndBeep.h"
+#include "tests/Support/ProcessorTime.h"
+#include "tests/Support/TemporaryFolder.h"
+#include "tests/Support/TestSoundServer.h"
+
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+extern char** environ;
+
+using namespace Vorell;
+using VorellPlatform::MovieProbe;
+using VorellTest::missGoal;
+using VorellTest::TemporaryFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int screenWidth = 1920, screenHeight = 1080;
+
+// Lines of word-like marks on white, tiled over a window larger than the screen that moves a few
+// pixels twice a frame on a thread of its own: every frame differs, as a scrolling page does.
+class MovingPattern {
+public:
+  explicit MovingPattern(int frameRate) {
+    connection_ = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection_)) return;
+    auto* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    constexpr int tile = 256;
+    std::vector<std::uint32_t> pixels(tile * tile, 0xfffafaf8);
+    std::mt19937 random(5);
+    for (int line = 4; line + 11 < tile; line += 20) {
+      for (int x = static_cast<int>(random() % 20); x < tile;) {
+        const int word = 10 + static_cast<int>(random() % 50);
+        for (int y = line; y < line + 11; ++y) {
+          for (int at = x; at < std::min(tile, x + word); ++at)
+            pixels[y * tile + at] = (random() % 5) ? 0xff282830 : 0xff787882;
+        }
+        x += word + 6;
+      }
+    }
+    pixmap_ = xcb_generate_id(connection_);
+    xcb_create_pixmap(connection_, screen->root_depth, pixmap_, screen->root, tile, tile);
+    const auto gc = xcb_generate_id(connection_);
+    xcb_create_gc(connection_, gc, pixmap_, 0, nullptr);
+    xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc, tile, tile, 0, 0, 0, screen->root_depth,
+                  static_cast<std::uint32_t>(pixels.size() * 4), reinterpret_cast<const std::uint8_t*>(pixels.data()));
+    xcb_free_gc(connection_, gc);
+    window_ = xcb_generate_id(connection_);
+    const std::uint32_t values[] = {pixmap_, 1};
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, screenWidth + tile,
+                      screenHeight + tile, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(connection_, window_);
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    moving_ = std::thread([this, frameRate] {
+      clockid_t own = 0;
+      pthread_getcpuclockid(pthread_self(), &own);
+      clock_ = own;
+      const double period = 1.0 / (2.0 * frameRate);
+      double next = VorellPlatform::hostSeconds();
+      for (int step = 0; !stopping_; ++step) {
+        next += period;
+        VorellTest::sleepUntilHostSeconds(next);
+        const std::uint32_t place[] = {static_cast<std::uint32_t>(-(step * 3 % tile)),
+                                       static_cast<std::uint32_t>(-(step % tile))};
+        xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+        xcb_flush(connection_);
+      }
+    });
+    while (!clock_) std::this_thread::yield();
+  }
+  ~MovingPattern() {
+    stopping_ = true;
+    if (moving_.joinable()) moving_.join();
+    xcb_disconnect(connection_);
+  }
+  MovingPattern(const MovingPattern&) = delete;
+  MovingPattern& operator=(const MovingPattern&) = delete;
+
+  bool shown() const { return window_ != 0; }
+  // The processor time the moving has taken, to leave out of the recorder's.
+  double processorSeconds() const {
+    timespec now{};
+    clock_gettime(clock_.load(), &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+  }
+
+private:
+  xcb_connection_t* connection_ = nullptr;
+  xcb_pixmap_t pixmap_ = 0;
+  xcb_window_t window_ = 0;
+  std::atomic<clockid_t> clock_ = 0;
+  std::atomic<bool> stopping_ = false;
+  std::thread moving_;
+};
+
+struct Take {
+  std::optional<std::string> problem;
+  double processorSeconds = 0;
+};
+
+// A take of the recorder, started, served for the given seconds and stopped.
+Take recordTake(const RecordingOptions& options, const fs::path& path, double seconds,
+                const std::function<void(ScreenRecorder&, double started)>& during = {}) {
+  Take take;
+  ScreenRecorder recorder(options, path);
+  std::optional<std::optional<RecorderFailure>> began;
+  const double before = VorellTest::processSeconds();
+  recorder.start([&](std::optional<RecorderFailure> failure) { began = std::move(failure); });
+  VorellTest::eventually([&] { return began.has_value(); }, 20000);
+  if (!began || *began) {
+    take.problem = began ? (*began)->description(InterfaceLanguage::english) : "the recorder did not start";
+    return take;
+  }
+  const double started = VorellPlatform::hostSeconds();
+  if (during) during(recorder, started);
+  VorellTest::eventually([&] { return VorellPlatform::hostSeconds() >= started + seconds; }, 1000 * (seconds + 60));
+  std::optional<ScreenRecorder::StopResult> result;
+  recorder.stop([&](ScreenRecorder::StopResult stopped) { result = std::move(stopped); });
+  VorellTest::eventually([&] { return result.has_value(); }, 60000);
+  take.processorSeconds = VorellTest::processSeconds() - before;
+  if (!result || !std::holds_alternative<ScreenRecorder::Saved>(*result)) take.problem = "the take was not saved";
+  return take;
+}
+
+// The ffmpeg program with these arguments, waited for; its processor time, none when it failed.
+std::optional<double> runFfmpeg(const std::vector<std::string>& arguments) {
+  const QString program = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+  if (program.isEmpty()) return std::nullopt;
+  std::vector<std::string> words{program.toStdString(), "-v", "error", "-y"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawn(&child, argv.front(), nullptr, nullptr, argv.data(), environ) != 0) return std::nullopt;
+  int status = 0;
+  rusage usage{};
+  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return std::nullopt;
+  }
+  return VorellTest::usageSeconds(usage);
+}
+
+// ffmpeg reading the same area and the same sound, encoding them the same way.
+std::vector<std::string> ffmpegTake(const QRect& area, int frameRate, double seconds, const fs::path& output) {
+  const auto monitor = VorellTest::pactl({QStringLiteral("get-default-sink")}).value_or(QString()) + ".monitor";
+  std::vector<std::string> arguments{
+      "-f",
+      "x11grab",
+      "-framerate",
+      std::to_string(frameRate),
+      "-video_size",
+      std::to_string(area.width()) + "x" + std::to_string(area.height()),
+      "-i",
+      std::string(std::getenv("DISPLAY")) + "+" + std::to_string(area.x()) + "," + std::to_string(area.y()),
+      "-f",
+      "pulse",
+      "-i",
+      monitor.toStdString()};
+  const auto encoding = VorellTest::encodingAsTheWriter(VorellPlatform::MovieWriter::defaultPreset,
+                                                        PixelSize{area.width(), area.height()}, frameRate);
+  arguments.insert(arguments.end(), encoding.begin(), encoding.end());
+  // Frames keep the moments they were read, as the recorder's do: by default ffmpeg would fill
+  // each gap with copies and hide what it lost.
+  arguments.insert(arguments.end(),
+                   {"-b:a", "160k", "-fps_mode", "passthrough", "-t", std::to_string(seconds), output.string()});
+  return arguments;
+}
+
+// Frames missing from the video: each gap between frames longer than one and a half frame
+// periods counts the periods it spans, less the one a frame should take.
+int lostFrames(const MovieProbe& probe, int frameRate) {
+  auto times = probe.tracks()[0].frameSeconds;
+  std::sort(times.begin(), times.end());
+  int lost = 0;
+  for (std::size_t index = 1; index < times.size(); ++index) {
+    const double periods = (times[index] - times[index - 1]) * frameRate;
+    if (periods > 1.5) lost += static_cast<int>(std::lround(periods)) - 1;
+  }
+  return lost;
+}
+
+std::optional<std::string> checkMovie(const fs::path& path, const QRect& area, double seconds,
+                                      std::optional<MovieProbe>& opened) {
+  auto result = MovieProbe::open(path);
+  if (auto* problem = std::get_if<std::string>(&result)) return "the movie does not open: " + *problem;
+  opened.emplace(std::move(std::get<MovieProbe>(result)));
+  const auto& tracks = opened->tracks();
+  if (tracks.size() != 2 || tracks[0].width != area.width() || tracks[0].height != area.height() ||
+      tracks[1].kind != MovieProbe::Track::Kind::sound) {
+    return std::string("the movie's tracks are not as asked for");
+  }
+  if (std::abs(tracks[0].endSeconds - seconds) > 1.0) {
+    return "the video lasts " + std::to_string(tracks[0].endSeconds) + " s, not " + std::to_string(seconds);
+  }
+  return std::nullopt;
+}
+
+// Whether the screen holds the area, and a sound server and ffmpeg are there.
+bool readyForTakes(benchmark::State& state, const QRect& area) {
+  auto display = VorellPlatform::X11Display::open();
+  if (!display) {
+    state.SkipWithError("no X display");
+    return false;
+  }
+  if (!QRect(0, 0, display->screen()->width_in_pixels, display->screen()->height_in_pixels).contains(area)) {
+    state.SkipWithError("the screen does not hold the area");
+    return false;
+  }
+  if (!VorellTest::soundServerAnswers()) {
+    state.SkipWithError("no sound server");
+    return false;
+  }
+  if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) {
+    state.SkipWithError("ffmpeg is not installed");
+    return false;
+  }
+  return true;
+}
+
+RecordingOptions optionsFor(const QRect& area, int frameRate) {
+  RecordingOptions options;
+  const auto listing = ScreenRecorder::liveListing();
+  if (listing && !listing->space.displays().empty()) options.displayID = listing->space.displays().front().id;
+  options.region = QRectF(area);
+  options.outputSize = PixelSize{area.width(), area.height()};
+  options.frameRate = frameRate;
+  options.showsCursor = true;
+  options.systemAudio = true;
+  return options;
+}
+
+// A minute of a moving 1080p screen with the computer's sound on two cores: no frame is lost,
+// and the recorder takes no more processor time for each frame it keeps than ffmpeg reading and
+// encoding the same. A frame ffmpeg loses is work it does not do, so the totals alone would
+// reward losing frames; both are shown.
+void BM_ScreenRecorderBesideFfmpeg(benchmark::State& state) {
+  const int frameRate = static_cast<int>(state.range(0));
+  constexpr double seconds = 60;
+  state.SetLabel("1080p" + std::to_string(frameRate) + ", " + VorellPlatform::MovieWriter::defaultPreset);
+  const QRect area(0, 0, screenWidth, screenHeight);
+  if (!readyForTakes(state, area)) return;
+  VorellTest::OnTwoCores cores;
+  TemporaryFolder folder;
+  double own = 0, theirs = 0;
+  std::size_t frames = 0, theirFrames = 0;
+  int lost = 0, theirLost = 0;
+  for (auto _ : state) {
+    MovingPattern pattern(frameRate);
+    if (!pattern.shown()) {
+      state.SkipWithError("the moving pattern cannot be shown");
+      return;
+    }
+    const double movingBefore = pattern.processorSeconds();
+    const auto take = recordTake(optionsFor(area, frameRate), folder / "own.mp4", seconds);
+    own = take.processorSeconds - (pattern.processorSeconds() - movingBefore);
+    std::optional<MovieProbe> probe;
+    if (auto problem = take.problem ? take.problem : checkMovie(folder / "own.mp4", area, seconds, probe)) {
+      missGoal(state, "the recorder's take: " + *problem);
+      return;
+    }
+    frames = probe->tracks()[0].frameSeconds.size();
+    lost = lostFrames(*probe, frameRate);
+
+    const auto ffmpeg = runFfmpeg(ffmpegTake(area, frameRate, seconds, folder / "ffmpeg.mp4"));
+    std::optional<MovieProbe> theirProbe;
+    if (!ffmpeg || checkMovie(folder / "ffmpeg.mp4", area, seconds, theirProbe)) {
+      state.SkipWithError("ffmpeg did not record the take");
+      return;
+    }
+    theirs = *ffmpeg;
+    theirFrames = theirProbe->tracks()[0].frameSeconds.size();
+    theirLost = lostFrames(*theirProbe, frameRate);
+  }
+  const double ownPerFrame = own / static_cast<double>(std::max<std::size_t>(1, frames));
+  const double theirsPerFrame = theirs / static_cast<double>(std::max<std::size_t>(1, theirFrames));
+  state.counters["own_cpu_s"] = own;
+  state.counters["ffmpeg_cpu_s"] = theirs;
+  state.counters["own_to_ffmpeg_per_frame"] = ownPerFrame / theirsPerFrame;
+  state.counters["lost"] = lost;
+  state.counters["ffmpeg_lost"] = theirLost;
+  // Shown also when a missed goal hides the counters.
+  std::printf(
+      "1080p%d: recorder %.1f s of processor time for %zu frames (%.1f ms each), %d lost; "
+      "ffmpeg %.1f s for %zu frames (%.1f ms each), %d lost\n",
+      frameRate, own, frames, ownPerFrame * 1000, lost, theirs, theirFrames, theirsPerFrame * 1000, theirLost);
+  if (lost > 0) missGoal(state, std::to_string(lost) + " frames were lost (gaps over 1.5 frame periods)");
+  if (ownPerFrame > theirsPerFrame) {
+    missGoal(state, "the recorder used " + std::to_string(ownPerFrame * 1000) +
+                        " ms of processor time a frame, ffmpeg " + std::to_string(theirsPerFrame * 1000) + " ms");
+  }
+}
+
+// The beep's offset from its flash, plain: beep less flash, in seconds.
+std::vector<double> plainOffsets(VorellPlatform::MovieProbe& probe) {
+  const auto found = VorellTest::flashesAndBeeps(probe, 1, QPoint(40, 30));
+  std::vector<double> offsets;
+  for (std::size_t index = 0; index < found.flashes.size(); ++index) {
+    if (!std::isnan(found.beepSeconds[index])) offsets.push_back(found.beepSeconds[index] - found.flashes[index]);
+  }
+  return offsets;
+}
+
+double meanOf(const std::vector<double>& values, std::size_t from, std::size_t count) {
+  double sum = 0;
+  for (std::size_t index = from; index < from + count; ++index) sum += values[index];
+  return sum / static_cast<double>(count);
+}
+
+// Half an hour of flashes and beeps with two pauses, recorded at once by the recorder and by
+// ffmpeg: at the end the recorder's beeps are still within a frame of their flashes; ffmpeg's
+// drift is reported beside it. Runs only when VORELL_LONG_BENCHMARKS is set.
+void BM_ScreenRecorderHalfHourInStep(benchmark::State& state) {
+  constexpr int frameRate = 30;
+  const double seconds = std::getenv("VORELL_LONG_SECONDS") ? std::atof(std::getenv("VORELL_LONG_SECONDS")) : 1800;
+  const QRect area(100, 100, 80, 60);
+  if (!readyForTakes(state, area)) return;
+  TemporaryFolder folder;
+  double lastOffset = 0, drift = 0, worstAtEnd = 0;
+  std::optional<double> theirDrift;
+  std::string theirs = "ffmpeg did not record the take";
+  for (auto _ : state) {
+    // Every two seconds, from five seconds on, past the end of both takes.
+    VorellTest::FlashAndBeep stimulus(
+        {area, VorellPlatform::hostSeconds() + 5.0, 2.0, 0.2, static_cast<int>(seconds / 2) + 4});
+    std::optional<double> ffmpeg;
+    std::thread beside([&] { ffmpeg = runFfmpeg(ffmpegTake(area, frameRate, seconds, folder / "ffmpeg.mp4")); });
+    const auto take = recordTake(
+        optionsFor(area, frameRate), folder / "own.mp4", seconds, [&](ScreenRecorder& recorder, double started) {
+          // Two pauses of twenty seconds, at a third and at two thirds.
+          for (const double at : {seconds / 3, 2 * seconds / 3}) {
+            VorellTest::eventually([&] { return VorellPlatform::hostSeconds() >= started + at; }, 1000 * (at + 60));
+            recorder.setPaused(true);
+            VorellTest::eventually([&] { return VorellPlatform::hostSeconds() >= started + at + 20; }, 80000);
+            recorder.setPaused(false);
+          }
+        });
+    beside.join();
+    if (take.problem) {
+      missGoal(state, "the recorder's take: " + *take.problem);
+      return;
+    }
+    auto opened = MovieProbe::open(folder / "own.mp4");
+    if (!std::holds_alternative<MovieProbe>(opened)) {
+      missGoal(state, "the recorder's take does not open");
+      return;
+    }
+    auto& probe = std::get<MovieProbe>(opened);
+    const auto found = VorellTest::flashesAndBeeps(probe, 1, QPoint(40, 30));
+    const auto offsets = plainOffsets(probe);
+    if (found.flashes.size() < 20 || offsets.size() < 20) {
+      missGoal(state, "too few flashes with beeps were found in the recorder's take");
+      return;
+    }
+    for (std::size_t index = found.beepOffsets.size() - 10; index < found.beepOffsets.size(); ++index) {
+      worstAtEnd =
+          std::max(worstAtEnd, std::isnan(found.beepOffsets[index]) ? INFINITY : std::abs(found.beepOffsets[index]));
+    }
+    lastOffset = offsets.back();
+    drift = meanOf(offsets, offsets.size() - 10, 10) - meanOf(offsets, 2, 10);
+    auto theirOpened = MovieProbe::open(folder / "ffmpeg.mp4");
+    if (ffmpeg && std::holds_alternative<MovieProbe>(theirOpened)) {
+      const auto theirOffsets = plainOffsets(std::get<MovieProbe>(theirOpened));
+      if (theirOffsets.size() >= 20) {
+        theirDrift = meanOf(theirOffsets, theirOffsets.size() - 10, 10) - meanOf(theirOffsets, 2, 10);
+        theirs = "ffmpeg drift " + std::to_string(*theirDrift * 1000) + " ms";
+      } else {
+        theirs = "ffmpeg's take holds " + std::to_string(theirOffsets.size()) + " flashes with beeps";
+      }
+    }
+  }
+  state.counters["last_offset_ms"] = lastOffset * 1000;
+  state.counters["drift_ms"] = drift * 1000;
+  state.counters["worst_at_end_ms"] = worstAtEnd * 1000;
+  if (theirDrift) state.counters["ffmpeg_drift_ms"] = *theirDrift * 1000;
+  std::printf("%.0f s: last beep %.1f ms from its flash, drift %.1f ms, worst at the end %.1f ms; %s\n", seconds,
+              lastOffset * 1000, drift * 1000, worstAtEnd * 1000, theirs.c_str());
+  if (worstAtEnd > 1.0 / frameRate) {
+    missGoal(state, "at the end a beep lies " + std::to_string(worstAtEnd * 1000) + " ms outside its flash's frame");
+  }
+}
+
+const bool longRegistered = [] {
+  if (std::getenv("VORELL_LONG_BENCHMARKS")) {
+    benchmark::RegisterBenchmark("BM_ScreenRecorderHalfHourInStep", BM_ScreenRecorderHalfHourInStep)
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1);
+  }
+  return true;
+}();
+
+}  // namespace
+
+BENCHMARK(BM_ScreenRecorderBesideFfmpeg)->Arg(30)->Arg(60)->Unit(benchmark::kSecond)->Iterations(1);

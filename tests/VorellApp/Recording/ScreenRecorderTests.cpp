@@ -1,0 +1,416 @@
+#include "VorellApp/Recording/ScreenRecorder.h"
+
+#include "VorellCore/Recording/SoundAvailability.h"
+#include "VorellPlatform/Capture/X11Display.h"
+#include "VorellPlatform/Media/MovieProbe.h"
+#include "VorellPlatform/Recording/HostClock.h"
+#include "VorellPlatform/Sound/CaptureSound.h"
+#include "tests/Support/CaseName.h"
+#include "tests/Support/ColourWindow.h"
+#include "tests/Support/Eventually.h"
+#include "tests/Support/FlashAndBeep.h"
+#include "tests/Support/MovieSamples.h"
+#include "tests/Support/TemporaryFolder.h"
+#include "tests/Support/TestSoundServer.h"
+#include "tests/VorellApp/LogWatch.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <variant>
+
+using namespace Vorell;
+using VorellPlatform::MovieProbe;
+using VorellTest::ColourWindow;
+using VorellTest::DefaultDevice;
+using VorellTest::eventually;
+using VorellTest::LoadedModule;
+using VorellTest::TemporaryFolder;
+using Kind = MovieProbe::Track::Kind;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint32_t knownDisplay = 7, unknownDisplay = 12345;
+constexpr std::int64_t sheetWindow = 0x1a00007;
+
+// Asks and serves the main loop until the answer comes; none when it never does.
+std::optional<RecorderFailure> started(ScreenRecorder& recorder, bool* answeredAtOnce = nullptr) {
+  std::optional<std::optional<RecorderFailure>> answer;
+  recorder.start([&](std::optional<RecorderFailure> failure) { answer = std::move(failure); });
+  if (answeredAtOnce) *answeredAtOnce = answer.has_value();
+  if (!eventually([&] { return answer.has_value(); }, 20000)) {
+    ADD_FAILURE() << "the start never answered";
+    return RecorderFailure::cancelled();
+  }
+  return *answer;
+}
+
+ScreenRecorder::StopResult stopped(ScreenRecorder& recorder) {
+  std::optional<ScreenRecorder::StopResult> answer;
+  recorder.stop([&](ScreenRecorder::StopResult result) { answer = std::move(result); });
+  if (!eventually([&] { return answer.has_value(); }, 20000)) {
+    ADD_FAILURE() << "the stop never answered";
+    return RecorderFailure::cancelled();
+  }
+  return *answer;
+}
+
+void cancelled(ScreenRecorder& recorder) {
+  bool done = false;
+  recorder.cancel([&] { done = true; });
+  EXPECT_TRUE(eventually([&] { return done; }, 20000));
+}
+
+// How clearly the last stretch of a sound track holds a tone: the best of its tenths of a second,
+// short enough that the sound stretched by a per cent to follow the clock still counts.
+double toneIn(MovieProbe& probe, std::size_t track, double frequency) {
+  double best = 0;
+  const double end = probe.tracks()[track].endSeconds;
+  for (double from = end - 0.8; from < end - 0.1; from += 0.1) {
+    best = std::max(best, VorellTest::toneShare(probe.soundBetween(track, from, from + 0.1), frequency));
+  }
+  return best;
+}
+
+// Serves the main loop until a moment of the host clock.
+void serveUntil(double hostSeconds) {
+  eventually([&] { return VorellPlatform::hostSeconds() >= hostSeconds; }, 120000);
+}
+
+// One more RandR monitor over part of the test server's screen while it is plugged in, as a
+// second screen looks to every X client.
+class ExtraMonitor {
+public:
+  ExtraMonitor(const QString& name, const QRect& pixels) : name_(name) {
+    const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
+                                 .arg(pixels.width())
+                                 .arg(pixels.width() * 254 / 960)
+                                 .arg(pixels.height())
+                                 .arg(pixels.height() * 254 / 960)
+                                 .arg(pixels.x())
+                                 .arg(pixels.y());
+    plugged_ = QProcess::execute(QStringLiteral("xrandr"),
+                                 {QStringLiteral("--setmonitor"), name, geometry, QStringLiteral("none")}) == 0;
+  }
+  ~ExtraMonitor() { unplug(); }
+  ExtraMonitor(const ExtraMonitor&) = delete;
+  ExtraMonitor& operator=(const ExtraMonitor&) = delete;
+
+  bool plugged() const { return plugged_; }
+  void unplug() {
+    if (plugged_) QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), name_});
+    plugged_ = false;
+  }
+
+private:
+  QString name_;
+  bool plugged_ = false;
+};
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& wanted) {
+  return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+}
+
+// ---- Waiting for the windows to be let in, with a listing of our own ----
+
+struct WaitCase {
+  const char* name;
+  // The listing at which the let-in window is first on the screen; 0 for never, -1 when no
+  // window is to be let in.
+  int mappedAt;
+  int listings;
+  int includedCount;
+  std::optional<std::string> line;
+};
+
+class LetInWaitTest : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(LetInWaitTest, ListsUntilTheWindowIsMappedOrFortyOneTimes) {
+  const auto& row = GetParam();
+  TemporaryFolder folder;
+  const auto url = folder / "take.mp4";
+  RecordingOptions options;
+  options.displayID = unknownDisplay;
+  options.region = QRectF(0, 0, 100, 100);
+  options.outputSize = PixelSize{100, 100};
+  if (row.mappedAt >= 0) options.includedWindows = {sheetWindow};
+  int listings = 0;
+  ScreenRecorder recorder(options, url, [&]() -> std::optional<ScreenRecorder::Listing> {
+    ++listings;
+    ScreenRecorder::Listing listing{ScreenSpace({Monitor{knownDisplay, QRect(0, 0, 800, 600), 1.0, true}}), {}};
+    WindowSnapshot sheet;
+    sheet.id = static_cast<std::uint32_t>(sheetWindow);
+    if (row.mappedAt > 0 && listings >= row.mappedAt) listing.windows.push_back(sheet);
+    return listing;
+  });
+  VorellTest::LogWatch log;
+
+  bool answeredAtOnce = true;
+  const auto failure = started(recorder, &answeredAtOnce);
+
+  EXPECT_FALSE(answeredAtOnce) << "the answer comes on a later turn of the main loop";
+  EXPECT_EQ(listings, row.listings);
+  EXPECT_EQ(recorder.includedCount(), row.includedCount);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->recordingError(), RecordingError::displayNotFound());
+  EXPECT_FALSE(fs::exists(url));
+  const auto lines = log.newLines();
+  const auto windowLines = std::count_if(
+      lines.begin(), lines.end(), [](const std::string& line) { return line.find("window(s)") != std::string::npos; });
+  if (row.line) {
+    EXPECT_TRUE(hasLine(lines, *row.line)) << "the log has no line \"" << *row.line << "\"";
+  } else {
+    EXPECT_EQ(windowLines, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, LetInWaitTest,
+    ::testing::Values(WaitCase{"neverMapped", 0, 41, 0,
+                               " ! recording: 1 window(s) to be let into the video were not found; what is drawn on "
+                               "the screen will not be in it"},
+                      WaitCase{"mappedAtTheThird", 3, 3, 1,
+                               "   recording: 1 window(s) of Vorell's let into the video, found after asking 3 times"},
+                      WaitCase{"mappedAtOnce", 1, 1, 1, "   recording: 1 window(s) of Vorell's let into the video"},
+                      WaitCase{"noneWanted", -1, 1, 0, std::nullopt}),
+    VorellTest::CaseName());
+
+// ---- Real takes on the test session's X display and sound server ----
+
+class ScreenRecorderTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!VorellPlatform::X11Display::open()) GTEST_SKIP() << "no X display";
+    const auto listing = ScreenRecorder::liveListing();
+    ASSERT_TRUE(listing && !listing->space.displays().empty());
+    display = listing->space.displays().front();
+  }
+
+  RecordingOptions optionsFor(const QRect& area, bool systemAudio, bool microphone) const {
+    RecordingOptions options;
+    options.displayID = display.id;
+    options.region = QRectF(area);
+    options.outputSize = PixelSize{area.width(), area.height()};
+    options.frameRate = 30;
+    options.showsCursor = false;
+    options.systemAudio = systemAudio;
+    options.microphone = microphone;
+    return options;
+  }
+
+  static MovieProbe probed(const fs::path& path) {
+    auto opened = MovieProbe::open(path);
+    if (auto* problem = std::get_if<std::string>(&opened)) {
+      ADD_FAILURE() << path << " does not open as a movie: " << *problem;
+      std::abort();
+    }
+    return std::move(std::get<MovieProbe>(opened));
+  }
+
+  Display display;
+  TemporaryFolder folder;
+};
+
+TEST_F(ScreenRecorderTest, RecordsAChangingAreaWithTheComputersSoundAndTheMicrophone) {
+  if (!VorellTest::soundServerAnswers()) GTEST_SKIP() << "no sound server";
+  const QRect area(200, 200, 160, 120);
+  ColourWindow window(area, 0x000000);
+  LoadedModule sine({QStringLiteral("module-sine-source"), QStringLiteral("source_name=vorell_test_microphone"),
+                     QStringLiteral("frequency=523"), QStringLiteral("rate=48000")});
+  ASSERT_TRUE(sine.loaded());
+  DefaultDevice input(DefaultDevice::Kind::source, QStringLiteral("vorell_test_microphone"));
+  VorellTest::PlayedTone tone(440);
+  std::atomic<bool> animating = true;
+  std::thread animation([&] {
+    for (std::uint32_t step = 0; animating; ++step) {
+      window.setColour((step % 3 == 0) ? 0xff0000 : (step % 3 == 1) ? 0x00ff00 : 0x0000ff);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+  });
+  const auto url = folder / "take.mp4";
+  ScreenRecorder recorder(optionsFor(area, true, true), url);
+
+  const auto failure = started(recorder);
+  serveUntil(VorellPlatform::hostSeconds() + 3);
+  const bool ownSoundsOffDuringTheTake = VorellPlatform::recordsComputerSoundFlag;
+  const auto result = stopped(recorder);
+  animating = false;
+  animation.join();
+
+  ASSERT_FALSE(failure) << failure->description(InterfaceLanguage::english);
+  EXPECT_TRUE(ownSoundsOffDuringTheTake) << "the program's own sounds would be in the take";
+  EXPECT_FALSE(VorellPlatform::recordsComputerSoundFlag) << "the program's own sounds come back after the take";
+  EXPECT_FALSE(recorder.missingSoundWarning());
+  ASSERT_TRUE(std::holds_alternative<ScreenRecorder::Saved>(result))
+      << std::get<RecorderFailure>(result).description(InterfaceLanguage::english);
+  auto probe = probed(url);
+  const auto& tracks = probe.tracks();
+  ASSERT_EQ(tracks.size(), 3u);
+  EXPECT_EQ(tracks[0].kind, Kind::video);
+  EXPECT_EQ(tracks[0].width, 160);
+  EXPECT_EQ(tracks[0].height, 120);
+  EXPECT_NEAR(tracks[0].endSeconds, 3.0, 0.5);
+  EXPECT_EQ(tracks[1].channels, 2);
+  EXPECT_EQ(tracks[2].channels, 1);
+  std::set<QRgb> colours;
+  probe.eachFrame([&](double, const QImage& picture) {
+    const QRgb centre = picture.pixel(80, 60);
+    colours.insert(qRgb(qRed(centre) > 128 ? 255 : 0, qGreen(centre) > 128 ? 255 : 0, qBlue(centre) > 128 ? 255 : 0));
+    return true;
+  });
+  EXPECT_GE(colours.size(), 3u) << "the window's colours follow one another in the video";
+  // The sound server takes a moment before the first sound reaches a new stream, and the test's
+  // microphone hands its sound over a second late.
+  EXPECT_GT(toneIn(probe, 1, 440), 0.5);
+  EXPECT_GT(toneIn(probe, 2, 523), 0.5);
+}
+
+TEST_F(ScreenRecorderTest, AnUnknownDisplayFailsBeforeAnyFileIsMade) {
+  const auto url = folder / "take.mp4";
+  auto options = optionsFor(QRect(0, 0, 100, 100), false, false);
+  options.displayID = unknownDisplay;
+  ScreenRecorder recorder(options, url);
+
+  const auto failure = started(recorder);
+
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->recordingError(), RecordingError::displayNotFound());
+  EXPECT_FALSE(fs::exists(url));
+}
+
+TEST_F(ScreenRecorderTest, ASoundStreamEndedMidTakeIsAFailureThatKeepsWhatWasRecorded) {
+  if (!VorellTest::soundServerAnswers()) GTEST_SKIP() << "no sound server";
+  const QRect area(200, 200, 160, 120);
+  ColourWindow window(area, 0x336699);
+  const auto url = folder / "take.mp4";
+  ScreenRecorder recorder(optionsFor(area, true, false), url);
+  std::optional<RecorderFailure> told;
+  recorder.onFailure = [&](const RecorderFailure& failure) { told = failure; };
+  ASSERT_FALSE(started(recorder));
+  serveUntil(VorellPlatform::hostSeconds() + 1);
+
+  VorellTest::endEveryRecordingStream();
+  ASSERT_TRUE(eventually([&] { return told.has_value(); }));
+  const auto result = stopped(recorder);
+
+  EXPECT_EQ(told->kind(), RecorderFailure::Kind::soundStopped);
+  ASSERT_TRUE(std::holds_alternative<ScreenRecorder::Saved>(result));
+  auto probe = probed(url);
+  const auto decoding = probe.decodeToEnd();
+  EXPECT_EQ(decoding.errors, 0);
+  EXPECT_TRUE(decoding.stop.empty()) << decoding.stop;
+  EXPECT_GT(probe.tracks()[0].endSeconds, 0.5);
+}
+
+TEST_F(ScreenRecorderTest, AMonitorUnpluggedMidTakeIsAFailureThatKeepsAPlayableFile) {
+  const QRect monitorPixels(100, 100, 400, 300), area(200, 200, 160, 120);
+  ColourWindow window(area, 0x336699);
+  ExtraMonitor monitor(QStringLiteral("VORELL-UNPLUGGED"), monitorPixels);
+  ASSERT_TRUE(monitor.plugged()) << "xrandr cannot add a monitor";
+  auto options = optionsFor(area.translated(-monitorPixels.topLeft()), false, false);
+  options.displayID = VorellPlatform::X11Display::shared()->atom("VORELL-UNPLUGGED");
+  const auto url = folder / "take.mp4";
+  ScreenRecorder recorder(options, url);
+  std::optional<RecorderFailure> told;
+  recorder.onFailure = [&](const RecorderFailure& failure) { told = failure; };
+  VorellTest::LogWatch log;
+  ASSERT_FALSE(started(recorder));
+  serveUntil(VorellPlatform::hostSeconds() + 1);
+
+  monitor.unplug();
+  ASSERT_TRUE(eventually([&] { return told.has_value(); }));
+  const auto result = stopped(recorder);
+
+  EXPECT_EQ(told->kind(), RecorderFailure::Kind::screenUnreadable);
+  EXPECT_TRUE(hasLine(log.newLines(),
+                      " ! recording: the screen can no longer be read: the display being recorded is "
+                      "no longer connected"));
+  ASSERT_TRUE(std::holds_alternative<ScreenRecorder::Saved>(result));
+  auto probe = probed(url);
+  const auto decoding = probe.decodeToEnd();
+  EXPECT_EQ(decoding.errors, 0);
+  EXPECT_TRUE(decoding.stop.empty()) << decoding.stop;
+  EXPECT_EQ(probe.tracks()[0].width, 160);
+  EXPECT_GT(probe.tracks()[0].endSeconds, 0.5);
+}
+
+TEST_F(ScreenRecorderTest, WithoutASoundServerTheVideoGoesAloneAndSaysSoOnce) {
+  const QRect area(200, 200, 160, 120);
+  ColourWindow window(area, 0x336699);
+  const char* given = std::getenv("PULSE_SERVER");
+  const std::string previousServer = given ? given : "";
+  setenv("PULSE_SERVER", "unix:/nonexistent/vorell-test-sound", 1);
+  const auto url = folder / "take.mp4";
+  ScreenRecorder recorder(optionsFor(area, true, true), url);
+
+  const auto failure = started(recorder);
+  given ? setenv("PULSE_SERVER", previousServer.c_str(), 1) : unsetenv("PULSE_SERVER");
+  serveUntil(VorellPlatform::hostSeconds() + 0.5);
+  const auto result = stopped(recorder);
+
+  EXPECT_FALSE(failure);
+  EXPECT_EQ(recorder.missingSoundWarning(),
+            missingSoundWarning(SoundAvailability::noServer, SoundAvailability::noServer));
+  ASSERT_TRUE(std::holds_alternative<ScreenRecorder::Saved>(result));
+  EXPECT_EQ(probed(url).tracks().size(), 1u);
+}
+
+TEST_F(ScreenRecorderTest, CancelLeavesNoFile) {
+  const QRect area(200, 200, 160, 120);
+  ColourWindow window(area, 0x336699);
+  const auto url = folder / "take.mp4";
+  ScreenRecorder recorder(optionsFor(area, false, false), url);
+  ASSERT_FALSE(started(recorder));
+  serveUntil(VorellPlatform::hostSeconds() + 0.3);
+  ASSERT_TRUE(fs::exists(url));
+
+  cancelled(recorder);
+
+  EXPECT_FALSE(fs::exists(url));
+}
+
+// Flashes on the screen with beeps into the computer's sound, two of them in pauses: in the
+// movie each beep is within a frame of its flash, and the paused ones are not there at all.
+TEST_F(ScreenRecorderTest, BeepsStayWithinAFrameOfTheirFlashesAcrossPauses) {
+  if (!VorellTest::soundServerAnswers()) GTEST_SKIP() << "no sound server";
+  const QRect area(200, 200, 160, 120);
+  // The test server's null output settles the timing of a new stream only after a few seconds.
+  // Twenty seconds, long enough for the sound's clock to drift from the screen's if it would.
+  VorellTest::FlashAndBeep stimulus({area, VorellPlatform::hostSeconds() + 3.5, 2.0, 0.2, 9});
+  ASSERT_TRUE(stimulus.shown());
+  const auto url = folder / "take.mp4";
+  ScreenRecorder recorder(optionsFor(area, true, false), url);
+  ASSERT_FALSE(started(recorder));
+
+  // Paused across the fourth and the seventh flash.
+  for (const int paused : {3, 6}) {
+    serveUntil(stimulus.flashAt(paused) - 0.5);
+    recorder.setPaused(true);
+    serveUntil(stimulus.flashAt(paused) + 0.5);
+    recorder.setPaused(false);
+  }
+  serveUntil(stimulus.endSeconds() + 0.4);
+  const auto result = stopped(recorder);
+
+  ASSERT_TRUE(std::holds_alternative<ScreenRecorder::Saved>(result));
+  if (stimulus.worstFlashLateness() > 1.0 / 60) {
+    GTEST_SKIP() << "the machine was too busy to show the flashes on time: one came "
+                 << stimulus.worstFlashLateness() * 1000 << " ms late";
+  }
+  auto probe = probed(url);
+  const auto found = VorellTest::flashesAndBeeps(probe, 1, QPoint(80, 60));
+  EXPECT_EQ(found.flashes.size(), 7u);
+  EXPECT_LE(found.worstOffset(), 1.0 / 30) << "each beep lies within a frame of its flash";
+}
+
+}  // namespace
