@@ -27,9 +27,7 @@ struct ShadowedPicture {
   double margin = 0;
 
   // Where the image goes when the picture itself fills `pictureRect`.
-  QRectF around(const QRectF& pictureRect) const {
-    return pictureRect.adjusted(-margin, -margin, margin, margin);
-  }
+  QRectF around(const QRectF& pictureRect) const { return pictureRect.adjusted(-margin, -margin, margin, margin); }
 };
 
 // The picture (its pixel ratio kept) over its shadow; a null picture gives a null image.

@@ -34,8 +34,8 @@ void WelcomeEndMark::place(double dx, double dy, double side, double opacity) {
 
 std::optional<QRectF> WelcomeEndMark::screenRect() const {
   if (!isVisible() || mark_.isEmpty()) return std::nullopt;
-  const QRectF body = mark_.adjusted(bodyInset * mark_.width(), bodyInset * mark_.height(),
-                                     -bodyInset * mark_.width(), -bodyInset * mark_.height());
+  const QRectF body = mark_.adjusted(bodyInset * mark_.width(), bodyInset * mark_.height(), -bodyInset * mark_.width(),
+                                     -bodyInset * mark_.height());
   const QPointF topLeft = mapToGlobal(body.topLeft());
   return currentPlacementScreens().toPlacement(QRectF(topLeft, body.size()));
 }

@@ -43,7 +43,8 @@ std::size_t indexOf(Shot shot) {
 
 // A layer's own transform about its centre: turned, then scaled, then put at the point.
 QTransform placed(QPointF at, double turnDegrees, double scale) {
-  return QTransform().scale(scale, scale) * QTransform().rotate(turnDegrees) * QTransform::fromTranslate(at.x(), at.y());
+  return QTransform().scale(scale, scale) * QTransform().rotate(turnDegrees) *
+         QTransform::fromTranslate(at.x(), at.y());
 }
 
 QRectF centredRect(QSizeF size) {
@@ -233,8 +234,8 @@ void WelcomeFilmView::Drawing::paintHalf(QPainter& painter, const ShotFrame& sho
            QTransform::fromTranslate(shot.split->apart * normal.x(), shot.split->apart * normal.y());
     // The half-plane on this half's side of the line, moving with the half.
     QPainterPath keep;
-    keep.addPolygon(QPolygonF{-2000 * along, 2000 * along, 2000 * along + 2000 * normal,
-                              -2000 * along + 2000 * normal});
+    keep.addPolygon(
+        QPolygonF{-2000 * along, 2000 * along, 2000 * along + 2000 * normal, -2000 * along + 2000 * normal});
     keep.closeSubpath();
     painter.setTransform(root * view);
     painter.setClipPath(keep);
@@ -320,9 +321,8 @@ void WelcomeFilmView::Drawing::paintPictureMarks(QPainter& painter, const ShotFr
     painter.setOpacity(painter.opacity() * recording.lit);
     painter.drawEllipse(QRectF(capsuleFrame.topLeft() + QPointF(12, (26 - 9) / 2.0), QSizeF(9, 9)));
     painter.restore();
-    painter.setTransform(WelcomeStage::upright(QRectF(capsuleFrame.topLeft() + QPointF(28, (26 - 17) / 2.0),
-                                                      QSizeF(44, 17))) *
-                         camera);
+    painter.setTransform(
+        WelcomeStage::upright(QRectF(capsuleFrame.topLeft() + QPointF(28, (26 - 17) / 2.0), QSizeF(44, 17))) * camera);
     painter.setFont(timeFont);
     painter.setPen(timeColor);
     painter.drawStaticText(QPointF(), half.time);

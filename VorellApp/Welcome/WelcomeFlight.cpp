@@ -62,9 +62,9 @@ public:
                    QImage::Format_ARGB32_Premultiplied);
       clear.fill(Qt::transparent);
       clear.setDevicePixelRatio(2);
-      shadow_ = withShadow(clear, {iconShadowColor().current(), 0.035 * shadowSide, QPointF(0, -0.015 * shadowSide),
-                                   GlassPainting::roundedRect(QRectF(0, 0, shadowSide, shadowSide),
-                                                              cornerFor(shadowSide, 0))});
+      shadow_ = withShadow(
+          clear, {iconShadowColor().current(), 0.035 * shadowSide, QPointF(0, -0.015 * shadowSide),
+                  GlassPainting::roundedRect(QRectF(0, 0, shadowSide, shadowSide), cornerFor(shadowSide, 0))});
     }
   }
 
@@ -191,8 +191,8 @@ void WelcomeFlight::apply(const WelcomeEnding::Flying& flying) {
   const double margin = 0.3 * flying.side + 4;
   const double whole = std::max(1.0, flying.side + 2 * margin);
   // The keyframes are in placement space, y upwards; Qt places the panel by its top-left corner.
-  const QRectF onScreen = currentPlacementScreens().fromPlacement(
-      QRectF(flying.x - whole / 2, flying.y - whole / 2, whole, whole));
+  const QRectF onScreen =
+      currentPlacementScreens().fromPlacement(QRectF(flying.x - whole / 2, flying.y - whole / 2, whole, whole));
   const int side = static_cast<int>(std::ceil(whole));
   const QPoint topLeft(static_cast<int>(std::lround(onScreen.center().x() - side / 2.0)),
                        static_cast<int>(std::lround(onScreen.center().y() - side / 2.0)));

@@ -71,8 +71,7 @@ QImage cardFace(const WelcomeScene::Card& card) {
     edge.setAlphaF(0.45f);
     painter.setPen(QPen(edge, 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(QPointF(), size).adjusted(0.5, 0.5, -0.5, -0.5), cardCorner - 0.5,
-                            cardCorner - 0.5);
+    painter.drawRoundedRect(QRectF(QPointF(), size).adjusted(0.5, 0.5, -0.5, -0.5), cardCorner - 0.5, cardCorner - 0.5);
     if (const IconArt* art = VorellIcons::named(commandSymbolName(command))) {
       const QRectF symbol((size.width() - symbolSide) / 2, (size.height() - symbolSide) / 2, symbolSide, symbolSide);
       paintIconArtInContext(painter, white, std::nullopt, *art, symbol, 1);
@@ -102,8 +101,7 @@ struct WelcomeHero::Stage {
   // The corners of a rectangle of the layer in the view (Qt's coordinates); empty when a corner
   // falls behind the eye.
   QPolygonF project(const Layer& layer, QSizeF size, const QSizeF& viewSize) const {
-    const StageMatrix whole =
-        layer.placement * scene * StageMatrix::perspective(WelcomeScene::perspective);
+    const StageMatrix whole = layer.placement * scene * StageMatrix::perspective(WelcomeScene::perspective);
     const QTransform view = WelcomeStage::toView(viewSize);
     QPolygonF corners;
     for (const StageMatrix::Point& corner : cornersAround(size)) {
@@ -192,7 +190,9 @@ void WelcomeHero::paintEvent(QPaintEvent*) {
     if (corners.size() != 4) continue;
     const QSizeF drawn = around.size();
     QTransform onto;
-    if (!QTransform::quadToQuad(QPolygonF(QRectF(QPointF(), drawn)), corners, onto)) continue;
+    const QPolygonF flat{QPointF(0, 0), QPointF(drawn.width(), 0), QPointF(drawn.width(), drawn.height()),
+                         QPointF(0, drawn.height())};
+    if (!QTransform::quadToQuad(flat, corners, onto)) continue;
     painter.setTransform(onto);
     painter.setOpacity(layer->opacity);
     painter.drawImage(QRectF(QPointF(), drawn), layer->picture.image);

@@ -4,6 +4,7 @@
 #include "VorellCore/Welcome/WelcomeFilm.h"
 #include "VorellCore/Welcome/WelcomeFilmMarkings.h"
 #include "tests/Support/ReviewFolder.h"
+#include "tests/VorellApp/Welcome/WelcomeRendering.h"
 
 #include <QImage>
 #include <QMouseEvent>
@@ -40,15 +41,6 @@ double filmTime(const std::string& name) {
   return 0;
 }
 
-QImage rendered(QWidget& view, double scale = 1) {
-  QImage image((QSizeF(view.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(scale);
-  image.fill(Qt::transparent);
-  // Without the window's background: the view draws over what lies under it.
-  view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  return image;
-}
-
 // The pixel under a stage point (y upwards from the view's centre).
 QColor atStage(const QImage& image, QPointF stagePoint) {
   const double scale = image.devicePixelRatio();
@@ -67,7 +59,7 @@ protected:
   WelcomeFilmViewTest() { view.resize(viewSize); }
   QImage show(const Frame& frame, double scale = 1) {
     view.showFrame(frame);
-    return rendered(view, scale);
+    return VorellTest::renderedWelcomeView(view, scale);
   }
   WelcomeFilmView view;
 };
@@ -200,10 +192,10 @@ TEST_F(WelcomeFilmViewTest, ResizedViewShowsTheLastFrameAroundItsNewCentre) {
   Frame frame;
   frame.scissors = Scissors{0, 0, 0, 1, 0, 1};
   view.showFrame(frame);
-  const QImage before = rendered(view);
+  const QImage before = VorellTest::renderedWelcomeView(view);
 
   view.resize(viewSize.width() + 200, viewSize.height());
-  const QImage after = rendered(view);
+  const QImage after = VorellTest::renderedWelcomeView(view);
 
   ASSERT_TRUE(view.shown());
   for (int dx = -40; dx <= 40; dx += 8) {
