@@ -53,6 +53,9 @@ public:
   Panel() : translucent_(windowsCanBeTranslucent()) {
     setObjectName(QStringLiteral("welcomeFlight"));
     makeFloatingWindow(this);
+    // Unmanaged: a window manager's frame around the panel would take the clicks the panel lets
+    // through, and a flight of under a second needs no placing; it shows on every desktop.
+    setWindowFlag(Qt::BypassWindowManagerHint, true);
     setWindowFlag(Qt::WindowTransparentForInput, true);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     iconScissors_ = scissorsBitmap(0, 1, 1);

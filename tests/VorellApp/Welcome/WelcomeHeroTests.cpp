@@ -19,7 +19,6 @@ using namespace Vorell;
 
 namespace {
 
-
 QPointF centreOf(const QPolygonF& corners) {
   QPointF sum;
   for (const QPointF& corner : corners) sum += corner;
@@ -52,9 +51,11 @@ TEST(StageMatrix, TurnsMovesAndProjectsPointsAsTheStageDoes) {
       {"half way to the eye looks twice as large", StageMatrix::perspective(820), {10, -20, 410}, {20, -40}, 410},
       {"yaw turns +x away from the viewer", StageMatrix::rotation(90, 0, 1, 0), {1, 0, 0}, {0, 0}, -1},
       {"pitch turns +y towards the viewer", StageMatrix::rotation(90, 1, 0, 0), {0, 1, 0}, {0, 0}, 1},
-      {"scale, then turn, then move", StageMatrix::scale(2, 2, 1) * StageMatrix::rotation(90, 0, 0, 1) *
-                                          StageMatrix::translation(5, 0, 0),
-       {1, 0, 0}, {5, 2}, 0},
+      {"scale, then turn, then move",
+       StageMatrix::scale(2, 2, 1) * StageMatrix::rotation(90, 0, 0, 1) * StageMatrix::translation(5, 0, 0),
+       {1, 0, 0},
+       {5, 2},
+       0},
   };
   for (const Case& row : cases) {
     StageMatrix::Projected projected;
@@ -182,7 +183,8 @@ TEST(WelcomeHero, WritesReviewPictures) {
       QPainter painter(&page);
       painter.drawImage(0, 0, image);
       painter.end();
-      EXPECT_TRUE(page.save(folder.filePath(QStringLiteral("hero-%1-%2x.png").arg(QLatin1String(pose.name)).arg(scale))));
+      EXPECT_TRUE(
+          page.save(folder.filePath(QStringLiteral("hero-%1-%2x.png").arg(QLatin1String(pose.name)).arg(scale))));
     }
   }
 }
