@@ -81,23 +81,70 @@ QPainterPath partOfLine(const std::array<QPointF, 2>& points, double part) {
   return path;
 }
 
+// The part of a convex polygon on the normal's side of the line through the origin.
+QPolygonF onSide(const QPolygonF& polygon, QPointF normal, double beyond = 0) {
+  const auto distance = [&](QPointF point) { return point.x() * normal.x() + point.y() * normal.y() - beyond; };
+  QPolygonF result;
+  const int count = polygon.isClosed() ? static_cast<int>(polygon.size()) - 1 : static_cast<int>(polygon.size());
+  for (int index = 0; index < count; ++index) {
+    const QPointF from = polygon[index];
+    const QPointF to = polygon[(index + 1) % count];
+    const double a = distance(from);
+    const double b = distance(to);
+    if (a >= 0) result << from;
+    if ((a >= 0) != (b >= 0)) result << from + (to - from) * (a / (a - b));
+  }
+  return result;
+}
+
+// Where one half of a shot lies: turned and moved away from the cut line, and the side of the
+// line it keeps (in its own coordinates, so it moves with the half); a whole shot keeps all.
+struct HalfPlace {
+  QTransform root;
+  std::optional<QPointF> keeps;
+};
+
+HalfPlace halfPlace(const ShotFrame& shot, int side) {
+  if (!shot.split) return {};
+  const double angle = radians(shot.split->angle);
+  const QPointF normal = QPointF(-std::sin(angle), std::cos(angle)) * side;
+  return {QTransform().rotate(side * shot.split->turn) *
+              QTransform::fromTranslate(shot.split->apart * normal.x(), shot.split->apart * normal.y()),
+          normal};
+}
+
 struct Half {
   int seconds = -1;
   QStaticText time;
+};
+
+// Every bitmap of the film, with its shadow: drawn once for the program, since the film's colours
+// are the same in every appearance, so that no frame ever waits for one.
+struct FilmBitmaps {
+  std::array<ShadowedPicture, 3> pictures;
+  QImage badge;
+  std::array<ShadowedPicture, 2> photos;
+  std::array<ShadowedPicture, scissorsSteps + 1> scissors;
+  ShadowedPicture capsule;
+  ShadowedPicture line;
+
+  FilmBitmaps();
+  static const FilmBitmaps& shared() {
+    static const FilmBitmaps bitmaps;
+    return bitmaps;
+  }
 };
 
 }  // namespace
 
 struct WelcomeFilmView::Drawing {
   std::optional<Frame> shown;
-  std::array<ShadowedPicture, 3> pictures;
-  QImage badge;
-  std::array<std::optional<ShadowedPicture>, 2> photos;
-  std::array<std::optional<ShadowedPicture>, scissorsSteps + 1> scissors;
+  const FilmBitmaps& bitmaps = FilmBitmaps::shared();
+  const std::array<ShadowedPicture, 3>& pictures = bitmaps.pictures;
+  const QImage& badge = bitmaps.badge;
+  const ShadowedPicture& capsule = bitmaps.capsule;
+  const ShadowedPicture& line = bitmaps.line;
   int scissorsShut = -1;
-  int scissorsDrawn = 0;
-  ShadowedPicture capsule;
-  ShadowedPicture line;
   std::array<std::array<Half, 2>, 3> halves;
   int counterSettings = 0;
   QFont timeFont;
@@ -105,21 +152,19 @@ struct WelcomeFilmView::Drawing {
   QColor red;
   QColor yellow;
   QColor pink;
-  // Where a fading shot is drawn whole before it is laid over the others at its opacity;
-  // made once for the view's size.
-  QImage layer;
 
   Drawing();
-  const ShadowedPicture& photo(Photo which);
-  const ShadowedPicture& scissorsAt(int step);
+  const ShadowedPicture& photo(Photo which) const { return bitmaps.photos[which == Photo::slide ? 0 : 1]; }
+  const ShadowedPicture& scissorsAt(int step) const { return bitmaps.scissors[static_cast<std::size_t>(step)]; }
   void paintShot(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize);
   void paintHalf(QPainter& painter, const ShotFrame& shot, int side, const QSizeF& viewSize);
+  void paintShots(QPainter& painter, const Frame& frame, const QSizeF& viewSize);
   void paintPictureMarks(QPainter& painter, const ShotFrame& shot, Half& half, const QTransform& camera,
                          const QSizeF& viewSize);
   void paintAbove(QPainter& painter, const Frame& frame, const QSizeF& viewSize);
 };
 
-WelcomeFilmView::Drawing::Drawing() {
+FilmBitmaps::FilmBitmaps() {
   const CastShadow pictureShadow{welcomeShadowColor().current(), 26, QPointF(0, -12), [] {
                                    QPainterPath outline;
                                    outline.addRoundedRect(stage.translated(-stage.topLeft()), 16, 16);
@@ -156,28 +201,13 @@ WelcomeFilmView::Drawing::Drawing() {
   stroke.setDevicePixelRatio(bitmapScale);
   line = withShadow(stroke, {welcomeCardColor().current(), 6, QPointF(), std::nullopt});
 
-  timeFont = interfaceFont(true, currentInterfaceLanguage(), 13, FontWeight::semibold);
-  timeColor = welcomeHeadingColor().current();
-  // The palette's colours as they are when the view is made.
-  red = failureColor().current();
-  yellow = paletteYellow().current();
-  yellow.setAlphaF(0.45f);
-  pink = palettePink().current();
-}
-
-const ShadowedPicture& WelcomeFilmView::Drawing::photo(Photo which) {
-  auto& kept = photos[which == Photo::slide ? 0 : 1];
-  if (!kept) {
+  for (const Photo which : {Photo::slide, Photo::audit}) {
     const Picture& taken = Markings::photo(which);
-    kept = withShadow(renderFilmMarks(taken.marks, taken.size, bitmapScale),
-                      {welcomeShadowColor().current(), 12, QPointF(0, -5), std::nullopt});
+    photos[which == Photo::slide ? 0 : 1] =
+        withShadow(renderFilmMarks(taken.marks, taken.size, bitmapScale),
+                   {welcomeShadowColor().current(), 12, QPointF(0, -5), std::nullopt});
   }
-  return *kept;
-}
-
-const ShadowedPicture& WelcomeFilmView::Drawing::scissorsAt(int step) {
-  auto& kept = scissors[static_cast<std::size_t>(step)];
-  if (!kept) {
+  for (int step = 0; step <= scissorsSteps; ++step) {
     const int pixels = static_cast<int>(scissorsSide * bitmapScale);
     QImage mark(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     mark.fill(Qt::transparent);
@@ -187,66 +217,118 @@ const ShadowedPicture& WelcomeFilmView::Drawing::scissorsAt(int step) {
                      static_cast<double>(step) / scissorsSteps);
     }
     mark.setDevicePixelRatio(bitmapScale);
-    kept = withShadow(mark, {welcomeDeepShadowColor().current(), 9, QPointF(0, -3), std::nullopt});
-    ++scissorsDrawn;
+    scissors[static_cast<std::size_t>(step)] =
+        withShadow(mark, {welcomeDeepShadowColor().current(), 9, QPointF(0, -3), std::nullopt});
   }
-  return *kept;
+}
+
+WelcomeFilmView::Drawing::Drawing() {
+  timeFont = interfaceFont(true, currentInterfaceLanguage(), 13, FontWeight::semibold);
+  timeColor = welcomeHeadingColor().current();
+  // The palette's colours as they are when the view is made.
+  red = failureColor().current();
+  yellow = paletteYellow().current();
+  yellow.setAlphaF(0.45f);
+  pink = palettePink().current();
 }
 
 void WelcomeFilmView::Drawing::paintShot(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize) {
   if (shot.opacity <= 0) return;
-  const int halvesShown = shot.split ? 2 : 1;
-  if (shot.opacity >= 1) {
-    for (int index = 0; index < halvesShown; ++index) paintHalf(painter, shot, index == 0 ? 1 : -1, viewSize);
-    return;
-  }
-  // A fading shot fades as one picture: drawn whole aside, then laid over what lies below.
-  const double ratio = painter.device()->devicePixelRatioF();
-  const QSize pixels(static_cast<int>(std::ceil(viewSize.width() * ratio)),
-                     static_cast<int>(std::ceil(viewSize.height() * ratio)));
-  if (layer.size() != pixels || layer.devicePixelRatio() != ratio) {
-    layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(ratio);
-  }
-  layer.fill(Qt::transparent);
-  {
-    QPainter aside(&layer);
-    aside.setRenderHints(painter.renderHints());
-    for (int index = 0; index < halvesShown; ++index) paintHalf(aside, shot, index == 0 ? 1 : -1, viewSize);
-  }
   painter.save();
-  painter.resetTransform();
-  painter.setOpacity(shot.opacity);
-  painter.drawImage(QPointF(), layer);
+  painter.setOpacity(std::min(1.0, shot.opacity));
+  paintHalf(painter, shot, 1, viewSize);
+  if (shot.split) paintHalf(painter, shot, -1, viewSize);
   painter.restore();
+}
+
+void WelcomeFilmView::Drawing::paintShots(QPainter& painter, const Frame& frame, const QSizeF& viewSize) {
+  // The colours shot lies over the meeting, the meeting over the audit: a cut shot's halves
+  // fade to show the next.
+  std::vector<const ShotFrame*> order;
+  for (auto shot = allShots.rbegin(); shot != allShots.rend(); ++shot) {
+    const auto found = std::find_if(frame.shots.begin(), frame.shots.end(),
+                                    [&](const ShotFrame& candidate) { return candidate.shot == *shot; });
+    if (found != frame.shots.end() && found->opacity > 0) order.push_back(&*found);
+  }
+  // An opaque shot hides what lies under it but for the gap between its halves: the shots
+  // below are drawn only where they show, which halves the work of a cut.
+  std::vector<std::optional<QPainterPath>> showsIn(order.size());
+  std::optional<QPainterPath> uncovered;
+  const QTransform view = WelcomeStage::toView(viewSize);
+  for (std::size_t index = order.size(); index-- > 0;) {
+    showsIn[index] = uncovered;
+    const ShotFrame& shot = *order[index];
+    if (shot.opacity < 1) continue;
+    QPainterPath covers;
+    for (const int side : {1, -1}) {
+      if (side < 0 && !shot.split) break;
+      const HalfPlace place = halfPlace(shot, side);
+      // A point inside every edge, so that the edges' smoothed pixels still show what lies under.
+      QPolygonF face(centredRect(viewSize).adjusted(1, 1, -1, -1));
+      if (place.keeps) face = onSide(face, *place.keeps, 1);
+      covers.addPolygon((place.root * view).map(face));
+      covers.closeSubpath();
+    }
+    if (!uncovered) {
+      QPainterPath whole;
+      whole.addRect(QRectF(QPointF(), viewSize));
+      uncovered = whole;
+    }
+    uncovered = uncovered->subtracted(covers);
+  }
+  for (std::size_t index = 0; index < order.size(); ++index) {
+    if (showsIn[index] && showsIn[index]->isEmpty()) continue;
+    painter.save();
+    if (showsIn[index]) painter.setClipPath(*showsIn[index]);
+    paintShot(painter, *order[index], viewSize);
+    painter.restore();
+  }
 }
 
 void WelcomeFilmView::Drawing::paintHalf(QPainter& painter, const ShotFrame& shot, int side, const QSizeF& viewSize) {
   const QTransform view = WelcomeStage::toView(viewSize);
   const QRectF bounds = centredRect(viewSize);
-  QTransform root;
+  const HalfPlace place = halfPlace(shot, side);
+  const QTransform& root = place.root;
+  // The large fills are polygons cut to the half, not drawn under a clip: a clip that is no
+  // rectangle takes the painter off its fast paths.
+  const auto kept = [&](const QPolygonF& polygon) { return place.keeps ? onSide(polygon, *place.keeps) : polygon; };
   painter.save();
-  if (shot.split) {
-    const double angle = radians(shot.split->angle);
-    const QPointF along(std::cos(angle), std::sin(angle));
-    const QPointF normal = QPointF(-std::sin(angle), std::cos(angle)) * side;
-    root = QTransform().rotate(side * shot.split->turn) *
-           QTransform::fromTranslate(shot.split->apart * normal.x(), shot.split->apart * normal.y());
-    // The half-plane on this half's side of the line, moving with the half.
-    QPainterPath keep;
-    keep.addPolygon(
-        QPolygonF{-2000 * along, 2000 * along, 2000 * along + 2000 * normal, -2000 * along + 2000 * normal});
-    keep.closeSubpath();
-    painter.setTransform(root * view);
-    painter.setClipPath(keep);
-  }
   painter.setTransform(root * view);
-  painter.fillRect(bounds, coloursBrush(shot.shot, bounds));
-  const QTransform camera = QTransform::fromScale(1 + shot.zoom, 1 + shot.zoom) * root * view;
+  painter.setPen(Qt::NoPen);
+  const double zoom = 1 + shot.zoom;
+  const QTransform zoomed = QTransform::fromScale(zoom, zoom);
   const ShadowedPicture& drawn = pictures[indexOf(shot.shot)];
+  if (painter.opacity() < 1 && !drawn.image.isNull()) {
+    // A fading shot must not show its own colours through its picture.
+    QPainterPath colours;
+    colours.addPolygon(kept(QPolygonF(bounds)));
+    QPainterPath body;
+    body.addRoundedRect(stage, 16, 16);
+    painter.fillPath(colours.subtracted(zoomed.map(body)), coloursBrush(shot.shot, bounds));
+  } else {
+    painter.setBrush(coloursBrush(shot.shot, bounds));
+    painter.drawPolygon(kept(QPolygonF(bounds)));
+  }
   if (!drawn.image.isNull()) {
-    drawUpright(painter, camera, drawn.around(stage), drawn.image);
-    paintPictureMarks(painter, shot, halves[indexOf(shot.shot)][side > 0 ? 0 : 1], camera, viewSize);
+    const QRectF around = drawn.around(stage);
+    const double ratio = drawn.image.devicePixelRatio();
+    QBrush texture(drawn.image);
+    texture.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio) * WelcomeStage::upright(around) * zoomed);
+    painter.setBrush(texture);
+    painter.drawPolygon(kept(zoomed.map(QPolygonF(around))));
+    const bool marked = (shot.selection && shot.selectionShows > 0) || shot.recording || shot.highlight > 0 ||
+                        shot.arrow > 0 || shot.badge > 0;
+    if (!marked) {
+      painter.restore();
+      return;
+    }
+    if (place.keeps) {
+      QPainterPath half;
+      half.addPolygon(onSide(QPolygonF(bounds.adjusted(-400, -400, 400, 400)), *place.keeps));
+      painter.setClipPath(half, Qt::IntersectClip);
+    }
+    paintPictureMarks(painter, shot, halves[indexOf(shot.shot)][side > 0 ? 0 : 1], zoomed * root * view, viewSize);
   }
   painter.restore();
 }
@@ -396,10 +478,6 @@ int WelcomeFilmView::scissorsStep() const {
   return drawing_->scissorsShut;
 }
 
-int WelcomeFilmView::scissorsBitmapsDrawn() const {
-  return drawing_->scissorsDrawn;
-}
-
 int WelcomeFilmView::counterTextSettings() const {
   return drawing_->counterSettings;
 }
@@ -411,13 +489,7 @@ void WelcomeFilmView::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
   const QSizeF viewSize = size();
-  // The colours shot lies over the meeting, the meeting over the audit: a cut shot's halves
-  // fade to show the next.
-  for (auto shot = allShots.rbegin(); shot != allShots.rend(); ++shot) {
-    const auto found = std::find_if(frame.shots.begin(), frame.shots.end(),
-                                    [&](const ShotFrame& candidate) { return candidate.shot == *shot; });
-    if (found != frame.shots.end()) drawing_->paintShot(painter, *found, viewSize);
-  }
+  drawing_->paintShots(painter, frame, viewSize);
   drawing_->paintAbove(painter, frame, viewSize);
 }
 

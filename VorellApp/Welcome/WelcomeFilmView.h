@@ -12,8 +12,8 @@ namespace Vorell {
 
 // Shows the welcome film one frame at a time; it knows nothing about time. Every bitmap it
 // draws (the pictures, the badge, the photos, the scissors at each closing step, the shadows)
-// is made once, at twice the pixel density; a frame only places them, so any frame rate
-// follows the script exactly.
+// is made once for the program, at twice the pixel density; a frame only places them, so any
+// frame rate follows the script exactly.
 class WelcomeFilmView : public QWidget {
 public:
   explicit WelcomeFilmView(QWidget* parent = nullptr);
@@ -27,10 +27,9 @@ public:
   // Called when the view is clicked.
   std::function<void()> onClick;
 
-  // What the view holds, for checks: the scissors' closing step on show (-1 before any),
-  // the scissors bitmaps drawn so far, and how often a counter's text was set.
+  // What the view holds, for checks: the scissors' closing step on show (-1 before any) and how
+  // often a counter's text was set.
   int scissorsStep() const;
-  int scissorsBitmapsDrawn() const;
   int counterTextSettings() const;
 
 protected:

@@ -165,11 +165,14 @@ TEST_F(WelcomeFilmViewTest, ScissorsUseTheNearestClosingStep) {
 
     EXPECT_EQ(view.scissorsStep(), row.step) << row.shut;
   }
-  EXPECT_EQ(view.scissorsBitmapsDrawn(), 3);
-  Frame again;
-  again.scissors = Scissors{10, 10, 30, 1.2, 0.49, 1};
-  show(again);
-  EXPECT_EQ(view.scissorsBitmapsDrawn(), 3) << "step 6 drawn again";
+  // The picture is that of the step: the same within a step, another at the next.
+  const auto scissorsAt = [&](double shut) {
+    Frame frame;
+    frame.scissors = Scissors{0, 0, 0, 1, shut, 1};
+    return show(frame);
+  };
+  EXPECT_EQ(scissorsAt(0.5), scissorsAt(0.54));
+  EXPECT_NE(scissorsAt(0.5), scissorsAt(0.58));
 }
 
 TEST_F(WelcomeFilmViewTest, CounterTextIsSetOnlyWhenItsSecondsChange) {

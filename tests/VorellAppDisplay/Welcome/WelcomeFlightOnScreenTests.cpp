@@ -54,7 +54,8 @@ std::optional<QRect> onServer(const QWidget& window) {
   const xcb_window_t root = geometry->root;
   const QSize size(geometry->width, geometry->height);
   std::free(geometry);
-  auto* place = xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
+  auto* place =
+      xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
   if (place == nullptr) return std::nullopt;
   const QRect found(QPoint(place->dst_x, place->dst_y), size);
   std::free(place);
