@@ -173,6 +173,8 @@ FilmBitmaps::FilmBitmaps() {
   for (Shot shot : allShots) {
     if (const Picture* drawn = picture(shot)) {
       pictures[indexOf(shot)] = withShadow(renderFilmMarks(drawn->marks, drawn->size, bitmapScale), pictureShadow);
+      // Drawn as a brush's texture, which would scale it by its pixel ratio once more.
+      pictures[indexOf(shot)].image.setDevicePixelRatio(1);
     }
   }
   const Picture& badgePicture = Markings::badge();
@@ -312,9 +314,10 @@ void WelcomeFilmView::Drawing::paintHalf(QPainter& painter, const ShotFrame& sho
   }
   if (!drawn.image.isNull()) {
     const QRectF around = drawn.around(stage);
-    const double ratio = drawn.image.devicePixelRatio();
+    // The texture's pixels are placed by the brush's transform alone (its pixel ratio is 1).
     QBrush texture(drawn.image);
-    texture.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio) * WelcomeStage::upright(around) * zoomed);
+    texture.setTransform(QTransform::fromScale(1 / bitmapScale, 1 / bitmapScale) * WelcomeStage::upright(around) *
+                         zoomed);
     painter.setBrush(texture);
     painter.drawPolygon(kept(zoomed.map(QPolygonF(around))));
     const bool marked = (shot.selection && shot.selectionShows > 0) || shot.recording || shot.highlight > 0 ||

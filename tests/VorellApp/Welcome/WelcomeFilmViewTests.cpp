@@ -107,6 +107,19 @@ TEST_F(WelcomeFilmViewTest, CutHalvesLieOnOppositeSidesOfTheLine) {
   }
 }
 
+// How many of every other pixel of the picture, drawn upright at its size with its top-left
+// corner at the point of the image, look otherwise.
+int pixelsUnlike(const QImage& image, QPointF topLeft, const Picture& picture) {
+  const QImage expected = renderFilmMarks(picture.marks, picture.size, 1);
+  int wrong = 0;
+  for (int y = 0; y < expected.height(); y += 2) {
+    for (int x = 0; x < expected.width(); x += 2) {
+      if (distance(image.pixelColor((topLeft + QPointF(x, y)).toPoint()), expected.pixelColor(x, y)) > 8) ++wrong;
+    }
+  }
+  return wrong;
+}
+
 TEST_F(WelcomeFilmViewTest, PhotoLiesUprightWhereTheFramePutsIt) {
   const Frame frame = WelcomeFilm::frame(filmTime("SelectionGoneAsThePhotoPops"));
   ASSERT_TRUE(frame.photo);
@@ -115,20 +128,29 @@ TEST_F(WelcomeFilmViewTest, PhotoLiesUprightWhereTheFramePutsIt) {
   Frame photoOnly;
   photoOnly.photo = frame.photo;
   const Picture& picture = Markings::photo(frame.photo->photo);
-  const QImage expected = renderFilmMarks(picture.marks, picture.size, 1);
 
   const QImage image = show(photoOnly);
 
   const QPointF topLeft(viewSize.width() / 2.0 + frame.photo->x - picture.size.width() / 2,
                         viewSize.height() / 2.0 - frame.photo->y - picture.size.height() / 2);
-  int wrong = 0;
-  for (int y = 0; y < expected.height(); y += 2) {
-    for (int x = 0; x < expected.width(); x += 2) {
-      const QPoint at = (topLeft + QPointF(x, y)).toPoint();
-      if (distance(image.pixelColor(at), expected.pixelColor(x, y)) > 8) ++wrong;
-    }
+  EXPECT_LE(pixelsUnlike(image, topLeft, picture), picture.size.width() * picture.size.height() / 4 / 100);
+}
+
+TEST_F(WelcomeFilmViewTest, ShotPictureLiesUprightOnTheStage) {
+  for (const Shot shot : {Shot::meeting, Shot::audit}) {
+    ShotFrame still;
+    still.shot = shot;
+    Frame frame;
+    frame.shots = {still};
+
+    const QImage image = show(frame);
+
+    // The stage rectangle's top-left corner, y upwards, is its left and its larger y.
+    const QPointF topLeft(viewSize.width() / 2.0 + stage.left(), viewSize.height() / 2.0 - stage.bottom());
+    const Picture& drawn = *WelcomeFilm::picture(shot);
+    EXPECT_LE(pixelsUnlike(image, topLeft, drawn), drawn.size.width() * drawn.size.height() / 4 / 100)
+        << rawValue(shot);
   }
-  EXPECT_LE(wrong, expected.width() * expected.height() / 4 / 100) << "pixels unlike the upright photo";
 }
 
 TEST_F(WelcomeFilmViewTest, ArrowHeadShowsOnlyFromEightyFivePercent) {
