@@ -79,8 +79,8 @@ void BM_WelcomeHeroFrame(benchmark::State& state) {
   for (auto _ : state) {
     const double time = frame++ / 60.0;
     const auto start = std::chrono::steady_clock::now();
-    hero.apply(Vorell::WelcomeScene::frame(Vorell::WelcomeScene::Act::playing(), false, time,
-                                           12 * std::sin(time), -6 * std::cos(time)));
+    hero.apply(Vorell::WelcomeScene::frame(Vorell::WelcomeScene::Act::playing(), false, time, 12 * std::sin(time),
+                                           -6 * std::cos(time)));
     paintInto(hero, screen);
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
