@@ -25,12 +25,6 @@ double percentile(std::vector<double> milliseconds, double share) {
   return milliseconds[std::min(milliseconds.size() - 1, static_cast<std::size_t>(share * milliseconds.size()))];
 }
 
-// Paints the view into a screen-sized picture as its window would, over the window's backdrop.
-void paintInto(QWidget& view, QImage& screen) {
-  screen.fill(QColor(246, 244, 250));
-  view.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
-}
-
 void report(benchmark::State& state, const std::vector<double>& times, const char* what) {
   const double p99 = percentile(times, 0.99);
   state.counters["p50_ms"] = percentile(times, 0.5);
@@ -40,55 +34,65 @@ void report(benchmark::State& state, const std::vector<double>& times, const cha
   }
 }
 
-// Every moment of the film at 60 frames a second, over and over.
-void BM_WelcomeFilmFrame(benchmark::State& state) {
-  const double scale = static_cast<double>(state.range(0));
-  Vorell::WelcomeFilmView view;
-  view.resize(760, 600);
-  QImage screen((QSizeF(view.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-  screen.setDevicePixelRatio(scale);
+// Paints a view frame after frame at 60 frames a second, over the window's backdrop as its window
+// would, and times each: posing it (from the frame's number) and painting it.
+struct FramePainter {
+  FramePainter(QWidget& shown, double scale)
+      : view(shown), screen((QSizeF(shown.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied) {
+    screen.setDevicePixelRatio(scale);
+  }
+  template <typename Pose>
+  void paint(Pose&& pose) {
+    const auto start = std::chrono::steady_clock::now();
+    pose(frame++ / 60.0);
+    screen.fill(backdrop);
+    view.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  // Whether the view drew over the middle of its backdrop.
+  bool drewMiddle() const { return screen.pixelColor(screen.width() / 2, screen.height() / 2) != backdrop; }
+
+  static inline const QColor backdrop{246, 244, 250};
+  QWidget& view;
+  QImage screen;
   std::vector<double> times;
   int frame = 0;
+};
+
+// Every moment of the film, over and over.
+void BM_WelcomeFilmFrame(benchmark::State& state) {
+  Vorell::WelcomeFilmView view;
+  view.resize(760, 600);
+  FramePainter painter(view, static_cast<double>(state.range(0)));
   int drawnFrames = 0;
   for (auto _ : state) {
-    const double time = std::fmod(frame++ / 60.0, 6.7);
-    const auto start = std::chrono::steady_clock::now();
-    view.showFrame(Vorell::WelcomeFilm::frame(time));
-    paintInto(view, screen);
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    // A frame with shots on stage covers the view's centre with them.
-    if (time < 6.3 && qAlpha(screen.pixel(screen.width() / 2, screen.height() / 2)) == 255 &&
-        screen.pixelColor(screen.width() / 2, screen.height() / 2) != QColor(246, 244, 250)) {
-      ++drawnFrames;
-    }
+    double time = 0;
+    painter.paint([&](double seconds) {
+      time = std::fmod(seconds, 6.7);
+      view.showFrame(Vorell::WelcomeFilm::frame(time));
+    });
+    // While shots are on stage they cover the view's middle.
+    if (time < 6.3 && painter.drewMiddle()) ++drawnFrames;
   }
   if (drawnFrames == 0) state.SkipWithError("the film drew nothing");
-  report(state, times, "a film frame");
+  report(state, painter.times, "a film frame");
 }
 BENCHMARK(BM_WelcomeFilmFrame)->Arg(1)->Arg(2)->Iterations(1200)->Unit(benchmark::kMillisecond);
 
-// The hero stage swaying, bobbing and leaning at 60 frames a second.
+// The hero stage swaying, bobbing and leaning.
 void BM_WelcomeHeroFrame(benchmark::State& state) {
-  const double scale = static_cast<double>(state.range(0));
   Vorell::WelcomeHero hero;
   hero.resize(760, 250);
-  QImage screen((QSizeF(hero.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-  screen.setDevicePixelRatio(scale);
-  std::vector<double> times;
-  int frame = 0;
+  FramePainter painter(hero, static_cast<double>(state.range(0)));
   for (auto _ : state) {
-    const double time = frame++ / 60.0;
-    const auto start = std::chrono::steady_clock::now();
-    hero.apply(Vorell::WelcomeScene::frame(Vorell::WelcomeScene::Act::playing(), false, time, 12 * std::sin(time),
-                                           -6 * std::cos(time)));
-    paintInto(hero, screen);
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    painter.paint([&](double seconds) {
+      hero.apply(Vorell::WelcomeScene::frame(Vorell::WelcomeScene::Act::playing(), false, seconds,
+                                             12 * std::sin(seconds), -6 * std::cos(seconds)));
+    });
   }
   // The icon stands in the middle of the stage.
-  if (screen.pixelColor(screen.width() / 2, screen.height() / 2) == QColor(246, 244, 250)) {
-    state.SkipWithError("the stage drew nothing");
-  }
-  report(state, times, "a hero frame");
+  if (!painter.drewMiddle()) state.SkipWithError("the stage drew nothing");
+  report(state, painter.times, "a hero frame");
 }
 BENCHMARK(BM_WelcomeHeroFrame)->Arg(1)->Arg(2)->Iterations(600)->Unit(benchmark::kMillisecond);
 
