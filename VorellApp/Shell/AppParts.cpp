@@ -84,14 +84,14 @@ CaptureCoordinator& AppParts::coordinator() {
     QuitParts& quit = delegate_.quitParts();
     quit.quickMarkupOpen = [coordinator] { return coordinator->markup() != nullptr; };
     quit.quickMarkupHasUnsavedMarks = [coordinator] {
-      return coordinator->markup() != nullptr && coordinator->markup()->hasUnsavedMarks();
+      return coordinator->markup() != nullptr && coordinator->markup()->handOver().hasUnsavedMarks();
     };
     quit.quickMarkupBeginQuitReview = [coordinator] {
-      if (coordinator->markup()) coordinator->markup()->beginQuitReview();
+      if (coordinator->markup()) coordinator->markup()->handOver().beginQuitReview();
     };
     quit.quickMarkupReviewForQuit = [coordinator](QuitParts::Answer answer) {
       if (const auto sheet = coordinator->markup()) {
-        sheet->reviewForQuit(std::move(answer));
+        sheet->handOver().reviewForQuit(std::move(answer));
       } else {
         answer(true);
       }
@@ -135,7 +135,7 @@ EditorCenter& AppParts::editors() {
     editors_->onWindowMade = [delegate](EditorWindowController& window) {
       if (!delegate) return;
       installMainMenu(window.window(), delegate->settings(), delegate->mainMenuActions());
-      window.adoptMenuBar();
+      window.commands().adoptMenuBar();
     };
     editors_->onQuitWaiting = [delegate] {
       if (delegate) delegate->showQuitWaiting();
@@ -234,7 +234,7 @@ void AppParts::letEditorGo(const std::filesystem::path& file, Removal removal,
     CommandParts::letEditorGo(file, std::move(removal), std::move(done));
     return;
   }
-  editor->departForRemoval(file, std::move(removal), std::move(done));
+  editor->leaving().departForRemoval(file.lexically_normal(), std::move(removal), std::move(done));
 }
 
 void AppParts::toggleLauncher() {
