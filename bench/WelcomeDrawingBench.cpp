@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,16 @@ double percentile(std::vector<double> milliseconds, double share) {
   return milliseconds[std::min(milliseconds.size() - 1, static_cast<std::size_t>(share * milliseconds.size()))];
 }
 
-void report(benchmark::State& state, const std::vector<double>& times, const char* what) {
+void report(benchmark::State& state, const std::vector<double>& times, const std::vector<double>& work,
+            const char* what) {
   const double p99 = percentile(times, 0.99);
   state.counters["p50_ms"] = percentile(times, 0.5);
   state.counters["p99_ms"] = p99;
+  state.counters["p99_processor_ms"] = percentile(work, 0.99);
   if (p99 > goalMilliseconds) {
-    VorellTest::missGoal(state, std::string(what) + " takes " + std::to_string(p99) + " ms at the 99th percentile");
+    VorellTest::missGoal(state, std::string(what) + " takes " + std::to_string(p99) + " ms at the 99th percentile (" +
+                                    std::to_string(percentile(times, 0.5)) + " ms at the median; processor time " +
+                                    std::to_string(percentile(work, 0.99)) + " ms at the 99th percentile)");
   }
 }
 
@@ -44,10 +49,12 @@ struct FramePainter {
   template <typename Pose>
   void paint(Pose&& pose) {
     const auto start = std::chrono::steady_clock::now();
+    const double startWork = processMilliseconds();
     pose(frame++ / 60.0);
     screen.fill(backdrop);
     view.render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    work.push_back(processMilliseconds() - startWork);
   }
   // Whether the view drew over the middle of its backdrop.
   bool drewMiddle() const { return screen.pixelColor(screen.width() / 2, screen.height() / 2) != backdrop; }
@@ -56,7 +63,16 @@ struct FramePainter {
   QWidget& view;
   QImage screen;
   std::vector<double> times;
+  // The processor time of all the program's threads (the painter hands parts of large fills to
+  // helper threads): on a machine busy with other work it shows what a frame costs.
+  std::vector<double> work;
   int frame = 0;
+
+  static double processMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+  }
 };
 
 // Every moment of the film, over and over.
@@ -75,7 +91,7 @@ void BM_WelcomeFilmFrame(benchmark::State& state) {
     if (time < 6.3 && painter.drewMiddle()) ++drawnFrames;
   }
   if (drawnFrames == 0) state.SkipWithError("the film drew nothing");
-  report(state, painter.times, "a film frame");
+  report(state, painter.times, painter.work, "a film frame");
 }
 BENCHMARK(BM_WelcomeFilmFrame)->Arg(1)->Arg(2)->Iterations(1200)->Unit(benchmark::kMillisecond);
 
@@ -92,7 +108,7 @@ void BM_WelcomeHeroFrame(benchmark::State& state) {
   }
   // The icon stands in the middle of the stage.
   if (!painter.drewMiddle()) state.SkipWithError("the stage drew nothing");
-  report(state, painter.times, "a hero frame");
+  report(state, painter.times, painter.work, "a hero frame");
 }
 BENCHMARK(BM_WelcomeHeroFrame)->Arg(1)->Arg(2)->Iterations(600)->Unit(benchmark::kMillisecond);
 

@@ -82,8 +82,8 @@ QPainterPath partOfLine(const std::array<QPointF, 2>& points, double part) {
 }
 
 // The part of a convex polygon on the normal's side of the line through the origin.
-QPolygonF onSide(const QPolygonF& polygon, QPointF normal, double beyond = 0) {
-  const auto distance = [&](QPointF point) { return point.x() * normal.x() + point.y() * normal.y() - beyond; };
+QPolygonF onSide(const QPolygonF& polygon, QPointF normal) {
+  const auto distance = [&](QPointF point) { return point.x() * normal.x() + point.y() * normal.y(); };
   QPolygonF result;
   const int count = polygon.isClosed() ? static_cast<int>(polygon.size()) - 1 : static_cast<int>(polygon.size());
   for (int index = 0; index < count; ++index) {
@@ -145,7 +145,10 @@ struct WelcomeFilmView::Drawing {
   const ShadowedPicture& capsule = bitmaps.capsule;
   const ShadowedPicture& line = bitmaps.line;
   int scissorsShut = -1;
-  std::array<std::array<Half, 2>, 3> halves;
+  std::array<Half, 3> halves;
+  // Where a cut or fading shot is drawn whole before its halves are laid down; made once for the
+  // view's size in pixels.
+  QImage layer;
   int counterSettings = 0;
   QFont timeFont;
   QColor timeColor;
@@ -157,7 +160,7 @@ struct WelcomeFilmView::Drawing {
   const ShadowedPicture& photo(Photo which) const { return bitmaps.photos[which == Photo::slide ? 0 : 1]; }
   const ShadowedPicture& scissorsAt(int step) const { return bitmaps.scissors[static_cast<std::size_t>(step)]; }
   void paintShot(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize);
-  void paintHalf(QPainter& painter, const ShotFrame& shot, int side, const QSizeF& viewSize);
+  void paintWhole(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize);
   void paintShots(QPainter& painter, const Frame& frame, const QSizeF& viewSize);
   void paintPictureMarks(QPainter& painter, const ShotFrame& shot, Half& half, const QTransform& camera,
                          const QSizeF& viewSize);
@@ -173,8 +176,6 @@ FilmBitmaps::FilmBitmaps() {
   for (Shot shot : allShots) {
     if (const Picture* drawn = picture(shot)) {
       pictures[indexOf(shot)] = withShadow(renderFilmMarks(drawn->marks, drawn->size, bitmapScale), pictureShadow);
-      // Drawn as a brush's texture, which would scale it by its pixel ratio once more.
-      pictures[indexOf(shot)].image.setDevicePixelRatio(1);
     }
   }
   const Picture& badgePicture = Markings::badge();
@@ -236,10 +237,42 @@ WelcomeFilmView::Drawing::Drawing() {
 
 void WelcomeFilmView::Drawing::paintShot(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize) {
   if (shot.opacity <= 0) return;
+  if (!shot.split && shot.opacity >= 1) {
+    paintWhole(painter, shot, viewSize);
+    return;
+  }
+  // A cut or fading shot is drawn whole once, aside, on the painter's fast paths; its halves are
+  // then that one picture, turned and moved, and fade as one.
+  const double ratio = painter.device()->devicePixelRatioF();
+  const QSize pixels(static_cast<int>(std::ceil(viewSize.width() * ratio)),
+                     static_cast<int>(std::ceil(viewSize.height() * ratio)));
+  if (layer.size() != pixels) layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  layer.fill(Qt::transparent);
+  {
+    QPainter aside(&layer);
+    aside.setRenderHints(painter.renderHints());
+    aside.scale(ratio, ratio);
+    paintWhole(aside, shot, viewSize);
+  }
   painter.save();
+  painter.resetTransform();
   painter.setOpacity(std::min(1.0, shot.opacity));
-  paintHalf(painter, shot, 1, viewSize);
-  if (shot.split) paintHalf(painter, shot, -1, viewSize);
+  painter.setPen(Qt::NoPen);
+  // The halves turn by a few degrees at most while they fly apart: the nearest pixel of a picture
+  // drawn at the screen's own density is sharp enough, and several times quicker to place.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  const QTransform view = WelcomeStage::toView(viewSize);
+  const QTransform fromView = view.inverted();
+  const QPolygonF face(centredRect(viewSize));
+  for (const int side : {1, -1}) {
+    if (side < 0 && !shot.split) break;
+    const HalfPlace place = halfPlace(shot, side);
+    const QTransform onView = place.root * view;
+    QBrush picture(layer);
+    picture.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio) * fromView * onView);
+    painter.setBrush(picture);
+    painter.drawPolygon(onView.map(place.keeps ? onSide(face, *place.keeps) : face));
+  }
   painter.restore();
 }
 
@@ -252,86 +285,26 @@ void WelcomeFilmView::Drawing::paintShots(QPainter& painter, const Frame& frame,
                                     [&](const ShotFrame& candidate) { return candidate.shot == *shot; });
     if (found != frame.shots.end() && found->opacity > 0) order.push_back(&*found);
   }
-  // An opaque shot hides what lies under it but for the gap between its halves: the shots
-  // below are drawn only where they show, which halves the work of a cut.
-  std::vector<std::optional<QPainterPath>> showsIn(order.size());
-  std::optional<QPainterPath> uncovered;
-  const QTransform view = WelcomeStage::toView(viewSize);
-  for (std::size_t index = order.size(); index-- > 0;) {
-    showsIn[index] = uncovered;
-    const ShotFrame& shot = *order[index];
-    if (shot.opacity < 1) continue;
-    QPainterPath covers;
-    for (const int side : {1, -1}) {
-      if (side < 0 && !shot.split) break;
-      const HalfPlace place = halfPlace(shot, side);
-      // A point inside every edge, so that the edges' smoothed pixels still show what lies under.
-      QPolygonF face(centredRect(viewSize).adjusted(1, 1, -1, -1));
-      if (place.keeps) face = onSide(face, *place.keeps, 1);
-      covers.addPolygon((place.root * view).map(face));
-      covers.closeSubpath();
-    }
-    if (!uncovered) {
-      QPainterPath whole;
-      whole.addRect(QRectF(QPointF(), viewSize));
-      uncovered = whole;
-    }
-    uncovered = uncovered->subtracted(covers);
-  }
+  // A whole opaque shot hides everything under it.
+  std::size_t lowest = 0;
   for (std::size_t index = 0; index < order.size(); ++index) {
-    if (showsIn[index] && showsIn[index]->isEmpty()) continue;
-    painter.save();
-    if (showsIn[index]) painter.setClipPath(*showsIn[index]);
-    paintShot(painter, *order[index], viewSize);
-    painter.restore();
+    if (!order[index]->split && order[index]->opacity >= 1) lowest = index;
   }
+  for (std::size_t index = lowest; index < order.size(); ++index) paintShot(painter, *order[index], viewSize);
 }
 
-void WelcomeFilmView::Drawing::paintHalf(QPainter& painter, const ShotFrame& shot, int side, const QSizeF& viewSize) {
+void WelcomeFilmView::Drawing::paintWhole(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize) {
   const QTransform view = WelcomeStage::toView(viewSize);
   const QRectF bounds = centredRect(viewSize);
-  const HalfPlace place = halfPlace(shot, side);
-  const QTransform& root = place.root;
-  // The large fills are polygons cut to the half, not drawn under a clip: a clip that is no
-  // rectangle takes the painter off its fast paths.
-  const auto kept = [&](const QPolygonF& polygon) { return place.keeps ? onSide(polygon, *place.keeps) : polygon; };
   painter.save();
-  painter.setTransform(root * view);
-  painter.setPen(Qt::NoPen);
+  painter.setTransform(view);
+  painter.fillRect(bounds, coloursBrush(shot.shot, bounds));
   const double zoom = 1 + shot.zoom;
-  const QTransform zoomed = QTransform::fromScale(zoom, zoom);
+  const QTransform camera = QTransform::fromScale(zoom, zoom) * view;
   const ShadowedPicture& drawn = pictures[indexOf(shot.shot)];
-  if (painter.opacity() < 1 && !drawn.image.isNull()) {
-    // A fading shot must not show its own colours through its picture.
-    QPainterPath colours;
-    colours.addPolygon(kept(QPolygonF(bounds)));
-    QPainterPath body;
-    body.addRoundedRect(stage, 16, 16);
-    painter.fillPath(colours.subtracted(zoomed.map(body)), coloursBrush(shot.shot, bounds));
-  } else {
-    painter.setBrush(coloursBrush(shot.shot, bounds));
-    painter.drawPolygon(kept(QPolygonF(bounds)));
-  }
   if (!drawn.image.isNull()) {
-    const QRectF around = drawn.around(stage);
-    // The texture's pixels are placed by the brush's transform alone (its pixel ratio is 1).
-    QBrush texture(drawn.image);
-    texture.setTransform(QTransform::fromScale(1 / bitmapScale, 1 / bitmapScale) * WelcomeStage::upright(around) *
-                         zoomed);
-    painter.setBrush(texture);
-    painter.drawPolygon(kept(zoomed.map(QPolygonF(around))));
-    const bool marked = (shot.selection && shot.selectionShows > 0) || shot.recording || shot.highlight > 0 ||
-                        shot.arrow > 0 || shot.badge > 0;
-    if (!marked) {
-      painter.restore();
-      return;
-    }
-    if (place.keeps) {
-      QPainterPath half;
-      half.addPolygon(onSide(QPolygonF(bounds.adjusted(-400, -400, 400, 400)), *place.keeps));
-      painter.setClipPath(half, Qt::IntersectClip);
-    }
-    paintPictureMarks(painter, shot, halves[indexOf(shot.shot)][side > 0 ? 0 : 1], zoomed * root * view, viewSize);
+    drawUpright(painter, camera, drawn.around(stage), drawn.image);
+    paintPictureMarks(painter, shot, halves[indexOf(shot.shot)], camera, viewSize);
   }
   painter.restore();
 }
