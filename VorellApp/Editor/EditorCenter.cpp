@@ -4,10 +4,12 @@
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/OwnWindows/ActivationPolicy.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
+#include "VorellPlatform/Process/FreeMemory.h"
 
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <filesystem>
@@ -64,6 +66,9 @@ void EditorCenter::editorClosed() {
   if (!editor_ || editor_->window()->isVisible()) return;
   editor_->loading().layAsideCapture();
   editor_->window()->releaseScreenBuffers();
+  // The allocator keeps what the picture and its marks held for its next requests unless asked;
+  // off the main thread, as it walks the whole heap.
+  QThreadPool::globalInstance()->start([] { VorellPlatform::returnFreeMemory(); });
 }
 
 void EditorCenter::present(EditorWindowController& window) {
