@@ -8,6 +8,7 @@
 #include "VorellApp/Interface/FinderReveal.h"
 #include "VorellApp/Interface/ModalRun.h"
 #include "VorellApp/Interface/NoticeCenter.h"
+#include "VorellApp/Recording/RecordingCoordinator.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellApp/Shell/AppDelegate.h"
@@ -39,6 +40,8 @@ AppParts::~AppParts() = default;
 CommandState AppParts::commandState() const {
   CommandState state;
   state.captureBusy = coordinator_ && coordinator_->isBusy();
+  state.recordingHeld = recording_ && recording_->session() != nullptr;
+  state.recordingChoosesArea = recording_ && recording_->isSelecting();
   state.quitUnderWay = delegate_.quitUnderWay();
   return state;
 }
@@ -120,7 +123,22 @@ void AppParts::grabText() {
   coordinator().grabText();
 }
 void AppParts::recordCommand() {
-  missing("recording");
+  recording().recordCommand();
+}
+
+RecordingCoordinator& AppParts::recording() {
+  if (!recording_) {
+    recording_ = RecordingCoordinator::live(delegate_.settings(), store(), delegate_.hotkeys());
+    QPointer<AppDelegate> delegate(&delegate_);
+    recording_->onActiveChanged = [delegate](bool) {
+      if (delegate) delegate->busyChanged();
+    };
+    RecordingCoordinator* recording = recording_.get();
+    QuitParts& quit = delegate_.quitParts();
+    quit.recordingHeld = [recording] { return recording->isActive(); };
+    quit.finishRecordingThen = [recording](QuitParts::Done done) { recording->finishRecordingThen(std::move(done)); };
+  }
+  return *recording_;
 }
 EditorCenter& AppParts::editors() {
   if (!editors_) {
