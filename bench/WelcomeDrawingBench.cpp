@@ -42,9 +42,9 @@ void report(benchmark::State& state, const std::vector<double>& times, const std
 // Paints a view frame after frame at 60 frames a second, over the window's backdrop as its window
 // would, and times each: posing it (from the frame's number) and painting it.
 struct FramePainter {
-  FramePainter(QWidget& shown, double scale)
-      : view(shown), screen((QSizeF(shown.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied) {
-    screen.setDevicePixelRatio(scale);
+  FramePainter(QWidget& shown, double pixelRatio)
+      : view(shown), screen((QSizeF(shown.size()) * pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied) {
+    screen.setDevicePixelRatio(pixelRatio);
   }
   template <typename Pose>
   void paint(Pose&& pose) {
