@@ -9,6 +9,7 @@
 #include "tests/Support/FfmpegEncoding.h"
 #include "tests/Support/FlashAndBeep.h"
 #include "tests/Support/ProcessorTime.h"
+#include "tests/Support/ProgramRun.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/Support/TestSoundServer.h"
 
@@ -16,9 +17,6 @@
 
 #include <benchmark/benchmark.h>
 #include <pthread.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -32,8 +30,6 @@
 #include <thread>
 #include <variant>
 #include <vector>
-
-extern char** environ;
 
 using namespace Vorell;
 using VorellPlatform::MovieProbe;
@@ -152,22 +148,14 @@ Take recordTake(const RecordingOptions& options, const fs::path& path, double se
 }
 
 // The ffmpeg program with these arguments, waited for; its processor time, none when it failed.
-std::optional<double> runFfmpeg(const std::vector<std::string>& arguments) {
+std::optional<double> ffmpegProcessorSeconds(const std::vector<std::string>& arguments) {
   const QString program = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
   if (program.isEmpty()) return std::nullopt;
   std::vector<std::string> words{program.toStdString(), "-v", "error", "-y"};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawn(&child, argv.front(), nullptr, nullptr, argv.data(), environ) != 0) return std::nullopt;
-  int status = 0;
-  rusage usage{};
-  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return std::nullopt;
-  }
-  return VorellTest::usageSeconds(usage);
+  const VorellTest::ProgramRun run = VorellTest::runProgram(std::move(words));
+  if (!run.succeeded) return std::nullopt;
+  return run.processorSeconds;
 }
 
 // ffmpeg reading the same area and the same sound, encoding them the same way.
@@ -291,7 +279,7 @@ void BM_ScreenRecorderBesideFfmpeg(benchmark::State& state) {
     frames = probe->tracks()[0].frameSeconds.size();
     lost = lostFrames(*probe, frameRate);
 
-    const auto ffmpeg = runFfmpeg(ffmpegTake(area, frameRate, seconds, folder / "ffmpeg.mp4"));
+    const auto ffmpeg = ffmpegProcessorSeconds(ffmpegTake(area, frameRate, seconds, folder / "ffmpeg.mp4"));
     std::optional<MovieProbe> theirProbe;
     if (!ffmpeg || checkMovie(folder / "ffmpeg.mp4", area, seconds, theirProbe)) {
       state.SkipWithError("ffmpeg did not record the take");
@@ -353,7 +341,8 @@ void BM_ScreenRecorderHalfHourInStep(benchmark::State& state) {
     VorellTest::FlashAndBeep stimulus(
         {area, VorellPlatform::hostSeconds() + 5.0, 2.0, 0.2, static_cast<int>(seconds / 2) + 4});
     std::optional<double> ffmpeg;
-    std::thread beside([&] { ffmpeg = runFfmpeg(ffmpegTake(area, frameRate, seconds, folder / "ffmpeg.mp4")); });
+    std::thread beside(
+        [&] { ffmpeg = ffmpegProcessorSeconds(ffmpegTake(area, frameRate, seconds, folder / "ffmpeg.mp4")); });
     const auto take = recordTake(
         optionsFor(area, frameRate), folder / "own.mp4", seconds, [&](ScreenRecorder& recorder, double started) {
           // Two pauses of twenty seconds, at a third and at two thirds.

@@ -73,19 +73,24 @@ int shadowSpread(double blurRadius) {
 }
 
 QImage softShadowWhole(const QSize& size, const QRectF& outline, double cornerRadius, double blurRadius) {
-  const int width = std::max(1, size.width());
-  const int height = std::max(1, size.height());
-  QImage shape(width, height, QImage::Format_Alpha8);
+  QImage shape(std::max(1, size.width()), std::max(1, size.height()), QImage::Format_Alpha8);
   shape.fill(0);
   {
     QPainter painter(&shape);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(roundedRect(outline, cornerRadius), Qt::black);
   }
-  std::vector<float> alpha(static_cast<size_t>(width) * static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    const uchar* row = shape.constScanLine(y);
-    for (int x = 0; x < width; ++x) alpha[static_cast<size_t>(y * width + x)] = row[x] / 255.0f;
+  return softShadowOf(shape, blurRadius);
+}
+
+QImage softShadowOf(const QImage& shape, double blurRadius) {
+  const int width = std::max(1, shape.width());
+  const int height = std::max(1, shape.height());
+  const QImage coverage = shape.isNull() ? QImage() : shape.convertToFormat(QImage::Format_Alpha8);
+  std::vector<float> alpha(static_cast<size_t>(width) * static_cast<size_t>(height), 0.0f);
+  for (int y = 0; y < coverage.height(); ++y) {
+    const uchar* row = coverage.constScanLine(y);
+    for (int x = 0; x < coverage.width(); ++x) alpha[static_cast<size_t>(y * width + x)] = row[x] / 255.0f;
   }
   const int boxRadius = boxRadiusFor(blurRadius);
   for (int pass = 0; pass < 3; ++pass) {

@@ -25,5 +25,8 @@ QImage softShadow(const QSize& size, const QRectF& outline, double cornerRadius,
 int shadowSpread(double blurRadius);
 // The same, blurred over the whole picture (what softShadow saves time on).
 QImage softShadowWhole(const QSize& size, const QRectF& outline, double cornerRadius, double blurRadius);
+// The same of any shape: the picture's coverage blurred, black, at the picture's size in pixels
+// (leave room around the shape for the blur).
+QImage softShadowOf(const QImage& shape, double blurRadius);
 
 }  // namespace Vorell::GlassPainting

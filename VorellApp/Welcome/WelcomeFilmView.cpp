@@ -1,0 +1,477 @@
+#include "VorellApp/Welcome/WelcomeFilmView.h"
+
+#include "VorellApp/Welcome/FilmMarks.h"
+#include "VorellApp/Welcome/ShadowedPicture.h"
+#include "VorellApp/Welcome/WelcomeStage.h"
+#include "VorellCore/Icons/BrandImages.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellCore/Phrases/InterfaceFont.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Welcome/Easing.h"
+#include "VorellCore/Welcome/WelcomeFilmMarkings.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStaticText>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace Vorell {
+
+namespace {
+
+using namespace WelcomeFilm;
+
+using WelcomeStage::bitmapScale;
+constexpr int scissorsSteps = 12;
+constexpr double scissorsSide = 120;
+constexpr double lineReach = 1000;
+constexpr double lineWidth = 2.5;
+constexpr double linePiece = 64;
+
+double radians(double degrees) {
+  return degrees * std::numbers::pi / 180;
+}
+
+std::size_t indexOf(Shot shot) {
+  return static_cast<std::size_t>(rawValue(shot));
+}
+
+// A layer's own transform about its centre: turned, then scaled, then put at the point.
+QTransform placed(QPointF at, double turnDegrees, double scale) {
+  return QTransform().scale(scale, scale) * QTransform().rotate(turnDegrees) *
+         QTransform::fromTranslate(at.x(), at.y());
+}
+
+QRectF centredRect(QSizeF size) {
+  return {-size.width() / 2, -size.height() / 2, size.width(), size.height()};
+}
+
+// Draws a bitmap upright into a stage rectangle under the painter's stage transform.
+void drawUpright(QPainter& painter, const QTransform& stage, const QRectF& stageRect, const QImage& image) {
+  if (image.isNull()) return;
+  painter.setTransform(WelcomeStage::upright(stageRect) * stage);
+  painter.drawImage(QRectF(QPointF(), stageRect.size()), image);
+}
+
+// The shot's colour gradient over the rectangle: the four sunset colours along the angle, in
+// the rectangle's unit square, as a layer's gradient runs.
+QBrush coloursBrush(Shot shot, const QRectF& rect) {
+  const double angle = radians(gradientAngle(shot));
+  const QPointF along(std::cos(angle) / 2, std::sin(angle) / 2);
+  QLinearGradient gradient(QPointF(0.5, 0.5) - along, QPointF(0.5, 0.5) + along);
+  const std::vector<QColor>& colors = iconThemes().front().colors;
+  for (std::size_t index = 0; index < colors.size(); ++index) {
+    gradient.setColorAt(static_cast<double>(index) / static_cast<double>(std::max<std::size_t>(1, colors.size() - 1)),
+                        colors[index]);
+  }
+  QBrush brush(gradient);
+  brush.setTransform(QTransform(rect.width(), 0, 0, rect.height(), rect.left(), rect.top()));
+  return brush;
+}
+
+// The first part of a polyline, by length.
+QPainterPath partOfLine(const std::array<QPointF, 2>& points, double part) {
+  QPainterPath path(points[0]);
+  path.lineTo(points[0] + std::clamp(part, 0.0, 1.0) * (points[1] - points[0]));
+  return path;
+}
+
+// The part of a convex polygon on the normal's side of the line through the origin.
+QPolygonF onSide(const QPolygonF& polygon, QPointF normal) {
+  const auto distance = [&](QPointF point) { return point.x() * normal.x() + point.y() * normal.y(); };
+  QPolygonF result;
+  const int count = polygon.isClosed() ? static_cast<int>(polygon.size()) - 1 : static_cast<int>(polygon.size());
+  for (int index = 0; index < count; ++index) {
+    const QPointF from = polygon[index];
+    const QPointF to = polygon[(index + 1) % count];
+    const double a = distance(from);
+    const double b = distance(to);
+    if (a >= 0) result << from;
+    if ((a >= 0) != (b >= 0)) result << from + (to - from) * (a / (a - b));
+  }
+  return result;
+}
+
+// Where one half of a shot lies: turned and moved away from the cut line, and the side of the
+// line it keeps (in its own coordinates, so it moves with the half); a whole shot keeps all.
+struct HalfPlace {
+  QTransform root;
+  std::optional<QPointF> keeps;
+};
+
+HalfPlace halfPlace(const ShotFrame& shot, int side) {
+  if (!shot.split) return {};
+  const double angle = radians(shot.split->angle);
+  const QPointF normal = QPointF(-std::sin(angle), std::cos(angle)) * side;
+  return {QTransform().rotate(side * shot.split->turn) *
+              QTransform::fromTranslate(shot.split->apart * normal.x(), shot.split->apart * normal.y()),
+          normal};
+}
+
+struct Half {
+  int seconds = -1;
+  QStaticText time;
+};
+
+// Every bitmap of the film, with its shadow: drawn once for the program, since the film's colours
+// are the same in every appearance, so that no frame ever waits for one.
+struct FilmBitmaps {
+  std::array<ShadowedPicture, 3> pictures;
+  QImage badge;
+  std::array<ShadowedPicture, 2> photos;
+  std::array<ShadowedPicture, scissorsSteps + 1> scissors;
+  ShadowedPicture capsule;
+  ShadowedPicture line;
+
+  FilmBitmaps();
+  static const FilmBitmaps& shared() {
+    static const FilmBitmaps bitmaps;
+    return bitmaps;
+  }
+};
+
+}  // namespace
+
+struct WelcomeFilmView::Drawing {
+  std::optional<Frame> shown;
+  const FilmBitmaps& bitmaps = FilmBitmaps::shared();
+  const std::array<ShadowedPicture, 3>& pictures = bitmaps.pictures;
+  const QImage& badge = bitmaps.badge;
+  const ShadowedPicture& capsule = bitmaps.capsule;
+  const ShadowedPicture& line = bitmaps.line;
+  int scissorsShut = -1;
+  std::array<Half, 3> halves;
+  // Where a cut or fading shot is drawn whole before its halves are laid down; made once for the
+  // view's size in pixels.
+  QImage layer;
+  int counterSettings = 0;
+  QFont timeFont;
+  QColor timeColor;
+  QColor red;
+  QColor yellow;
+  QColor pink;
+
+  Drawing();
+  const ShadowedPicture& photo(Photo which) const { return bitmaps.photos[which == Photo::slide ? 0 : 1]; }
+  const ShadowedPicture& scissorsAt(int step) const { return bitmaps.scissors[static_cast<std::size_t>(step)]; }
+  void paintShot(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize);
+  void paintWhole(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize);
+  void paintShots(QPainter& painter, const Frame& frame, const QSizeF& viewSize);
+  void paintPictureMarks(QPainter& painter, const ShotFrame& shot, Half& half, const QTransform& camera,
+                         const QSizeF& viewSize);
+  void paintAbove(QPainter& painter, const Frame& frame, const QSizeF& viewSize);
+};
+
+FilmBitmaps::FilmBitmaps() {
+  const CastShadow pictureShadow{welcomeShadowColor().current(), 26, QPointF(0, -12), [] {
+                                   QPainterPath outline;
+                                   outline.addRoundedRect(stage.translated(-stage.topLeft()), 16, 16);
+                                   return outline;
+                                 }()};
+  for (Shot shot : allShots) {
+    if (const Picture* drawn = picture(shot)) {
+      pictures[indexOf(shot)] = withShadow(renderFilmMarks(drawn->marks, drawn->size, bitmapScale), pictureShadow);
+    }
+  }
+  const Picture& badgePicture = Markings::badge();
+  badge = renderFilmMarks(badgePicture.marks, badgePicture.size, bitmapScale);
+
+  QImage capsuleFace(static_cast<int>(capsuleFrame.width() * bitmapScale),
+                     static_cast<int>(capsuleFrame.height() * bitmapScale), QImage::Format_ARGB32_Premultiplied);
+  capsuleFace.fill(Qt::transparent);
+  {
+    QPainter painter(&capsuleFace);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.scale(bitmapScale, bitmapScale);
+    const double radius = capsuleFrame.height() / 2;
+    QPainterPath face;
+    face.addRoundedRect(QRectF(QPointF(), capsuleFrame.size()), radius, radius);
+    painter.fillPath(face, welcomePaperColor().current());
+  }
+  capsuleFace.setDevicePixelRatio(bitmapScale);
+  capsule = withShadow(capsuleFace, {welcomeShadowColor().current(), 8, QPointF(0, -3), std::nullopt});
+
+  // A short piece of the cut line with its white glow, across its width; drawn stretched along
+  // the whole line, whose glow is the same everywhere but at its far ends, off the view.
+  QImage stroke(static_cast<int>(linePiece * bitmapScale), static_cast<int>(std::ceil(lineWidth * bitmapScale)),
+                QImage::Format_ARGB32_Premultiplied);
+  stroke.fill(welcomeCardColor().current());
+  stroke.setDevicePixelRatio(bitmapScale);
+  line = withShadow(stroke, {welcomeCardColor().current(), 6, QPointF(), std::nullopt});
+
+  for (const Photo which : {Photo::slide, Photo::audit}) {
+    const Picture& taken = Markings::photo(which);
+    photos[which == Photo::slide ? 0 : 1] =
+        withShadow(renderFilmMarks(taken.marks, taken.size, bitmapScale),
+                   {welcomeShadowColor().current(), 12, QPointF(0, -5), std::nullopt});
+  }
+  for (int step = 0; step <= scissorsSteps; ++step) {
+    const int pixels = static_cast<int>(scissorsSide * bitmapScale);
+    QImage mark(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    mark.fill(Qt::transparent);
+    {
+      QPainter painter(&mark);
+      paintBrandMark(0, painter, onColorForeground().in(std::nullopt), QRectF(0, 0, pixels, pixels), 1.45, 1,
+                     static_cast<double>(step) / scissorsSteps);
+    }
+    mark.setDevicePixelRatio(bitmapScale);
+    scissors[static_cast<std::size_t>(step)] =
+        withShadow(mark, {welcomeDeepShadowColor().current(), 9, QPointF(0, -3), std::nullopt});
+  }
+}
+
+WelcomeFilmView::Drawing::Drawing() {
+  timeFont = interfaceFont(true, currentInterfaceLanguage(), 13, FontWeight::semibold);
+  timeColor = welcomeHeadingColor().current();
+  // The palette's colours as they are when the view is made.
+  red = failureColor().current();
+  yellow = paletteYellow().current();
+  yellow.setAlphaF(0.45f);
+  pink = palettePink().current();
+}
+
+void WelcomeFilmView::Drawing::paintShot(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize) {
+  if (shot.opacity <= 0) return;
+  if (!shot.split && shot.opacity >= 1) {
+    paintWhole(painter, shot, viewSize);
+    return;
+  }
+  // A cut or fading shot is drawn whole once, aside, on the painter's fast paths; its halves are
+  // then that one picture, turned and moved, and fade as one.
+  const double ratio = painter.device()->devicePixelRatioF();
+  const QSize pixels(static_cast<int>(std::ceil(viewSize.width() * ratio)),
+                     static_cast<int>(std::ceil(viewSize.height() * ratio)));
+  if (layer.size() != pixels) layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  layer.fill(Qt::transparent);
+  {
+    QPainter aside(&layer);
+    aside.setRenderHints(painter.renderHints());
+    aside.scale(ratio, ratio);
+    paintWhole(aside, shot, viewSize);
+  }
+  painter.save();
+  painter.resetTransform();
+  painter.setOpacity(std::min(1.0, shot.opacity));
+  painter.setPen(Qt::NoPen);
+  // The halves turn by a few degrees at most while they fly apart: the nearest pixel of a picture
+  // drawn at the screen's own density is sharp enough, and several times quicker to place.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  const QTransform view = WelcomeStage::toView(viewSize);
+  const QTransform fromView = view.inverted();
+  const QPolygonF face(centredRect(viewSize));
+  for (const int side : {1, -1}) {
+    if (side < 0 && !shot.split) break;
+    const HalfPlace place = halfPlace(shot, side);
+    const QTransform onView = place.root * view;
+    QBrush picture(layer);
+    picture.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio) * fromView * onView);
+    painter.setBrush(picture);
+    painter.drawPolygon(onView.map(place.keeps ? onSide(face, *place.keeps) : face));
+  }
+  painter.restore();
+}
+
+void WelcomeFilmView::Drawing::paintShots(QPainter& painter, const Frame& frame, const QSizeF& viewSize) {
+  // The colours shot lies over the meeting, the meeting over the audit: a cut shot's halves
+  // fade to show the next.
+  std::vector<const ShotFrame*> order;
+  for (auto shot = allShots.rbegin(); shot != allShots.rend(); ++shot) {
+    const auto found = std::find_if(frame.shots.begin(), frame.shots.end(),
+                                    [&](const ShotFrame& candidate) { return candidate.shot == *shot; });
+    if (found != frame.shots.end() && found->opacity > 0) order.push_back(&*found);
+  }
+  // A whole opaque shot hides everything under it.
+  std::size_t lowest = 0;
+  for (std::size_t index = 0; index < order.size(); ++index) {
+    if (!order[index]->split && order[index]->opacity >= 1) lowest = index;
+  }
+  for (std::size_t index = lowest; index < order.size(); ++index) paintShot(painter, *order[index], viewSize);
+}
+
+void WelcomeFilmView::Drawing::paintWhole(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize) {
+  const QTransform view = WelcomeStage::toView(viewSize);
+  const QRectF bounds = centredRect(viewSize);
+  painter.save();
+  painter.setTransform(view);
+  painter.fillRect(bounds, coloursBrush(shot.shot, bounds));
+  const double zoom = 1 + shot.zoom;
+  const QTransform camera = QTransform::fromScale(zoom, zoom) * view;
+  const ShadowedPicture& drawn = pictures[indexOf(shot.shot)];
+  if (!drawn.image.isNull()) {
+    drawUpright(painter, camera, drawn.around(stage), drawn.image);
+    paintPictureMarks(painter, shot, halves[indexOf(shot.shot)], camera, viewSize);
+  }
+  painter.restore();
+}
+
+void WelcomeFilmView::Drawing::paintPictureMarks(QPainter& painter, const ShotFrame& shot, Half& half,
+                                                 const QTransform& camera, const QSizeF& viewSize) {
+  painter.setTransform(camera);
+  if (shot.shot == Shot::audit) {
+    if (shot.highlight > 0) {
+      const QRectF row = onStage(Markings::highlight);
+      QPainterPath grown;
+      const QRectF reached(row.topLeft(), QSizeF(row.width() * shot.highlight, row.height()));
+      const double radius = std::min({4.0, reached.width() / 2, reached.height() / 2});
+      grown.addRoundedRect(reached, radius, radius);
+      painter.fillPath(grown, yellow);
+    }
+    const auto shaft = Markings::arrowLine();
+    const QPointF toStage = stage.topLeft();
+    if (shot.arrow > 0) {
+      painter.setPen(QPen(pink, Markings::arrowWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawPath(partOfLine({shaft[0] + toStage, shaft[1] + toStage}, shot.arrow));
+    }
+    // The head shows only once the shaft nearly reaches the tip, fading in over the rest.
+    if (shot.arrow >= 0.85) {
+      const auto head = Markings::arrowHead();
+      const QPolygonF polygon{head[0] + toStage, head[1] + toStage, head[2] + toStage};
+      painter.save();
+      painter.setOpacity(painter.opacity() * Easing::linear.value(shot.arrow, 0.85, 1));
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(pink);
+      painter.drawPolygon(polygon);
+      painter.restore();
+    }
+    if (shot.badge > 0) {
+      const QRectF place = onStage(QRectF(Markings::badgeOrigin, QSizeF(26, 26)));
+      const QTransform grown = QTransform::fromScale(shot.badge, shot.badge) *
+                               QTransform::fromTranslate(place.center().x(), place.center().y()) * camera;
+      drawUpright(painter, grown, centredRect(place.size()), badge);
+      painter.setTransform(camera);
+    }
+  }
+  if (shot.selection && shot.selectionShows > 0) {
+    const QRectF selected = *shot.selection;
+    QPainterPath dimmed;
+    dimmed.setFillRule(Qt::OddEvenFill);
+    dimmed.addRect(centredRect(viewSize).adjusted(-200, -200, 200, 200));
+    dimmed.addRect(selected);
+    painter.save();
+    painter.setOpacity(painter.opacity() * std::min(1.0, shot.selectionShows));
+    painter.fillPath(dimmed, welcomeDimColor().current());
+    painter.setPen(QPen(captureOutlineColor().current(), 2.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(selected);
+    painter.restore();
+  }
+  if (shot.shot == Shot::meeting && shot.recording) {
+    const Recording& recording = *shot.recording;
+    if (recording.seconds != half.seconds) {
+      half.time.setText(QStringLiteral("0:%1").arg(recording.seconds, 2, 10, QLatin1Char('0')));
+      half.time.prepare(QTransform(), timeFont);
+      half.seconds = recording.seconds;
+      ++counterSettings;
+    }
+    painter.save();
+    painter.setOpacity(painter.opacity() * recording.shows);
+    drawUpright(painter, camera, capsule.around(capsuleFrame), capsule.image);
+    painter.setTransform(camera);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(red);
+    painter.save();
+    painter.setOpacity(painter.opacity() * recording.lit);
+    painter.drawEllipse(QRectF(capsuleFrame.topLeft() + QPointF(12, (26 - 9) / 2.0), QSizeF(9, 9)));
+    painter.restore();
+    painter.setTransform(
+        WelcomeStage::upright(QRectF(capsuleFrame.topLeft() + QPointF(28, (26 - 17) / 2.0), QSizeF(44, 17))) * camera);
+    painter.setFont(timeFont);
+    painter.setPen(timeColor);
+    painter.drawStaticText(QPointF(), half.time);
+    painter.restore();
+  }
+}
+
+void WelcomeFilmView::Drawing::paintAbove(QPainter& painter, const Frame& frame, const QSizeF& viewSize) {
+  const QTransform onView = WelcomeStage::toView(viewSize);
+  if (frame.photo) {
+    const PhotoFrame& photoFrame = *frame.photo;
+    const ShadowedPicture& taken = photo(photoFrame.photo);
+    painter.save();
+    painter.setOpacity(std::clamp(photoFrame.opacity, 0.0, 1.0));
+    drawUpright(painter, placed({photoFrame.x, photoFrame.y}, photoFrame.turn, photoFrame.scale) * onView,
+                taken.around(centredRect(Markings::photoSize(photoFrame.photo))), taken.image);
+    painter.restore();
+  }
+  if (frame.flash > 0) {
+    painter.save();
+    painter.resetTransform();
+    painter.setOpacity(std::min(1.0, frame.flash));
+    painter.fillRect(QRectF(QPointF(), viewSize), welcomeCardColor().current());
+    painter.restore();
+  }
+  if (frame.line && frame.line->opacity > 0) {
+    painter.save();
+    painter.setOpacity(std::min(1.0, frame.line->opacity));
+    // The piece's glow reaches past its ends; only its middle column is stretched over the line.
+    const QRectF middle((line.margin + linePiece / 2) * bitmapScale - 0.5, 0, 1, line.image.height());
+    const QRectF along(-lineReach, -lineWidth / 2 - line.margin, 2 * lineReach, lineWidth + 2 * line.margin);
+    painter.setTransform(WelcomeStage::upright(along) * placed({}, frame.line->angle, 1) * onView);
+    painter.drawImage(QRectF(QPointF(), along.size()), line.image, middle);
+    painter.restore();
+  }
+  if (frame.scissors) {
+    const Scissors& cutting = *frame.scissors;
+    // Rounded half away from zero, as the closing steps are counted.
+    const int step = static_cast<int>(std::lround(std::clamp(cutting.shut, 0.0, 1.0) * scissorsSteps));
+    scissorsShut = step;
+    const ShadowedPicture& mark = scissorsAt(step);
+    painter.save();
+    painter.setOpacity(std::clamp(cutting.opacity, 0.0, 1.0));
+    drawUpright(painter, placed({cutting.x, cutting.y}, cutting.turn, cutting.scale) * onView,
+                mark.around(centredRect(QSizeF(scissorsSide, scissorsSide))), mark.image);
+    painter.restore();
+  }
+}
+
+WelcomeFilmView::WelcomeFilmView(QWidget* parent) : QWidget(parent), drawing_(std::make_unique<Drawing>()) {
+  setObjectName(QStringLiteral("welcomeFilm"));
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+WelcomeFilmView::~WelcomeFilmView() = default;
+
+void WelcomeFilmView::showFrame(const Frame& frame) {
+  drawing_->shown = frame;
+  // The scissors' step is known as soon as the frame is, drawn or not.
+  if (frame.scissors) {
+    drawing_->scissorsShut = static_cast<int>(std::lround(std::clamp(frame.scissors->shut, 0.0, 1.0) * scissorsSteps));
+  }
+  update();
+}
+
+const std::optional<Frame>& WelcomeFilmView::shown() const {
+  return drawing_->shown;
+}
+
+int WelcomeFilmView::scissorsStep() const {
+  return drawing_->scissorsShut;
+}
+
+int WelcomeFilmView::counterTextSettings() const {
+  return drawing_->counterSettings;
+}
+
+void WelcomeFilmView::paintEvent(QPaintEvent*) {
+  if (!drawing_->shown) return;
+  const Frame& frame = *drawing_->shown;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  const QSizeF viewSize = size();
+  drawing_->paintShots(painter, frame, viewSize);
+  drawing_->paintAbove(painter, frame, viewSize);
+}
+
+void WelcomeFilmView::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  if (onClick) onClick();
+}
+
+}  // namespace Vorell

@@ -1,0 +1,229 @@
+#include "VorellApp/Welcome/WelcomeHero.h"
+
+#include "VorellApp/Welcome/ShadowedPicture.h"
+#include "VorellApp/Welcome/StageMatrix.h"
+#include "VorellApp/Welcome/WelcomeStage.h"
+#include "VorellCore/Commands/CommandFacts.h"
+#include "VorellCore/Commands/CommandLook.h"
+#include "VorellCore/Icons/BrandImages.h"
+#include "VorellCore/Icons/IconArtPainter.h"
+#include "VorellCore/Icons/VorellIcons.h"
+#include "VorellCore/Interface/InterfaceColors.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Vorell {
+
+namespace {
+
+using WelcomeStage::bitmapScale;
+constexpr double cardCorner = 16;
+constexpr double symbolSide = 46;
+
+// One layer of the stage: its bitmap with the shadow baked in, the size of its face, and where
+// the last frame put it.
+struct Layer {
+  ShadowedPicture picture;
+  QSizeF face;
+  StageMatrix placement = StageMatrix::identity();
+  double opacity = 1;
+};
+
+QColor blended(const QColor& from, const QColor& to, double fraction) {
+  const QColor a = from.toRgb();
+  const QColor b = to.toRgb();
+  return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * fraction),
+                          static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * fraction),
+                          static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * fraction),
+                          static_cast<float>(a.alphaF() + (b.alphaF() - a.alphaF()) * fraction));
+}
+
+QImage cardFace(const WelcomeScene::Card& card) {
+  const QSizeF size(card.width, card.height);
+  QImage image(static_cast<int>(std::ceil(size.width() * bitmapScale)),
+               static_cast<int>(std::ceil(size.height() * bitmapScale)), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  const Command command = WelcomeScene::cardCommand(card);
+  const QColor tint = commandTint(command).current();
+  const QColor white = onColorForeground().current();
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.scale(bitmapScale, bitmapScale);
+    QPainterPath face;
+    face.addRoundedRect(QRectF(QPointF(), size), cardCorner, cardCorner);
+    // From the top-left corner, the tint lightened towards white, to the bottom-right, the tint.
+    QLinearGradient gradient(QPointF(0, 0), QPointF(1, 1));
+    gradient.setColorAt(0, blended(tint, white, 0.38));
+    gradient.setColorAt(1, tint);
+    QBrush brush(gradient);
+    brush.setTransform(QTransform::fromScale(size.width(), size.height()));
+    painter.fillPath(face, brush);
+    QColor edge = white;
+    edge.setAlphaF(0.45f);
+    painter.setPen(QPen(edge, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(QPointF(), size).adjusted(0.5, 0.5, -0.5, -0.5), cardCorner - 0.5, cardCorner - 0.5);
+    if (const IconArt* art = VorellIcons::named(commandSymbolName(command))) {
+      const QRectF symbol((size.width() - symbolSide) / 2, (size.height() - symbolSide) / 2, symbolSide, symbolSide);
+      paintIconArtInContext(painter, white, std::nullopt, *art, symbol, 1);
+    }
+  }
+  image.setDevicePixelRatio(bitmapScale);
+  return image;
+}
+
+// The four corners of a rectangle centred on the layer's anchor, top-left first, clockwise on
+// the screen (y upwards here).
+std::array<StageMatrix::Point, 4> cornersAround(QSizeF size) {
+  const double w = size.width() / 2;
+  const double h = size.height() / 2;
+  return {{{-w, h, 0}, {w, h, 0}, {w, -h, 0}, {-w, -h, 0}}};
+}
+
+}  // namespace
+
+struct WelcomeHero::Stage {
+  std::vector<Layer> cards;
+  Layer icon;
+  StageMatrix scene = StageMatrix::identity();
+  std::optional<WelcomeScene::Lean> lean;
+  QPointer<QWindow> tracked;
+
+  // The corners of a rectangle of the layer in the view (Qt's coordinates); empty when a corner
+  // falls behind the eye.
+  QPolygonF project(const Layer& layer, QSizeF size, const QSizeF& viewSize) const {
+    const StageMatrix whole = layer.placement * scene * StageMatrix::perspective(WelcomeScene::perspective);
+    const QTransform view = WelcomeStage::toView(viewSize);
+    QPolygonF corners;
+    for (const StageMatrix::Point& corner : cornersAround(size)) {
+      StageMatrix::Projected projected;
+      if (!whole.project(corner, projected)) return {};
+      corners << view.map(projected.at);
+    }
+    return corners;
+  }
+
+  double depth(const Layer& layer) const {
+    StageMatrix::Projected projected;
+    (layer.placement * scene).project({0, 0, 0}, projected);
+    return projected.depth;
+  }
+};
+
+WelcomeHero::WelcomeHero(QWidget* parent) : QWidget(parent), stage_(std::make_unique<Stage>()) {
+  setObjectName(QStringLiteral("welcomeHero"));
+  for (const WelcomeScene::Card& card : WelcomeScene::cards) {
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(0, 0, card.width, card.height), cardCorner, cardCorner);
+    QColor shadow = iconShadowColor().current();
+    shadow.setAlphaF(shadow.alphaF() * 0.7f);
+    stage_->cards.push_back(
+        Layer{withShadow(cardFace(card), {shadow, 16, QPointF(0, -8), outline}), QSizeF(card.width, card.height)});
+  }
+  const double iconSide = WelcomeScene::iconRest.side;
+  QImage icon;
+  if (auto bitmap = appIconBitmap(0, static_cast<int>(iconSide * bitmapScale), iconThemes().front().colors)) {
+    icon = *bitmap;
+    icon.setDevicePixelRatio(bitmapScale);
+  }
+  stage_->icon = Layer{withShadow(icon, {iconShadowColor().current(), 22, QPointF(0, -10), std::nullopt}),
+                       QSizeF(iconSide, iconSide)};
+  const WelcomeScene::Lean resting = WelcomeScene::restingLean;
+  apply(WelcomeScene::frame(WelcomeScene::Act::playing(), true, 0, resting.yaw, resting.pitch));
+}
+
+WelcomeHero::~WelcomeHero() {
+  if (stage_->tracked) stage_->tracked->removeEventFilter(this);
+}
+
+void WelcomeHero::apply(const WelcomeScene::Frame& frame) {
+  stage_->scene = StageMatrix::rotation(frame.pitch, 1, 0, 0) * StageMatrix::rotation(frame.yaw, 0, 1, 0);
+  const auto posed = [](Layer& layer, const WelcomeScene::Pose& pose) {
+    layer.placement = StageMatrix::scale(pose.scale, pose.scale, 1) * StageMatrix::rotation(pose.yaw, 0, 1, 0) *
+                      StageMatrix::translation(pose.x, pose.y, pose.z);
+    layer.opacity = std::clamp(pose.opacity, 0.0, 1.0);
+  };
+  for (std::size_t index = 0; index < stage_->cards.size() && index < frame.cards.size(); ++index) {
+    posed(stage_->cards[index], frame.cards[index]);
+  }
+  posed(stage_->icon, frame.icon);
+  update();
+}
+
+const std::optional<WelcomeScene::Lean>& WelcomeHero::pointerLean() const {
+  return stage_->lean;
+}
+
+QPolygonF WelcomeHero::cardCorners(std::size_t index) const {
+  if (index >= stage_->cards.size()) return {};
+  const Layer& card = stage_->cards[index];
+  return stage_->project(card, card.face, size());
+}
+
+QPolygonF WelcomeHero::iconCorners() const {
+  return stage_->project(stage_->icon, stage_->icon.face, size());
+}
+
+void WelcomeHero::paintEvent(QPaintEvent*) {
+  std::vector<const Layer*> order;
+  order.reserve(stage_->cards.size() + 1);
+  for (const Layer& card : stage_->cards) order.push_back(&card);
+  order.push_back(&stage_->icon);
+  // Back to front, so nearer layers cover farther ones.
+  std::stable_sort(order.begin(), order.end(),
+                   [&](const Layer* a, const Layer* b) { return stage_->depth(*a) < stage_->depth(*b); });
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  for (const Layer* layer : order) {
+    if (layer->opacity <= 0 || layer->picture.image.isNull()) continue;
+    const QRectF around = layer->picture.around(QRectF(QPointF(), layer->face));
+    const QPolygonF corners = stage_->project(*layer, around.size(), size());
+    if (corners.size() != 4) continue;
+    const QSizeF drawn = around.size();
+    QTransform onto;
+    const QPolygonF flat{QPointF(0, 0), QPointF(drawn.width(), 0), QPointF(drawn.width(), drawn.height()),
+                         QPointF(0, drawn.height())};
+    if (!QTransform::quadToQuad(flat, corners, onto)) continue;
+    painter.setTransform(onto);
+    painter.setOpacity(layer->opacity);
+    painter.drawImage(QRectF(QPointF(), drawn), layer->picture.image);
+  }
+}
+
+void WelcomeHero::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  followPointerOf(window()->windowHandle());
+}
+
+void WelcomeHero::followPointerOf(QWindow* window) {
+  if (stage_->tracked == window) return;
+  if (stage_->tracked) stage_->tracked->removeEventFilter(this);
+  stage_->lean.reset();
+  stage_->tracked = window;
+  if (window) window->installEventFilter(this);
+}
+
+bool WelcomeHero::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == stage_->tracked) {
+    if (event->type() == QEvent::MouseMove) {
+      // The pointer anywhere over the window leans the stage, measured from the window's centre.
+      const QPointF at = static_cast<QMouseEvent*>(event)->position();
+      const QPointF offset = WelcomeStage::offsetFromCentre(at, stage_->tracked->size());
+      stage_->lean = WelcomeScene::lean(offset.x(), offset.y());
+    } else if (event->type() == QEvent::Leave) {
+      stage_->lean.reset();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace Vorell
