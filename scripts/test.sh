@@ -46,8 +46,11 @@ built=$SECONDS
 
 # The fuzzers, built with clang and run briefly, so that they keep building and the parsers of
 # outside input keep holding; scripts/run-fuzzers.sh runs them for longer.
-# Built unoptimised here: a short run only needs them built and working.
-VORELL_FUZZ_BUILD_TYPE=${VORELL_FUZZ_BUILD_TYPE:-Debug} bash scripts/run-fuzzers.sh "${VORELL_FUZZ_SECONDS:-15}"
+# Built unoptimised here: a short run only needs them built and working, and starts from
+# generated inputs of 32 KiB (the caps are still tried), which it reads in a few
+# seconds.
+VORELL_FUZZ_BUILD_TYPE=${VORELL_FUZZ_BUILD_TYPE:-Debug} VORELL_FUZZ_SEED_BYTES=${VORELL_FUZZ_SEED_BYTES:-32768} \
+  bash scripts/run-fuzzers.sh "${VORELL_FUZZ_SECONDS:-15}"
 fuzzed=$SECONDS
 
 # VORELL_BUSY=N runs the tests beside N processes that keep a core busy each, as on a developer's

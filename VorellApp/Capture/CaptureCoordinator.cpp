@@ -438,7 +438,7 @@ void CaptureCoordinator::markupFinished(QuickMarkup::Outcome outcome, const File
 void CaptureCoordinator::resumeAfterQuitCancelled(const std::function<void(const FileURL&)>& opener) {
   quitting_ = false;
   std::vector<PendingDelivery> deliveries = std::exchange(pendingDeliveries_, {});
-  if (markup_) markup_->cancelQuitReview();
+  if (markup_) markup_->handOver().cancelQuitReview();
   // A mark-up sheet that cannot be made reports here, each with its own notice.
   for (const auto& delivery : deliveries) {
     if (auto failure = followUpCapture(delivery, opener)) captureFailed(*failure);

@@ -3,12 +3,9 @@
 #include "VorellApp/Editor/EditorCanvasDocument.h"
 #include "VorellApp/Interface/HoverTip.h"
 #include "VorellApp/Interface/NoticeCenter.h"
-#include "VorellApp/Interface/Screens.h"
 #include "VorellApp/OwnWindows/ComeForward.h"
-#include "VorellApp/Timing/RunAfterDelay.h"
 #include "VorellCore/Capture/Screenshot.h"
 #include "VorellCore/Document/FileIdentity.h"
-#include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Interface/OwnPanels.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
@@ -24,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLineF>
 #include <QScreen>
-#include <QPainter>
 #include <QWidget>
 #include <QWindow>
 
@@ -34,76 +30,6 @@
 #include <utility>
 
 namespace Vorell {
-
-namespace {
-
-// The window manager keeps the sheet's windows above the others, so the notices and hover tips
-// that open later still come above them.
-constexpr Qt::WindowFlags sheetWindowFlags =
-    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint;
-constexpr Qt::WindowFlags passiveWindowFlags = sheetWindowFlags | Qt::WindowDoesNotAcceptFocus;
-constexpr double shadeAlpha = 0.35;
-constexpr double frameWidth = 2;
-
-// One screen dimmed: the live screen through a compositor, else a picture of it taken
-// before the sheet showed, painted under the same dimming.
-// A shade also draws the outline's rim: a window manager may keep a screen-sized shade above
-// the frame window (openbox does), and the rim must show either way.
-class ShadeWindow final : public QWidget {
-public:
-  ShadeWindow(const QRectF& geometry, std::optional<QImage> picture, bool translucent, const QRect& outline)
-      : QWidget(nullptr, passiveWindowFlags), picture_(std::move(picture)), outline_(outline) {
-    setAttribute(Qt::WA_ShowWithoutActivating, true);
-    setAttribute(Qt::WA_TranslucentBackground, translucent);
-    setAttribute(Qt::WA_NoSystemBackground, translucent);
-    setGeometry(geometry.toAlignedRect());
-  }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    if (picture_) painter.drawImage(rect(), *picture_);
-    painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, shadeAlpha));
-    painter.fillRect(outline_.translated(-geometry().topLeft()), captureOutlineColor().current());
-  }
-
-private:
-  std::optional<QImage> picture_;
-  QRect outline_;
-};
-
-// The outline around the picture; the canvas window covers all but its rim.
-class FrameWindow final : public QWidget {
-public:
-  FrameWindow() : QWidget(nullptr, passiveWindowFlags | Qt::WindowTransparentForInput) {
-    setAttribute(Qt::WA_ShowWithoutActivating, true);
-  }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), captureOutlineColor().current());
-  }
-};
-
-std::vector<SharedAnnotation> withoutRepeats(std::vector<SharedAnnotation> known,
-                                             const std::vector<SharedAnnotation>& added) {
-  for (const SharedAnnotation& mark : added) {
-    const bool listed = std::any_of(known.begin(), known.end(),
-                                    [&](const SharedAnnotation& other) { return other->id() == mark->id(); });
-    if (!listed) known.push_back(mark);
-  }
-  return known;
-}
-
-bool holdsEveryMark(const std::vector<SharedAnnotation>& marks, const std::vector<SharedAnnotation>& wanted) {
-  return std::all_of(wanted.begin(), wanted.end(), [&](const SharedAnnotation& mark) {
-    return std::any_of(marks.begin(), marks.end(),
-                       [&](const SharedAnnotation& other) { return other->id() == mark->id(); });
-  });
-}
-
-}  // namespace
 
 const std::vector<CanvasView::Tool>& QuickMarkup::offeredTools() {
   using Tool = CanvasView::Tool;
@@ -166,10 +92,12 @@ QuickMarkup::QuickMarkup(std::shared_ptr<EditorDocument> document, std::optional
                          const QRectF& place, SettingsStore& settings, Sources sources)
     : document_(std::move(document)),
       canvas_(new CanvasView(std::make_shared<EditorCanvasDocument>(document_))),
-      settings_(settings),
       sources_(std::move(sources)),
       place_(place),
-      screen_(screen) {
+      windows_(std::make_unique<QuickMarkupWindows>(place)),
+      toolbar_(std::make_unique<QuickMarkupToolbar>(*this, settings, screen)),
+      reload_(std::make_unique<QuickMarkupReload>(*this)),
+      handOver_(std::make_unique<QuickMarkupHandOver>(*this)) {
   canvas_->setObjectName(QStringLiteral("quickMarkupCanvas"));
 }
 
@@ -181,9 +109,7 @@ QuickMarkup::~QuickMarkup() {
   }
   // The canvas lives in the canvas window once shown, else on its own.
   if (canvas_ && canvas_->parentWidget() == nullptr) delete canvas_.data();
-  for (const auto& window : windows_) delete window.data();
-  for (const auto& window : transferVisibleWindows_) delete window.data();
-  for (const auto& window : quitVisibleWindows_) delete window.data();
+  windows_.reset();
 }
 
 void QuickMarkup::wireCallbacks() {
@@ -191,15 +117,15 @@ void QuickMarkup::wireCallbacks() {
   document_->onChange = [weak] {
     if (auto sheet = weak.lock()) {
       sheet->canvas_->model().reloadMarks();
-      sheet->refreshControls();
+      sheet->toolbar_->refresh();
     }
   };
   document_->onChangedElsewhere = [weak](HeldCapture::Standing standing, const std::vector<SharedAnnotation>& marks) {
-    if (auto sheet = weak.lock()) sheet->filesChangedElsewhere(standing, marks);
+    if (auto sheet = weak.lock()) sheet->reload_->filesChangedElsewhere(standing, marks);
   };
   CanvasModel& model = canvas_->model();
   model.onSelectionChange = [weak] {
-    if (auto sheet = weak.lock()) sheet->refreshControls();
+    if (auto sheet = weak.lock()) sheet->toolbar_->refresh();
   };
   model.onCopy = [weak] {
     if (auto sheet = weak.lock()) sheet->finish(Outcome::copied);
@@ -212,75 +138,15 @@ void QuickMarkup::wireCallbacks() {
 // --- Presenting -------------------------------------------------------------------------------
 
 void QuickMarkup::presentQuickMarkup() {
-  if (isOver_ || !windows_.empty()) return;
+  if (isOver_ || !windows_->empty()) return;
   ownWindowWasInFront_ = sources_.ownWindowInFront && sources_.ownWindowInFront();
-  makeShades();
-  windows_.emplace_back(makeFrameWindow());
-  QWidget* canvasWindow = makeCanvasWindow();
-  QWidget* toolbar = makeToolbar();
-  windows_.emplace_back(canvasWindow);
-  windows_.emplace_back(toolbar);
-  placeToolbar();
+  windows_->build(canvas_, sources_.translucent && sources_.translucent(), sources_.pictureOfScreen,
+                  [this] { return toolbar_->makeWindow(); });
+  toolbar_->place();
   qApp->installEventFilter(this);
   watchingKeys_ = true;
-
-  canvasWindow->show();
-  canvasWindow->raise();
-  // The canvas window is the last one shown, so coming forward gives it the keyboard.
-  if (sources_.comeForward) sources_.comeForward();
-  canvasWindow->activateWindow();
-  canvas_->setFocus(Qt::OtherFocusReason);
-  // The window manager raises the sheet it activates; a bar inside the picture's edge (a whole
-  // screen) stays above it only as the sheet's own transient window.
-  toolbar->winId();
-  toolbar->windowHandle()->setTransientParent(canvasWindow->windowHandle());
-  toolbar->show();
-  toolbar->raise();
-  refreshControls();
-}
-
-void QuickMarkup::makeShades() {
-  const bool translucent = sources_.translucent && sources_.translucent();
-  const PlacementScreens space = currentPlacementScreens();
-  // Every screen is pictured before the first shade shows, so no picture holds a shade.
-  std::vector<std::optional<QImage>> pictures;
-  for (const QtScreen& screen : space.screens()) {
-    pictures.push_back(!translucent && sources_.pictureOfScreen ? sources_.pictureOfScreen(screen.geometry)
-                                                                : std::nullopt);
-  }
-  const QRect outline = outlineOnScreens();
-  for (std::size_t index = 0; index < space.screens().size(); ++index) {
-    auto* shade = new ShadeWindow(space.screens()[index].geometry, std::move(pictures[index]), translucent, outline);
-    shade->setObjectName(QStringLiteral("quickMarkupShade-%1").arg(index));
-    shade->show();
-    registerOwnPanel(shade->windowHandle());
-    windows_.emplace_back(shade);
-  }
-}
-
-QRect QuickMarkup::outlineOnScreens() const {
-  const QRectF outline = place_.adjusted(-frameWidth, -frameWidth, frameWidth, frameWidth);
-  return currentPlacementScreens().fromPlacement(outline).toAlignedRect();
-}
-
-QWidget* QuickMarkup::makeFrameWindow() {
-  auto* frame = new FrameWindow;
-  frame->setObjectName(QStringLiteral("quickMarkupFrame"));
-  frame->setGeometry(outlineOnScreens());
-  frame->show();
-  registerOwnPanel(frame->windowHandle());
-  return frame;
-}
-
-QWidget* QuickMarkup::makeCanvasWindow() {
-  auto* window = new QWidget(nullptr, sheetWindowFlags);
-  window->setObjectName(QStringLiteral("quickMarkupCanvasWindow"));
-  window->setGeometry(currentPlacementScreens().fromPlacement(place_).toAlignedRect());
-  canvas_->setParent(window);
-  canvas_->setGeometry(0, 0, window->width(), window->height());
-  canvas_->show();
-  window->setFocusProxy(canvas_);
-  return window;
+  windows_->show(canvas_, sources_.comeForward);
+  toolbar_->refresh();
 }
 
 // --- Keys and endings ------------------------------------------------------------------------
@@ -295,7 +161,7 @@ bool QuickMarkup::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool QuickMarkup::handleKey(const QKeyEvent& event) {
-  if (isOver_ || quitReview_ || transfer_) return false;
+  if (isOver_ || handOver_->quitReviewUnderWay() || handOver_->transferInFlight()) return false;
   QWidget* window = canvasWindow();
   if (window == nullptr || window->focusWidget() != canvas_.data()) return false;
   const Qt::KeyboardModifiers held = event.modifiers();
@@ -321,7 +187,7 @@ bool QuickMarkup::handleKey(const QKeyEvent& event) {
 }
 
 void QuickMarkup::finish(Outcome outcome) {
-  if (isOver_ || finishing_ || transfer_ || quitReview_) return;
+  if (isOver_ || finishing_ || handOver_->transferInFlight() || handOver_->quitReviewUnderWay()) return;
   finishing_ = true;
   struct Clear {
     bool& flag;
@@ -331,11 +197,11 @@ void QuickMarkup::finish(Outcome outcome) {
   const auto keep = shared_from_this();
 
   canvas_->model().commitTextEditing();
-  const bool reopened = reloadChangedFiles();
+  const bool reopened = reload_->reloadChangedFiles();
   if (outcome == Outcome::cancelled) {
     end(Outcome::cancelled);
   } else if (document_->hasUnkeptChanges()) {
-    transferToEditor();
+    handOver_->transferToEditor();
   } else if (reopened) {
     end(Outcome::toEditor);
   } else if (outcome == Outcome::copied) {
@@ -350,7 +216,7 @@ void QuickMarkup::copyPicture() {
   if (const auto* error = std::get_if<EditorError>(&composed)) {
     switch (error->kind()) {
       case EditorError::Case::changedElsewhere:
-        filesChangedElsewhere(HeldCapture::Standing::changedElsewhere, {});
+        reload_->filesChangedElsewhere(HeldCapture::Standing::changedElsewhere, {});
         return;
       case EditorError::Case::inConflict:
         noticeError(*error, NoticeKind::failure, 6);
@@ -393,7 +259,7 @@ void QuickMarkup::end(Outcome outcome) {
   HoverTip::shared().hide();
   if (watchingKeys_) qApp->removeEventFilter(this);
   watchingKeys_ = false;
-  orderEveryWindowOut();
+  windows_->orderOut();
   if (outcome != Outcome::toEditor && sources_.giveBackKeyboard) sources_.giveBackKeyboard(ownWindowWasInFront_);
   if (onFinish) onFinish(outcome, document_->url());
 }
@@ -477,58 +343,11 @@ std::optional<HeldThumbnail> QuickMarkup::heldThumbnail(const std::filesystem::p
   return std::nullopt;
 }
 
-// --- Windows ----------------------------------------------------------------------------------
-
-std::vector<QWidget*> QuickMarkup::windows() const {
-  std::vector<QWidget*> result;
-  for (const auto& window : windows_) {
-    if (window) result.push_back(window.data());
-  }
-  return result;
-}
-
-QWidget* QuickMarkup::toolbarWindow() const {
-  return windows_.size() >= 2 ? windows_.back().data() : nullptr;
-}
-
-QWidget* QuickMarkup::canvasWindow() const {
-  return windows_.size() >= 2 ? windows_[windows_.size() - 2].data() : nullptr;
-}
-
-std::vector<QPointer<QWidget>> QuickMarkup::visibleWindows() const {
-  std::vector<QPointer<QWidget>> visible;
-  for (const auto& window : windows_) {
-    if (window && window->isVisible()) visible.push_back(window);
-  }
-  return visible;
-}
-
-void QuickMarkup::orderEveryWindowOut() {
-  for (const auto& window : windows_) {
-    if (window) window->hide();
-  }
-}
-
-void QuickMarkup::showWindowsAgain(const std::vector<QPointer<QWidget>>& windows) {
-  QWidget* canvasWindow = this->canvasWindow();
-  for (const auto& window : windows) {
-    if (window) window->show();
-  }
-  const bool canvasShown =
-      std::any_of(windows.begin(), windows.end(), [&](const auto& window) { return window.data() == canvasWindow; });
-  if (canvasShown && canvasWindow != nullptr) {
-    canvasWindow->raise();
-    canvasWindow->activateWindow();
-    canvas_->setFocus(Qt::OtherFocusReason);
-    if (QWidget* toolbar = toolbarWindow(); toolbar != nullptr && toolbar->isVisible()) toolbar->raise();
-  }
-}
+// --- Notices and the canvas -----------------------------------------------------------------
 
 void QuickMarkup::setLocked(bool locked) {
   canvas_->model().setLocked(locked);
 }
-
-// --- Notices ----------------------------------------------------------------------------------
 
 void QuickMarkup::notice(const QString& text, NoticeKind kind, double seconds) {
   if (sources_.showNotice) sources_.showNotice(text, kind, seconds);
@@ -540,79 +359,6 @@ void QuickMarkup::noticeError(const EditorError& error, NoticeKind kind, double 
 
 void QuickMarkup::temporarilyUnavailable() {
   noticeError(document_->neverComparable().value_or(EditorError::temporarilyUnavailable()), NoticeKind::warning, 3);
-}
-
-// --- Changes elsewhere ------------------------------------------------------------------------
-
-void QuickMarkup::filesChangedElsewhere(HeldCapture::Standing standing, const std::vector<SharedAnnotation>& marks) {
-  switch (standing) {
-    case HeldCapture::Standing::asHeld:
-      return;
-    case HeldCapture::Standing::changedElsewhere: {
-      pendingAdditions_ = withoutRepeats(std::move(pendingAdditions_), marks);
-      if (reloadScheduled_) return;
-      reloadScheduled_ = true;
-      // Never inside the document's own callback: the reopen waits for the next turn.
-      std::weak_ptr<QuickMarkup> weak = weak_from_this();
-      runAfterDelay(0, [weak] {
-        auto sheet = weak.lock();
-        if (sheet && sheet->reloadScheduled_) sheet->finish(Outcome::toEditor);
-      });
-      return;
-    }
-    case HeldCapture::Standing::inConflict:
-      noticeError(EditorError::inConflict(), NoticeKind::failure, 6);
-      return;
-    case HeldCapture::Standing::temporarilyUnavailable:
-      temporarilyUnavailable();
-      return;
-  }
-}
-
-bool QuickMarkup::reloadChangedFiles() {
-  if (!reloadScheduled_) return false;
-  canvas_->model().commitTextEditing();
-  reloadScheduled_ = false;
-  const std::vector<SharedAnnotation> additions = std::exchange(pendingAdditions_, {});
-  if (document_->hasUnkeptChanges()) {
-    document_->addAnnotations(additions);
-    return true;
-  }
-  auto next = document_->afterInspection(document_->inspect());
-  if (std::holds_alternative<EditorError>(next)) {
-    document_->addAnnotations(additions);
-    return true;
-  }
-  auto fresh = std::get<std::shared_ptr<EditorDocument>>(std::move(next));
-  const bool trusted = document_->openedIdentity() && fresh->openedIdentity() &&
-                       document_->openedIdentity() == fresh->openedIdentity() && !fresh->isFromLaterVersion();
-  if (!trusted) {
-    document_->addAnnotations(additions);
-    return true;
-  }
-  if (!additions.empty()) {
-    PictureEdit edit = fresh->history().current;
-    edit.annotations = withoutRepeats(std::move(edit.annotations), additions);
-    fresh->apply(edit);
-    if (!holdsEveryMark(fresh->history().current.annotations, additions)) {
-      document_->addAnnotations(additions);
-      return true;
-    }
-  }
-  if (fresh != document_) replaceDocument(fresh);
-  if (document_->hasUnkeptChanges()) return true;
-  notice(QString::fromStdString(
-             additions.empty()
-                 ? phrase("沒有做：這個擷取的檔案在別處被改過，已照現在的樣子重新打開。看過再試一次",
-                          "Not done: this capture's files were changed elsewhere, so it was opened again as they now "
-                          "are. Look it over and try again",
-                          currentInterfaceLanguage())
-                 : phrase("這個擷取的檔案在別處被改過，已照現在的樣子重新打開，剛才加的標註也加了上去。看過再繼續",
-                          "This capture's files were changed elsewhere, so it was opened again as they now are, and "
-                          "the marks just added were put on it too. Look it over and go on",
-                          currentInterfaceLanguage())),
-         NoticeKind::warning, 5);
-  return true;
 }
 
 void QuickMarkup::replaceDocument(std::shared_ptr<EditorDocument> next) {
@@ -637,130 +383,7 @@ void QuickMarkup::replaceDocument(std::shared_ptr<EditorDocument> next) {
   canvas_ = fresh;
   wireCallbacks();
   if (hadFocus) fresh->setFocus(Qt::OtherFocusReason);
-  refreshControls();
-}
-
-// --- Handing over to the editor ---------------------------------------------------------------
-
-void QuickMarkup::transferToEditor() {
-  if (!onTransfer) {
-    noticeError(EditorError::unkeptChanges(), NoticeKind::failure, 6);
-    return;
-  }
-  const QUuid id = QUuid::createUuid();
-  transfer_ = id;
-  setLocked(true);
-  HoverTip::shared().hide();
-  transferVisibleWindows_ = visibleWindows();
-  orderEveryWindowOut();
-  std::weak_ptr<QuickMarkup> weak = weak_from_this();
-  onTransfer(document_, [weak, id](bool ok) {
-    if (auto sheet = weak.lock()) sheet->transferFinished(ok, id);
-  });
-}
-
-void QuickMarkup::transferFinished(bool ok, const QUuid& id) {
-  if (!transfer_ || *transfer_ != id || isOver_) return;
-  transfer_.reset();
-  const auto keep = shared_from_this();
-  const std::vector<QPointer<QWidget>> visible = std::exchange(transferVisibleWindows_, {});
-  const std::shared_ptr<EditorQuitReview> waiting = std::exchange(pendingQuitReview_, nullptr);
-  if (ok) {
-    end(Outcome::toEditor);
-    if (waiting) finishQuitReview(true, waiting);
-    return;
-  }
-  wireCallbacks();
-  setLocked(quitReview_ != nullptr);
-  canvas_->model().reloadMarks();
-  refreshControls();
-  if (waiting && waiting == quitReview_) {
-    continueQuitReview(waiting);
-    return;
-  }
-  if (quitReview_) return;
-  if (!visible.empty() && sources_.comeForward) sources_.comeForward();
-  showWindowsAgain(visible);
-}
-
-// --- Quitting ---------------------------------------------------------------------------------
-
-bool QuickMarkup::hasUnsavedMarks() {
-  if (isOver_) return false;
-  canvas_->model().commitTextEditing();
-  if (!document_->hasUnkeptChanges()) return false;
-  if (!quitReview_) return true;
-  return !quitReview_->covers(*document_);
-}
-
-void QuickMarkup::beginQuitReview() {
-  if (isOver_ || quitReview_) return;
-  canvas_->model().commitTextEditing();
-  reloadChangedFiles();
-  quitReview_ = std::make_shared<EditorQuitReview>();
-  quitVisibleWindows_ = transfer_ ? transferVisibleWindows_ : visibleWindows();
-  setLocked(true);
-  HoverTip::shared().hide();
-  orderEveryWindowOut();
-}
-
-void QuickMarkup::reviewForQuit(Answer continuation) {
-  if (isOver_) {
-    continuation(true);
-    return;
-  }
-  beginQuitReview();
-  quitCompletions_.push_back(std::move(continuation));
-  if (!transfer_) {
-    continueQuitReview(quitReview_);
-  } else {
-    pendingQuitReview_ = quitReview_;
-  }
-}
-
-void QuickMarkup::continueQuitReview(const std::shared_ptr<EditorQuitReview>& review) {
-  if (review != quitReview_ || quitReviewInFlight_) return;
-  if (!document_->hasUnkeptChanges() || review->covers(*document_)) {
-    finishQuitReview(true, review);
-    return;
-  }
-  if (!onQuitReview) {
-    // Marks nobody has looked at are never dropped by a quit.
-    log("markup: no review of unkept marks can be opened; the quit waits");
-    finishQuitReview(false, review);
-    return;
-  }
-  quitReviewInFlight_ = true;
-  std::weak_ptr<QuickMarkup> weak = weak_from_this();
-  onQuitReview(document_, review, [weak, review](bool answer) {
-    if (auto sheet = weak.lock()) sheet->quitReviewAnswered(answer, review);
-  });
-}
-
-void QuickMarkup::quitReviewAnswered(bool answer, const std::shared_ptr<EditorQuitReview>& review) {
-  if (isOver_) return;
-  wireCallbacks();
-  if (review != quitReview_) return;
-  quitReviewInFlight_ = false;
-  finishQuitReview(answer, review);
-}
-
-void QuickMarkup::finishQuitReview(bool answer, const std::shared_ptr<EditorQuitReview>& review) {
-  if (review != quitReview_) return;
-  for (auto& completion : std::exchange(quitCompletions_, {})) completion(answer);
-}
-
-void QuickMarkup::cancelQuitReview() {
-  if (!quitReview_) return;
-  quitReview_.reset();
-  pendingQuitReview_.reset();
-  quitCompletions_.clear();
-  quitReviewInFlight_ = false;
-  const std::vector<QPointer<QWidget>> visible = std::exchange(quitVisibleWindows_, {});
-  if (isOver_) return;
-  wireCallbacks();
-  setLocked(transfer_.has_value());
-  if (!transfer_) showWindowsAgain(visible);
+  toolbar_->refresh();
 }
 
 }  // namespace Vorell

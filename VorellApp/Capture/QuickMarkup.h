@@ -1,5 +1,9 @@
 #pragma once
 
+#include "VorellApp/Capture/QuickMarkupHandOver.h"
+#include "VorellApp/Capture/QuickMarkupReload.h"
+#include "VorellApp/Capture/QuickMarkupToolbar.h"
+#include "VorellApp/Capture/QuickMarkupWindows.h"
 #include "VorellApp/Editor/CanvasView.h"
 #include "VorellApp/Editor/EditorDeparture.h"
 #include "VorellApp/Interface/NoticeKind.h"
@@ -10,18 +14,16 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
-#include <QUuid>
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <string>
 #include <variant>
 #include <vector>
 
+class QKeyEvent;
 class QWidget;
 
 namespace VorellPlatform {
@@ -30,16 +32,15 @@ class Pasteboard;
 
 namespace Vorell {
 
-class ColorRow;
-class GlassButton;
-class HidingChoice;
 class SettingsStore;
 
 // The quick mark-up sheet: a capture just written, laid back over the screen where it was
 // taken with every screen dimmed around it, marked with the canvas through a small tool bar,
 // and ended by copying, keeping, going on in the editor or dropping the capture. Every mark is
-// kept in the capture's sidecar by the open document as it is made. Main thread only; made
-// only by `make`, held by its owner until `onFinish`.
+// kept in the capture's sidecar by the open document as it is made. Its parts: the windows,
+// the tool bar, the reopening after changes made elsewhere, and the hand-over to the editor,
+// also for a quit's review. Main thread only; made only by `make`, held by its owner until
+// `onFinish`.
 class QuickMarkup final : public QObject, public ShowsCaptures, public std::enable_shared_from_this<QuickMarkup> {
   Q_OBJECT
 
@@ -92,106 +93,67 @@ public:
   // may go on. Without it such marks hold the quit back.
   std::function<void(std::shared_ptr<EditorDocument>, std::shared_ptr<EditorQuitReview>, Answer)> onQuitReview;
 
-  // Changes made elsewhere and quitting.
-  void filesChangedElsewhere(HeldCapture::Standing standing, const std::vector<SharedAnnotation>& marks);
-  bool reloadChangedFiles();
-  bool hasUnsavedMarks();
-  void beginQuitReview();
-  void reviewForQuit(Answer continuation);
-  void cancelQuitReview();
-
   // Button actions.
   void cancelPressed() { finish(Outcome::cancelled); }
   void savePressed() { finish(Outcome::saved); }
   void editorPressed() { finish(Outcome::toEditor); }
   void copyPressed() { finish(Outcome::copied); }
-  void undoLast();
-  void chooseTool(int tag);
 
   // ShowsCaptures
   std::vector<OpenCapture> openCaptures() const override;
   std::optional<HeldThumbnail> heldThumbnail(const std::filesystem::path& capture) const override;
+
+  // The parts.
+  QuickMarkupToolbar& toolbar() const { return *toolbar_; }
+  QuickMarkupReload& reload() const { return *reload_; }
+  QuickMarkupHandOver& handOver() const { return *handOver_; }
 
   // State, for the owner and for checks.
   const std::shared_ptr<EditorDocument>& document() const { return document_; }
   CanvasView* canvas() const { return canvas_; }
   const QRectF& place() const { return place_; }
   // Shades, frame window, canvas window, tool bar, in that order, while shown.
-  std::vector<QWidget*> windows() const;
-  QWidget* toolbarWindow() const;
-  QWidget* canvasWindow() const;
-  const std::map<CanvasView::Tool, GlassButton*>& toolButtons() const { return toolButtons_; }
-  const std::map<std::string, GlassButton*>& buttons() const { return buttons_; }
-  HidingChoice* hidingChoice() const { return hidingChoice_; }
-  ColorRow* colorRow() const { return colorRow_; }
+  std::vector<QWidget*> windows() const { return windows_->all(); }
+  QWidget* toolbarWindow() const { return windows_->toolbarWindow(); }
+  QWidget* canvasWindow() const { return windows_->canvasWindow(); }
   bool isOver() const { return isOver_; }
-  bool transferInFlight() const { return transfer_.has_value(); }
-  bool quitReviewUnderWay() const { return quitReview_ != nullptr; }
-  bool reloadScheduled() const { return reloadScheduled_; }
-
-  // Places the tool bar against the picture and its screen.
-  void placeToolbar();
-  void refitToolbar();
-  void refreshControls();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The parts act on the sheet as it acts on itself.
+  friend class QuickMarkupHandOver;
+  friend class QuickMarkupReload;
+  friend class QuickMarkupToolbar;
+
   QuickMarkup(std::shared_ptr<EditorDocument> document, std::optional<std::size_t> screen, const QRectF& place,
               SettingsStore& settings, Sources sources);
 
   void wireCallbacks();
-  void makeShades();
-  QRect outlineOnScreens() const;
-  QWidget* makeFrameWindow();
-  QWidget* makeCanvasWindow();
-  QWidget* makeToolbar();
   bool handleKey(const QKeyEvent& event);
   void copyPicture();
   void end(Outcome outcome);
   bool dropCapture();
-  void transferToEditor();
-  void transferFinished(bool ok, const QUuid& id);
-  void continueQuitReview(const std::shared_ptr<EditorQuitReview>& review);
-  void quitReviewAnswered(bool answer, const std::shared_ptr<EditorQuitReview>& review);
-  void finishQuitReview(bool answer, const std::shared_ptr<EditorQuitReview>& review);
+  // Shows a reopened document in a new canvas in place of the one on show.
   void replaceDocument(std::shared_ptr<EditorDocument> next);
-  void showWindowsAgain(const std::vector<QPointer<QWidget>>& windows);
-  void orderEveryWindowOut();
-  std::vector<QPointer<QWidget>> visibleWindows() const;
   void setLocked(bool locked);
-  void colorChosen(const RGBAColor& color);
-  void hidingChosen(Annotation::Hiding hiding);
   void notice(const QString& text, NoticeKind kind, double seconds);
   void noticeError(const EditorError& error, NoticeKind kind, double seconds);
   void temporarilyUnavailable();
 
   std::shared_ptr<EditorDocument> document_;
   QPointer<CanvasView> canvas_;
-  SettingsStore& settings_;
   Sources sources_;
   QRectF place_;
-  std::optional<std::size_t> screen_;
-  std::vector<QPointer<QWidget>> windows_;
-  std::map<CanvasView::Tool, GlassButton*> toolButtons_;
-  ColorRow* colorRow_ = nullptr;
-  HidingChoice* hidingChoice_ = nullptr;
-  GlassButton* undoButton_ = nullptr;
+  std::unique_ptr<QuickMarkupWindows> windows_;
+  std::unique_ptr<QuickMarkupToolbar> toolbar_;
+  std::unique_ptr<QuickMarkupReload> reload_;
+  std::unique_ptr<QuickMarkupHandOver> handOver_;
   bool watchingKeys_ = false;
   bool ownWindowWasInFront_ = false;
   bool isOver_ = false;
   bool finishing_ = false;
-  std::optional<QUuid> transfer_;
-  std::vector<QPointer<QWidget>> transferVisibleWindows_;
-  bool reloadScheduled_ = false;
-  std::vector<SharedAnnotation> pendingAdditions_;
-  std::shared_ptr<EditorQuitReview> quitReview_;
-  std::vector<QPointer<QWidget>> quitVisibleWindows_;
-  std::shared_ptr<EditorQuitReview> pendingQuitReview_;
-  bool quitReviewInFlight_ = false;
-  std::vector<Answer> quitCompletions_;
-  std::map<std::string, GlassButton*> buttons_;
 };
 
 }  // namespace Vorell

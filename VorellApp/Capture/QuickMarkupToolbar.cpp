@@ -1,5 +1,6 @@
-#include "VorellApp/Capture/QuickMarkup.h"
+#include "VorellApp/Capture/QuickMarkupToolbar.h"
 
+#include "VorellApp/Capture/QuickMarkup.h"
 #include "VorellApp/Interface/ColorRow.h"
 #include "VorellApp/Interface/GlassBuilders.h"
 #include "VorellApp/Interface/GlassButton.h"
@@ -18,10 +19,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
-
-#include <algorithm>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <algorithm>
+#include <functional>
 
 namespace Vorell {
 
@@ -67,8 +69,13 @@ private:
 
 }  // namespace
 
-QWidget* QuickMarkup::makeToolbar() {
-  std::weak_ptr<QuickMarkup> weak = weak_from_this();
+QuickMarkupToolbar::QuickMarkupToolbar(QuickMarkup& sheet, SettingsStore& settings, std::optional<std::size_t> screen)
+    : sheet_(sheet), settings_(settings), screen_(screen) {}
+
+QuickMarkupToolbar::~QuickMarkupToolbar() = default;
+
+QWidget* QuickMarkupToolbar::makeWindow() {
+  std::weak_ptr<QuickMarkup> weak = sheet_.weak_from_this();
   const auto act = [weak](void (QuickMarkup::*action)()) {
     return [weak, action] {
       if (auto sheet = weak.lock()) (sheet.get()->*action)();
@@ -79,10 +86,10 @@ QWidget* QuickMarkup::makeToolbar() {
   auto* layout = new QHBoxLayout(row);
   layout->setSpacing(6);
   const InterfaceLanguage language = currentInterfaceLanguage();
-  for (const CanvasView::Tool tool : offeredTools()) {
+  for (const CanvasView::Tool tool : QuickMarkup::offeredTools()) {
     const int tag = static_cast<int>(tool);
     auto* button = new GlassButton(canvasToolTip(tool, language), [weak, tag] {
-      if (auto sheet = weak.lock()) sheet->chooseTool(tag);
+      if (auto sheet = weak.lock()) sheet->toolbar().chooseTool(tag);
     });
     button->useHoverTip();
     button->setObjectName(QStringLiteral("quickMarkupTool-%1").arg(QString::fromLatin1(canvasToolCaseName(tool))));
@@ -94,7 +101,7 @@ QWidget* QuickMarkup::makeToolbar() {
 
   colorRow_ = new ColorRow(settings_, true, this);
   colorRow_->onChoose = [weak](const RGBAColor& color) {
-    if (auto sheet = weak.lock()) sheet->colorChosen(color);
+    if (auto sheet = weak.lock()) sheet->toolbar().colorChosen(color);
   };
   colorRow_->onPaletteShown = [](QWidget* palette) {
     if (palette != nullptr) registerOwnPanel(palette->windowHandle());
@@ -104,7 +111,7 @@ QWidget* QuickMarkup::makeToolbar() {
 
   hidingChoice_ = new HidingChoice(this);
   hidingChoice_->onChoose = [weak](Annotation::Hiding hiding) {
-    if (auto sheet = weak.lock()) sheet->hidingChosen(hiding);
+    if (auto sheet = weak.lock()) sheet->toolbar().hidingChosen(hiding);
   };
   hidingChoice_->view()->setVisible(false);
   layout->addWidget(hidingChoice_->view());
@@ -114,19 +121,22 @@ QWidget* QuickMarkup::makeToolbar() {
     QString tip;
     const char* icon;
     const NamedColor& symbolColor;
-    void (QuickMarkup::*run)();
+    std::function<void()> run;
   };
   const Action actions[] = {
-      {"undo", phrased(u"復原（⌘Z）", u"Undo (⌘Z)"), "vorell.undo", primaryTextColor(), &QuickMarkup::undoLast},
+      {"undo", phrased(u"復原（⌘Z）", u"Undo (⌘Z)"), "vorell.undo", primaryTextColor(),
+       [weak] {
+         if (auto sheet = weak.lock()) sheet->toolbar().undoLast();
+       }},
       {"cancel", phrased(u"取消，不留下這次擷取（Esc）", u"Cancel and drop this capture (Esc)"), "vorell.cancel",
-       primaryTextColor(), &QuickMarkup::cancelPressed},
+       primaryTextColor(), act(&QuickMarkup::cancelPressed)},
       {"save", phrased(u"存到擷取資料夾，不複製（⌘S）", u"Save to the captures folder without copying (⌘S)"),
-       "vorell.save", paletteIndigo(), &QuickMarkup::savePressed},
+       "vorell.save", paletteIndigo(), act(&QuickMarkup::savePressed)},
       {"editor", phrased(u"到編輯器繼續編輯", u"Go on in the editor"), "vorell.editor", palettePink(),
-       &QuickMarkup::editorPressed},
+       act(&QuickMarkup::editorPressed)},
   };
   for (const Action& action : actions) {
-    auto* button = new GlassButton(action.tip, act(action.run));
+    auto* button = new GlassButton(action.tip, action.run);
     button->useHoverTip();
     button->setObjectName(QStringLiteral("quickMarkup-%1").arg(QString::fromLatin1(action.key)));
     button->configure(action.icon, action.icon, std::nullopt, std::nullopt, action.symbolColor, false, false);
@@ -155,23 +165,24 @@ QWidget* QuickMarkup::makeToolbar() {
   panel->resize(panel->sizeHint());
   panel->winId();
   registerOwnPanel(panel->windowHandle());
+  window_ = panel;
   return panel;
 }
 
-void QuickMarkup::placeToolbar() {
-  QWidget* panel = toolbarWindow();
+void QuickMarkupToolbar::place() {
+  QWidget* panel = window_;
   if (panel == nullptr) return;
   const PlacementScreens space = currentPlacementScreens();
   const std::vector<QRectF> usable = space.usableFrames();
   if (usable.empty()) return;
   const QRectF visible = screen_ && *screen_ < usable.size() ? usable[*screen_] : usable.front();
   const QSizeF size = panel->size();
-  const QPointF origin = Vorell::placeToolbar(place_, visible, size);
+  const QPointF origin = placeToolbar(sheet_.place(), visible, size);
   panel->move(space.windowPosition(origin, size).toPoint());
 }
 
-void QuickMarkup::refitToolbar() {
-  QWidget* panel = toolbarWindow();
+void QuickMarkupToolbar::refit() {
+  QWidget* panel = window_;
   if (panel == nullptr) return;
   // A control shown or hidden asks for a new layout only later, and every layout between it and
   // the panel keeps its measure until told: the bar is measured again now, from the inside out.
@@ -183,12 +194,13 @@ void QuickMarkup::refitToolbar() {
   }
   if (panel->layout() != nullptr) panel->layout()->activate();
   panel->resize(panel->sizeHint());
-  placeToolbar();
+  place();
 }
 
-void QuickMarkup::refreshControls() {
-  if (!canvas_) return;
-  const CanvasModel& model = canvas_->model();
+void QuickMarkupToolbar::refresh() {
+  const CanvasView* canvas = sheet_.canvas();
+  if (!canvas) return;
+  const CanvasModel& model = canvas->model();
   const CanvasModel::Marks selected = model.selectedAnnotations();
   if (colorRow_) colorRow_->choose(selected.empty() ? model.style().color : selected.front()->style().color, true);
 
@@ -199,7 +211,7 @@ void QuickMarkup::refreshControls() {
                       current ? std::optional<NamedColor>(canvasToolColor(tool)) : std::nullopt,
                       current ? onColorForeground() : canvasToolColor(tool), false, false);
   }
-  if (undoButton_ != nullptr) undoButton_->setEnabled(document_->history().canUndo());
+  if (undoButton_ != nullptr) undoButton_->setEnabled(sheet_.document()->history().canUndo());
 
   if (hidingChoice_ && hidingChoice_->view() != nullptr) {
     const bool wanted = model.tool() == CanvasView::Tool::blur || model.selectionIsAllHiding();
@@ -213,37 +225,39 @@ void QuickMarkup::refreshControls() {
     hidingChoice_->markChosen(chosen, true);
     if (hidingChoice_->view()->isVisibleTo(hidingChoice_->view()->parentWidget()) != wanted) {
       hidingChoice_->view()->setVisible(wanted);
-      refitToolbar();
+      refit();
     }
   }
 }
 
-void QuickMarkup::chooseTool(int tag) {
+void QuickMarkupToolbar::chooseTool(int tag) {
   CanvasView::Tool tool = CanvasView::Tool::arrow;
   for (const CanvasView::Tool candidate : allCanvasTools) {
     if (static_cast<int>(candidate) == tag) tool = candidate;
   }
-  canvas_->model().setTool(tool);
-  canvas_->setFocus(Qt::OtherFocusReason);
-  refreshControls();
+  CanvasView* canvas = sheet_.canvas();
+  canvas->model().setTool(tool);
+  canvas->setFocus(Qt::OtherFocusReason);
+  refresh();
 }
 
-void QuickMarkup::undoLast() {
-  if (isOver_ || canvas_->model().isLocked()) return;
-  document_->undo();
+void QuickMarkupToolbar::undoLast() {
+  if (sheet_.isOver() || sheet_.canvas()->model().isLocked()) return;
+  sheet_.document()->undo();
 }
 
-void QuickMarkup::colorChosen(const RGBAColor& color) {
-  AnnotationStyle style = canvas_->model().style();
+void QuickMarkupToolbar::colorChosen(const RGBAColor& color) {
+  CanvasModel& model = sheet_.canvas()->model();
+  AnnotationStyle style = model.style();
   style.color = color;
-  canvas_->model().setStyle(style);
-  canvas_->model().applyColor(color);
-  refreshControls();
+  model.setStyle(style);
+  model.applyColor(color);
+  refresh();
 }
 
-void QuickMarkup::hidingChosen(Annotation::Hiding hiding) {
-  canvas_->model().chooseHiding(hiding);
-  refreshControls();
+void QuickMarkupToolbar::hidingChosen(Annotation::Hiding hiding) {
+  sheet_.canvas()->model().chooseHiding(hiding);
+  refresh();
 }
 
 }  // namespace Vorell

@@ -2,12 +2,15 @@
 
 #include "VorellApp/Editor/EditorVideos.h"
 #include "VorellApp/Editor/EditorWindowController.h"
+#include "VorellApp/Interface/Screens.h"
 #include "VorellApp/OwnWindows/ActivationPolicy.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
+#include "VorellPlatform/Process/FreeMemory.h"
 
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <filesystem>
@@ -62,8 +65,11 @@ void EditorCenter::editorClosed() {
   // user has steps to undo there, nor its screen buffers; showing the editor again opens the
   // same capture.
   if (!editor_ || editor_->window()->isVisible()) return;
-  editor_->layAsideCapture();
+  editor_->loading().layAsideCapture();
   editor_->window()->releaseScreenBuffers();
+  // The allocator keeps what the picture and its marks held for its next requests unless asked;
+  // off the main thread, as it walks the whole heap.
+  QThreadPool::globalInstance()->start([] { VorellPlatform::returnFreeMemory(); });
 }
 
 void EditorCenter::present(EditorWindowController& window) {
@@ -89,14 +95,14 @@ void EditorCenter::openTransferred(const std::filesystem::path& url, std::shared
   }
   const std::filesystem::path wanted = url.lexically_normal();
   if (editor_) {
-    editor_->openTransferred(wanted, std::move(document), std::move(done));
+    editor_->loading().openTransferred(wanted, std::move(document), std::move(done));
     return;
   }
   std::optional<EditorWindowController::LoadFailure> failure;
   auto window =
       std::make_unique<EditorWindowController>(wanted, store_, settings_, std::move(document), failure, videos_);
   if (failure) {
-    window->reportOpenFailure(*failure, wanted);
+    window->loading().reportOpenFailure(*failure, wanted);
     if (done) done(false);
     return;
   }
@@ -112,31 +118,31 @@ void EditorCenter::rebuildForInterfaceChange() {
   std::weak_ptr<bool> alive = alive_;
   EditorCenter* center = this;
   QPointer<EditorWindowController> window(editor_.get());
-  editor_->setPendingRebuild([alive, center, window] {
+  editor_->leaving().setPendingRebuild([alive, center, window] {
     if (alive.lock() && window && center->editor_.get() == window) center->rebuildEditor(*window);
   });
-  editor_->runPendingRebuild();
+  editor_->leaving().runPendingRebuild();
 }
 
 void EditorCenter::rebuildEditor(EditorWindowController& old) {
-  const auto laidAside = old.laidAsideCapture();
+  const auto laidAside = old.loading().laidAsideCapture();
   const auto url = laidAside ? laidAside : old.currentURL();
   if (!url) return;
   const EditorWindowController::InterfaceState state = old.makeInterfaceState();
   // The frame's corner, not the inside's: a new window placed by its inside would land a
   // title bar's height lower.
-  const QPoint corner = old.window()->frameGeometry().topLeft();
+  const QPoint corner = windowFrame(*old.window()).topLeft();
   const QSize size = old.window()->size();
   // The document on show goes over as it is, with whatever it holds that is not kept yet.
   std::optional<EditorWindowController::LoadFailure> failure;
   auto rebuilt = std::make_unique<EditorWindowController>(*url, store_, settings_, old.document(), failure, videos_);
   if (failure) {
     // A window that shows nothing keeps quiet about a capture the user never asked for.
-    if (!laidAside) old.reportOpenFailure(*failure, *url);
+    if (!laidAside) old.loading().reportOpenFailure(*failure, *url);
     return;
   }
   old.onClose = nullptr;
-  old.clearShownCapture();
+  old.loading().clearShownCapture();
   old.window()->close();
   attach(*rebuilt);
   // The old window may be the one running this rebuild; it goes once the loop is back.
@@ -147,7 +153,7 @@ void EditorCenter::rebuildEditor(EditorWindowController& old) {
   editor_->window()->move(corner);
   if (isOpen_) editor_->present(true);
   editor_->applyInterfaceState(state);
-  if (laidAside) editor_->layAsideCapture();
+  if (laidAside) editor_->loading().layAsideCapture();
 }
 
 bool EditorCenter::showEditor() {
@@ -157,16 +163,16 @@ bool EditorCenter::showEditor() {
     return false;
   }
   if (editor_ && editor_->currentURL()) {
-    editor_->showAgain();
+    editor_->loading().showAgain();
     return true;
   }
   // A window made ahead goes to the newest capture instead, below, and so does one whose
   // capture was removed since it closed.
-  if (editor_ && !madeAhead_ && editor_->laidAsideCapture()) {
-    const std::filesystem::path closedOn = *editor_->laidAsideCapture();
+  if (editor_ && !madeAhead_ && editor_->loading().laidAsideCapture()) {
+    const std::filesystem::path closedOn = *editor_->loading().laidAsideCapture();
     std::error_code missing;
     if (std::filesystem::exists(closedOn, missing)) {
-      editor_->openCapture(closedOn);
+      editor_->loading().openCapture(closedOn);
       return true;
     }
   }
@@ -189,7 +195,7 @@ void EditorCenter::prepareEditor() {
   attach(*window);
   editor_ = std::move(window);
   madeAhead_ = true;
-  if (captureWasMade_) editor_->layAsideCapture();
+  if (captureWasMade_) editor_->loading().layAsideCapture();
 }
 
 void EditorCenter::captureMade() {
@@ -197,7 +203,7 @@ void EditorCenter::captureMade() {
   // newest, and beside the capture on the clipboard it would double what the program holds.
   // Until it is first shown, such a window keeps only itself ready and then opens the newest.
   captureWasMade_ = true;
-  if (editor_ && madeAhead_ && !isOpen_) editor_->layAsideCapture();
+  if (editor_ && madeAhead_ && !isOpen_) editor_->loading().layAsideCapture();
 }
 
 }  // namespace Vorell

@@ -76,7 +76,7 @@ void EditorCenter::departForQuitStep(std::uint64_t step, std::function<void(bool
                                      std::shared_ptr<EditorQuitReview> review, NextStep nextStep) {
   std::weak_ptr<bool> alive = alive_;
   EditorCenter* center = this;
-  editor_->departForQuit(
+  editor_->leaving().departForQuit(
       review, [alive, center, step] { return alive.lock() && center->stepIsCurrent(step); },
       [alive, center, step, done, review, nextStep](bool left) {
         if (alive.lock()) center->quitDepartureEnded(step, left, done, review, nextStep);
@@ -163,7 +163,7 @@ void EditorCenter::openMarkupQuitReview(std::shared_ptr<EditorDocument> document
   markupQuitEditor_ = std::move(window);
   std::weak_ptr<bool> alive = alive_;
   EditorCenter* center = this;
-  markupQuitEditor_->departForQuit(
+  markupQuitEditor_->leaving().departForQuit(
       std::move(review),
       [alive, center, generation] { return alive.lock() && center->markupQuitGeneration_ == generation; },
       [alive, center, generation, answered](bool left) {
@@ -183,7 +183,7 @@ void EditorCenter::closeMarkupQuitEditor() {
   // The window may be answering from inside its own departure; it goes once the loop is back.
   std::shared_ptr<EditorWindowController> closing(markupQuitEditor_.release());
   closing->onClose = nullptr;
-  closing->clearShownCapture();
+  closing->loading().clearShownCapture();
   closing->window()->close();
   QTimer::singleShot(0, [closing] {});
 }

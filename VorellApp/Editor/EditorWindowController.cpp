@@ -1,45 +1,32 @@
 #include "VorellApp/Editor/EditorWindowController.h"
 
-#include "VorellApp/Editor/CanvasView.h"
+#include "VorellApp/Editor/EditorElsewhereWindow.h"
 #include "VorellApp/Editor/EditorVideos.h"
 #include "VorellApp/Editor/EditorZoom.h"
-#include "VorellApp/Editor/PictureFrame.h"
+#include "VorellApp/Editor/HeldVideo.h"
+#include "VorellApp/Editor/RoomFade.h"
 #include "VorellApp/Editor/ZoomingScrollView.h"
-#include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassFill.h"
 #include "VorellApp/Interface/GlassPiece.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/PinToEdges.h"
-#include "VorellApp/Interface/Screens.h"
-#include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Interface/WindowChrome.h"
 #include "VorellApp/Library/CaptureGridView.h"
+#include "VorellApp/OwnWindows/ComeForward.h"
 #include "VorellCore/Interface/InterfaceColors.h"
-#include "VorellCore/Placement/PlacementScreens.h"
-#include "VorellCore/Placement/WindowPlacement.h"
+#include "VorellCore/Placement/MessagePlacement.h"
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLayout>
-#include <QScreen>
-#include <QShowEvent>
-#include <QStringList>
-#include <QWindow>
 
 #include <algorithm>
-#include <cmath>
 
 namespace Vorell {
 
 namespace {
-
-// The key the frame is kept under, as the settings carried over from earlier versions name it.
-std::string frameKey() {
-  return std::string("NSWindow Frame ") + EditorWindowController::frameName;
-}
 
 // The window's content: lays its parts out by the window's edges whenever it is resized.
 class EditorContent : public QWidget {
@@ -59,124 +46,84 @@ class WindowPlace : public ShowsCaptures {
 public:
   explicit WindowPlace(EditorWindowController* controller) : controller_(controller) {}
   std::vector<OpenCapture> openCaptures() const override {
-    return controller_ ? controller_->openCaptures() : std::vector<OpenCapture>{};
+    return controller_ ? controller_->shown().openCaptures() : std::vector<OpenCapture>{};
   }
   std::optional<HeldThumbnail> heldThumbnail(const std::filesystem::path& capture) const override {
-    return controller_ ? controller_->heldThumbnail(capture) : std::nullopt;
+    return controller_ ? controller_->shown().heldThumbnail(capture) : std::nullopt;
   }
 
 private:
   QPointer<EditorWindowController> controller_;
 };
 
+// What the departures learn of the window and do to it.
+EditorLeaving::Host leavingHost(EditorWindowController* controller) {
+  QPointer<EditorWindowController> self(controller);
+  EditorLeaving::Host host;
+  host.window = [self]() -> QWidget* { return self ? self->window() : nullptr; };
+  host.recoveryInteraction = EditorRecoveryInteraction::standard();
+  host.document = [self] { return self ? self->document() : nullptr; };
+  // This build shows no video workbench, so no video is ever held.
+  host.heldVideos = [] { return std::vector<std::shared_ptr<HeldVideo>>{}; };
+  host.videoOnShow = [] { return std::shared_ptr<HeldVideo>(); };
+  host.finishTextEditing = [self] {
+    if (self) self->shown().commitTextEditing();
+  };
+  host.applyPendingReload = [self] { return !self || self->changesElsewhere().settlePendingReload(); };
+  host.startAvailabilityRetry = [self] {
+    if (self) self->changesElsewhere().scheduleAvailabilityRetry();
+  };
+  host.savePictureCopy = [self](const std::filesystem::path& destination) {
+    return self && self->handOuts().saveCopy(self->document(), destination);
+  };
+  host.shownCapture = [self]() -> std::optional<std::pair<std::optional<FileIdentity>, std::filesystem::path>> {
+    if (!self) return std::nullopt;
+    const auto location = self->shown().location();
+    if (!location) return std::nullopt;
+    return std::make_pair(self->shown().identity(), *location);
+  };
+  host.leaveRemovedCapture = [self] {
+    if (!self) return;
+    self->refreshHistory();
+    if (self->strip()) self->strip()->showNeighbourAfterRemoval();
+  };
+  host.onNeedsRecovery = [self] {
+    if (self && self->onNeedsRecovery) self->onNeedsRecovery();
+  };
+  host.onQuitWaiting = [self] {
+    if (self && self->onQuitWaiting) self->onQuitWaiting();
+  };
+  host.quitIsPending = [self] { return self && self->quitIsPending && self->quitIsPending(); };
+  return host;
+}
+
 }  // namespace
 
-// --- The window ------------------------------------------------------------------------------
+// What the recent captures beside the picture ask of the window.
+class EditorWindowController::StripHost : public RecentCapturesHost {
+public:
+  explicit StripHost(EditorWindowController& window) : window_(window) {}
 
-EditorWindow::EditorWindow(EditorWindowController& controller) : controller_(controller) {
-  setObjectName(QStringLiteral("vorell.editor"));
-  setAttribute(Qt::WA_DeleteOnClose, false);
-}
+  std::optional<std::filesystem::path> shownCapture() const override { return window_.currentURL(); }
+  void openFromHistory(const CaptureItem& item) override { window_.loading().openFromHistory(item); }
+  bool loadAfterRemoval(const CaptureItem& item) override {
+    return !window_.loading().load(item.url, nullptr, true, false).has_value();
+  }
+  void takeDownAndClose() override {
+    window_.loading().takeDownShownCapture();
+    window_.window()->close();
+  }
+  void showLibrary() override {
+    if (window_.onShowLibrary) window_.onShowLibrary();
+  }
+  void trash(const CaptureItem& item) override {
+    if (window_.onTrash) window_.onTrash(item);
+  }
+  void layoutWorkspace(double) override { window_.relayout(); }
 
-void EditorWindow::releaseScreenBuffers() {
-  if (isVisible()) return;
-  // A new native window would be placed by its inside, a title bar's height lower.
-  frameToRestore_ = frameGeometry().topLeft();
-  destroy();
-}
-
-void EditorWindow::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  // Sent before the native window is mapped, so the frame lands where it was.
-  if (frameToRestore_ && windowHandle() != nullptr) windowHandle()->setFramePosition(*frameToRestore_);
-  frameToRestore_.reset();
-}
-
-void EditorWindow::undo() {
-  controller_.undo();
-}
-void EditorWindow::redo() {
-  controller_.redo();
-}
-void EditorWindow::cut() {
-  if (controller_.canvas()) controller_.canvas()->model().cut();
-}
-void EditorWindow::copy() {
-  if (controller_.canvas()) controller_.canvas()->model().copy();
-}
-void EditorWindow::paste() {
-  if (controller_.canvas()) controller_.canvas()->model().paste();
-}
-void EditorWindow::duplicateSelection() {
-  if (controller_.canvas()) controller_.canvas()->model().duplicateSelection();
-}
-void EditorWindow::deleteSelection() {
-  if (controller_.canvas()) controller_.canvas()->model().deleteSelection();
-}
-void EditorWindow::selectAll() {
-  if (controller_.canvas()) controller_.canvas()->model().selectAll();
-}
-void EditorWindow::exportImage() {
-  if (controller_.canvas()) controller_.canvas()->model().exportImage();
-}
-void EditorWindow::recognizeText() {
-  if (controller_.readTextButton() && controller_.readTextButton()->isEnabled()) controller_.readTextButton()->click();
-}
-void EditorWindow::zoomIn() {
-  controller_.zoomIn();
-}
-void EditorWindow::zoomOut() {
-  controller_.zoomOut();
-}
-void EditorWindow::zoomToActualSize() {
-  controller_.zoomToActualSize();
-}
-void EditorWindow::zoomToFit() {
-  controller_.zoomToFit();
-}
-void EditorWindow::showPreviousCapture() {
-  controller_.showPreviousCapture();
-}
-void EditorWindow::showNextCapture() {
-  controller_.showNextCapture();
-}
-
-void EditorWindow::closeEvent(QCloseEvent* event) {
-  controller_.windowWillClose();
-  QMainWindow::closeEvent(event);
-}
-
-void EditorWindow::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  controller_.windowDidResize();
-}
-
-void EditorWindow::moveEvent(QMoveEvent* event) {
-  QMainWindow::moveEvent(event);
-  controller_.windowDidMove();
-}
-
-void EditorWindow::changeEvent(QEvent* event) {
-  QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) controller_.windowDidBecomeKey();
-}
-
-bool EditorWindow::event(QEvent* event) {
-  if (event->type() == appearanceChangeEvent()) controller_.followAppearance();
-  return QMainWindow::event(event);
-}
-
-// --- Pure rules ------------------------------------------------------------------------------
-
-QSizeF EditorWindowController::defaultContentSize(std::optional<QSizeF> visibleScreen, std::optional<QSizeF> picture) {
-  const QSizeF allowance =
-      visibleScreen ? QSizeF(visibleScreen->width() * 0.6, visibleScreen->height() * 0.62) : QSizeF(768, 496);
-  const QSizeF shown = picture.value_or(QSizeF(960, 540));
-  // The width is raised to 720 on a small screen; the height is not, the minimum size sees to it.
-  const double width = std::min(std::max(720.0, allowance.width()), std::max(720.0, shown.width() + 260));
-  const double height = std::min(allowance.height(), std::max(480.0, shown.height() + 150));
-  return {width, height};
-}
+private:
+  EditorWindowController& window_;
+};
 
 // --- Construction ----------------------------------------------------------------------------
 
@@ -184,29 +131,39 @@ EditorWindowController::EditorWindowController(const std::filesystem::path& url,
                                                SettingsStore& settings, std::shared_ptr<EditorDocument> document,
                                                std::optional<LoadFailure>& failure,
                                                std::shared_ptr<EditorVideos> videos)
-    : store_(store), settings_(settings), videos_(videos ? std::move(videos) : EditorVideos::none()) {
-  watchChangesElsewhere();
+    : settings_(settings), store_(store) {
+  if (!videos) videos = EditorVideos::none();
+  shown_ = std::make_unique<EditorShownCapture>();
+  loading_ = std::make_unique<EditorLoading>(*this, videos);
+  handOuts_ = std::make_unique<EditorHandOuts>(*this, videos);
+  commands_ = std::make_unique<EditorCommands>(*this);
+  elsewhereWindow_ = std::make_unique<EditorElsewhereWindow>(*this);
+  changes_ = std::make_unique<ChangesElsewhere>(*elsewhereWindow_);
+  leaving_ = EditorLeaving::make(leavingHost(this));
+  stripHost_ = std::make_unique<StripHost>(*this);
   window_ = new EditorWindow(*this);
+  frame_ = std::make_unique<EditorWindowFrame>(*window_, settings_);
   window_->setCentralWidget(buildContent());
   installWindowChrome(window_, window_->centralWidget());
 
   // Paste follows what the clipboard holds.
   if (QClipboard* clipboard = QGuiApplication::clipboard()) {
-    QObject::connect(clipboard, &QClipboard::dataChanged, this, &EditorWindowController::validateMenus);
+    QObject::connect(clipboard, &QClipboard::dataChanged, commands_.get(), &EditorCommands::validateMenus);
   }
 
   place_ = std::make_shared<WindowPlace>(this);
   OpenCaptures::shared().registerPlace(place_);
 
-  failure = load(url, std::move(document), true, false);
+  failure = loading_->load(url, std::move(document), true, false);
   if (failure) return;
 
-  measureBarWidths();
-  window_->setMinimumSize(static_cast<int>(minimumContentWidth_), static_cast<int>(minimumContentHeight));
-  placeWindowFrame();
+  minimumContentWidth_ = toolBar_->widestWidth();
+  window_->setMinimumSize(static_cast<int>(minimumContentWidth_),
+                          static_cast<int>(EditorWindowFrame::minimumContentHeight));
+  frame_->place(shown_->pictureSize(), minimumContentWidth_);
   useHoverTipsIn(window_->centralWidget());
   refreshHistory();
-  building_ = false;
+  frame_->startKeeping();
   refreshToolBar();
 }
 
@@ -221,7 +178,7 @@ QWidget* EditorWindowController::buildContent() {
   auto* content = new EditorContent;
   content->setObjectName(QStringLiteral("vorell.editor.content"));
 
-  buildToolBar();
+  toolBar_ = std::make_unique<EditorToolBar>(*this, settings_);
 
   scrollView_ = new ZoomingScrollView;
   scrollView_->setObjectName(QStringLiteral("vorell.editor.scrollView"));
@@ -233,19 +190,19 @@ QWidget* EditorWindowController::buildContent() {
   SettingsStore* settings = &settings_;
   scrollView_->wheelStep = [settings] { return settings->editorWheelStep(); };
   scrollView_->onZoom = [self] {
-    if (self) self->refreshZoomReadout();
+    if (self) self->readoutStrip_->refresh();
   };
   zoom_->onZoomChanged = [self] {
-    if (self) self->refreshZoomReadout();
+    if (self) self->readoutStrip_->refresh();
   };
   zoom_->layoutWorkspace = [self] {
-    if (self && self->relayout_) self->relayout_();
+    if (self) self->relayout();
   };
   QObject::connect(scrollView_, &ZoomingScrollView::magnificationEnded, this, [self] {
-    if (self) self->refreshZoomReadout();
+    if (self) self->readoutStrip_->refresh();
   });
   QObject::connect(scrollView_, &ZoomingScrollView::boundsChanged, this, [self] {
-    if (self && self->pictureFrame_) self->pictureFrame_->refreshEdge(false);
+    if (self && self->shown_->pictureFrame()) self->shown_->pictureFrame()->refreshEdge(false);
   });
 
   auto* paneFill = new GlassFill(glassFillColor());
@@ -262,24 +219,26 @@ QWidget* EditorWindowController::buildContent() {
   pinToEdges(scrollView_, roomView_, 0);
   zoom_->room = roomView_;
 
-  strip_ = new RecentCapturesStrip(this, settings_.sharedDefaults());
+  strip_ = new RecentCapturesStrip(stripHost_.get(), settings_.sharedDefaults());
   strip_->history()->onTrash = [self](const CaptureItem& item) {
-    if (self) self->trash(item);
+    if (self && self->onTrash) self->onTrash(item);
   };
 
-  readoutCapsule_ = buildReadoutStrip();
+  readoutStrip_ = std::make_unique<EditorReadoutStrip>(*this);
 
+  QWidget* glassBar = toolBar_->view();
+  QWidget* readoutCapsule = readoutStrip_->view();
   roomPane_->setParent(content);
   roomView_->setParent(content);
-  glassBar_->setParent(content);
+  glassBar->setParent(content);
   strip_->setParent(content);
-  readoutCapsule_->setParent(content);
+  readoutCapsule->setParent(content);
 
-  relayout_ = [self, content] {
+  relayout_ = [self, content, glassBar, readoutCapsule] {
     if (!self) return;
     const QSize size = content->size();
-    const int barHeight = self->glassBar_->sizeHint().height();
-    self->glassBar_->setGeometry(0, 0, size.width(), barHeight);
+    const int barHeight = glassBar->sizeHint().height();
+    glassBar->setGeometry(0, 0, size.width(), barHeight);
     const bool stripShown = !self->strip_->isHistoryHidden();
     const int stripWidth = self->strip_->width();
     self->strip_->setGeometry(size.width() - 10 - stripWidth, barHeight, stripWidth,
@@ -291,94 +250,125 @@ QWidget* EditorWindowController::buildContent() {
     self->roomView_->setGeometry(paneRect.adjusted(1, 1, -1, -1));
     // The scroll view takes its size now, so that a zoom fitted right after sees it.
     if (QLayout* inside = self->roomView_->layout()) inside->activate();
-    const QSize readout = self->readoutCapsule_->sizeHint();
-    self->readoutCapsule_->setGeometry(12, size.height() - 10 - readout.height(), readout.width(), readout.height());
+    const QSize readout = readoutCapsule->sizeHint();
+    readoutCapsule->setGeometry(12, size.height() - 10 - readout.height(), readout.width(), readout.height());
   };
   content->onLayout = [self] {
-    if (self && self->relayout_) self->relayout_();
+    if (self) self->relayout();
   };
   return content;
 }
 
-void EditorWindowController::layoutWorkspace(double) {
+void EditorWindowController::relayout() {
   if (relayout_) relayout_();
 }
 
-void EditorWindowController::measureBarWidths() {
-  // The bar must fit whichever group of controls shows: the widest layout sets the minimum.
-  double widest = 0;
-  const ToolControls shown = toolControls();
-  for (ToolControls controls :
-       {ToolControls::marking, ToolControls::numbering, ToolControls::hiding, ToolControls::cropping}) {
-    showToolControls(controls);
-    glassBar_->adjustSize();
-    widest = std::max(widest, std::ceil(static_cast<double>(glassBar_->sizeHint().width())) + 4);
-  }
-  showToolControls(shown);
-  minimumContentWidth_ = widest;
+void EditorWindowController::fadeRoom() {
+  Vorell::fadeRoom(roomView_);
 }
 
-void EditorWindowController::placeWindowFrame() {
-  const auto stored = settings_.defaults().stringForKey(frameKey());
-  QRect frame;
-  if (stored) {
-    const QStringList parts = QString::fromStdString(*stored).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() >= 4) {
-      frame = QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
-    }
-  }
-  if (!frame.isValid()) {
-    std::optional<QSizeF> visible;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) visible = QSizeF(screen->availableGeometry().size());
-    const QSizeF size = defaultContentSize(visible, shownPictureSize());
-    window_->resize(static_cast<int>(size.width()), static_cast<int>(size.height()));
-    if (const auto usable = screenUnderPointer()) {
-      const PlacementScreens space = currentPlacementScreens();
-      const QRectF placed =
-          space.fromPlacement(placeWindow(true, space.toPlacement(QRectF(window_->geometry())), *usable));
-      window_->move(placed.topLeft().toPoint());
-    }
+// --- Wiring a capture put on show -------------------------------------------------------------
+
+void EditorWindowController::wireShownCapture(const std::filesystem::path& url) {
+  QPointer<EditorWindowController> self(this);
+  const std::shared_ptr<EditorDocument>& document = shown_->document();
+  std::weak_ptr<EditorDocument> weakDocument = document;
+  document->onChange = [self, weakDocument] {
+    if (!self || weakDocument.lock() != self->document() || !self->document()) return;
+    self->changes_->documentChanged(self->document());
+    self->readoutStrip_->refresh();
+  };
+  document->onChangedElsewhere = [self, weakDocument, url](HeldCapture::Standing standing,
+                                                           const std::vector<SharedAnnotation>& marks) {
+    if (self) self->changes_->documentChangedElsewhere(weakDocument.lock(), url, standing, marks);
+  };
+  CanvasModel& model = shown_->canvas()->model();
+  model.onSelectionChange = [self] {
+    if (self) self->refreshToolBar();
+  };
+  model.onToolChange = [self] {
+    if (self) self->refreshToolBar();
+  };
+  model.onCropFrameChange = [self] {
+    if (self) self->readoutStrip_->refresh();
+  };
+  // The canvas's copy command tells the user only when it copies no marks: a copy of marks
+  // is seen when they are pasted.
+  model.onCopy = [self] {
+    if (self) self->handOuts_->copyPicture(!self->canvas() || self->canvas()->model().selectedIDs().empty());
+  };
+  model.onExport = [self] {
+    if (self) self->handOuts_->chooseExport();
+  };
+  model.onRefused = [self] {
+    if (self) self->changes_->explainRefusal();
+  };
+}
+
+// --- The window as a whole -----------------------------------------------------------------------
+
+void EditorWindowController::present(bool keepingPlace) {
+  if (!keepingPlace && !window_->isVisible()) frame_->placeByPointer();
+  comeForward();
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+  if (CanvasView* canvas = shown_->canvas()) canvas->setFocus(Qt::OtherFocusReason);
+  zoom_->applyOpeningZoom();
+  readoutStrip_->refresh();
+}
+
+void EditorWindowController::refreshHistory() {
+  auto listed = store_.items(60);
+  std::vector<CaptureItem> items;
+  if (auto* found = std::get_if<std::vector<CaptureItem>>(&listed)) items = std::move(*found);
+  if (items != strip_->history()->items()) {
+    strip_->refreshHistory(std::move(items));
   } else {
-    // Stored as the frame's corner and the inside's size; moving places the frame.
-    window_->resize(frame.size());
-    window_->move(frame.topLeft());
+    strip_->history()->setMarkedURL(currentURL());
   }
-  // A saved frame smaller than the bar needs is enlarged.
-  const QSize content = window_->size();
-  if (content.width() < minimumContentWidth_ || content.height() < minimumContentHeight) {
-    window_->resize(std::max(content.width(), static_cast<int>(minimumContentWidth_)),
-                    std::max(content.height(), static_cast<int>(minimumContentHeight)));
+  if (const std::shared_ptr<EditorDocument>& shownDocument = document()) {
+    if (const auto association = shownDocument->makeAssociationNotice()) {
+      showNotice(QString::fromStdString(*association), NoticeKind::info, MessagePlace::bottom(), 7);
+    }
   }
 }
 
-void EditorWindowController::saveWindowFrame() const {
-  if (building_ || window_ == nullptr || !window_->isVisible()) return;
-  const QRect frame(window_->frameGeometry().topLeft(), window_->size());
-  settings_.defaults().setString(frameKey(), std::to_string(frame.x()) + " " + std::to_string(frame.y()) + " " +
-                                                 std::to_string(frame.width()) + " " + std::to_string(frame.height()));
+void EditorWindowController::refreshEditability() {
+  if (CanvasView* canvas = shown_->canvas()) canvas->model().setLocked(!shown_->takesEdits());
+  refreshToolBar();
 }
 
-std::optional<QSizeF> EditorWindowController::shownPictureSize() const {
-  if (!document_) return std::nullopt;
-  if (const auto& crop = document_->crop()) return QSizeF(crop->width, crop->height);
-  const PictureSize size = document_->size();
-  return QSizeF(size.width, size.height);
+void EditorWindowController::refreshToolBar() {
+  commands_->validateMenus();
+  followCrop();
+  toolBar_->refresh(strip_->isHistoryHidden(), handOuts_->isReadingText());
 }
 
-// --- The state a rebuilt window takes over ----------------------------------------------------------
+void EditorWindowController::followCrop() {
+  const std::shared_ptr<EditorDocument>& shownDocument = document();
+  if (!canvas() || !shownDocument || !shown_->pictureFrame()) return;
+  const PictureSize size = shownDocument->size();
+  EditorZoom::CropState state;
+  state.pictureSize = QSizeF(size.width, size.height);
+  if (const auto& crop = shownDocument->crop()) state.crop = QRectF(crop->x, crop->y, crop->width, crop->height);
+  state.cropToolActive = canvas()->model().tool() == Tool::crop;
+  state.canvasLocked = canvas()->model().isLocked();
+  zoom_->followCrop(state);
+}
 
 EditorWindowController::InterfaceState EditorWindowController::makeInterfaceState() const {
   InterfaceState state;
-  if (canvas_) {
-    const CanvasModel& model = canvas_->model();
+  if (const CanvasView* canvas = shown_->canvas()) {
+    const CanvasModel& model = canvas->model();
     state.canvas = model.editingState();
     state.tool = model.tool();
     state.style = model.style();
     state.hiding = model.hiding();
   } else {
-    state.tool = tool_;
-    state.style = style_;
-    state.hiding = hiding_;
+    state.tool = shown_->tool();
+    state.style = shown_->style();
+    state.hiding = shown_->hiding();
   }
   state.zoom = scrollView_->magnification();
   state.origin = scrollView_->clipBounds().topLeft();
@@ -386,43 +376,60 @@ EditorWindowController::InterfaceState EditorWindowController::makeInterfaceStat
 }
 
 void EditorWindowController::applyInterfaceState(const InterfaceState& state) {
-  tool_ = state.tool;
-  style_ = state.style;
-  hiding_ = state.hiding;
-  if (!canvas_ || !state.canvas) return;
-  canvas_->model().restoreEditingState(*state.canvas);
-  if (document_) {
+  shown_->setChoices(state.tool, state.style, state.hiding);
+  CanvasView* canvas = shown_->canvas();
+  if (!canvas || !state.canvas) return;
+  canvas->model().restoreEditingState(*state.canvas);
+  if (document()) {
     scrollView_->setMagnification(std::clamp(state.zoom, 0.05, 8.0));
-    refreshZoomReadout();
+    readoutStrip_->refresh();
   }
   scrollView_->scrollToOrigin(state.origin);
   refreshToolBar();
 }
 
-// --- The place that shows captures -------------------------------------------------------------
-
-std::vector<OpenCapture> EditorWindowController::openCaptures() const {
-  std::vector<OpenCapture> captures;
-  if (!document_ || document_->blankSize()) return captures;
-  std::filesystem::path url = document_->url();
-  if (const auto& bookmark = document_->openedBookmark()) {
-    const auto resolved = bookmark->resolve();
-    if (!resolved) return captures;
-    url = *resolved;
-  }
-  if (const auto& identity = document_->openedIdentity(); identity && fileIdentity(url) != identity) return captures;
-  const bool edited = !document_->history().current.isEmpty() || (canvas_ && canvas_->model().hasTypedText());
-  captures.push_back({url, CaptureItem::Kind::image, edited});
-  return captures;
+void EditorWindowController::setRecoveryInteraction(EditorRecoveryInteraction interaction) {
+  leaving_->host().recoveryInteraction = std::move(interaction);
 }
 
-std::optional<HeldThumbnail> EditorWindowController::heldThumbnail(const std::filesystem::path& url) const {
-  if (!document_ || document_->blankSize()) return std::nullopt;
-  const bool names = document_->openedIdentity() ? fileIdentity(url) == document_->openedIdentity()
-                                                 : isSameFile(document_->currentURL(), url);
-  if (!names) return std::nullopt;
-  if (canvas_ && canvas_->model().hasTypedText()) return HeldThumbnail::blocked();
-  return document_->heldThumbnail();
+bool EditorWindowController::settledForQuit(const QuitReview& review) {
+  EditorLeaving& state = *leaving_;
+  if (state.hasPendingDeparture() || state.isResolving()) return false;
+  shown_->commitTextEditing();
+  if (state.host().applyPendingReload && !state.host().applyPendingReload()) return false;
+  return state.isCoveredBy(review);
+}
+
+// --- Window events ---------------------------------------------------------------------------------------
+
+void EditorWindowController::windowDidBecomeKey() {
+  refreshHistory();
+  // Another program may have changed the capture while the window was in the background.
+  changes_->checkCaptureOnShow();
+  commands_->validateMenus();
+}
+
+void EditorWindowController::windowDidResize() {
+  relayout();
+  frame_->keep();
+}
+
+void EditorWindowController::windowDidMove() {
+  frame_->keep();
+}
+
+void EditorWindowController::windowWillClose() {
+  loading_->suspendAvailability();
+  changes_->stopAvailabilityRetry();
+  frame_->keep();
+  shown_->commitTextEditing();
+  changes_->settlePendingReload();
+  if (onClose) onClose();
+}
+
+void EditorWindowController::followAppearance() {
+  toolBar_->followAppearance();
+  readoutStrip_->followAppearance();
 }
 
 }  // namespace Vorell

@@ -7,24 +7,20 @@
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellApp/Shell/AppParts.h"
 #include "VorellApp/OwnWindows/ComeForward.h"
-#include "VorellApp/Shell/FullScreenWatch.h"
+#include "VorellApp/Shell/BarPlacement.h"
+#include "VorellApp/Shell/LaunchSteps.h"
 #include "VorellApp/Shell/LauncherBar.h"
 #include "VorellApp/Shell/MainMenu.h"
 #include "VorellApp/Interface/Screens.h"
 #include "VorellCore/Interface/OwnPanels.h"
 #include "VorellCore/Placement/LauncherPlacement.h"
-#include "VorellCore/Settings/DeveloperOptions.h"
 #include "VorellApp/Shell/StatusMenuController.h"
 #include "VorellApp/Interface/Glass.h"
 #include "VorellCore/Shell/SystemLanguageList.h"
 #include "VorellApp/Shell/OwnWindowOrder.h"
 #include "VorellApp/OwnWindows/SettingMirrors.h"
-#include "VorellCore/Shell/StartupLine.h"
-#include "VorellCore/Shell/TakenShortcutsNotice.h"
 
 #include "VorellCore/Shell/MoveCaptureToTrash.h"
-#include "VorellCore/Sidecars/CaptureStore.h"
-#include "VorellCore/Sidecars/StagedLeftovers.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -36,33 +32,12 @@
 #include <QMouseEvent>
 
 #include <algorithm>
-#include <QSysInfo>
-#include <QThreadPool>
 
 #include "VorellPlatform/Accessibility/AccessibilityBus.h"
 #include "VorellPlatform/Keys/GlobalKeys.h"
 #include "VorellPlatform/Sound/CaptureSound.h"
 
 namespace Vorell {
-
-const std::array<AppDelegate::GlobalShortcut, 6>& AppDelegate::globalShortcuts() {
-  using Identifier = HotkeyCenter::Identifier;
-  static const std::array<GlobalShortcut, 6> table{{
-      {ShortcutAction::imageCapture, Identifier::imageCapture,
-       [](AppDelegate& delegate) { delegate.runImageCapture(false); }},
-      {ShortcutAction::captureAndMarkUp, Identifier::captureAndMarkUp,
-       [](AppDelegate& delegate) { delegate.runImageCapture(true); }},
-      {ShortcutAction::delayedCapture, Identifier::delayedCapture,
-       [](AppDelegate& delegate) { delegate.runCaptureCommand(CaptureOperation::captureAfterDelay); }},
-      {ShortcutAction::grabText, Identifier::grabText,
-       [](AppDelegate& delegate) { delegate.runCaptureCommand(CaptureOperation::grabText); }},
-      {ShortcutAction::videoCapture, Identifier::videoCapture,
-       [](AppDelegate& delegate) { delegate.toggleRecording(); }},
-      {ShortcutAction::toggleLauncher, Identifier::toggleLauncher,
-       [](AppDelegate& delegate) { delegate.toggleLauncher(); }},
-  }};
-  return table;
-}
 
 AppDelegate::AccessibilityTrust AppDelegate::AccessibilityTrust::live() {
   return {[] { return permissionState(Permission::accessibility) == Permission::State::allowed; },
@@ -74,184 +49,34 @@ AppDelegate::AppDelegate(SettingsStore& settings, std::unique_ptr<CommandParts> 
                          std::unique_ptr<VorellPlatform::GlobalKeys> keys)
     : settings_(settings),
       hotkeys_(keys ? std::move(keys) : VorellPlatform::GlobalKeys::forSession()),
+      globalShortcuts_(*this, hotkeys_, settings),
       termination_([](std::function<void()> block) {
         // The next turn of the main loop, also while a menu or a modal dialog runs its own.
         QTimer::singleShot(0, QCoreApplication::instance(), std::move(block));
       }),
+      barPlacement_(std::make_unique<BarPlacement>([this] { return launcher_.get(); },
+                                                   [this]() -> LauncherBar& { return launcher(); })),
       parts_(parts ? std::move(parts) : std::make_unique<AppParts>(*this)) {
   terminateApplication = [] { QCoreApplication::quit(); };
   trashMover = moveCaptureToTrash;
   playSound = [] { VorellPlatform::playCaptureSound(); };
   quitParts_.openInEditor = [this](const std::filesystem::path& file) { parts_->openCapture(file); };
+  // The key texts shown under the panel's buttons and the bar's tips follow the new combinations.
+  globalShortcuts_.onRegistered = [this] {
+    if (statusMenu_) statusMenu_->panel().refreshButtons();
+    if (launcher_) launcher_->refresh();
+  };
 }
 
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::finishLaunching() {
-  log(startupLine(appVersionText(), QSysInfo::prettyProductName().toStdString(),
-                  static_cast<int>(QGuiApplication::screens().size())));
-
-  // Read where asking the settings each time would be too slow.
-  concealsCapturingFlag.store(settings_.concealsCapturing());
-  capturesOwnWindowsFlag.store(settings_.capturesOwnWindows());
-  VorellPlatform::playsSoundsFlag.store(settings_.playsSounds());
-  setLogsDetailsFlag(settings_.logsDetails());
-
-  // Files a killed writer left in the captures folder go at start, away from the main thread.
-  const std::filesystem::path capturesFolder = settings_.capturesFolder().value_or(CaptureStore::defaultFolder());
-  QThreadPool::globalInstance()->start([capturesFolder] {
-    const auto removed = StagedLeftovers::sweep(capturesFolder);
-    if (!removed.empty()) {
-      log("captures: removed " + std::to_string(removed.size()) + " file(s) left by an interrupted write");
-    }
-  });
-
-  installMainMenu(settings_, mainMenuActions());
-
-  QPointer<AppDelegate> delegate(this);
-  statusMenu_ = std::make_unique<StatusMenuController>(
-      parts_->store(), settings_, hotkeys_,
-      [delegate](Command command) {
-        if (delegate) delegate->perform(command);
-      },
-      [delegate](const std::filesystem::path& file) {
-        if (delegate) delegate->parts().openCapture(file);
-      },
-      [delegate] {
-        if (delegate) delegate->requestQuit();
-      });
-
-  launcher().onCommand = [delegate](Command command) {
-    if (delegate) delegate->perform(command);
-  };
-  watchWindows();
-  launcher().onPutAway = [delegate] {
-    if (delegate) delegate->toggleLauncher();
-  };
-  // The bar at opening: no welcome window exists in this build, so the opening choice
-  // applies unless a developer option runs.
-  const auto& arguments = commandLineArguments();
-  const bool developerRun = std::any_of(arguments.begin() + std::min<std::size_t>(1, arguments.size()), arguments.end(),
-                                        [](const std::string& argument) { return argument.starts_with("--"); });
-  if (!developerRun) {
-    switch (settings_.barOnOpening()) {
-      case BarOnOpening::asLeft:
-        break;
-      case BarOnOpening::folded:
-        settings_.setShowsLauncher(true);
-        settings_.setLauncherIsFolded(true);
-        break;
-      case BarOnOpening::menuBarOnly:
-        settings_.setShowsLauncher(false);
-        break;
-    }
-  }
-  launcher().setShown(settings_.showsLauncher());
-
-  registerGlobalShortcuts();
-
-  // The editor window is made ahead of its first use, so that it opens quickly.
-  QTimer::singleShot(1500, this, [delegate] {
-    if (delegate) delegate->parts().prepareEditor();
-  });
+  LaunchSteps(*this).run();
 }
 
 LauncherBar& AppDelegate::launcher() {
   if (!launcher_) launcher_ = std::make_unique<LauncherBar>(settings_);
   return *launcher_;
-}
-
-namespace {
-
-// An ordinary window of ours: visible, not one of the floating panels.
-bool isOrdinaryWindow(const QWindow* window) {
-  return window != nullptr && window->isVisible() && window->isTopLevel() && !isOwnPanel(window) &&
-         !(window->flags() & (Qt::Tool | Qt::Popup | Qt::ToolTip | Qt::SplashScreen)) &&
-         (window->type() == Qt::Window || window->type() == Qt::Dialog);
-}
-
-// Tells the delegate about the window events after which the bar may have to step aside.
-class WindowEventWatch : public QObject {
-public:
-  WindowEventWatch(std::function<void()> changed, std::function<void()> ordinaryPressed)
-      : changed_(std::move(changed)), ordinaryPressed_(std::move(ordinaryPressed)) {}
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* window = qobject_cast<QWindow*>(watched);
-    if (window == nullptr || isOwnPanel(window)) return false;
-    switch (event->type()) {
-      case QEvent::Move:
-      case QEvent::Resize:
-      case QEvent::WindowStateChange:
-      case QEvent::Close:
-      case QEvent::Hide:
-      case QEvent::Show:
-        changed_();
-        break;
-      case QEvent::MouseButtonPress:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && isOrdinaryWindow(window)) {
-          ordinaryPressed_();
-        }
-        break;
-      default:
-        break;
-    }
-    return false;
-  }
-
-private:
-  std::function<void()> changed_;
-  std::function<void()> ordinaryPressed_;
-};
-
-}  // namespace
-
-void AppDelegate::watchWindows() {
-  QPointer<AppDelegate> delegate(this);
-  const auto schedule = [delegate] {
-    if (delegate) delegate->scheduleBarPlacement();
-  };
-  const auto refold = [delegate] {
-    if (delegate && delegate->launcher_) delegate->launcher_->refoldAside();
-  };
-  fullScreenWatch().onChange = [schedule](bool) { schedule(); };
-  launcher().onMoved = [delegate, schedule] {
-    if (delegate) delegate->fullScreenWatch().checkSoon();
-    schedule();
-  };
-  auto* watch = new WindowEventWatch(schedule, refold);
-  barWatch_.reset(watch);
-  qApp->installEventFilter(watch);
-  if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    QObject::connect(application, &QGuiApplication::focusWindowChanged, watch, [schedule, refold](QWindow* window) {
-      if (isOrdinaryWindow(window)) refold();
-      schedule();
-    });
-    QObject::connect(application, &QGuiApplication::applicationStateChanged, watch, [schedule] { schedule(); });
-  }
-  fullScreenWatch().checkSoon();
-}
-
-void AppDelegate::scheduleBarPlacement() {
-  if (barPlacing_) return;
-  barPlacing_ = true;
-  QPointer<AppDelegate> delegate(this);
-  QTimer::singleShot(static_cast<int>(barPlacementSeconds * 1000), this, [delegate] {
-    if (!delegate) return;
-    delegate->barPlacing_ = false;
-    delegate->placeBar();
-  });
-}
-
-void AppDelegate::placeBar() {
-  if (!launcher_ || !launcher_->isShown()) return;
-  const PlacementScreens space = currentPlacementScreens();
-  std::optional<QRectF> covering;
-  QWindow* focused = QGuiApplication::focusWindow();
-  if (isOrdinaryWindow(focused)) covering = space.toPlacement(QRectF(focused->frameGeometry()));
-  const QRectF bar = space.toPlacement(launcher_->openFrame());
-  launcher_->setAside(LauncherPlacement::shouldStepAside(fullScreenWatch().isFullScreen(), covering, bar));
 }
 
 void AppDelegate::flipLauncher() {
@@ -328,15 +153,6 @@ void AppDelegate::countdownChanged(std::optional<int> seconds) {
     launcher_->countdown = seconds;
     launcher_->refresh();
   }
-}
-
-FullScreenWatch& AppDelegate::fullScreenWatch() {
-  if (!fullScreenWatch_) {
-    // The watch follows the bar's screen.
-    fullScreenWatch_ = std::make_unique<FullScreenWatch>(
-        [this]() -> QScreen* { return launcher_ && launcher_->panel() ? launcher_->panel()->screen() : nullptr; });
-  }
-  return *fullScreenWatch_;
 }
 
 void AppDelegate::perform(Command command) {
@@ -426,38 +242,6 @@ void AppDelegate::showSettingsAt() {
 
 void AppDelegate::showLibrary() {
   parts_->showLibrary();
-}
-
-void AppDelegate::registerGlobalShortcuts() {
-  std::vector<KeyCombo> taken;
-  for (const GlobalShortcut& entry : globalShortcuts()) {
-    const KeyCombo combo = settings_.shortcut(entry.action);
-    QPointer<AppDelegate> delegate(this);
-    auto handler = [delegate, run = entry.handler] {
-      if (delegate) run(*delegate);
-    };
-    if (!hotkeys_.registerHotkey(combo.keyCode, combo.modifiers, entry.identifier, handler)) taken.push_back(combo);
-  }
-  logShortcutSetup(globalShortcuts().size(), taken.size());
-  // A session that offers no global keys at all refuses every combination; no other
-  // application holds them, so the warning would mislead. The hot-key centre has
-  // logged the reason.
-  if (!taken.empty() && hotkeys_.unavailableReason().empty()) {
-    showNotice(QString::fromStdString(takenShortcutsNotice(taken, currentInterfaceLanguage())), NoticeKind::warning,
-               MessagePlace::bottom(), 4);
-  }
-  // The key texts shown under the panel's buttons and the bar's tips follow the new combinations.
-  if (statusMenu_) statusMenu_->panel().refreshButtons();
-  if (launcher_) launcher_->refresh();
-}
-
-void AppDelegate::suspendGlobalShortcuts() {
-  for (const GlobalShortcut& entry : globalShortcuts()) hotkeys_.unregister(entry.identifier);
-}
-
-void AppDelegate::applyShortcutChange() {
-  registerGlobalShortcuts();
-  installMainMenu(settings_, mainMenuActions());
 }
 
 void AppDelegate::busyChanged() {

@@ -7,6 +7,7 @@
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellApp/Shell/AppTerminationWaiting.h"
 #include "VorellApp/Shell/CommandParts.h"
+#include "VorellApp/Shell/GlobalShortcuts.h"
 #include "VorellApp/Shell/QuitParts.h"
 #include "VorellApp/Shell/WindowsAside.h"
 #include "VorellCore/Shell/AppTermination.h"
@@ -28,28 +29,18 @@ class GlobalKeys;
 
 namespace Vorell {
 
-class FullScreenWatch;
+class BarPlacement;
 class LauncherBar;
 class StatusMenuController;
 struct MainMenuActions;
 
-// The hub of the application: owns the long-lived parts, runs the launch steps once the
-// event loop has started, and turns every command into work.
+// The hub of the application: owns the long-lived parts, runs the launch steps (LaunchSteps)
+// once the event loop has started, and turns every command into work.
 class AppDelegate : public QObject {
   Q_OBJECT
 
 public:
   enum class CaptureOperation { captureAfterDelay, grabText };
-
-  // One shortcut that works in every application: the action whose stored combination
-  // it uses, the id it is registered under, and what a press does.
-  struct GlobalShortcut {
-    ShortcutAction action;
-    HotkeyCenter::Identifier identifier;
-    void (*handler)(AppDelegate&);
-  };
-  // In the order of registration and of the taken-combination warning.
-  static const std::array<GlobalShortcut, 6>& globalShortcuts();
 
   // Whether the process may read other applications' window parts, the question put to
   // the user, and the switch that only an Allow may turn; tests give their own.
@@ -71,10 +62,12 @@ public:
   SettingsStore& settings() const { return settings_; }
   // The application's own global shortcuts; the coordinators register theirs in the same centre.
   HotkeyCenter& hotkeys() { return hotkeys_; }
+  // The application's own global shortcuts, registered by the launch steps.
+  GlobalShortcuts& globalShortcuts() { return globalShortcuts_; }
   WindowsAside& aside() { return aside_; }
   CommandParts& parts() { return *parts_; }
-  // Made on first use.
-  FullScreenWatch& fullScreenWatch();
+  // Keeps the bar out of the way of our windows and of full-screen windows.
+  BarPlacement& barPlacement() { return *barPlacement_; }
 
   // The launch steps, in order, once launching has finished.
   void finishLaunching();
@@ -89,14 +82,6 @@ public:
   void toggleLauncher();
   void showSettingsAt();
   void showLibrary();
-
-  // Registers the six global shortcuts with their stored combinations and warns once
-  // about the combinations another application holds.
-  void registerGlobalShortcuts();
-  // Takes them off while the settings window records a new combination.
-  void suspendGlobalShortcuts();
-  // After a shortcut was changed, reset or restored.
-  void applyShortcutChange();
 
   // Reactions to the capture coordinator and the recording.
   void busyChanged();
@@ -186,30 +171,25 @@ public:
   LauncherBar& launcher();
   // Shows or puts the bar away by its setting, and tells how to bring it back.
   void flipLauncher();
-  // Runs placeBar a moment from now unless a run is already waiting, so that a burst of
-  // window events is decided once.
-  void scheduleBarPlacement();
-  // Steps the bar aside while a window of ours covers it or a full-screen window is on
-  // its screen, and back afterwards.
-  void placeBar();
   bool launcherIsAside() const { return launcherIsAside_; }
-  static constexpr double barPlacementSeconds = 0.12;
   // What the main menu's own items do.
   MainMenuActions mainMenuActions();
   // Plays the capture sound (as far as sounds are on); tests listen instead.
   std::function<void()> playSound;
 
 private:
+  // The launch steps make the tray's menu.
+  friend class LaunchSteps;
+
   // The parts' state with this delegate's own quit.
   CommandState commandState() const;
   void accessibilityAnswered(AccessibilityQuestion::Answer answer);
-  void watchWindows();
 
   SettingsStore& settings_;
   HotkeyCenter hotkeys_;
+  GlobalShortcuts globalShortcuts_;
   WindowsAside aside_;
   AccessibilityTrust accessibilityTrust_ = AccessibilityTrust::live();
-  std::unique_ptr<FullScreenWatch> fullScreenWatch_;
   AppTermination termination_;
   AppTerminationWaiting quitWaiting_;
   QuitParts quitParts_ = QuitParts::nothingUnkept();
@@ -218,9 +198,9 @@ private:
   std::uint64_t editorQuitSequence_ = 0;
   std::unique_ptr<StatusMenuController> statusMenu_;
   std::unique_ptr<LauncherBar> launcher_;
-  std::unique_ptr<QObject> barWatch_;
-  bool barPlacing_ = false;
   bool launcherIsAside_ = false;
+  // After the bar, whose events it follows.
+  std::unique_ptr<BarPlacement> barPlacement_;
   // Last: the parts register keys in `hotkeys_` and go before it.
   std::unique_ptr<CommandParts> parts_;
 };

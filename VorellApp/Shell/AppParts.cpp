@@ -8,6 +8,7 @@
 #include "VorellApp/Interface/FinderReveal.h"
 #include "VorellApp/Interface/ModalRun.h"
 #include "VorellApp/Interface/NoticeCenter.h"
+#include "VorellApp/Recording/RecordingCoordinator.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellApp/Shell/AppDelegate.h"
@@ -39,6 +40,8 @@ AppParts::~AppParts() = default;
 CommandState AppParts::commandState() const {
   CommandState state;
   state.captureBusy = coordinator_ && coordinator_->isBusy();
+  state.recordingHeld = recording_ && recording_->session() != nullptr;
+  state.recordingChoosesArea = recording_ && recording_->isSelecting();
   state.quitUnderWay = delegate_.quitUnderWay();
   return state;
 }
@@ -84,14 +87,14 @@ CaptureCoordinator& AppParts::coordinator() {
     QuitParts& quit = delegate_.quitParts();
     quit.quickMarkupOpen = [coordinator] { return coordinator->markup() != nullptr; };
     quit.quickMarkupHasUnsavedMarks = [coordinator] {
-      return coordinator->markup() != nullptr && coordinator->markup()->hasUnsavedMarks();
+      return coordinator->markup() != nullptr && coordinator->markup()->handOver().hasUnsavedMarks();
     };
     quit.quickMarkupBeginQuitReview = [coordinator] {
-      if (coordinator->markup()) coordinator->markup()->beginQuitReview();
+      if (coordinator->markup()) coordinator->markup()->handOver().beginQuitReview();
     };
     quit.quickMarkupReviewForQuit = [coordinator](QuitParts::Answer answer) {
       if (const auto sheet = coordinator->markup()) {
-        sheet->reviewForQuit(std::move(answer));
+        sheet->handOver().reviewForQuit(std::move(answer));
       } else {
         answer(true);
       }
@@ -120,7 +123,22 @@ void AppParts::grabText() {
   coordinator().grabText();
 }
 void AppParts::recordCommand() {
-  missing("recording");
+  recording().recordCommand();
+}
+
+RecordingCoordinator& AppParts::recording() {
+  if (!recording_) {
+    recording_ = RecordingCoordinator::live(delegate_.settings(), store(), delegate_.hotkeys());
+    QPointer<AppDelegate> delegate(&delegate_);
+    recording_->onActiveChanged = [delegate](bool) {
+      if (delegate) delegate->busyChanged();
+    };
+    RecordingCoordinator* recording = recording_.get();
+    QuitParts& quit = delegate_.quitParts();
+    quit.recordingHeld = [recording] { return recording->isActive(); };
+    quit.finishRecordingThen = [recording](QuitParts::Done done) { recording->finishRecordingThen(std::move(done)); };
+  }
+  return *recording_;
 }
 EditorCenter& AppParts::editors() {
   if (!editors_) {
@@ -135,7 +153,7 @@ EditorCenter& AppParts::editors() {
     editors_->onWindowMade = [delegate](EditorWindowController& window) {
       if (!delegate) return;
       installMainMenu(window.window(), delegate->settings(), delegate->mainMenuActions());
-      window.adoptMenuBar();
+      window.commands().adoptMenuBar();
     };
     editors_->onQuitWaiting = [delegate] {
       if (delegate) delegate->showQuitWaiting();
@@ -234,7 +252,7 @@ void AppParts::letEditorGo(const std::filesystem::path& file, Removal removal,
     CommandParts::letEditorGo(file, std::move(removal), std::move(done));
     return;
   }
-  editor->departForRemoval(file, std::move(removal), std::move(done));
+  editor->leaving().departForRemoval(file.lexically_normal(), std::move(removal), std::move(done));
 }
 
 void AppParts::toggleLauncher() {

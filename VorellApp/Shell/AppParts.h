@@ -11,6 +11,7 @@ class AppDelegate;
 class CaptureCoordinator;
 class CaptureStore;
 class EditorCenter;
+class RecordingCoordinator;
 
 // The application's own parts behind the commands. The capture coordinator is made
 // on the first capture and reports to the delegate; the parts not in this build yet
@@ -46,6 +47,8 @@ public:
                    std::function<void(const EditorRemovalEnd&)> done) override;
   // Made on first use, with its reports wired to the delegate.
   CaptureCoordinator& coordinator();
+  // Made on the first record command; its activity counts as work under way.
+  RecordingCoordinator& recording();
   // The one editor window's centre, made on first use.
   EditorCenter& editors();
   bool hasEditors() const { return editors_ != nullptr; }
@@ -59,6 +62,7 @@ private:
   AppDelegate& delegate_;
   std::unique_ptr<CaptureStore> store_;
   std::unique_ptr<CaptureCoordinator> coordinator_;
+  std::unique_ptr<RecordingCoordinator> recording_;
   std::unique_ptr<EditorCenter> editors_;
 };
 

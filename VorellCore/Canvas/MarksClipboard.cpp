@@ -1,5 +1,6 @@
 #include "VorellCore/Canvas/MarksClipboard.h"
 
+#include "VorellCore/Base/JSONDocument.h"
 #include "VorellCore/Marks/JSONValue.h"
 #include "VorellCore/Marks/MarkCoding.h"
 #include "VorellCore/Base/Product.h"
@@ -23,12 +24,13 @@ std::optional<QByteArray> encoded(const std::vector<SharedAnnotation>& marks) {
 }
 
 std::optional<std::vector<Annotation>> decoded(const QByteArray& data) {
-  if (static_cast<std::size_t>(data.size()) > largestData) return std::nullopt;
-  const std::optional<JSONValue> root = JSONValue::parse(std::string_view(data.constData(), data.size()));
-  if (!root || root->array() == nullptr) return std::nullopt;
+  const auto read = JSONDocument::read(std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
+                                       JSONDocument::Limits{largestData});
+  const auto* document = std::get_if<JSONDocument>(&read);
+  if (!document || !document->root().isArray()) return std::nullopt;
   std::vector<Annotation> marks;
-  marks.reserve(root->array()->size());
-  for (const JSONValue& element : *root->array()) {
+  marks.reserve(document->root().size());
+  for (const JSONView element : document->root().elements()) {
     Decoded<Annotation> mark = MarkCoding::decodeAnnotation(element);
     if (MarkCoding::failed(mark)) return std::nullopt;
     if (std::get<Annotation>(mark).isWithinLimits()) marks.push_back(std::move(std::get<Annotation>(mark)));

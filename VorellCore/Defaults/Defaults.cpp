@@ -54,8 +54,8 @@ void report(const std::string& line) {
   }
 }
 
-// No setting needs more; a larger file is set aside unread, so that no start reads gigabytes.
-constexpr off_t largestSettingsFile = 1 << 20;
+// A larger file is set aside unread, so that no start reads gigabytes.
+constexpr auto largestSettingsFile = static_cast<off_t>(DefaultsFileFormat::largestFile);
 
 struct SeenFile {
   bool exists = false;

@@ -1,6 +1,6 @@
 #include "VorellCore/Defaults/DefaultsFileFormat.h"
 
-#include "VorellCore/Base/JsonDepth.h"
+#include "VorellCore/Base/JSONDocument.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,47 +16,52 @@ using Json = nlohmann::json;
 constexpr const char* dataMarker = "$data";
 constexpr const char* dateMarker = "$date";
 
-std::optional<DefaultsValue> fromJson(const Json& json) {
-  switch (json.type()) {
-    case Json::value_t::boolean:
-      return DefaultsValue(json.get<bool>());
-    case Json::value_t::number_integer:
-      return DefaultsValue(json.get<std::int64_t>());
-    case Json::value_t::number_unsigned: {
-      auto value = json.get<std::uint64_t>();
-      if (value <= static_cast<std::uint64_t>(INT64_MAX)) return DefaultsValue(static_cast<std::int64_t>(value));
-      return DefaultsValue(static_cast<double>(value));
+std::optional<DefaultsValue> fromJson(JSONView json) {
+  switch (json.kind()) {
+    case JSONView::Kind::boolean:
+      return DefaultsValue(*json.boolean());
+    case JSONView::Kind::number: {
+      const JSONNumber number = *json.number();
+      if (!number.isFinite()) return std::nullopt;
+      // An integer beyond 64 signed bits reads as a float; a whole float stays a float.
+      const auto integer = number.isInteger() ? number.exactInteger() : std::nullopt;
+      return integer ? DefaultsValue(*integer) : DefaultsValue(number.toDouble());
     }
-    case Json::value_t::number_float:
-      return DefaultsValue(json.get<double>());
-    case Json::value_t::string:
-      return DefaultsValue(json.get<std::string>());
-    case Json::value_t::array: {
+    case JSONView::Kind::string:
+      return DefaultsValue(std::string(*json.string()));
+    case JSONView::Kind::array: {
       DefaultsArray array;
-      for (const auto& element : json) {
+      array.reserve(json.size());
+      for (const JSONView element : json.elements()) {
         if (auto value = fromJson(element)) array.push_back(std::move(*value));
       }
       return DefaultsValue(std::move(array));
     }
-    case Json::value_t::object: {
-      if (json.size() == 1 && json.contains(dataMarker) && json[dataMarker].is_string()) {
-        auto text = json[dataMarker].get<std::string>();
-        return DefaultsValue(QByteArray::fromBase64(QByteArray::fromStdString(text)));
-      }
-      if (json.size() == 1 && json.contains(dateMarker) && json[dateMarker].is_string()) {
-        auto date =
-            QDateTime::fromString(QString::fromStdString(json[dateMarker].get<std::string>()), Qt::ISODateWithMs);
-        if (date.isValid()) return DefaultsValue(date);
+    case JSONView::Kind::object: {
+      if (json.size() == 1) {
+        const auto data = json.member(dataMarker);
+        if (data && data->string()) {
+          return DefaultsValue(QByteArray::fromBase64(
+              QByteArray(data->string()->data(), static_cast<qsizetype>(data->string()->size()))));
+        }
+        const auto dateText = json.member(dateMarker);
+        if (dateText && dateText->string()) {
+          const auto text = *dateText->string();
+          auto date = QDateTime::fromString(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                                            Qt::ISODateWithMs);
+          if (date.isValid()) return DefaultsValue(date);
+        }
       }
       DefaultsDictionary dictionary;
-      for (auto it = json.begin(); it != json.end(); ++it) {
-        if (auto value = fromJson(it.value())) dictionary.emplace(it.key(), std::move(*value));
+      for (const auto& [key, member] : json.members()) {
+        if (auto value = fromJson(member)) dictionary.emplace(std::string(key), std::move(*value));
       }
       return DefaultsValue(std::move(dictionary));
     }
-    default:
-      return std::nullopt;  // null and binary hold nothing a setting can be
+    case JSONView::Kind::null:
+      break;
   }
+  return std::nullopt;  // null holds nothing a setting can be
 }
 
 Json toJson(const DefaultsValue& value) {
@@ -87,20 +92,73 @@ Json toJson(const DefaultsValue& value) {
   return nullptr;
 }
 
+// The size of compact JSON text once laid out as the writer indents it: a line of its own,
+// indented two spaces a level, for each element and member of a container that is not empty, and
+// a space after each key.
+std::size_t indentedSize(std::string_view compact) {
+  std::size_t size = compact.size();
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t at = 0; at < compact.size(); ++at) {
+    const char c = compact[at];
+    if (inString) {
+      if (c == '\\') {
+        ++at;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"':
+        inString = true;
+        break;
+      case '[':
+      case '{':
+        if (at + 1 < compact.size() && (compact[at + 1] == ']' || compact[at + 1] == '}')) {
+          ++at;
+        } else {
+          size += 1 + 2 * ++depth;
+        }
+        break;
+      case ']':
+      case '}':
+        size += 1 + 2 * --depth;
+        break;
+      case ',':
+        size += 1 + 2 * depth;
+        break;
+      case ':':
+        size += 1;
+        break;
+      default:
+        break;
+    }
+  }
+  return size;
+}
+
 }  // namespace
 
 std::optional<DefaultsDictionary> decode(std::string_view bytes) {
-  // Reading, converting and freeing the values all recurse once per level.
-  if (!JsonDepth::within(bytes, JsonDepth::limit)) return std::nullopt;
-  Json json = Json::parse(bytes, nullptr, false);
-  if (json.is_discarded() || !json.is_object()) return std::nullopt;
-  auto value = fromJson(json);
+  // Reading, converting and freeing the values all recurse once per level, which the
+  // document's nesting limit bounds.
+  const auto read = JSONDocument::read(bytes, JSONDocument::Limits{largestFile});
+  const auto* document = std::get_if<JSONDocument>(&read);
+  if (!document || !document->root().isObject()) return std::nullopt;
+  auto value = fromJson(document->root());
   if (!value || !value->dictionary()) return std::nullopt;
   return *value->dictionary();
 }
 
 std::string encode(const DefaultsDictionary& contents) {
-  return toJson(DefaultsValue(contents)).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  const Json json = toJson(DefaultsValue(contents));
+  std::string compact = json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+  // Laid out for reading by hand, unless the indents would take the file past what is read
+  // back: each level indents every line below it, so a small file nested deep would grow a
+  // hundredfold.
+  if (indentedSize(compact) > largestFile) return compact;
+  return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace Vorell::DefaultsFileFormat

@@ -1,10 +1,10 @@
 #include "VorellCore/Keys/KeyCombo.h"
 
+#include "VorellCore/Base/JSONDocument.h"
 #include "VorellCore/Phrases/PlatformWords.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <limits>
 
 namespace Vorell {
@@ -14,29 +14,17 @@ namespace {
 // Reads a whole number that fits [minimum, maximum]; a real that is exactly an
 // integer counts, as the settings' own JSON reader took it.
 template <typename Number>
-std::optional<Number> wholeNumber(const nlohmann::json& value) {
-  constexpr auto minimum = std::numeric_limits<Number>::min();
-  constexpr auto maximum = std::numeric_limits<Number>::max();
-  if (value.is_number_unsigned()) {
-    auto number = value.get<std::uint64_t>();
-    if (number > static_cast<std::uint64_t>(maximum)) return std::nullopt;
-    return static_cast<Number>(number);
+std::optional<Number> wholeNumber(JSONView value) {
+  const auto number = value.number();
+  if (!number || value.isNumberKeptAsText()) return std::nullopt;
+  const auto integer = number->exactInteger();
+  if (!integer) return std::nullopt;
+  if (*integer < 0
+          ? *integer < static_cast<std::int64_t>(std::numeric_limits<Number>::min())
+          : static_cast<std::uint64_t>(*integer) > static_cast<std::uint64_t>(std::numeric_limits<Number>::max())) {
+    return std::nullopt;
   }
-  if (value.is_number_integer()) {
-    auto number = value.get<std::int64_t>();
-    if (number < static_cast<std::int64_t>(minimum)) return std::nullopt;
-    if (number > 0 && static_cast<std::uint64_t>(number) > static_cast<std::uint64_t>(maximum)) return std::nullopt;
-    return static_cast<Number>(number);
-  }
-  if (value.is_number_float()) {
-    double number = value.get<double>();
-    if (!std::isfinite(number) || std::trunc(number) != number) return std::nullopt;
-    // One past the maximum is a power of two, exact as a double, so the bound is exact.
-    const double pastMaximum = static_cast<double>(maximum) + 1.0;
-    if (number < static_cast<double>(minimum) || number >= pastMaximum) return std::nullopt;
-    return static_cast<Number>(number);
-  }
-  return std::nullopt;
+  return static_cast<Number>(*integer);
 }
 
 // Menu characters of keys whose name is not the character itself.
@@ -188,11 +176,15 @@ QByteArray KeyCombo::encoded() const {
 }
 
 std::optional<KeyCombo> KeyCombo::decode(const QByteArray& data) {
-  auto object = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
-  if (object.is_discarded() || !object.is_object()) return std::nullopt;
-  auto keyCode = object.find("keyCode");
-  auto modifiers = object.find("modifiers");
-  if (keyCode == object.end() || modifiers == object.end()) return std::nullopt;
+  // A combination's text is a few dozen bytes.
+  constexpr std::size_t largestText = 4096;
+  const auto read = JSONDocument::read(std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
+                                       JSONDocument::Limits{largestText});
+  const auto* document = std::get_if<JSONDocument>(&read);
+  if (!document || !document->root().isObject()) return std::nullopt;
+  const auto keyCode = document->root().member("keyCode");
+  const auto modifiers = document->root().member("modifiers");
+  if (!keyCode || !modifiers) return std::nullopt;
   auto code = wholeNumber<std::uint32_t>(*keyCode);
   auto bits = wholeNumber<std::int64_t>(*modifiers);
   if (!code || !bits) return std::nullopt;

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "VorellCore/Marks/JSONValue.h"
+#include "VorellCore/Base/JSONDocument.h"
 #include "VorellCore/Marks/MarkCoding.h"
 #include "VorellCore/Marks/PictureEdit.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,19 +34,28 @@ struct Kept {
     friend bool operator==(const Known&, const Known&) = default;
   };
   struct Unknown {
-    JSONValue value;
+    // The entry as it is written back: compact, keys sorted at every depth. Shared between
+    // copies of the document (the reader's cache, a reading, the next write), so carrying a
+    // large entry along costs nothing however big it is.
+    std::shared_ptr<const std::string> text;
     // The entry conceals part of the picture, so the picture must not be shown without it.
     bool hides = true;
-    friend bool operator==(const Unknown&, const Unknown&) = default;
+    friend bool operator==(const Unknown& left, const Unknown& right) {
+      return left.hides == right.hides &&
+             (left.text == right.text || (left.text && right.text && *left.text == *right.text));
+    }
   };
 
   std::variant<Known, Unknown> entry;
 
   static Kept known(Annotation annotation) { return {Known{std::move(annotation)}}; }
-  static Kept unknown(JSONValue value, bool hides) { return {Unknown{std::move(value), hides}}; }
+  static Kept unknown(std::string text, bool hides) {
+    return {Unknown{std::make_shared<const std::string>(std::move(text)), hides}};
+  }
   // Decodes one element of "annotations"; every JSON value makes an entry.
-  static Kept decode(const JSONValue& element);
-  JSONValue encode() const;
+  static Kept decode(JSONView element);
+  // The entry's text as written; none when a number of a mark cannot be written (not finite).
+  std::optional<std::string> encoded() const;
 
   friend bool operator==(const Kept&, const Kept&) = default;
 };
@@ -83,8 +93,8 @@ struct Head {
 
 Decoded<File> decodeDocument(std::string_view bytes);
 Decoded<Head> decodeHead(std::string_view bytes);
-Decoded<File> documentFrom(const JSONValue& root);
-Decoded<Head> headFrom(const JSONValue& root);
+Decoded<File> documentFrom(JSONView root);
+Decoded<Head> headFrom(JSONView root);
 
 struct Differs {
   std::string firstName;

@@ -1,53 +1,27 @@
 #pragma once
 
+#include "VorellCore/Base/JSONNumber.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <variant>
 #include <vector>
 
 namespace Vorell {
 
-// A JSON number as it was read. Integers keep all 64 bits, so a large integer in an entry
-// this version does not understand is written back unchanged; numbers still compare by
-// value, an integer equalling the float of the same value.
-class JSONNumber {
-public:
-  JSONNumber(double value = 0) : value_(value) {}
-  JSONNumber(std::int64_t value) : value_(value) {}
-  JSONNumber(std::uint64_t value);
-
-  // The nearest 64-bit float, as marks read their coordinates.
-  double toDouble() const;
-  // The number as a 64-bit integer when it is exactly one.
-  std::optional<std::int64_t> exactInteger() const;
-  bool isFinite() const;
-  // The shortest text that reads back as the same number; integers in full.
-  std::string text() const;
-
-  friend bool operator==(const JSONNumber& left, const JSONNumber& right);
-
-private:
-  std::variant<std::int64_t, std::uint64_t, double> value_;
-};
-
-// Any JSON value. Objects keep their keys sorted, which is also the order they are written in.
-// Arrays and objects are shared between copies until one is changed, so carrying a large
-// entry along (from the read document into the cache, the reading and the next write) costs
-// nothing however big it is.
+// A JSON value the program builds to write it. Objects keep their keys sorted, which is also the
+// order they are written in. Arrays and objects are shared between copies until one is changed.
+// Text from outside is read as a JSONDocument instead.
 class JSONValue {
 public:
   using Array = std::vector<JSONValue>;
   using Object = std::map<std::string, JSONValue>;
   // The kinds, in this order.
   enum class Kind { boolean, number, string, array, object, null };
-
-  // Deeper documents are refused, so nothing that works on a value can run out of stack.
-  static constexpr std::size_t deepestNesting = 512;
 
   JSONValue() : storage_(std::monostate{}) {}
   JSONValue(bool value) : storage_(value) {}
@@ -60,10 +34,6 @@ public:
   JSONValue(Array value) : storage_(std::make_shared<Array>(std::move(value))) {}
   JSONValue(Object value) : storage_(std::make_shared<Object>(std::move(value))) {}
 
-  // Parses UTF-8 JSON text; none for anything that is not exactly one JSON value (bytes after
-  // it, a NUL included, make the text invalid), for a number beyond a 64-bit float, or for
-  // nesting deeper than `deepestNesting`.
-  static std::optional<JSONValue> parse(std::string_view text);
   // Compact text, keys sorted at every depth, "/" unescaped; none when a number is not finite.
   std::optional<std::string> encoded() const;
 

@@ -16,16 +16,25 @@ DecodingError missingKey(const std::string& key) {
 }
 
 // A required member: absent or null is an error.
-Decoded<const JSONValue*> required(const JSONValue& object, const std::string& key) {
-  const JSONValue* member = object.member(key);
+Decoded<JSONView> required(JSONView object, const std::string& key) {
+  const std::optional<JSONView> member = object.member(key);
   if (!member || member->isNull()) return missingKey(key);
-  return member;
+  return *member;
 }
 
 // An optional member: absent and null both read as none.
-const JSONValue* optionalMember(const JSONValue& object, const std::string& key) {
-  const JSONValue* member = object.member(key);
-  return member && !member->isNull() ? member : nullptr;
+std::optional<JSONView> optionalMember(JSONView object, const std::string& key) {
+  std::optional<JSONView> member = object.member(key);
+  if (member && member->isNull()) return std::nullopt;
+  return member;
+}
+
+// The first two elements of an array; none when it has fewer.
+std::optional<std::pair<JSONView, JSONView>> firstTwo(JSONView array) {
+  if (array.size() < 2) return std::nullopt;
+  auto element = array.elements().begin();
+  const JSONView first = *element;
+  return std::pair{first, *++element};
 }
 
 template <typename Value>
@@ -34,40 +43,40 @@ DecodingError errorOf(const Decoded<Value>& decoded) {
 }
 
 // The first two numbers of an array, as a point and a size are stored.
-Decoded<std::pair<double, double>> decodePair(const JSONValue& value) {
-  const JSONValue::Array* elements = value.array();
-  if (!elements) return typeMismatch("an array");
-  if (elements->size() < 2) return DecodingError{"Unkeyed container is at end."};
-  auto first = decodeNumber((*elements)[0]);
+Decoded<std::pair<double, double>> decodePair(JSONView value) {
+  if (!value.isArray()) return typeMismatch("an array");
+  const auto elements = firstTwo(value);
+  if (!elements) return DecodingError{"Unkeyed container is at end."};
+  auto first = decodeNumber(elements->first);
   if (failed(first)) return errorOf(first);
-  auto second = decodeNumber((*elements)[1]);
+  auto second = decodeNumber(elements->second);
   if (failed(second)) return errorOf(second);
   return std::pair{std::get<double>(first), std::get<double>(second)};
 }
 
-Decoded<double> requiredNumber(const JSONValue& object, const std::string& key) {
+Decoded<double> requiredNumber(JSONView object, const std::string& key) {
   auto member = required(object, key);
   if (failed(member)) return errorOf(member);
-  return decodeNumber(*std::get<const JSONValue*>(member));
+  return decodeNumber(std::get<JSONView>(member));
 }
 
-Decoded<PicturePoint> requiredPoint(const JSONValue& object, const std::string& key) {
+Decoded<PicturePoint> requiredPoint(JSONView object, const std::string& key) {
   auto member = required(object, key);
   if (failed(member)) return errorOf(member);
-  return decodePoint(*std::get<const JSONValue*>(member));
+  return decodePoint(std::get<JSONView>(member));
 }
 
-Decoded<PictureRect> requiredRect(const JSONValue& object, const std::string& key) {
+Decoded<PictureRect> requiredRect(JSONView object, const std::string& key) {
   auto member = required(object, key);
   if (failed(member)) return errorOf(member);
-  return decodeRect(*std::get<const JSONValue*>(member));
+  return decodeRect(std::get<JSONView>(member));
 }
 
 constexpr std::array<const char*, 9> shapeKeys{"arrow", "rectangle", "ellipse",   "text", "blur",
                                                "block", "pen",       "highlight", "step"};
 
 template <typename Case>
-Decoded<Annotation::Shape> rectangleShape(const JSONValue& inner) {
+Decoded<Annotation::Shape> rectangleShape(JSONView inner) {
   auto rect = requiredRect(inner, "_0");
   if (failed(rect)) return errorOf(rect);
   return Annotation::Shape(Case{std::get<PictureRect>(rect)});
@@ -83,40 +92,42 @@ JSONValue::Object rectangleCase(const char* key, const PictureRect& rect) {
 
 }  // namespace
 
-Decoded<double> decodeNumber(const JSONValue& value) {
-  if (const JSONNumber* number = value.number()) return number->toDouble();
+Decoded<double> decodeNumber(JSONView value) {
+  if (const auto number = value.number()) return number->toDouble();
   return typeMismatch("a number");
 }
 
-Decoded<std::int64_t> decodeInteger(const JSONValue& value) {
-  const JSONNumber* number = value.number();
+Decoded<std::int64_t> decodeInteger(JSONView value) {
+  const auto number = value.number();
   if (!number) return typeMismatch("an integer");
-  if (auto integer = number->exactInteger()) return *integer;
+  // A number kept as its text has no exact 64-bit form.
+  const auto integer = value.isNumberKeptAsText() ? std::nullopt : number->exactInteger();
+  if (integer) return *integer;
   return DecodingError{"Number does not fit in a 64-bit integer."};
 }
 
-Decoded<PicturePoint> decodePoint(const JSONValue& value) {
+Decoded<PicturePoint> decodePoint(JSONView value) {
   auto pair = decodePair(value);
   if (failed(pair)) return errorOf(pair);
   const auto [x, y] = std::get<std::pair<double, double>>(pair);
   return PicturePoint{x, y};
 }
 
-Decoded<PictureRect> decodeRect(const JSONValue& value) {
-  const JSONValue::Array* elements = value.array();
-  if (!elements) return typeMismatch("an array");
-  if (elements->size() < 2) return DecodingError{"Unkeyed container is at end."};
-  auto origin = decodePair((*elements)[0]);
+Decoded<PictureRect> decodeRect(JSONView value) {
+  if (!value.isArray()) return typeMismatch("an array");
+  const auto elements = firstTwo(value);
+  if (!elements) return DecodingError{"Unkeyed container is at end."};
+  auto origin = decodePair(elements->first);
   if (failed(origin)) return errorOf(origin);
-  auto size = decodePair((*elements)[1]);
+  auto size = decodePair(elements->second);
   if (failed(size)) return errorOf(size);
   const auto [x, y] = std::get<std::pair<double, double>>(origin);
   const auto [width, height] = std::get<std::pair<double, double>>(size);
   return PictureRect{x, y, width, height};
 }
 
-Decoded<RGBAColor> decodeColor(const JSONValue& value) {
-  if (!value.object()) return typeMismatch("an object");
+Decoded<RGBAColor> decodeColor(JSONView value) {
+  if (!value.isObject()) return typeMismatch("an object");
   RGBAColor color;
   const std::array<std::pair<const char*, double*>, 4> components{
       {{"red", &color.red}, {"green", &color.green}, {"blue", &color.blue}, {"alpha", &color.alpha}}};
@@ -128,12 +139,12 @@ Decoded<RGBAColor> decodeColor(const JSONValue& value) {
   return color;
 }
 
-Decoded<AnnotationStyle> decodeStyle(const JSONValue& value) {
-  if (!value.object()) return typeMismatch("an object");
+Decoded<AnnotationStyle> decodeStyle(JSONView value) {
+  if (!value.isObject()) return typeMismatch("an object");
   AnnotationStyle style;
   auto colorMember = required(value, "color");
   if (failed(colorMember)) return errorOf(colorMember);
-  auto color = decodeColor(*std::get<const JSONValue*>(colorMember));
+  auto color = decodeColor(std::get<JSONView>(colorMember));
   if (failed(color)) return errorOf(color);
   style.color = std::get<RGBAColor>(color);
   auto lineWidth = requiredNumber(value, "lineWidth");
@@ -143,22 +154,23 @@ Decoded<AnnotationStyle> decodeStyle(const JSONValue& value) {
   if (failed(fontSize)) return errorOf(fontSize);
   style.fontSize = std::get<double>(fontSize);
   style.isDashed = false;
-  if (const JSONValue* dashed = optionalMember(value, "isDashed")) {
+  if (const auto dashed = optionalMember(value, "isDashed")) {
     if (!dashed->boolean()) return typeMismatch("a Boolean");
     style.isDashed = *dashed->boolean();
   }
   style.arrowHeads = ArrowHeads::end;
-  if (const JSONValue* heads = optionalMember(value, "arrowHeads")) {
-    if (!heads->string()) return typeMismatch("a text");
-    auto known = arrowHeadsFromText(*heads->string());
-    if (!known) return DecodingError{"Cannot initialize ArrowHeads from invalid String value " + *heads->string()};
+  if (const auto heads = optionalMember(value, "arrowHeads")) {
+    const auto text = heads->string();
+    if (!text) return typeMismatch("a text");
+    auto known = arrowHeadsFromText(std::string(*text));
+    if (!known) return DecodingError{"Cannot initialize ArrowHeads from invalid String value " + std::string(*text)};
     style.arrowHeads = *known;
   }
   return style;
 }
 
-Decoded<Annotation::Shape> decodeShape(const JSONValue& value) {
-  if (!value.object()) return typeMismatch("an object");
+Decoded<Annotation::Shape> decodeShape(JSONView value) {
+  if (!value.isObject()) return typeMismatch("an object");
   const char* found = nullptr;
   int count = 0;
   for (const char* key : shapeKeys) {
@@ -168,8 +180,8 @@ Decoded<Annotation::Shape> decodeShape(const JSONValue& value) {
     }
   }
   if (count != 1) return DecodingError{shapeKeysError};
-  const JSONValue& inner = *value.member(found);
-  if (!inner.object()) return typeMismatch("an object");
+  const JSONView inner = *value.member(found);
+  if (!inner.isObject()) return typeMismatch("an object");
   const std::string kind = found;
   if (kind == "arrow") {
     auto from = requiredPoint(inner, "from");
@@ -183,18 +195,19 @@ Decoded<Annotation::Shape> decodeShape(const JSONValue& value) {
     if (failed(origin)) return errorOf(origin);
     auto string = required(inner, "string");
     if (failed(string)) return errorOf(string);
-    const std::string* text = std::get<const JSONValue*>(string)->string();
+    const auto text = std::get<JSONView>(string).string();
     if (!text) return typeMismatch("a text");
-    return Annotation::Shape(Annotation::Text{std::get<PicturePoint>(origin), QString::fromStdString(*text)});
+    return Annotation::Shape(Annotation::Text{std::get<PicturePoint>(origin),
+                                              QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()))});
   }
   if (kind == "pen") {
     auto list = required(inner, "_0");
     if (failed(list)) return errorOf(list);
-    const JSONValue::Array* elements = std::get<const JSONValue*>(list)->array();
-    if (!elements) return typeMismatch("an array");
+    const JSONView elements = std::get<JSONView>(list);
+    if (!elements.isArray()) return typeMismatch("an array");
     Annotation::Pen pen;
-    pen.points.reserve(elements->size());
-    for (const JSONValue& element : *elements) {
+    pen.points.reserve(elements.size());
+    for (const JSONView element : elements.elements()) {
       auto point = decodePoint(element);
       if (failed(point)) return errorOf(point);
       pen.points.push_back(std::get<PicturePoint>(point));
@@ -213,8 +226,8 @@ Decoded<Annotation::Shape> decodeShape(const JSONValue& value) {
   return rectangleShape<Annotation::Highlight>(inner);
 }
 
-Decoded<QUuid> decodeUUID(const JSONValue& value) {
-  const std::string* text = value.string();
+Decoded<QUuid> decodeUUID(JSONView value) {
+  const auto text = value.string();
   if (!text) return typeMismatch("a text");
   bool wellFormed = text->size() == 36;
   for (std::size_t i = 0; wellFormed && i < text->size(); ++i) {
@@ -225,19 +238,19 @@ Decoded<QUuid> decodeUUID(const JSONValue& value) {
   return QUuid::fromString(QLatin1StringView(text->data(), static_cast<qsizetype>(text->size())));
 }
 
-Decoded<Annotation> decodeAnnotation(const JSONValue& value) {
-  if (!value.object()) return typeMismatch("an object");
+Decoded<Annotation> decodeAnnotation(JSONView value) {
+  if (!value.isObject()) return typeMismatch("an object");
   auto idMember = required(value, "id");
   if (failed(idMember)) return errorOf(idMember);
-  auto id = decodeUUID(*std::get<const JSONValue*>(idMember));
+  auto id = decodeUUID(std::get<JSONView>(idMember));
   if (failed(id)) return errorOf(id);
   auto shapeMember = required(value, "shape");
   if (failed(shapeMember)) return errorOf(shapeMember);
-  auto shape = decodeShape(*std::get<const JSONValue*>(shapeMember));
+  auto shape = decodeShape(std::get<JSONView>(shapeMember));
   if (failed(shape)) return errorOf(shape);
   auto styleMember = required(value, "style");
   if (failed(styleMember)) return errorOf(styleMember);
-  auto style = decodeStyle(*std::get<const JSONValue*>(styleMember));
+  auto style = decodeStyle(std::get<JSONView>(styleMember));
   if (failed(style)) return errorOf(style);
   return Annotation(std::get<QUuid>(id), std::move(std::get<Annotation::Shape>(shape)),
                     std::get<AnnotationStyle>(style));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VorellCore/Base/JSONDocument.h"
 #include "VorellCore/Marks/Annotation.h"
 #include "VorellCore/Marks/JSONValue.h"
 
@@ -30,17 +31,17 @@ bool failed(const Decoded<Value>& decoded) {
 // The text every shape error carries.
 inline constexpr const char* shapeKeysError = "Invalid number of keys found, expected one.";
 
-Decoded<double> decodeNumber(const JSONValue& value);
+Decoded<double> decodeNumber(JSONView value);
 // A number that is exactly a 64-bit integer.
-Decoded<std::int64_t> decodeInteger(const JSONValue& value);
-Decoded<PicturePoint> decodePoint(const JSONValue& value);
-Decoded<PictureRect> decodeRect(const JSONValue& value);
-Decoded<RGBAColor> decodeColor(const JSONValue& value);
-Decoded<AnnotationStyle> decodeStyle(const JSONValue& value);
-Decoded<Annotation::Shape> decodeShape(const JSONValue& value);
-Decoded<Annotation> decodeAnnotation(const JSONValue& value);
+Decoded<std::int64_t> decodeInteger(JSONView value);
+Decoded<PicturePoint> decodePoint(JSONView value);
+Decoded<PictureRect> decodeRect(JSONView value);
+Decoded<RGBAColor> decodeColor(JSONView value);
+Decoded<AnnotationStyle> decodeStyle(JSONView value);
+Decoded<Annotation::Shape> decodeShape(JSONView value);
+Decoded<Annotation> decodeAnnotation(JSONView value);
 // The 36-character form, hexadecimal digits of either case.
-Decoded<QUuid> decodeUUID(const JSONValue& value);
+Decoded<QUuid> decodeUUID(JSONView value);
 
 JSONValue encodePoint(PicturePoint point);
 JSONValue encodeRect(const PictureRect& rect);

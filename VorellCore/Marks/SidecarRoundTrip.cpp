@@ -1,16 +1,18 @@
 #include "VorellCore/Marks/SidecarRoundTrip.h"
 
-#include "VorellCore/Marks/AnnotationStorage.h"
-
 namespace Vorell::AnnotationStorage {
 
 bool roundTripHolds(std::string_view bytes) {
-  const Found found = decodeFile(bytes);
+  return roundTripHolds(decodeFile(bytes));
+}
+
+bool roundTripHolds(const Found& found) {
   const Reading reading = readingOf(found);
   const auto* file = std::get_if<File>(&found);
   if (!file) return !std::holds_alternative<Read>(reading) && !std::holds_alternative<ReadOnly>(reading);
   const auto encoded = file->encoded();
-  // Every number that parsed is finite, so everything that decoded can be written.
+  // Every number that parsed is finite or kept as its text, so everything that decoded can be
+  // written.
   if (!encoded) return false;
   if (encoded->size() > largestSidecar) return true;
   const Found again = decodeFile(*encoded);

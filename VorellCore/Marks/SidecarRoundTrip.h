@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VorellCore/Marks/AnnotationStorage.h"
+
 #include <string_view>
 
 namespace Vorell::AnnotationStorage {
@@ -8,5 +10,7 @@ namespace Vorell::AnnotationStorage {
 // document that decodes is written so that it decodes again to the same entries and crop.
 // False when the property does not hold; used by the decoder's fuzzer and its tests.
 bool roundTripHolds(std::string_view bytes);
+// The same for bytes already decoded into `found`.
+bool roundTripHolds(const Found& found);
 
 }  // namespace Vorell::AnnotationStorage

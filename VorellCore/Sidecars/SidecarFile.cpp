@@ -1,11 +1,10 @@
 #include "VorellCore/Sidecars/SidecarFile.h"
 
-#include "VorellCore/Base/JsonDepth.h"
+#include "VorellCore/Base/JSONDocument.h"
 #include "VorellCore/Sidecars/SidecarStem.h"
 #include "VorellCore/Sidecars/UnicodeForms.h"
 
 #include <fcntl.h>
-#include <nlohmann/json.hpp>
 
 #include <cerrno>
 
@@ -24,16 +23,12 @@ bool acceptable(const struct ::stat& status, std::int64_t largest) {
 }
 
 // Re-serialised with sorted keys, or nothing when the bytes are not JSON (or nest too deep to
-// handle safely).
+// handle safely). The bytes were read under their sidecar's cap.
 std::optional<std::string> canonicalJson(const std::string& bytes) {
-  if (!JsonDepth::parsable(bytes, JsonDepth::limit)) return std::nullopt;
-  auto value = nlohmann::json::parse(bytes, nullptr, false);
-  if (value.is_discarded()) return std::nullopt;
-  try {
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
-  } catch (const nlohmann::json::exception&) {
-    return std::nullopt;
-  }
+  const auto read = JSONDocument::read(bytes, JSONDocument::Limits{bytes.size()});
+  const auto* document = std::get_if<JSONDocument>(&read);
+  if (!document) return std::nullopt;
+  return document->root().encoded();
 }
 
 bool agree(const Reading& first, const Reading& second) {

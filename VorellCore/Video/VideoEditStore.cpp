@@ -1,47 +1,32 @@
 #include "VorellCore/Video/VideoEditStore.h"
 
+#include "VorellCore/Base/JSONDocument.h"
 #include "VorellCore/Marks/JSONValue.h"
 #include "VorellCore/Sidecars/CaptureItem.h"
-#include "VorellCore/Base/JsonDepth.h"
 #include "VorellCore/Sidecars/SidecarStem.h"
-
-#include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cmath>
-#include <limits>
 
 namespace Vorell::VideoEditStore {
 
 namespace {
 
-using Json = nlohmann::json;
-
-std::optional<Json> parseObject(std::string_view bytes) {
-  if (!JsonDepth::parsable(bytes, JsonDepth::limit)) return std::nullopt;
-  Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  if (value.is_discarded() || !value.is_object()) return std::nullopt;
-  return value;
+// The document when the bytes are one JSON object.
+std::optional<JSONDocument> parseObject(std::string_view bytes) {
+  auto read = JSONDocument::read(bytes, JSONDocument::Limits{static_cast<std::size_t>(largestSidecar)});
+  auto* document = std::get_if<JSONDocument>(&read);
+  if (!document || !document->root().isObject()) return std::nullopt;
+  return std::move(*document);
 }
 
 // A JSON number with a whole value that fits a 64-bit integer.
-std::optional<std::int64_t> integerOf(const Json& value) {
-  if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
-  if (value.is_number_unsigned()) {
-    auto number = value.get<std::uint64_t>();
-    if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-    return static_cast<std::int64_t>(number);
-  }
-  if (value.is_number_float()) {
-    double number = value.get<double>();
-    if (!std::isfinite(number) || std::trunc(number) != number || number < -9.2e18 || number > 9.2e18) {
-      return std::nullopt;
-    }
-    return static_cast<std::int64_t>(number);
-  }
-  return std::nullopt;
+std::optional<std::int64_t> integerOf(JSONView value) {
+  const auto number = value.number();
+  if (!number || value.isNumberKeptAsText()) return std::nullopt;
+  return number->exactInteger();
 }
 
 struct Head {
@@ -50,13 +35,13 @@ struct Head {
 };
 
 // "version" must be an integer when present; an "oldestReader" of another type counts as absent.
-std::optional<Head> headOf(const Json& document) {
+std::optional<Head> headOf(JSONView document) {
   Head head;
-  if (auto it = document.find("version"); it != document.end() && !it->is_null()) {
-    head.version = integerOf(*it);
+  if (const auto version = document.member("version"); version && !version->isNull()) {
+    head.version = integerOf(*version);
     if (!head.version) return std::nullopt;
   }
-  if (auto it = document.find("oldestReader"); it != document.end()) head.oldestReader = integerOf(*it);
+  if (const auto oldest = document.member("oldestReader")) head.oldestReader = integerOf(*oldest);
   return head;
 }
 
@@ -65,26 +50,28 @@ bool beyondThisVersion(const Head& head) {
   return head.oldestReader.value_or(*head.version) > VideoEdit::formatVersion;
 }
 
-std::optional<VideoEdit> decodeDocument(const Json& document) {
+std::optional<VideoEdit> decodeDocument(JSONView document) {
   auto head = headOf(document);
   if (!head || beyondThisVersion(*head)) return std::nullopt;
   VideoEdit edit;
-  if (auto it = document.find("cuts"); it != document.end() && !it->is_null()) {
-    if (!it->is_array() || it->size() > VideoEdit::maximumCuts) return std::nullopt;
-    for (const auto& element : *it) {
-      if (!element.is_array() || element.size() != 2 || !element[0].is_number() || !element[1].is_number()) {
-        return std::nullopt;
-      }
-      double start = element[0].get<double>();
-      double end = element[1].get<double>();
-      if (!std::isfinite(start) || !std::isfinite(end) || start < 0 || !(start < end)) return std::nullopt;
-      edit.cuts.push_back({start, end});
+  if (const auto cuts = document.member("cuts"); cuts && !cuts->isNull()) {
+    if (!cuts->isArray() || cuts->size() > VideoEdit::maximumCuts) return std::nullopt;
+    for (const JSONView element : cuts->elements()) {
+      if (!element.isArray() || element.size() != 2) return std::nullopt;
+      auto bound = element.elements().begin();
+      const auto start = (*bound).number();
+      const auto end = (*++bound).number();
+      if (!start || !end) return std::nullopt;
+      const double from = start->toDouble();
+      const double to = end->toDouble();
+      if (!std::isfinite(from) || !std::isfinite(to) || from < 0 || !(from < to)) return std::nullopt;
+      edit.cuts.push_back({from, to});
     }
     edit.cuts = VideoEdit::normalized(std::move(edit.cuts));
   }
-  if (auto it = document.find("removesSound"); it != document.end() && !it->is_null()) {
-    if (!it->is_boolean()) return std::nullopt;
-    edit.removesSound = it->get<bool>();
+  if (const auto removesSound = document.member("removesSound"); removesSound && !removesSound->isNull()) {
+    if (!removesSound->boolean()) return std::nullopt;
+    edit.removesSound = *removesSound->boolean();
   }
   return edit;
 }
@@ -127,21 +114,21 @@ Reading readingOf(const std::vector<std::filesystem::path>& urls, const std::vec
     case SidecarFile::Decided::Case::contents:
       break;
   }
-  auto document = parseObject(decided.bytes());
+  const auto document = parseObject(decided.bytes());
   if (!document) return Reading::unreadable();
-  auto head = headOf(*document);
+  auto head = headOf(document->root());
   if (!head) return Reading::unreadable();
   if (beyondThisVersion(*head)) return Reading::beyondThisVersion();
   bool later = head->version && *head->version >= 2;
-  auto edit = decodeDocument(*document);
+  auto edit = decodeDocument(document->root());
   if (!edit) return Reading::unreadable();
   return later ? Reading::readOnly(std::move(*edit)) : Reading::read(std::move(*edit));
 }
 
 std::optional<VideoEdit> decode(std::string_view bytes) {
-  auto document = parseObject(bytes);
+  const auto document = parseObject(bytes);
   if (!document) return std::nullopt;
-  return decodeDocument(*document);
+  return decodeDocument(document->root());
 }
 
 std::optional<std::string> encode(const VideoEdit& edit) {

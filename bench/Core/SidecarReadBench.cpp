@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -22,6 +24,8 @@ namespace {
 
 std::atomic<std::size_t> heldBytes{0};
 std::atomic<std::size_t> peakBytes{0};
+// Off only in a child process that times a yardstick and ends.
+std::atomic<bool> counting{true};
 
 void noteAllocated(std::size_t size) {
   const std::size_t now = heldBytes.fetch_add(size, std::memory_order_relaxed) + size;
@@ -35,13 +39,15 @@ void noteAllocated(std::size_t size) {
 void* operator new(std::size_t size) {
   void* memory = std::malloc(size == 0 ? 1 : size);
   if (!memory) throw std::bad_alloc();
-  noteAllocated(::malloc_usable_size(memory));
+  if (counting.load(std::memory_order_relaxed)) noteAllocated(::malloc_usable_size(memory));
   return memory;
 }
 
 void operator delete(void* memory) noexcept {
   if (!memory) return;
-  heldBytes.fetch_sub(::malloc_usable_size(memory), std::memory_order_relaxed);
+  if (counting.load(std::memory_order_relaxed)) {
+    heldBytes.fetch_sub(::malloc_usable_size(memory), std::memory_order_relaxed);
+  }
   std::free(memory);
 }
 
@@ -67,89 +73,264 @@ using namespace Vorell;
 
 constexpr std::int64_t mebibyte = 1024 * 1024;
 
-// A sidecar of about `size` bytes whose bulk is one entry this version does not understand,
-// holding a long array of numbers: what a later version might write, and the worst case for
-// the memory a read takes.
-std::string sidecarWithLongUnknownEntry(std::int64_t size) {
-  const std::string head = R"({"annotations":[{"hides":false,"points":[)";
-  const std::string tail = "]}],\"version\":1}";
-  std::string bytes = head;
-  bytes.reserve(static_cast<std::size_t>(size));
-  for (int value = 0; static_cast<std::int64_t>(bytes.size() + tail.size()) < size - 12; ++value) {
-    bytes += std::to_string(value % 1000);
-    bytes += ',';
+// The shapes a hostile or damaged sidecar may take, each as the bulk of one entry this version
+// does not understand (kept whole and written back, so the costliest place for it), and a
+// real document of marks of every kind grown to the list limits.
+enum class Shape { arrayOfOnes, deepNestingSideBySide, manySmallObjects, longStrings, realMarks };
+
+constexpr std::size_t deepestLevels = 500;
+
+std::string repeatedToFill(const std::string& head, const std::string& piece, const std::string& tail,
+                           std::size_t size) {
+  std::string body = head;
+  body.reserve(size);
+  bool first = true;
+  while (body.size() + piece.size() + 1 + tail.size() <= size) {
+    if (!first) body += ',';
+    first = false;
+    body += piece;
   }
-  bytes += "0";
-  return bytes + tail;
+  return body + tail;
 }
 
-struct Sidecar {
-  VorellTest::TemporaryFolder folder;
-  fs::path media;
-  std::string bytes;
-
-  explicit Sidecar(std::int64_t size) {
-    media = folder / "shot.png";
-    std::ofstream(media) << "picture";
-    bytes = sidecarWithLongUnknownEntry(size);
-    std::ofstream(AnnotationStorage::sidecarURL(media), std::ios::binary) << bytes;
+// The entry this version keeps unchanged, written as the writer writes it: compact, keys sorted.
+std::string unknownEntryOfShape(Shape shape, std::size_t size) {
+  const std::string head = R"({"hides":false,"x":[)";
+  const std::string tail = "]}";
+  switch (shape) {
+    case Shape::arrayOfOnes:
+      return repeatedToFill(head, "1", tail, size);
+    case Shape::deepNestingSideBySide: {
+      std::string nested;
+      for (std::size_t level = 1; level < deepestLevels; ++level) nested += R"({"a":)";
+      nested += "{}" + std::string(deepestLevels - 1, '}');
+      return repeatedToFill(head, nested, tail, size);
+    }
+    case Shape::manySmallObjects:
+      return repeatedToFill(head, R"({"a":1})", tail, size);
+    case Shape::longStrings:
+      return repeatedToFill(head, '"' + std::string(65536, 'x') + '"', tail, size);
+    case Shape::realMarks:
+      break;
   }
+  return {};
+}
+
+// Marks of every kind up to the list limits: the most marks, the most pen points and text units
+// a picture may hold, with coordinates of full precision as a long drag leaves them.
+PictureEdit realMarks() {
+  const AnnotationStyle style{{0.1234567890123456, 0.5, 0.75, 1}, 4.25, 20, true, ArrowHeads::both};
+  PictureEdit edit;
+  edit.crop = PictureRect{1.5, 2.25, 3000.125, 2000.0625};
+  const std::size_t pens = 100;
+  const std::size_t texts = 100;
+  const std::size_t pointsPerPen = PictureEdit::mostPenPoints / pens;
+  const QString text = QString(static_cast<qsizetype>(PictureEdit::mostTextUnits / texts), QChar(0x6f22));
+  for (std::size_t index = 0; index < PictureEdit::mostMarks; ++index) {
+    const double x = 1000.0 / 3 + static_cast<double>(index) / 7;
+    const double y = 2000.0 / 3 - static_cast<double>(index) / 9;
+    Annotation::Shape shape;
+    if (index < pens) {
+      Annotation::Pen pen;
+      for (std::size_t point = 0; point < pointsPerPen; ++point) {
+        pen.points.push_back({x + static_cast<double>(point) / 3, y + static_cast<double>(point) / 7});
+      }
+      shape = std::move(pen);
+    } else if (index < pens + texts) {
+      shape = Annotation::Text{{x, y}, text};
+    } else {
+      switch (index % 7) {
+        case 0:
+          shape = Annotation::Arrow{{x, y}, {y, x}};
+          break;
+        case 1:
+          shape = Annotation::Rectangle{{x, y, y, x}};
+          break;
+        case 2:
+          shape = Annotation::Ellipse{{x, y, y, x}};
+          break;
+        case 3:
+          shape = Annotation::Blur{{x, y, y, x}};
+          break;
+        case 4:
+          shape = Annotation::Block{{x, y, y, x}};
+          break;
+        case 5:
+          shape = Annotation::Highlight{{x, y, y, x}};
+          break;
+        default:
+          shape = Annotation::Step{{x, y}};
+          break;
+      }
+    }
+    edit.annotations.push_back(Annotation(std::move(shape), style));
+  }
+  return edit;
+}
+
+struct ShapedSidecar {
+  std::string bytes;
+  // What must decode: the one unknown entry's text, or the marks.
+  std::string unknownEntry;
+  PictureEdit edit;
 };
+
+ShapedSidecar shapedSidecar(Shape shape, std::size_t size) {
+  ShapedSidecar sidecar;
+  if (shape == Shape::realMarks) {
+    sidecar.edit = realMarks();
+    sidecar.bytes = *AnnotationStorage::File::forWriting(sidecar.edit, nullptr).encodedForWriting();
+    return sidecar;
+  }
+  const std::string head = R"({"annotations":[)";
+  const std::string tail = R"(],"version":1})";
+  sidecar.unknownEntry = unknownEntryOfShape(shape, size - head.size() - tail.size());
+  sidecar.bytes = head + sidecar.unknownEntry + tail;
+  return sidecar;
+}
+
+std::string entryText(const AnnotationStorage::Kept& kept) {
+  return kept.encoded().value_or("");
+}
+
+// Whether the decoded document is the one the sidecar was made of.
+bool decodedAsMade(const AnnotationStorage::Found& found, const ShapedSidecar& sidecar) {
+  const auto* file = std::get_if<AnnotationStorage::File>(&found);
+  if (!file) return false;
+  if (sidecar.unknownEntry.empty())
+    return AnnotationStorage::readingOf(found) == AnnotationStorage::Reading(AnnotationStorage::Read{sidecar.edit});
+  if (file->annotations.size() != 1) return false;
+  return entryText(file->annotations.front()) == sidecar.unknownEntry;
+}
+
+constexpr double mostPeakPerByte = 10;
+constexpr double mostTimeOverNlohmann = 3;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsOf(const std::function<void()>& work) {
+  const auto start = Clock::now();
+  work();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 void reportPeak(benchmark::State& state, std::size_t peak, std::size_t bytes) {
   state.counters["peakMiB"] = static_cast<double>(peak) / mebibyte;
   state.counters["peakPerByte"] = static_cast<double>(peak) / static_cast<double>(bytes);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  const double perByte = static_cast<double>(peak) / static_cast<double>(bytes);
+  if (perByte > mostPeakPerByte) {
+    // The message carries the figure: a benchmark that failed prints no counters.
+    state.SkipWithError(("the read took " + std::to_string(perByte) + " times the file's size, over 10").c_str());
+  }
 }
 
-// The yardstick: nlohmann's own parse of the same bytes into its own tree.
+// The yardstick's memory: nlohmann's own parse of the same bytes into its own tree (its time here
+// includes counting every allocation; the decode benchmark times it without).
 void BM_SidecarParseByNlohmann(benchmark::State& state) {
-  const std::string bytes = sidecarWithLongUnknownEntry(state.range(0) * mebibyte);
+  const ShapedSidecar sidecar = shapedSidecar(static_cast<Shape>(state.range(0)), 16 * mebibyte);
   std::size_t peak = 0;
   for (auto _ : state) {
     const AllocationPeak measure;
-    auto tree = nlohmann::json::parse(bytes, nullptr, false);
+    auto tree = nlohmann::json::parse(sidecar.bytes, nullptr, false);
     if (tree.is_discarded()) state.SkipWithError("not JSON");
     benchmark::DoNotOptimize(tree);
     peak = std::max(peak, measure.bytes());
   }
-  reportPeak(state, peak, bytes.size());
+  state.counters["peakMiB"] = static_cast<double>(peak) / mebibyte;
+  state.counters["peakPerByte"] = static_cast<double>(peak) / static_cast<double>(sidecar.bytes.size());
 }
 
-// Decoding the same bytes into the marks document.
+// The fastest of three parses of the bytes by nlohmann, timed in a child process that counts no
+// allocations: the counting would slow its many small ones far more than the decoder's few.
+double nlohmannSeconds(const std::string& bytes) {
+  int pipe[2];
+  if (::pipe(pipe) != 0) return 0;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    counting = false;
+    double fastest = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      fastest = std::min(fastest, secondsOf([&] {
+                           auto tree = nlohmann::json::parse(bytes, nullptr, false);
+                           benchmark::DoNotOptimize(tree);
+                         }));
+    }
+    const bool told = ::write(pipe[1], &fastest, sizeof fastest) == static_cast<ssize_t>(sizeof fastest);
+    ::_exit(told ? 0 : 1);
+  }
+  ::close(pipe[1]);
+  double fastest = 0;
+  if (::read(pipe[0], &fastest, sizeof fastest) != static_cast<ssize_t>(sizeof fastest)) fastest = 0;
+  ::close(pipe[0]);
+  ::waitpid(child, nullptr, 0);
+  return fastest;
+}
+
+// Decoding the bytes into the marks document, timed against nlohmann's parse of the same bytes.
 void BM_SidecarDecode(benchmark::State& state) {
-  const std::string bytes = sidecarWithLongUnknownEntry(state.range(0) * mebibyte);
+  const ShapedSidecar sidecar = shapedSidecar(static_cast<Shape>(state.range(0)), 16 * mebibyte);
+  const double fastestNlohmann = nlohmannSeconds(sidecar.bytes);
   std::size_t peak = 0;
+  double fastest = 1e9;
   for (auto _ : state) {
     const AllocationPeak measure;
-    const auto found = AnnotationStorage::decodeFile(bytes);
-    if (!std::holds_alternative<AnnotationStorage::File>(found)) state.SkipWithError("did not decode");
+    std::optional<AnnotationStorage::Found> found;
+    const double seconds = secondsOf([&] { found = AnnotationStorage::decodeFile(sidecar.bytes); });
+    state.SetIterationTime(seconds);
+    fastest = std::min(fastest, seconds);
     peak = std::max(peak, measure.bytes());
+    if (!decodedAsMade(*found, sidecar)) state.SkipWithError("did not decode as made");
   }
-  reportPeak(state, peak, bytes.size());
+  state.counters["overNlohmann"] = fastest / fastestNlohmann;
+  if (!(fastestNlohmann > 0)) state.SkipWithError("nlohmann's parse was not timed");
+  if (fastest > mostTimeOverNlohmann * fastestNlohmann) {
+    state.SkipWithError(
+        ("took " + std::to_string(fastest / fastestNlohmann) + " times nlohmann's parse, over 3").c_str());
+  }
+  reportPeak(state, peak, sidecar.bytes.size());
 }
+
+struct Sidecar {
+  VorellTest::TemporaryFolder folder;
+  fs::path media;
+  ShapedSidecar shaped;
+
+  explicit Sidecar(ShapedSidecar made) : shaped(std::move(made)) {
+    media = folder / "shot.png";
+    std::ofstream(media) << "picture";
+    std::ofstream(AnnotationStorage::sidecarURL(media), std::ios::binary) << shaped.bytes;
+  }
+};
 
 // The whole read the editor makes: every candidate name read and checked, decided, decoded
 // through a reader (which keeps the bytes and the document), and turned into the reading.
 void BM_SidecarReadFromDisk(benchmark::State& state) {
-  const Sidecar sidecar(state.range(0) * mebibyte);
+  const Sidecar sidecar(shapedSidecar(static_cast<Shape>(state.range(0)), 16 * mebibyte));
   std::size_t peak = 0;
   for (auto _ : state) {
     const AllocationPeak measure;
     {
       AnnotationStorage::Reader reader;
       auto [reading, snapshot] = reader.readingAndSnapshot(sidecar.media);
-      if (!std::holds_alternative<AnnotationStorage::Read>(reading)) state.SkipWithError("not read");
       benchmark::DoNotOptimize(snapshot);
       peak = std::max(peak, measure.bytes());
+      const bool kept = std::holds_alternative<AnnotationStorage::Read>(reading) ||
+                        std::holds_alternative<AnnotationStorage::BeyondThisVersion>(reading);
+      if (!kept) state.SkipWithError("not read");
     }
   }
-  reportPeak(state, peak, sidecar.bytes.size());
+  reportPeak(state, peak, sidecar.shaped.bytes.size());
 }
 
-BENCHMARK(BM_SidecarParseByNlohmann)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SidecarDecode)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SidecarReadFromDisk)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void everyShape(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgNames({"shape"});
+  for (int shape = 0; shape <= static_cast<int>(Shape::realMarks); ++shape) benchmark->Arg(shape);
+}
+
+BENCHMARK(BM_SidecarParseByNlohmann)->Apply(everyShape)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SidecarDecode)->Apply(everyShape)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_SidecarReadFromDisk)->Apply(everyShape)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Two programs writing one picture's marks in turns: each round reads the marks, adds one and
 // writes them over what it read. Gives the rounds both programs finished per second and how
@@ -157,7 +338,7 @@ BENCHMARK(BM_SidecarReadFromDisk)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond
 void BM_SidecarWritesOfTwoPrograms(benchmark::State& state) {
   const int rounds = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    const Sidecar sidecar(1024);
+    const Sidecar sidecar{ShapedSidecar{}};
     fs::remove(AnnotationStorage::sidecarURL(sidecar.media));
     const auto begun = std::chrono::steady_clock::now();
     pid_t writers[2];

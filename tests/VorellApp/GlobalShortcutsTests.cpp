@@ -40,7 +40,7 @@ TEST(GlobalShortcutsTest, RegistersTheSixInTableOrderWithTheirCombinations) {
   fixture.settings.setShortcut(defaultCombo(ShortcutAction::imageCapture), ShortcutAction::imageCapture);
   markNotices();
 
-  fixture.delegate->registerGlobalShortcuts();
+  fixture.delegate->globalShortcuts().registerAll();
 
   EXPECT_EQ(fixture.session.calls,
             (std::vector<std::string>{"grab 1 Alt+Super+A", "grab 6 Alt+Super+M", "grab 3 Alt+Super+D",
@@ -52,7 +52,7 @@ TEST(GlobalShortcutsTest, RegistersTheSixInTableOrderWithTheirCombinations) {
 // command line to the log.
 TEST(GlobalShortcutsTest, EachPressRunsItsHandler) {
   DelegateFixture fixture;
-  fixture.delegate->registerGlobalShortcuts();
+  fixture.delegate->globalShortcuts().registerAll();
   const auto linesBefore = recentLogLines();
 
   for (Identifier identifier : tableOrder) fixture.session.press(static_cast<std::uint32_t>(identifier));
@@ -84,7 +84,7 @@ TEST_P(TakenShortcutsTest, OneWarningNamesTheTakenInTableOrderAndTheOthersWork) 
   markNotices();
   InterfaceLanguageOverride language(row.language);
 
-  fixture.delegate->registerGlobalShortcuts();
+  fixture.delegate->globalShortcuts().registerAll();
 
   EXPECT_EQ(lastNotice(), row.notice);
   // A warning, so the log marks it as an error.
@@ -116,14 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GlobalShortcutsTest, SuspendedShortcutsComeBackWithTheNewCombination) {
   DelegateFixture fixture;
-  fixture.delegate->registerGlobalShortcuts();
+  fixture.delegate->globalShortcuts().registerAll();
   fixture.session.calls.clear();
 
-  fixture.delegate->suspendGlobalShortcuts();
+  fixture.delegate->globalShortcuts().suspendAll();
   fixture.session.press(static_cast<std::uint32_t>(Identifier::imageCapture));
   const auto callsWhileSuspended = fixture.parts->calls;
   fixture.settings.setShortcut(KeyCombo{1, {Modifiers::command, Modifiers::option}}, ShortcutAction::imageCapture);
-  fixture.delegate->applyShortcutChange();
+  fixture.delegate->globalShortcuts().applyChange();
   fixture.session.press(static_cast<std::uint32_t>(Identifier::imageCapture));
 
   EXPECT_TRUE(callsWhileSuspended.empty());
@@ -140,7 +140,7 @@ TEST(GlobalShortcutsTest, SetupDetailLineCountsTheTaken) {
   fixture.session.refused.push_back(defaultCombo(ShortcutAction::toggleLauncher));
   setLogsDetailsFlag(true);
 
-  fixture.delegate->registerGlobalShortcuts();
+  fixture.delegate->globalShortcuts().registerAll();
   setLogsDetailsFlag(false);
 
   const auto lines = recentLogLines();

@@ -175,6 +175,10 @@ TEST(DefaultsTest, AWriteFailureIsToldOncePerRunWhateverStoresComeAndGo) {
   EXPECT_EQ(reports.size(), 1u);
 }
 
+std::string settingsFixture(const std::string& name) {
+  return readFile(std::filesystem::path(VORELL_TEST_FIXTURES) / "settings" / name);
+}
+
 std::string nestedLists(std::size_t depth) {
   return "{\"key\": " + std::string(depth, '[') + std::string(depth, ']') + "}";
 }
@@ -193,12 +197,51 @@ TEST_P(DefaultsFileFormatTest, DecodesOnlySettingsFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DefaultsFileFormatTest,
-    ::testing::Values(DecodeCase{"object", "{\"a\": 1}", true}, DecodeCase{"emptyObject", "{}", true},
-                      DecodeCase{"list", "[1]", false}, DecodeCase{"truncated", "{\"a\": ", false},
-                      DecodeCase{"nestedAsDeepAsAllowed", nestedLists(500), true},
-                      DecodeCase{"nestedTooDeep", nestedLists(600), false},
-                      DecodeCase{"bracketsInsideTextDoNotCount", "{\"a\": \"" + std::string(5000, '[') + "\"}", true}),
+    ::testing::Values(
+        DecodeCase{"object", "{\"a\": 1}", true}, DecodeCase{"emptyObject", "{}", true},
+        DecodeCase{"list", "[1]", false}, DecodeCase{"truncated", "{\"a\": ", false},
+        DecodeCase{"nestedAsDeepAsAllowed", nestedLists(500), true},
+        DecodeCase{"nestedTooDeep", nestedLists(600), false},
+        DecodeCase{"bracketsInsideTextDoNotCount", "{\"a\": \"" + std::string(5000, '[') + "\"}", true},
+        // The file's bytes must all count: a NUL does not end them.
+        DecodeCase{"nulThenJunk", settingsFixture("nul-then-junk.json"), false},
+        DecodeCase{"keyTwice", settingsFixture("key-twice.json"), false},
+        DecodeCase{"notUTF8", "{\"a\": \"\xC3\x28\"}", false},
+        DecodeCase{"atTheCap", "{\"a\":\"" + std::string(DefaultsFileFormat::largestFile - 8, 'x') + "\"}", true},
+        DecodeCase{"overTheCap", "{\"a\":\"" + std::string(DefaultsFileFormat::largestFile - 7, 'x') + "\"}", false}),
     VorellTest::CaseName());
+
+// A small file nested deep would grow a hundredfold indented, past what is read back.
+TEST(DefaultsFileFormatTest, WritesIndentedUnlessTheIndentsWouldPassTheCap) {
+  const DefaultsDictionary small{{"a", DefaultsArray{std::int64_t{1}, DefaultsDictionary{{"b", true}}}}};
+  DefaultsValue deep = DefaultsArray(10'000, DefaultsValue(std::int64_t{1}));
+  for (int level = 0; level < 300; ++level) deep = DefaultsArray{deep};
+  const DefaultsDictionary deepFile{{"a", deep}};
+
+  const std::string smallText = DefaultsFileFormat::encode(small);
+  const std::string deepText = DefaultsFileFormat::encode(deepFile);
+
+  EXPECT_EQ(smallText, "{\n  \"a\": [\n    1,\n    {\n      \"b\": true\n    }\n  ]\n}\n");
+  EXPECT_LT(deepText.size(), 30'000u);
+  EXPECT_EQ(deepText.find('\n'), deepText.size() - 1);
+  EXPECT_EQ(DefaultsFileFormat::decode(deepText), deepFile);
+}
+
+// A number beyond a float refuses the text; blanked out, it leaves the other values, an integer
+// beyond 64 bits read as the nearest float.
+TEST(DefaultsFileFormatTest, ReadsTheOtherValuesOnceANumberBeyondAFloatIsBlankedOut) {
+  std::string text = R"({"a":1e999,"b":2,"c":[1,-1e999,3.5],"d":12345678901234567890123})";
+  const auto before = DefaultsFileFormat::decode(text);
+
+  OverflowingNumbers::blankOut(text);
+  const auto after = DefaultsFileFormat::decode(text);
+
+  EXPECT_FALSE(before);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(*after,
+            (DefaultsDictionary{
+                {"b", std::int64_t{2}}, {"c", DefaultsArray{std::int64_t{1}, 3.5}}, {"d", 12345678901234567890123.0}}));
+}
 
 // The fuzzer's seeds and every input it ever found a fault with: each decodes cleanly or not
 // at all, and what decodes reads back the same once written.

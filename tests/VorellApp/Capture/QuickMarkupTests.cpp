@@ -108,8 +108,8 @@ public:
     const fs::path replacement = folder / "replacement.png";
     ASSERT_TRUE(VorellTest::quarterPicture(80, 60).save(QString::fromStdString(replacement.string()), "PNG"));
     fs::rename(replacement, capture);
-    sheet->filesChangedElsewhere(HeldCapture::Standing::changedElsewhere, {arrowFrom(5, 5)});
-    ASSERT_TRUE(VorellTest::eventually([&] { return !sheet->reloadScheduled(); }));
+    sheet->reload().filesChangedElsewhere(HeldCapture::Standing::changedElsewhere, {arrowFrom(5, 5)});
+    ASSERT_TRUE(VorellTest::eventually([&] { return !sheet->reload().reloadScheduled(); }));
     ASSERT_TRUE(sheet->document()->hasUnkeptChanges());
   }
 };
@@ -141,7 +141,7 @@ TEST_F(QuickMarkupTest, OpensOnTheCaptureWithTheArrowAndTheWindowsInOrder) {
   EXPECT_EQ(sheet->canvas()->model().tool(), CanvasView::Tool::arrow);
   EXPECT_EQ(sheet->canvasWindow()->focusWidget(), sheet->canvas());
   EXPECT_EQ(sheet->canvasWindow()->size(), QSize(80, 60));
-  EXPECT_EQ(sheet->toolButtons().size(), QuickMarkup::offeredTools().size());
+  EXPECT_EQ(sheet->toolbar().toolButtons().size(), QuickMarkup::offeredTools().size());
   EXPECT_EQ(OpenCaptures::shared().capturesOf(capture).size(), 1u);
 }
 
@@ -341,7 +341,7 @@ TEST_F(QuickMarkupTest, CancellingAFileReplacedUnderTheSameNameDeletesNothing) {
 
 TEST_F(QuickMarkupTest, UndoIsOfferedOnceThereIsAMarkAndTakesItBack) {
   open();
-  GlassButton* undo = sheet->buttons().at("undo");
+  GlassButton* undo = sheet->toolbar().buttons().at("undo");
   EXPECT_FALSE(undo->isEnabled());
 
   drawArrow();
@@ -356,17 +356,17 @@ TEST_F(QuickMarkupTest, TheHidingChoiceShowsWithTheBlurToolAndWidensTheBar) {
   open();
   QWidget* toolbar = sheet->toolbarWindow();
   const int narrow = toolbar->width();
-  QWidget* choice = sheet->hidingChoice()->view();
+  QWidget* choice = sheet->toolbar().hidingChoice()->view();
   EXPECT_FALSE(choice->isVisibleTo(toolbar));
 
-  sheet->toolButtons().at(CanvasView::Tool::blur)->click();
+  sheet->toolbar().toolButtons().at(CanvasView::Tool::blur)->click();
 
   EXPECT_EQ(sheet->canvas()->model().tool(), CanvasView::Tool::blur);
   EXPECT_TRUE(choice->isVisibleTo(toolbar));
   EXPECT_GT(toolbar->width(), narrow);
-  EXPECT_EQ(sheet->toolButtons().at(CanvasView::Tool::blur)->tint().has_value(), true);
+  EXPECT_EQ(sheet->toolbar().toolButtons().at(CanvasView::Tool::blur)->tint().has_value(), true);
 
-  sheet->toolButtons().at(CanvasView::Tool::pen)->click();
+  sheet->toolbar().toolButtons().at(CanvasView::Tool::pen)->click();
 
   EXPECT_FALSE(choice->isVisibleTo(toolbar));
   EXPECT_EQ(toolbar->width(), narrow);
@@ -378,7 +378,7 @@ TEST_F(QuickMarkupTest, AColourPickedWithAMarkSelectedRecoloursItAndStaysChosen)
   const QUuid arrow = sheet->document()->history().current.annotations[0]->id();
   sheet->canvas()->model().setSelectedIDs({arrow});
 
-  sheet->colorRow()->onChoose(MarkColor::blue);
+  sheet->toolbar().colorRow()->onChoose(MarkColor::blue);
 
   ASSERT_EQ(marks(), 1u);
   EXPECT_EQ(sheet->document()->history().current.annotations[0]->style().color, MarkColor::blue);
@@ -388,21 +388,21 @@ TEST_F(QuickMarkupTest, AColourPickedWithAMarkSelectedRecoloursItAndStaysChosen)
 
 TEST_F(QuickMarkupTest, ASelectedBlockMarkShowsTheHidingChoiceAndTheBlockIcon) {
   open();
-  sheet->toolButtons().at(CanvasView::Tool::blur)->click();
-  sheet->hidingChoice()->onChoose(Annotation::Hiding::block);
+  sheet->toolbar().toolButtons().at(CanvasView::Tool::blur)->click();
+  sheet->toolbar().hidingChoice()->onChoose(Annotation::Hiding::block);
   CanvasModel& model = sheet->canvas()->model();
   model.press(VorellTest::pointerAt(10, 10));
   model.dragTo(VorellTest::pointerAt(40, 30));
   model.release(VorellTest::pointerAt(40, 30));
   ASSERT_EQ(marks(), 1u);
-  sheet->toolButtons().at(CanvasView::Tool::arrow)->click();
-  QWidget* choice = sheet->hidingChoice()->view();
+  sheet->toolbar().toolButtons().at(CanvasView::Tool::arrow)->click();
+  QWidget* choice = sheet->toolbar().hidingChoice()->view();
   ASSERT_FALSE(choice->isVisibleTo(sheet->toolbarWindow()));
 
   model.setSelectedIDs({sheet->document()->history().current.annotations[0]->id()});
 
   EXPECT_TRUE(choice->isVisibleTo(sheet->toolbarWindow()));
-  EXPECT_EQ(sheet->toolButtons().at(CanvasView::Tool::blur)->symbolShown(), "vorell.tool.block");
+  EXPECT_EQ(sheet->toolbar().toolButtons().at(CanvasView::Tool::blur)->symbolShown(), "vorell.tool.block");
   EXPECT_EQ(model.tool(), CanvasView::Tool::arrow);
 }
 
@@ -416,14 +416,14 @@ TEST_F(QuickMarkupTest, ACancelledQuitShowsExactlyTheWindowsThatWereVisible) {
     if (window->isVisible()) visible.push_back(window);
   }
   std::vector<bool> answers;
-  sheet->reviewForQuit([&](bool goOn) { answers.push_back(goOn); });
+  sheet->handOver().reviewForQuit([&](bool goOn) { answers.push_back(goOn); });
   // The marks were all kept, so the review answers at once.
   ASSERT_EQ(answers, std::vector<bool>{true});
-  sheet->reviewForQuit([&](bool goOn) { answers.push_back(goOn); });
+  sheet->handOver().reviewForQuit([&](bool goOn) { answers.push_back(goOn); });
   for (QWidget* window : sheet->windows()) EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(sheet->canvas()->model().isLocked());
 
-  sheet->cancelQuitReview();
+  sheet->handOver().cancelQuitReview();
 
   std::vector<QWidget*> shown;
   for (QWidget* window : sheet->windows()) {
@@ -434,12 +434,12 @@ TEST_F(QuickMarkupTest, ACancelledQuitShowsExactlyTheWindowsThatWereVisible) {
   EXPECT_FALSE(sheet->canvas()->model().isLocked());
   EXPECT_EQ(sheet->canvasWindow()->focusWidget(), sheet->canvas());
   EXPECT_EQ(answers, (std::vector<bool>{true, true}));
-  EXPECT_FALSE(sheet->quitReviewUnderWay());
+  EXPECT_FALSE(sheet->handOver().quitReviewUnderWay());
 }
 
 TEST_F(QuickMarkupTest, KeysAndEndingsWaitWhileTheQuitIsReviewed) {
   open();
-  sheet->beginQuitReview();
+  sheet->handOver().beginQuitReview();
 
   press(Qt::Key_Return);
   sheet->copyPressed();
@@ -452,9 +452,9 @@ TEST_F(QuickMarkupTest, MarksKeptInTheSidecarAreNoUnsavedMarks) {
   open();
   drawArrow();
 
-  EXPECT_FALSE(sheet->hasUnsavedMarks());
-  sheet->beginQuitReview();
-  EXPECT_FALSE(sheet->hasUnsavedMarks());
+  EXPECT_FALSE(sheet->handOver().hasUnsavedMarks());
+  sheet->handOver().beginQuitReview();
+  EXPECT_FALSE(sheet->handOver().hasUnsavedMarks());
 }
 
 // --- Changes elsewhere ----------------------------------------------------------------------
@@ -495,9 +495,10 @@ TEST_P(QuickMarkupReopen, ReopensOnceOnTheNextTurnCarriesTheMarksAndEndsInTheEdi
   other->setAnnotations({});
   ASSERT_TRUE(AnnotationStorage::edit(capture).annotations.empty());
 
-  for (const auto& report : row.reports) sheet->filesChangedElsewhere(HeldCapture::Standing::changedElsewhere, report);
+  for (const auto& report : row.reports)
+    sheet->reload().filesChangedElsewhere(HeldCapture::Standing::changedElsewhere, report);
 
-  EXPECT_TRUE(sheet->reloadScheduled());
+  EXPECT_TRUE(sheet->reload().reloadScheduled());
   EXPECT_TRUE(outcomes.empty());
   ASSERT_TRUE(VorellTest::eventually([&] { return !outcomes.empty(); }));
   EXPECT_EQ(outcomes, std::vector<Outcome>{Outcome::toEditor});
@@ -518,7 +519,7 @@ TEST_F(QuickMarkupTest, UnkeptMarksWithNoEditorToTakeThemKeepTheSheetOpen) {
   EXPECT_FALSE(sheet->isOver());
   ASSERT_FALSE(notices.empty());
   EXPECT_EQ(notices.back().text, EditorError::unkeptChanges().errorDescription());
-  EXPECT_TRUE(sheet->hasUnsavedMarks());
+  EXPECT_TRUE(sheet->handOver().hasUnsavedMarks());
   EXPECT_TRUE(sheet->canvasWindow()->isVisible());
 }
 
@@ -544,14 +545,14 @@ TEST_P(QuickMarkupHandOver, HidesTheSheetUntilTheEditorAnswers) {
 
   ASSERT_EQ(handed.size(), 1u);
   EXPECT_EQ(handed[0], sheet->document());
-  EXPECT_TRUE(sheet->transferInFlight());
+  EXPECT_TRUE(sheet->handOver().transferInFlight());
   EXPECT_TRUE(sheet->canvas()->model().isLocked());
   for (QWidget* window : sheet->windows()) EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(pasteboard->writes, 0);
 
   editorAnswer(row.editorTakesIt);
 
-  EXPECT_FALSE(sheet->transferInFlight());
+  EXPECT_FALSE(sheet->handOver().transferInFlight());
   EXPECT_EQ(sheet->isOver(), row.editorTakesIt);
   EXPECT_EQ(outcomes, row.editorTakesIt ? std::vector<Outcome>{Outcome::toEditor} : std::vector<Outcome>{});
   EXPECT_EQ(sheet->canvasWindow()->isVisible(), !row.editorTakesIt);
@@ -573,7 +574,7 @@ TEST_F(QuickMarkupTest, AQuitDuringAHandOverWaitsAndGoesOnWhenTheEditorTakesIt) 
   sheet->editorPressed();
   std::vector<bool> answers;
 
-  sheet->reviewForQuit([&](bool goOn) { answers.push_back(goOn); });
+  sheet->handOver().reviewForQuit([&](bool goOn) { answers.push_back(goOn); });
   EXPECT_TRUE(answers.empty());
   editorAnswer(true);
 
@@ -589,15 +590,15 @@ TEST_F(QuickMarkupTest, ACancelledQuitDropsTheAnswersThatWaitedForTheReview) {
                             QuickMarkup::Answer answer) { reviews.push_back(std::move(answer)); };
   std::vector<bool> answers;
 
-  sheet->reviewForQuit([&](bool goOn) { answers.push_back(goOn); });
+  sheet->handOver().reviewForQuit([&](bool goOn) { answers.push_back(goOn); });
   ASSERT_EQ(reviews.size(), 1u);
-  sheet->cancelQuitReview();
+  sheet->handOver().cancelQuitReview();
   reviews[0](true);
 
   EXPECT_TRUE(answers.empty());
-  EXPECT_FALSE(sheet->quitReviewUnderWay());
+  EXPECT_FALSE(sheet->handOver().quitReviewUnderWay());
   EXPECT_TRUE(sheet->canvasWindow()->isVisible());
-  EXPECT_TRUE(sheet->hasUnsavedMarks());
+  EXPECT_TRUE(sheet->handOver().hasUnsavedMarks());
 }
 
 TEST_F(QuickMarkupTest, UnkeptMarksWithNoReviewToShowThemHoldTheQuitBack) {
@@ -605,7 +606,7 @@ TEST_F(QuickMarkupTest, UnkeptMarksWithNoReviewToShowThemHoldTheQuitBack) {
   ASSERT_NO_FATAL_FAILURE(holdUnkeptMarks());
   std::vector<bool> answers;
 
-  sheet->reviewForQuit([&](bool goOn) { answers.push_back(goOn); });
+  sheet->handOver().reviewForQuit([&](bool goOn) { answers.push_back(goOn); });
 
   EXPECT_EQ(answers, std::vector<bool>{false});
   EXPECT_FALSE(sheet->isOver());

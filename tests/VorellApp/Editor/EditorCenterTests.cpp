@@ -91,7 +91,7 @@ protected:
     EXPECT_TRUE(center.isOpen());
     EXPECT_TRUE(window->window()->isVisible());
     EXPECT_EQ(window->currentURL(), url);
-    EXPECT_EQ(window->laidAsideCapture(), std::nullopt);
+    EXPECT_EQ(window->loading().laidAsideCapture(), std::nullopt);
     ASSERT_TRUE(window->document());
     EXPECT_EQ(window->document()->image().pixelColor(150, 100), colour);
   }
@@ -189,7 +189,7 @@ TEST_F(EditorCenterTest, EveryKeptChangePostsTheCaptureChange) {
   edit.annotations.emplace_back(Annotation(Annotation::Arrow{{5, 5}, {50, 50}}, AnnotationStyle::standard()));
 
   editor->document()->apply(edit);
-  editor->undo();
+  editor->commands().undo();
   QObject::disconnect(connection);
 
   ASSERT_EQ(changes.size(), 2u);
@@ -213,7 +213,7 @@ TEST_F(EditorCenterTest, ARebuildCarriesTheCaptureToolZoomAndPlaceToANewWindow) 
   center.open(first);
   EditorWindowController* old = center.editor();
   ASSERT_TRUE(old);
-  old->toolButton(CanvasTool::pen)->click();
+  old->toolBar().toolButton(CanvasTool::pen)->click();
   old->zoom().setZoom(2);
   old->window()->setGeometry(30, 40, static_cast<int>(old->minimumContentWidth()) + 20, 700);
   const QRect frame = old->window()->geometry();
@@ -262,7 +262,7 @@ TEST_F(EditorCenterTest, APreparedEditorLetsGoOfItsPictureWhenACaptureIsMadeAndT
   center.captureMade();
 
   EXPECT_EQ(prepared->document(), nullptr);
-  EXPECT_EQ(prepared->laidAsideCapture(), second);
+  EXPECT_EQ(prepared->loading().laidAsideCapture(), second);
   expectShownAgain(prepared, first, newest);
   EXPECT_TRUE(prepared->canvas());
 }
@@ -275,14 +275,14 @@ TEST_F(EditorCenterTest, AnEditorPreparedAfterACaptureHoldsNoPicture) {
 
   ASSERT_TRUE(center.editor());
   EXPECT_EQ(center.editor()->document(), nullptr);
-  EXPECT_EQ(center.editor()->laidAsideCapture(), second);
+  EXPECT_EQ(center.editor()->loading().laidAsideCapture(), second);
 }
 
 TEST_F(EditorCenterTest, AClosedWindowLetsGoOfItsPictureAndShowingTheEditorOpensTheSameCaptureAgain) {
   EditorWindowController* editor = openAndClose(first);
   ASSERT_TRUE(editor);
   EXPECT_EQ(editor->document(), nullptr);
-  EXPECT_EQ(editor->laidAsideCapture(), first);
+  EXPECT_EQ(editor->loading().laidAsideCapture(), first);
   EXPECT_EQ(editor->window()->windowHandle(), nullptr);
   makeNewest(first, second);
   center.captureMade();
@@ -295,7 +295,7 @@ TEST_F(EditorCenterTest, AClosedWindowsCaptureRemovedSinceLeavesTheNewestToShow)
   const QColor newest = makeNewest(first, second);
   EditorWindowController* editor = openAndClose(first);
   ASSERT_TRUE(editor);
-  ASSERT_EQ(editor->laidAsideCapture(), first);
+  ASSERT_EQ(editor->loading().laidAsideCapture(), first);
   std::filesystem::remove(first);
 
   expectShownAgain(editor, second, newest);
@@ -314,7 +314,7 @@ TEST_F(EditorCenterTest, AWindowClosedWithStepsToUndoKeepsItsPictureAndThem) {
   settle();
 
   EXPECT_EQ(editor->document(), document);
-  EXPECT_EQ(editor->laidAsideCapture(), std::nullopt);
+  EXPECT_EQ(editor->loading().laidAsideCapture(), std::nullopt);
   EXPECT_TRUE(document->history().canUndo());
 }
 
@@ -346,14 +346,14 @@ TEST_F(EditorCenterTest, MenuCommandsFollowWhatIsOnShow) {
   ASSERT_TRUE(editor);
   editor->refreshHistory();
 
-  EXPECT_TRUE(editor->validateCommand(QStringLiteral("zoomIn")));
-  EXPECT_FALSE(editor->validateCommand(QStringLiteral("undo")));
+  EXPECT_TRUE(editor->commands().validateCommand(QStringLiteral("zoomIn")));
+  EXPECT_FALSE(editor->commands().validateCommand(QStringLiteral("undo")));
   // The strip lists the newest first: the first capture is the older one.
-  EXPECT_FALSE(editor->validateCommand(QStringLiteral("showNextCapture")));
-  EXPECT_TRUE(editor->validateCommand(QStringLiteral("showPreviousCapture")));
-  editor->clearShownCapture();
-  EXPECT_FALSE(editor->validateCommand(QStringLiteral("zoomIn")));
-  EXPECT_FALSE(editor->validateCommand(QStringLiteral("zoomToFit")));
+  EXPECT_FALSE(editor->commands().validateCommand(QStringLiteral("showNextCapture")));
+  EXPECT_TRUE(editor->commands().validateCommand(QStringLiteral("showPreviousCapture")));
+  editor->loading().clearShownCapture();
+  EXPECT_FALSE(editor->commands().validateCommand(QStringLiteral("zoomIn")));
+  EXPECT_FALSE(editor->commands().validateCommand(QStringLiteral("zoomToFit")));
 }
 
 // --- Leaving for a quit ---------------------------------------------------------------------------

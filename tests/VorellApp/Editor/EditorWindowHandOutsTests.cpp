@@ -137,7 +137,7 @@ TEST_F(EditorWindowHandOuts, ACancelledExportWritesNothing) {
   answerExportWith(std::nullopt);
   const auto before = std::distance(fs::directory_iterator(media.parent_path()), fs::directory_iterator());
 
-  editor->chooseExport();
+  editor->handOuts().chooseExport();
 
   EXPECT_EQ(std::distance(fs::directory_iterator(media.parent_path()), fs::directory_iterator()), before);
   EXPECT_EQ(lastNotice(), "before");
@@ -152,8 +152,8 @@ TEST_F(EditorWindowHandOuts, AnExportAnsweredAfterAnotherCaptureCameOnShowIsNotD
     answer = std::move(chosen);
   };
   editor->setRecoveryInteraction(interaction);
-  editor->chooseExport();
-  ASSERT_FALSE(editor->load(other, nullptr, true, false).has_value());
+  editor->handOuts().chooseExport();
+  ASSERT_FALSE(editor->loading().load(other, nullptr, true, false).has_value());
 
   answer(media.parent_path() / "late.png");
 
@@ -165,7 +165,7 @@ TEST_F(EditorWindowHandOuts, SavingOverTheCaptureBeepsAndRefuses) {
   const auto beeps = systemBeepCount();
   const std::string before = VorellTest::readFile(media);
 
-  const bool saved = editor->saveCopy(editor->document(), media);
+  const bool saved = editor->handOuts().saveCopy(editor->document(), media);
 
   EXPECT_FALSE(saved);
   EXPECT_EQ(systemBeepCount(), beeps + 1);
@@ -174,7 +174,7 @@ TEST_F(EditorWindowHandOuts, SavingOverTheCaptureBeepsAndRefuses) {
 }
 
 TEST_F(EditorWindowHandOuts, TheSavePanelKeepsItsQuestionBeforeReplacingAFile) {
-  editor->chooseExport();
+  editor->handOuts().chooseExport();
 
   auto* panel = editor->window()->findChild<QFileDialog*>(QStringLiteral("copyDestinationPanel"));
   ASSERT_NE(panel, nullptr);
@@ -189,16 +189,16 @@ TEST_F(EditorWindowHandOuts, ReadingTextRunsOnceAtATimeAndShowsWhatWasRead) {
   int asked = 0;
   std::function<void(EditorTextReading::Recognized)> answer;
   std::vector<QString> shown;
-  editor->textReading = {[&](const QImage&, std::function<void(EditorTextReading::Recognized)> done) {
-                           ++asked;
-                           answer = std::move(done);
-                         },
-                         [&](const QString& text) { shown.push_back(text); }};
+  editor->handOuts().textReading = {[&](const QImage&, std::function<void(EditorTextReading::Recognized)> done) {
+                                      ++asked;
+                                      answer = std::move(done);
+                                    },
+                                    [&](const QString& text) { shown.push_back(text); }};
 
-  editor->readTextButton()->click();
-  const bool disabledWhileReading = !editor->readTextButton()->isEnabled();
+  editor->toolBar().readTextButton()->click();
+  const bool disabledWhileReading = !editor->toolBar().readTextButton()->isEnabled();
   const std::string noticeWhileReading = lastNotice();
-  editor->readText();
+  editor->handOuts().readText();
   ASSERT_TRUE(answer);
   answer(QStringLiteral("Quarterly report"));
 
@@ -206,25 +206,25 @@ TEST_F(EditorWindowHandOuts, ReadingTextRunsOnceAtATimeAndShowsWhatWasRead) {
   EXPECT_TRUE(disabledWhileReading);
   EXPECT_EQ(noticeWhileReading, "Reading the text…");
   EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("Quarterly report")});
-  EXPECT_TRUE(editor->readTextButton()->isEnabled());
-  EXPECT_FALSE(editor->isReadingText());
+  EXPECT_TRUE(editor->toolBar().readTextButton()->isEnabled());
+  EXPECT_FALSE(editor->handOuts().isReadingText());
 }
 
 TEST_F(EditorWindowHandOuts, AnUndoWhileReadingKeepsTheTextFromBeingShown) {
   std::function<void(EditorTextReading::Recognized)> answer;
   std::vector<QString> shown;
-  editor->textReading = {
+  editor->handOuts().textReading = {
       [&](const QImage&, std::function<void(EditorTextReading::Recognized)> done) { answer = std::move(done); },
       [&](const QString& text) { shown.push_back(text); }};
   editor->document()->apply(PictureEdit{{mark, blockAt(200)}, std::nullopt});
 
-  editor->readText();
-  editor->undoButton()->click();
+  editor->handOuts().readText();
+  editor->toolBar().undoButton()->click();
   ASSERT_TRUE(answer);
   answer(QStringLiteral("Quarterly report"));
 
   EXPECT_TRUE(shown.empty());
-  EXPECT_FALSE(editor->isReadingText());
+  EXPECT_FALSE(editor->handOuts().isReadingText());
   EXPECT_FALSE(NoticeCenter::shared().lastNoticeIsWorking());
 }
 
@@ -232,7 +232,7 @@ TEST_F(EditorWindowHandOuts, AVideoFileGoesOnTheClipboardAsAFile) {
   const fs::path video = media.parent_path() / "recording.mp4";
   VorellTest::writeFile(video, "video");
 
-  editor->copyVideoFileToPasteboard(video);
+  editor->handOuts().copyVideoFileToPasteboard(video);
 
   const QMimeData* contents = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
   ASSERT_NE(contents, nullptr);

@@ -86,7 +86,7 @@ TEST_F(EditorWindowReloadTest, ASidecarRewrittenElsewhereIsReopenedOnShowWithThe
   EXPECT_EQ(AnnotationStorage::reading(media), AnnotationStorage::Reading(AnnotationStorage::Read{expected}));
   EXPECT_EQ(editor->canvas()->model().shown().size(), 1u);
   EXPECT_EQ(lastNotice(), ChangesElsewhere::marksPutBackText());
-  EXPECT_EQ(editor->reloadRevision(), 1u);
+  EXPECT_EQ(editor->changesElsewhere().reloadRevision(), 1u);
   // The refused drawing and the drawing put back: one notification each.
   ASSERT_EQ(posted.size(), 2u);
   EXPECT_EQ(posted.back().url, media);
@@ -110,14 +110,14 @@ TEST_F(EditorWindowReloadTest, TheWindowBecomingActiveNoticesAChangeMadeWhileItW
 TEST_F(EditorWindowReloadTest, ClosingTheWindowStopsTheRetryAndStartsNoOtherUntilItShowsACaptureAgain) {
   auto editor = open();
   ASSERT_TRUE(editor);
-  editor->scheduleAvailabilityRetry();
+  editor->changesElsewhere().scheduleAvailabilityRetry();
   const bool ranBeforeClosing = editor->changesElsewhere().availabilityRetryIsRunning();
 
   editor->windowWillClose();
-  editor->scheduleAvailabilityRetry();
+  editor->changesElsewhere().scheduleAvailabilityRetry();
   const bool ranWhileClosed = editor->changesElsewhere().availabilityRetryIsRunning();
-  editor->showAgain();
-  editor->scheduleAvailabilityRetry();
+  editor->loading().showAgain();
+  editor->changesElsewhere().scheduleAvailabilityRetry();
 
   EXPECT_TRUE(ranBeforeClosing);
   EXPECT_FALSE(ranWhileClosed);
@@ -142,15 +142,15 @@ TEST_F(EditorWindowReloadTest, LeavingACaptureTakesThePendingReloadUpAndStartsTh
   auto editor = open();
   ASSERT_TRUE(editor);
   rewriteInAnotherProcess(sidecar, otherCrop);
-  editor->noteStanding(HeldCapture::Standing::changedElsewhere, media, {}, false);
+  editor->changesElsewhere().noteStanding(HeldCapture::Standing::changedElsewhere, media, {}, false);
   const EditorLeaving::Host& host = editor->leaving().host();
 
   const bool settled = host.applyPendingReload();
   host.startAvailabilityRetry();
 
   EXPECT_TRUE(settled);
-  EXPECT_EQ(editor->reloadRevision(), 1u);
-  EXPECT_EQ(editor->pendingReload(), nullptr);
+  EXPECT_EQ(editor->changesElsewhere().reloadRevision(), 1u);
+  EXPECT_EQ(editor->changesElsewhere().pendingReload(), nullptr);
   EXPECT_EQ(editor->document()->crop(), (PictureRect{10, 10, 120, 90}));
   EXPECT_TRUE(editor->changesElsewhere().availabilityRetryIsRunning());
 }

@@ -59,8 +59,8 @@ TEST_F(EditorWindowReview, WritesPicturesOfTheWindowWithEachToolForReviewByEye) 
       editor.window()->resize(static_cast<int>(std::max(1280.0, editor.minimumContentWidth())), 820);
       editor.present(false);
       QApplication::processEvents();
-      for (CanvasTool tool : EditorWindowController::barTools) {
-        editor.toolButton(tool)->click();
+      for (CanvasTool tool : EditorToolBar::barTools) {
+        editor.toolBar().toolButton(tool)->click();
         QApplication::processEvents();
         const QImage picture = editor.window()->grab().toImage();
         const QString name =
@@ -69,7 +69,7 @@ TEST_F(EditorWindowReview, WritesPicturesOfTheWindowWithEachToolForReviewByEye) 
                      QString::fromLatin1(canvasToolCaseName(tool)));
         ASSERT_TRUE(picture.save(reviews.filePath(name))) << name.toStdString();
         // Every control of the bar fits inside the window.
-        EXPECT_LE(editor.glassBar()->minimumSizeHint().width(), editor.window()->width()) << name.toStdString();
+        EXPECT_LE(editor.toolBar().view()->minimumSizeHint().width(), editor.window()->width()) << name.toStdString();
       }
       editor.window()->hide();
     }
@@ -87,7 +87,7 @@ TEST_F(EditorWindowReview, WritesPicturesOfEachMenuOpenInEveryLanguageForReviewB
     EditorWindowController editor(media, store, settings, nullptr, failure);
     ASSERT_FALSE(failure);
     installMainMenu(editor.window(), settings, {});
-    editor.adoptMenuBar();
+    editor.commands().adoptMenuBar();
     editor.window()->resize(static_cast<int>(std::max(1280.0, editor.minimumContentWidth())), 820);
     editor.present(false);
     QApplication::processEvents();

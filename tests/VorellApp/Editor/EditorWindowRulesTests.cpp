@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 using namespace Vorell;
-using Controls = EditorWindowController::ToolControls;
+using Controls = EditorToolBar::ToolControls;
 using Tool = CanvasTool;
 
 TEST(EditorWindowRules, DefaultContentSizeFollowsScreenAndPicture) {
@@ -26,31 +26,31 @@ TEST(EditorWindowRules, DefaultContentSizeFollowsScreenAndPicture) {
       {std::nullopt, QSizeF(1000, 600), QSizeF(768, 496)},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(EditorWindowController::defaultContentSize(c.screen, c.picture), c.expected)
+    EXPECT_EQ(EditorWindowFrame::defaultContentSize(c.screen, c.picture), c.expected)
         << c.expected.width() << " × " << c.expected.height();
   }
 }
 
 TEST(EditorWindowRules, WidthPickerSelectsOnlyAnExactWidth) {
-  EXPECT_EQ(EditorWindowController::widthChoiceIndex(2), 0);
-  EXPECT_EQ(EditorWindowController::widthChoiceIndex(4), 1);
-  EXPECT_EQ(EditorWindowController::widthChoiceIndex(8), 2);
-  EXPECT_EQ(EditorWindowController::widthChoiceIndex(5), std::nullopt);
-  EXPECT_EQ(EditorWindowController::widthChoiceIndex(4.01), std::nullopt);
+  EXPECT_EQ(EditorToolBar::widthChoiceIndex(2), 0);
+  EXPECT_EQ(EditorToolBar::widthChoiceIndex(4), 1);
+  EXPECT_EQ(EditorToolBar::widthChoiceIndex(8), 2);
+  EXPECT_EQ(EditorToolBar::widthChoiceIndex(5), std::nullopt);
+  EXPECT_EQ(EditorToolBar::widthChoiceIndex(4.01), std::nullopt);
 }
 
 TEST(EditorWindowRules, TextSizeIsTheNearestWithTiesToTheSmaller) {
   const std::pair<double, double> cases[] = {{24, 20},   {100, 96}, {10, 12}, {20, 20},  {14, 12},
                                              {14.5, 16}, {60, 48},  {61, 72}, {1000, 96}};
   for (const auto& [size, shown] : cases) {
-    const int index = EditorWindowController::textSizeIndex(size);
-    EXPECT_EQ(EditorWindowController::textSizes[static_cast<std::size_t>(index)], shown) << size;
+    const int index = EditorToolBar::textSizeIndex(size);
+    EXPECT_EQ(EditorToolBar::textSizes[static_cast<std::size_t>(index)], shown) << size;
   }
 }
 
 TEST(EditorWindowRules, ToolControlsFirstMatchWins) {
   struct Case {
-    EditorWindowController::ToolSituation situation;
+    EditorToolBar::ToolSituation situation;
     Controls expected;
   };
   const Case cases[] = {
@@ -67,20 +67,20 @@ TEST(EditorWindowRules, ToolControlsFirstMatchWins) {
       {{true, Tool::text, false, false, false}, Controls::marking},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(EditorWindowController::toolControlsFor(c.situation), c.expected)
+    EXPECT_EQ(EditorToolBar::toolControlsFor(c.situation), c.expected)
         << canvasToolCaseName(c.situation.tool) << " locked " << c.situation.locked;
   }
 }
 
 TEST(EditorWindowRules, ReadoutRoundsPixelsHalfAwayFromZero) {
   // 2880 × 1800 pixels at scale 2, cropped to 100.25 × 50.5 points.
-  EXPECT_EQ(EditorWindowController::readoutText(QSizeF(100.25, 50.5), 2), QStringLiteral("201 × 101 px"));
-  EXPECT_EQ(EditorWindowController::readoutText(QSizeF(1440, 900), 1), QStringLiteral("1440 × 900 px"));
-  EXPECT_EQ(EditorWindowController::readoutText(QSizeF(0.5, 1.49), 1), QStringLiteral("1 × 1 px"));
+  EXPECT_EQ(EditorReadoutStrip::readoutText(QSizeF(100.25, 50.5), 2), QStringLiteral("201 × 101 px"));
+  EXPECT_EQ(EditorReadoutStrip::readoutText(QSizeF(1440, 900), 1), QStringLiteral("1440 × 900 px"));
+  EXPECT_EQ(EditorReadoutStrip::readoutText(QSizeF(0.5, 1.49), 1), QStringLiteral("1 × 1 px"));
 }
 
 TEST(EditorWindowRules, BarListsTenToolsWithTipsAndNoEraser) {
-  const auto tips = EditorWindowController::toolTipList();
+  const auto tips = EditorToolBar::toolTipList();
   ASSERT_EQ(tips.size(), 10u);
   EXPECT_EQ(tips.front().first, Tool::select);
   EXPECT_EQ(tips[2].first, Tool::step);

@@ -100,19 +100,19 @@ TEST_F(EditorWindowTest, OpensACaptureWithItsMarksAndTheBarOfTenTools) {
   ASSERT_TRUE(editor);
   ASSERT_TRUE(editor->canvas());
   EXPECT_EQ(editor->canvas()->model().shown().size(), 1u);
-  EXPECT_EQ(editor->scrollView()->documentView(), editor->pictureFrame());
+  EXPECT_EQ(editor->scrollView()->documentView(), editor->shown().pictureFrame());
   EXPECT_EQ(editor->window()->windowTitle(), QStringLiteral("2026-01-02 03.04.05.png"));
-  EXPECT_EQ(editor->readout()->text(), QStringLiteral("400 × 300 px"));
-  for (CanvasTool tool : EditorWindowController::barTools) {
-    GlassButton* button = editor->toolButton(tool);
+  EXPECT_EQ(editor->readoutStrip().readout()->text(), QStringLiteral("400 × 300 px"));
+  for (CanvasTool tool : EditorToolBar::barTools) {
+    GlassButton* button = editor->toolBar().toolButton(tool);
     ASSERT_TRUE(button) << canvasToolCaseName(tool);
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(editor->window()->findChild<GlassButton*>(QStringLiteral("vorell.editor.tool.") +
                                                         QString::fromLatin1(canvasToolCaseName(tool))),
               button);
   }
-  EXPECT_EQ(editor->toolButton(CanvasTool::eraser), nullptr);
-  EXPECT_GE(editor->window()->minimumWidth(), editor->glassBar()->minimumSizeHint().width());
+  EXPECT_EQ(editor->toolBar().toolButton(CanvasTool::eraser), nullptr);
+  EXPECT_GE(editor->window()->minimumWidth(), editor->toolBar().view()->minimumSizeHint().width());
   EXPECT_EQ(editor->window()->minimumHeight(), 400);
 }
 
@@ -122,7 +122,7 @@ TEST_F(EditorWindowTest, AnArrowDrawnWithTheArrowToolIsKeptInTheSidecar) {
   editor->window()->resize(1200, 800);
   editor->zoom().setZoom(1);
 
-  editor->toolButton(CanvasTool::arrow)->click();
+  editor->toolBar().toolButton(CanvasTool::arrow)->click();
   ASSERT_EQ(editor->canvas()->model().tool(), CanvasTool::arrow);
   dragOn(editor->canvas(), QPointF(200, 150), QPointF(320, 240));
 
@@ -133,12 +133,12 @@ TEST_F(EditorWindowTest, AnArrowDrawnWithTheArrowToolIsKeptInTheSidecar) {
   EXPECT_NEAR(drawn->from.x, 200, 1);
   EXPECT_NEAR(drawn->to.y, 240, 1);
   EXPECT_EQ(editor->canvas()->model().shown().size(), 2u);
-  EXPECT_TRUE(editor->undoButton()->isEnabled());
+  EXPECT_TRUE(editor->toolBar().undoButton()->isEnabled());
 
-  editor->undoButton()->click();
+  editor->toolBar().undoButton()->click();
 
   EXPECT_EQ(AnnotationStorage::edit(media).annotations.size(), 1u);
-  EXPECT_TRUE(editor->redoButton()->isEnabled());
+  EXPECT_TRUE(editor->toolBar().redoButton()->isEnabled());
 }
 
 // Another program stalled while it holds the folder's lock never stalls the editor: the mark
@@ -154,7 +154,7 @@ TEST_F(EditorWindowTest, AMarkDrawnWhileAStalledProgramHoldsTheFolderIsKeptWhenI
   ASSERT_TRUE(editor);
   editor->window()->resize(1200, 800);
   editor->zoom().setZoom(1);
-  editor->toolButton(CanvasTool::arrow)->click();
+  editor->toolBar().toolButton(CanvasTool::arrow)->click();
   const VorellTest::StalledLockHolder otherProgram(folder.path());
   ASSERT_TRUE(otherProgram.holds());
   // A main-thread clock that lets the other program go on only after it ticked a few times.
@@ -209,7 +209,7 @@ TEST_F(EditorWindowTest, AtAnyZoomTheCanvasShowsTheWholePictureAndMarksLandWhere
     EXPECT_EQ(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(230, 30, 30)) << zoom;
     EXPECT_EQ(shown.pixelColor(2, 2), QColor(40, 120, 200)) << zoom;
 
-    editor->toolButton(CanvasTool::arrow)->click();
+    editor->toolBar().toolButton(CanvasTool::arrow)->click();
     dragOn(canvas, QPointF(250, 40) * zoom, QPointF(350, 250) * zoom);
 
     const PictureEdit onDisk = AnnotationStorage::edit(shot);
@@ -229,7 +229,7 @@ TEST_F(EditorWindowTest, ChoosingAColourRecoloursTheSelectionOnDisk) {
   CanvasModel& model = editor->canvas()->model();
   model.setSelectedIDs({model.shown().front()->id()});
   ColorSwatch* other = nullptr;
-  for (ColorSwatch* swatch : editor->colorRow()->swatches()) {
+  for (ColorSwatch* swatch : editor->toolBar().colorRow()->swatches()) {
     if (!(swatch->color() == model.shown().front()->style().color)) other = swatch;
   }
   ASSERT_TRUE(other);
@@ -248,14 +248,14 @@ TEST_F(EditorWindowTest, StylePickersFollowTheSelectedMark) {
   CanvasModel& model = editor->canvas()->model();
   model.setSelectedIDs({model.shown().front()->id()});
 
-  editor->widthPicker()->setCurrentIndex(2);
-  editor->widthChosen();
-  editor->fontPicker()->setCurrentIndex(5);
-  editor->fontChanged();
+  editor->toolBar().widthPicker()->setCurrentIndex(2);
+  editor->toolBar().widthChosen();
+  editor->toolBar().fontPicker()->setCurrentIndex(5);
+  editor->toolBar().fontChanged();
 
   EXPECT_EQ(AnnotationStorage::edit(media).annotations.front()->style().lineWidth, 8);
   EXPECT_EQ(model.style().fontSize, 48);
-  EXPECT_EQ(editor->widthPicker()->currentIndex(), 2);
+  EXPECT_EQ(editor->toolBar().widthPicker()->currentIndex(), 2);
 }
 
 TEST_F(EditorWindowTest, APictureFromALaterVersionOpensWithEveryToolDisabled) {
@@ -266,14 +266,14 @@ TEST_F(EditorWindowTest, APictureFromALaterVersionOpensWithEveryToolDisabled) {
 
   ASSERT_TRUE(editor);
   EXPECT_TRUE(editor->canvas()->model().isLocked());
-  for (CanvasTool tool : EditorWindowController::barTools) {
-    EXPECT_FALSE(editor->toolButton(tool)->isEnabled()) << canvasToolCaseName(tool);
-    EXPECT_FALSE(editor->toolButton(tool)->tint().has_value()) << canvasToolCaseName(tool);
+  for (CanvasTool tool : EditorToolBar::barTools) {
+    EXPECT_FALSE(editor->toolBar().toolButton(tool)->isEnabled()) << canvasToolCaseName(tool);
+    EXPECT_FALSE(editor->toolBar().toolButton(tool)->tint().has_value()) << canvasToolCaseName(tool);
   }
-  EXPECT_FALSE(editor->widthPicker()->isEnabled());
-  EXPECT_FALSE(editor->fontPicker()->isEnabled());
-  EXPECT_FALSE(editor->undoButton()->isEnabled());
-  EXPECT_FALSE(editor->redoButton()->isEnabled());
+  EXPECT_FALSE(editor->toolBar().widthPicker()->isEnabled());
+  EXPECT_FALSE(editor->toolBar().fontPicker()->isEnabled());
+  EXPECT_FALSE(editor->toolBar().undoButton()->isEnabled());
+  EXPECT_FALSE(editor->toolBar().redoButton()->isEnabled());
 }
 
 TEST_F(EditorWindowTest, AFailedOpenKeepsWhatWasOnShow) {
@@ -283,7 +283,7 @@ TEST_F(EditorWindowTest, AFailedOpenKeepsWhatWasOnShow) {
   writeFile(broken, "not a picture");
   const CanvasView* before = editor->canvas();
 
-  const auto failure = editor->load(broken, nullptr, true, false);
+  const auto failure = editor->loading().load(broken, nullptr, true, false);
 
   EXPECT_TRUE(failure.has_value());
   EXPECT_EQ(editor->canvas(), before);
@@ -295,18 +295,18 @@ TEST_F(EditorWindowTest, TheToolStyleAndHidingCarryToTheNextPicture) {
   savePicture(second, 200, 100);
   auto editor = open(media);
   ASSERT_TRUE(editor);
-  editor->toolButton(CanvasTool::pen)->click();
-  editor->hidingChosen(Annotation::Hiding::block);
-  editor->fontPicker()->setCurrentIndex(0);
-  editor->fontChanged();
+  editor->toolBar().toolButton(CanvasTool::pen)->click();
+  editor->toolBar().hidingChosen(Annotation::Hiding::block);
+  editor->toolBar().fontPicker()->setCurrentIndex(0);
+  editor->toolBar().fontChanged();
 
-  ASSERT_FALSE(editor->load(second, nullptr, true, false));
+  ASSERT_FALSE(editor->loading().load(second, nullptr, true, false));
 
   EXPECT_EQ(editor->currentURL(), second);
   EXPECT_EQ(editor->canvas()->model().tool(), CanvasTool::pen);
   EXPECT_EQ(editor->canvas()->model().hiding(), Annotation::Hiding::block);
   EXPECT_EQ(editor->canvas()->model().style().fontSize, 12);
-  EXPECT_EQ(editor->readout()->text(), QStringLiteral("200 × 100 px"));
+  EXPECT_EQ(editor->readoutStrip().readout()->text(), QStringLiteral("200 × 100 px"));
 }
 
 TEST_F(EditorWindowTest, EveryControlHasItsOwnName) {
@@ -330,8 +330,8 @@ TEST_F(EditorWindowTest, TipsNameTheLinuxKeys) {
   auto editor = open(media);
   ASSERT_TRUE(editor);
 
-  EXPECT_TRUE(editor->undoButton()->toolTip().contains(QStringLiteral("Ctrl+Z")) ||
-              editor->undoButton()->hoverTip().value_or(QString()).contains(QStringLiteral("Ctrl+Z")));
+  EXPECT_TRUE(editor->toolBar().undoButton()->toolTip().contains(QStringLiteral("Ctrl+Z")) ||
+              editor->toolBar().undoButton()->hoverTip().value_or(QString()).contains(QStringLiteral("Ctrl+Z")));
   for (QWidget* widget : editor->window()->findChildren<QWidget*>()) {
     const QString tip = widget->toolTip();
     for (const QString& glyph : {QStringLiteral("⌘"), QStringLiteral("⇧"), QStringLiteral("⌥"), QStringLiteral("⌃")}) {
@@ -347,8 +347,8 @@ namespace {
 TEST_F(EditorWindowTest, ARebuiltWindowTakesOverToolStyleAndAZoomWithinLimits) {
   auto old = open(media);
   ASSERT_TRUE(old);
-  old->toolButton(CanvasTool::ellipse)->click();
-  old->hidingChosen(Annotation::Hiding::block);
+  old->toolBar().toolButton(CanvasTool::ellipse)->click();
+  old->toolBar().hidingChosen(Annotation::Hiding::block);
   EditorWindowController::InterfaceState state = old->makeInterfaceState();
   EXPECT_EQ(state.tool, CanvasTool::ellipse);
   ASSERT_TRUE(state.canvas.has_value());
@@ -362,7 +362,7 @@ TEST_F(EditorWindowTest, ARebuiltWindowTakesOverToolStyleAndAZoomWithinLimits) {
   }
   EXPECT_EQ(rebuilt->canvas()->model().tool(), CanvasTool::ellipse);
   EXPECT_EQ(rebuilt->canvas()->model().hiding(), Annotation::Hiding::block);
-  EXPECT_EQ(rebuilt->tool(), CanvasTool::ellipse);
+  EXPECT_EQ(rebuilt->shown().tool(), CanvasTool::ellipse);
 }
 
 TEST_F(EditorWindowTest, TheFrameIsKeptAndAFrameTooSmallIsEnlarged) {
@@ -423,26 +423,28 @@ TEST_F(EditorWindowTest, TheBarsColouredPiecesTakeTheNewLookWhenTheDesktopTurnsD
     std::function<QColor()> shown;
   };
   std::vector<Piece> pieces{
-      {"width picker", primaryTextColor(), [&] { return sheetColor(editor->widthPicker()); }},
-      {"text size picker", primaryTextColor(), [&] { return sheetColor(editor->fontPicker()); }},
-      {"line style face", primaryTextColor(), [&] { return iconInk(editor->lineStylePicker()->icon()); }},
+      {"width picker", primaryTextColor(), [&] { return sheetColor(editor->toolBar().widthPicker()); }},
+      {"text size picker", primaryTextColor(), [&] { return sheetColor(editor->toolBar().fontPicker()); }},
+      {"line style face", primaryTextColor(), [&] { return iconInk(editor->toolBar().lineStylePicker()->icon()); }},
       {"text size symbol", paletteGreen(), [&] { return VorellTest::inkOf(textSizeSymbol->pixmap().toImage()); }},
-      {"zoom button", accentColor(), [&] { return sheetColor(editor->zoomButton()); }},
+      {"zoom button", accentColor(), [&] { return sheetColor(editor->readoutStrip().zoomButton()); }},
       {"actual size button", accentColor(), [&] { return sheetColor(actualSize); }},
       {"zoom in", accentColor(), [&] { return iconInk(zoomIn->icon()); }},
-      {"readout", primaryTextColor(), [&] { return editor->readout()->palette().color(QPalette::WindowText); }},
+      {"readout", primaryTextColor(),
+       [&] { return editor->readoutStrip().readout()->palette().color(QPalette::WindowText); }},
       // The pop-ups the samples show in: Qt would draw them in its own palette, which stays light.
-      {"width list", hintFillColor(), [&] { return editor->widthPicker()->view()->palette().color(QPalette::Base); }},
+      {"width list", hintFillColor(),
+       [&] { return editor->toolBar().widthPicker()->view()->palette().color(QPalette::Base); }},
       {"text size list words", popoverPrimaryTextColor(),
-       [&] { return editor->fontPicker()->view()->palette().color(QPalette::Text); }},
+       [&] { return editor->toolBar().fontPicker()->view()->palette().color(QPalette::Text); }},
       {"line style menu", hintFillColor(),
-       [&] { return editor->lineStylePicker()->menu()->palette().color(QPalette::Window); }},
+       [&] { return editor->toolBar().lineStylePicker()->menu()->palette().color(QPalette::Window); }},
   };
-  for (int index = 0; index < editor->widthPicker()->count(); ++index) {
+  for (int index = 0; index < editor->toolBar().widthPicker()->count(); ++index) {
     pieces.push_back({"width item " + std::to_string(index), primaryTextColor(),
-                      [&, index] { return iconInk(editor->widthPicker()->itemIcon(index)); }});
+                      [&, index] { return iconInk(editor->toolBar().widthPicker()->itemIcon(index)); }});
   }
-  for (QAction* item : editor->lineStylePicker()->menu()->actions()) {
+  for (QAction* item : editor->toolBar().lineStylePicker()->menu()->actions()) {
     if (item->isSeparator()) continue;
     pieces.push_back({item->objectName().toStdString(), primaryTextColor(), [item] { return iconInk(item->icon()); }});
   }

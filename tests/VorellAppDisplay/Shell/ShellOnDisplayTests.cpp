@@ -93,7 +93,7 @@ TEST_F(ShellOnDisplayTest, ACombinationAnotherClientHoldsIsReportedTakenAndTheOt
   OtherClient other;
   ASSERT_TRUE(other.hold(capture));
 
-  app.delegate->registerGlobalShortcuts();
+  app.delegate->globalShortcuts().registerAll();
   other.type(app.settings.shortcut(ShortcutAction::captureAndMarkUp));
   waitFor([&] { return !app.parts->calls.empty(); });
 
@@ -111,14 +111,14 @@ TEST_F(ShellOnDisplayTest, AChangedShortcutGivesTheOldCombinationBack) {
   OnDisplayDelegate app;
   const KeyCombo old = app.settings.shortcut(ShortcutAction::imageCapture);
   const KeyCombo changed{40, {Modifiers::command, Modifiers::option, Modifiers::shift}};
-  app.delegate->registerGlobalShortcuts();
+  app.delegate->globalShortcuts().registerAll();
   OtherClient other;
   ASSERT_FALSE(other.canTake(old));
 
-  app.delegate->suspendGlobalShortcuts();
+  app.delegate->globalShortcuts().suspendAll();
   const bool freeWhileSuspended = other.canTake(old);
   app.settings.setShortcut(changed, ShortcutAction::imageCapture);
-  app.delegate->applyShortcutChange();
+  app.delegate->globalShortcuts().applyChange();
   other.type(old);
   other.type(changed);
   waitFor([&] { return !app.parts->calls.empty(); });

@@ -102,6 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"nulLaterThenGarbage", text(std::string("{\"version\":2}\0x", 15)), unreadable},
         DocumentCase{"invalidUTF8", text("{\"version\":1,\"x\":\"\xff\"}"), unreadable},
         DocumentCase{"numberBeyondFloat", text(R"({"version":1,"x":1e400})"), unreadable},
+        DocumentCase{"versionOfThirtyDigits", text(R"({"version":123456789012345678901234567890})"), unreadable},
+        // A key twice: either reading would lose what the other holds.
+        DocumentCase{"annotationsTwice", text(R"({"annotations":[],"version":1,"annotations":[]})"), unreadable},
+        DocumentCase{"keyTwiceInsideAMark",
+                     text(document("", entry(R"({"arrow":{"from":[1,2],"to":[3,4],"from":[5,6]}})"))), unreadable},
         DocumentCase{"tooDeep", [] { return R"({"version":1,"annotations":[)" + nested(600) + "]}"; }, unreadable},
         DocumentCase{"deepButAllowed", [] { return R"({"version":1,"x":)" + nested(500) + "}"; }, read},
         DocumentCase{"atSizeCap",
@@ -203,9 +208,9 @@ TEST(AnnotationStorage, CopiesOfADocumentShareItsLargeUnknownEntries) {
   const auto written = File::forWriting(std::get<File>(found).edit(), &std::get<File>(found));
   const auto& carried = std::get<Kept::Unknown>(written.annotations.back().entry);
 
-  EXPECT_EQ(copied.value.object(), unknown.value.object());
-  EXPECT_EQ(carried.value.object(), unknown.value.object());
-  EXPECT_EQ(unknown.value.member("points")->array()->size(), 100'000u);
+  EXPECT_EQ(copied.text, unknown.text);
+  EXPECT_EQ(carried.text, unknown.text);
+  EXPECT_EQ(*unknown.text, R"({"hides":false,"points":[)" + repeatedEntries(100'000, "0") + "]}");
 }
 
 TEST(AnnotationStorage, FoundCasesOutsideADocumentMapToTheirReadings) {
@@ -246,16 +251,18 @@ TEST(AnnotationStorage, DecodesEveryFieldOfAMark) {
 
 TEST(AnnotationStorage, DecodingErrorsCarryTheirDescriptions) {
   const auto tooMany = decodeDocument(document("", repeatedEntries(10'001, "0")));
-  const auto twoKeys = MarkCoding::decodeShape(*JSONValue::parse(R"({"arrow":{},"pen":{}})"));
-  const auto noKey = MarkCoding::decodeShape(*JSONValue::parse(R"({"circle":{}})"));
+  const auto twoKeysText = JSONDocument::read(R"({"arrow":{},"pen":{}})", {1024});
+  const auto noKeyText = JSONDocument::read(R"({"circle":{}})", {1024});
+  const auto twoKeys = MarkCoding::decodeShape(std::get<JSONDocument>(twoKeysText).root());
+  const auto noKey = MarkCoding::decodeShape(std::get<JSONDocument>(noKeyText).root());
 
   EXPECT_EQ(tooMany, (Decoded<File>(DecodingError{"more marks than a picture may have"})));
   EXPECT_EQ(twoKeys, (Decoded<Annotation::Shape>(DecodingError{"Invalid number of keys found, expected one."})));
   EXPECT_EQ(noKey, (Decoded<Annotation::Shape>(DecodingError{"Invalid number of keys found, expected one."})));
 }
 
-TEST(AnnotationStorage, EveryUnusableEntryIsKeptAsItsValue) {
-  const std::string unknownEntry = R"({"hides":false,"shape":{"star":{"points":5}}})";
+TEST(AnnotationStorage, EveryUnusableEntryIsKeptAsItsText) {
+  const std::string unknownEntry = R"({ "shape" : {"star":{"points":5.0}}, "hides":false })";
 
   const Found found = decodeFile(document("", arrowEntry + "," + unknownEntry + ",7"));
 
@@ -263,8 +270,8 @@ TEST(AnnotationStorage, EveryUnusableEntryIsKeptAsItsValue) {
   const File& file = std::get<File>(found);
   ASSERT_EQ(file.annotations.size(), 3u);
   EXPECT_TRUE(std::holds_alternative<Kept::Known>(file.annotations[0].entry));
-  EXPECT_EQ(file.annotations[1], Kept::unknown(*JSONValue::parse(unknownEntry), false));
-  EXPECT_EQ(file.annotations[2], Kept::unknown(JSONValue(7), true));
+  EXPECT_EQ(file.annotations[1], Kept::unknown(R"({"hides":false,"shape":{"star":{"points":5}}})", false));
+  EXPECT_EQ(file.annotations[2], Kept::unknown("7", true));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "tests/Support/CaseName.h"
+#include "VorellCore/Base/JSONDocument.h"
 #include "VorellCore/Marks/JSONValue.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 
 using namespace Vorell;
 
@@ -14,86 +16,59 @@ namespace {
 
 struct EqualityCase {
   const char* name;
-  const char* left;
-  const char* right;
+  JSONNumber left;
+  JSONNumber right;
   bool equal;
 };
 
-class JSONEqualityTest : public ::testing::TestWithParam<EqualityCase> {};
+class JSONNumberEqualityTest : public ::testing::TestWithParam<EqualityCase> {};
 
-TEST_P(JSONEqualityTest, ComparesByValue) {
-  const auto left = JSONValue::parse(GetParam().left);
-  const auto right = JSONValue::parse(GetParam().right);
-
-  ASSERT_TRUE(left && right);
-  EXPECT_EQ(*left == *right, GetParam().equal);
-  EXPECT_EQ(*right == *left, GetParam().equal);
+TEST_P(JSONNumberEqualityTest, ComparesByValue) {
+  EXPECT_EQ(GetParam().left == GetParam().right, GetParam().equal);
+  EXPECT_EQ(GetParam().right == GetParam().left, GetParam().equal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, JSONEqualityTest,
-    ::testing::Values(EqualityCase{"integerAndWholeFloat", "1", "1.0", true},
-                      EqualityCase{"integerAndExponent", "100", "1e2", true},
-                      EqualityCase{"negativeZeroAndZero", "-0.0", "0", true},
-                      EqualityCase{"largeIntegersDifferByOne", "9007199254740993", "9007199254740992", false},
-                      EqualityCase{"largeIntegerAndItsFloat", "9007199254740992", "9007199254740992.0", true},
-                      EqualityCase{"largeIntegerAndRoundedFloat", "9007199254740993", "9007199254740993.0", false},
-                      EqualityCase{"unsignedAndFloat", "18446744073709551615", "1.8446744073709552e19", false},
-                      EqualityCase{"unsignedItself", "18446744073709551615", "18446744073709551615", true},
-                      EqualityCase{"booleanIsNotNumber", "true", "1", false},
-                      EqualityCase{"nullIsNotZero", "null", "0", false},
-                      EqualityCase{"keyOrderDoesNotMatter", R"({"a":1,"b":[1,2]})", R"({"b":[1,2],"a":1})", true},
-                      EqualityCase{"extraKey", R"({"a":1})", R"({"a":1,"b":null})", false},
-                      EqualityCase{"arrayOrderMatters", "[1,2]", "[2,1]", false},
-                      EqualityCase{"escapedAndPlainText", R"("a\/b\u00e9")", "\"a/b\xc3\xa9\"", true}),
+    Values, JSONNumberEqualityTest,
+    ::testing::Values(
+        EqualityCase{"integerAndWholeFloat", std::int64_t{1}, 1.0, true},
+        EqualityCase{"negativeZeroAndZero", -0.0, std::int64_t{0}, true},
+        EqualityCase{"largeIntegersDifferByOne", std::int64_t{9007199254740993}, std::int64_t{9007199254740992}, false},
+        EqualityCase{"largeIntegerAndItsFloat", std::int64_t{9007199254740992}, 9007199254740992.0, true},
+        EqualityCase{"largeIntegerAndRoundedFloat", std::int64_t{9007199254740993}, 9007199254740993.0, false},
+        EqualityCase{"unsignedAndFloat", std::uint64_t{18446744073709551615u}, 1.8446744073709552e19, false},
+        EqualityCase{"unsignedItself", std::uint64_t{18446744073709551615u}, std::uint64_t{18446744073709551615u},
+                     true}),
     VorellTest::CaseName());
 
-struct EncodingCase {
-  const char* name;
-  const char* input;
-  const char* expected;
-};
-
-class JSONEncodingTest : public ::testing::TestWithParam<EncodingCase> {};
-
-TEST_P(JSONEncodingTest, WritesCompactSortedText) {
-  const auto value = JSONValue::parse(GetParam().input);
-
-  ASSERT_TRUE(value);
-  EXPECT_EQ(value->encoded(), GetParam().expected);
+TEST(JSONValue, EqualsByValueWhateverTheKeyOrder) {
+  EXPECT_EQ(JSONValue(JSONValue::Object{{"a", 1}, {"b", JSONValue::Array{1, 2}}}),
+            JSONValue(JSONValue::Object{{"b", JSONValue::Array{1, 2.0}}, {"a", 1.0}}));
+  EXPECT_NE(JSONValue(JSONValue::Array{1, 2}), JSONValue(JSONValue::Array{2, 1}));
+  EXPECT_NE(JSONValue(true), JSONValue(1));
+  EXPECT_NE(JSONValue(), JSONValue(0));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, JSONEncodingTest,
-    ::testing::Values(EncodingCase{"sortedAtEveryDepth", R"({ "b" : { "y":1, "x":2 }, "a" : [ {"d":1,"c":2} ] })",
-                                   R"({"a":[{"c":2,"d":1}],"b":{"x":2,"y":1}})"},
-                      EncodingCase{"slashUnescaped", R"("a\/b")", R"("a/b")"},
-                      EncodingCase{"controlCharacters", R"("\u0001\t\u001f\u007f")", "\"\\u0001\\t\\u001f\x7f\""},
-                      EncodingCase{"largeIntegersExact", "[-9223372036854775808,18446744073709551615]",
-                                   "[-9223372036854775808,18446744073709551615]"},
-                      EncodingCase{"beyondUnsignedIsAFloat", "18446744073709551617", "18446744073709551616"},
-                      EncodingCase{"shortestFloats", "[0.1,1.0,1e2,-0.0,2.5e-8]", "[0.1,1,100,-0,2.5e-08]"},
-                      EncodingCase{"upperCaseKeysSortFirst", R"({"b":1,"B":2,"a":3})", R"({"B":2,"a":3,"b":1})"},
-                      EncodingCase{"repeatedKeyKeepsLast", R"({"a":1,"a":2})", R"({"a":2})"},
-                      EncodingCase{"byteOrderMarkSkipped", "\xef\xbb\xbf[]", "[]"}),
-    VorellTest::CaseName());
+// What the program writes reads back as the same text: both sides escape and write numbers alike.
+TEST(JSONValue, WritesWhatADocumentReadsBackUnchanged) {
+  const JSONValue value =
+      JSONValue::Object{{"text", "a/b \"c\" \\ \x01\x1f\x7f \t\n\xc3\xa9\xf0\x9f\x98\x80"},
+                        {"numbers", JSONValue::Array{0.1, -0.0, 1e300, 5e-324, std::int64_t{-9223372036854775807 - 1},
+                                                     JSONNumber(std::uint64_t{18446744073709551615u}), 1.0 / 3}},
+                        {"B", JSONValue::Object{}},
+                        {"a", JSONValue::Array{true, false, JSONValue()}}};
 
-TEST(JSONValue, RefusesWhatIsNotOneValue) {
-  for (const char* text : {"", "[1,]", "{\"a\":1,}", "[1] [2]", "nul", "'a'", "[NaN]", "1e999", "\"\xc3\x28\"",
-                           "\"\\ud800\"", "/* c */ 1"}) {
-    EXPECT_EQ(JSONValue::parse(text), std::nullopt) << text;
-  }
-}
+  const std::optional<std::string> text = value.encoded();
 
-TEST(JSONValue, RefusesTextWithANul) {
-  for (const std::string& text :
-       {std::string("[]\0", 3), std::string("{}\0{}", 5), std::string("[1,\0 2]", 7), std::string("\"a\0b\"", 5)}) {
-    EXPECT_EQ(JSONValue::parse(text), std::nullopt) << text.size();
-  }
+  ASSERT_TRUE(text);
+  const auto read = JSONDocument::read(*text, {text->size()});
+  ASSERT_TRUE(std::holds_alternative<JSONDocument>(read));
+  EXPECT_EQ(std::get<JSONDocument>(read).root().encoded(), *text);
 }
 
 TEST(JSONValue, CopiesShareContainersUntilOneChanges) {
-  const JSONValue original = *JSONValue::parse(R"([{"a":[1,2,3]},[4,5]])");
+  const JSONValue original =
+      JSONValue::Array{JSONValue::Object{{"a", JSONValue::Array{1, 2, 3}}}, JSONValue::Array{4, 5}};
 
   JSONValue copy = original;
   const bool sharedBeforeChange = std::as_const(copy).array() == original.array() &&
@@ -106,14 +81,6 @@ TEST(JSONValue, CopiesShareContainersUntilOneChanges) {
   EXPECT_EQ(copy.encoded(), R"([{"a":[1,2,3]},[4,5,7],6])");
   EXPECT_NE(copy, original);
   EXPECT_EQ(JSONValue(original), original);
-}
-
-TEST(JSONValue, NestingIsBounded) {
-  const std::string deepest = std::string(JSONValue::deepestNesting, '[') + std::string(JSONValue::deepestNesting, ']');
-  const std::string deeper = "[" + deepest + "]";
-
-  EXPECT_TRUE(JSONValue::parse(deepest));
-  EXPECT_EQ(JSONValue::parse(deeper), std::nullopt);
 }
 
 TEST(JSONValue, NonFiniteNumbersCannotBeWritten) {

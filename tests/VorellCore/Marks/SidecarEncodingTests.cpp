@@ -1,4 +1,5 @@
 #include "tests/Support/CaseName.h"
+#include "tests/Support/TemporaryFolder.h"
 #include "VorellCore/Marks/AnnotationStorage.h"
 
 #include <gtest/gtest.h>
@@ -99,8 +100,26 @@ TEST(SidecarEncoding, UnknownEntriesAreWrittenBackAfterTheMarksUnchanged) {
           R"(},{"a":[0.1,1e+300,"x/y",null,true],"hides":false,"z":{"big":12345678901234567890,"exact":9007199254740993,"neg":-9223372036854775808}},{"hides":false}],"version":1})");
   const Found again = decodeFile(*bytes);
   ASSERT_TRUE(std::holds_alternative<File>(again));
-  EXPECT_EQ(std::get<File>(again).annotations[1], Kept::unknown(*JSONValue::parse(unknownEntry), false));
-  EXPECT_NE(*JSONValue::parse(R"({"exact":9007199254740993})"), *JSONValue::parse(R"({"exact":9007199254740992})"));
+  EXPECT_EQ(std::get<File>(again).annotations[1], std::get<File>(found).annotations[0]);
+}
+
+// A later version may write numbers no 64-bit form holds exactly; written back as their nearest
+// float they would change, so they are kept as they were written.
+TEST(SidecarEncoding, NumbersWithoutAnExactFormAreWrittenBackAsTheyWere) {
+  const std::string fixture = VorellTest::readFile(VORELL_TEST_FIXTURES "/sidecars/unknown-numbers.json");
+  const Found found = decodeFile(fixture);
+  ASSERT_TRUE(std::holds_alternative<File>(found));
+  PictureEdit edit = std::get<File>(found).edit();
+  edit.annotations.push_back(Annotation(firstId, Annotation::Step{{1, 2}}, plain));
+
+  const auto bytes = File::forWriting(edit, &std::get<File>(found)).encodedForWriting();
+
+  ASSERT_TRUE(bytes);
+  for (const char* number : {"123456789012345678901234567890", "-123456789012345678901234567890",
+                             "18446744073709551616", "1e-400", "0.1000000000000000055511151231257827"}) {
+    EXPECT_NE(bytes->find(std::string(":") + number + ","), std::string::npos) << number;
+  }
+  EXPECT_EQ(readingOf(decodeFile(*bytes)), Reading(Read{edit}));
 }
 
 TEST(SidecarEncoding, EveryMarkSurvivesARoundTrip) {

@@ -34,8 +34,9 @@ TEST(SidecarRoundTrip, EveryFixtureDecodesAndWritesBackTheSameDocument) {
 TEST(SidecarRoundTrip, FixturesGiveTheirReadings) {
   const QDir folder(QStringLiteral(VORELL_TEST_FIXTURES "/sidecars"));
   const std::map<std::string, std::size_t> expected{
-      {"all-shapes.json", 0}, {"later-read-only.json", 1}, {"hiding-unknowns.json", 4}, {"later-unread.json", 4},
-      {"truncated.json", 5},  {"beyond-limits.json", 0},   {"nul-then-more.json", 5}};
+      {"all-shapes.json", 0},    {"later-read-only.json", 1},   {"hiding-unknowns.json", 4},
+      {"later-unread.json", 4},  {"truncated.json", 5},         {"beyond-limits.json", 0},
+      {"nul-then-more.json", 5}, {"annotations-twice.json", 5}, {"unknown-numbers.json", 0}};
 
   for (const auto& [name, reading] : expected) {
     const Reading found = readingOf(decodeFile(contents(folder.filePath(QString::fromStdString(name)))));

@@ -150,6 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadSidecarCase{"notUtf8", timestampName,
                        [](const VideoFolder& v) { writeFile(v.current, cutsFixture("bad-not-utf8.json")); },
                        ReadingKind::unreadable, refusedAsUnreadable},
+        // Either reading would lose the other's cuts.
+        BadSidecarCase{"cutsTwice", timestampName,
+                       [](const VideoFolder& v) { writeFile(v.current, cutsFixture("bad-cuts-twice.json")); },
+                       ReadingKind::unreadable, refusedAsUnreadable},
         BadSidecarCase{
             "oversized", timestampName,
             [](const VideoFolder& v) { writeFile(v.current, paddedCuts(VideoEditStore::largestSidecar + 1)); },

@@ -1,10 +1,8 @@
-#include "VorellApp/Editor/EditorWindowController.h"
+#include "VorellApp/Editor/EditorToolBar.h"
 
 #include "VorellApp/Editor/CanvasView.h"
-#include "VorellApp/Editor/EditorZoom.h"
+#include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Editor/LineStyleSample.h"
-#include "VorellApp/Editor/PictureFrame.h"
-#include "VorellApp/Editor/ZoomingScrollView.h"
 #include "VorellApp/Interface/ChoiceMenu.h"
 #include "VorellApp/Interface/ColorRow.h"
 #include "VorellApp/Interface/ColorSwatch.h"
@@ -13,11 +11,9 @@
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/HidingChoice.h"
-#include "VorellApp/Interface/SymbolButton.h"
 #include "VorellApp/Interface/SymbolImage.h"
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellCore/Interface/InterfaceColors.h"
-#include "VorellCore/Interface/ZoomScale.h"
 #include "VorellCore/Phrases/InterfaceFont.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
@@ -29,9 +25,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
-#include <QSignalBlocker>
-#include <QSlider>
 #include <QToolButton>
 
 #include <cmath>
@@ -48,11 +41,6 @@ QIcon sampleIcon(ArrowHeads heads, bool dashed, double width, const QWidget* sho
   return QIcon(QPixmap::fromImage(tinted));
 }
 
-// The long round rounding of the readouts: halves away from zero.
-long long rounded(double value) {
-  return std::llround(value);
-}
-
 // The style sheets hold a colour of the look they were given in; they are given again when it changes.
 void colorPicker(QComboBox* picker) {
   picker->setStyleSheet(
@@ -62,11 +50,6 @@ void colorPicker(QComboBox* picker) {
   // The list opens on the popovers' face, so the samples tinted for the bar show on it too.
   givePopoverColors(picker->view());
   if (QWidget* list = picker->view()->window(); list != nullptr && list != picker->window()) givePopoverColors(list);
-}
-
-void colorAccentButton(QPushButton* button) {
-  button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
-                            .arg(accentColor().current().name()));
 }
 
 void tintTextSizeSymbol(QLabel* view) {
@@ -94,27 +77,27 @@ void flatten(QToolButton* picker) {
 
 // --- Fixed data --------------------------------------------------------------------------------
 
-std::vector<std::pair<CanvasTool, QString>> EditorWindowController::toolTipList() {
+std::vector<std::pair<CanvasTool, QString>> EditorToolBar::toolTipList() {
   std::vector<std::pair<CanvasTool, QString>> list;
   for (CanvasTool tool : barTools) list.emplace_back(tool, canvasToolTip(tool, currentInterfaceLanguage()));
   return list;
 }
 
-std::vector<std::pair<double, QString>> EditorWindowController::lineWidthChoices() {
+std::vector<std::pair<double, QString>> EditorToolBar::lineWidthChoices() {
   const InterfaceLanguage language = currentInterfaceLanguage();
   return {{2, phrase(u"細線", u"Thin", language)},
           {4, phrase(u"中線", u"Medium", language)},
           {8, phrase(u"粗線", u"Thick", language)}};
 }
 
-std::optional<int> EditorWindowController::widthChoiceIndex(double lineWidth) {
+std::optional<int> EditorToolBar::widthChoiceIndex(double lineWidth) {
   for (std::size_t index = 0; index < lineWidths.size(); ++index) {
     if (lineWidths[index] == lineWidth) return static_cast<int>(index);
   }
   return std::nullopt;
 }
 
-int EditorWindowController::textSizeIndex(double fontSize) {
+int EditorToolBar::textSizeIndex(double fontSize) {
   int best = 0;
   for (std::size_t index = 1; index < textSizes.size(); ++index) {
     // Strictly nearer only: on a tie the smaller size, met first, stays.
@@ -125,7 +108,7 @@ int EditorWindowController::textSizeIndex(double fontSize) {
   return best;
 }
 
-EditorWindowController::ToolControls EditorWindowController::toolControlsFor(const ToolSituation& situation) {
+EditorToolBar::ToolControls EditorToolBar::toolControlsFor(const ToolSituation& situation) {
   if (!situation.hasCanvas) return ToolControls::marking;
   if (situation.tool == Tool::blur) return ToolControls::hiding;
   if (situation.tool == Tool::crop && !situation.locked) return ToolControls::cropping;
@@ -135,16 +118,18 @@ EditorWindowController::ToolControls EditorWindowController::toolControlsFor(con
   return ToolControls::marking;
 }
 
-QString EditorWindowController::readoutText(const QSizeF& points, double scale) {
-  return QString::number(rounded(points.width() * scale)) + QStringLiteral(" × ") +
-         QString::number(rounded(points.height() * scale)) + QStringLiteral(" px");
-}
-
 // --- Building the bar --------------------------------------------------------------------------
 
-void EditorWindowController::buildToolBar() {
+EditorToolBar::EditorToolBar(EditorWindowController& window, SettingsStore& settings)
+    : window_(window), settings_(settings) {
+  build();
+}
+
+EditorToolBar::~EditorToolBar() = default;
+
+void EditorToolBar::build() {
   const InterfaceLanguage language = currentInterfaceLanguage();
-  QPointer<EditorWindowController> self(this);
+  QPointer<EditorToolBar> self(this);
   auto makeButton = [](const QString& tip, const char* name, std::function<void()> action) {
     auto* button = new GlassButton(tip, std::move(action));
     button->setObjectName(QString::fromLatin1(name));
@@ -299,13 +284,13 @@ void EditorWindowController::buildToolBar() {
   row.push_back(flexible);
 
   undoButton_ = makeButton(phrase(u"復原（⌘Z）", u"Undo (⌘Z)", language), "vorell.editor.undo", [self] {
-    if (self) self->undo();
+    if (self) self->window_.commands().undo();
   });
   undoButton_->setStandsOutWhenEnabled(true);
   undoButton_->configure("vorell.undo", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false);
   row.push_back(undoButton_->glass());
   redoButton_ = makeButton(phrase(u"重做（⇧⌘Z）", u"Redo (⇧⌘Z)", language), "vorell.editor.redo", [self] {
-    if (self) self->redo();
+    if (self) self->window_.commands().redo();
   });
   redoButton_->setStandsOutWhenEnabled(true);
   redoButton_->configure("vorell.redo", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false);
@@ -317,14 +302,14 @@ void EditorWindowController::buildToolBar() {
                                   u"⌘V in Vorell pastes them",
                                   language),
                            "vorell.editor.copy", [self] {
-                             if (self) self->copyPicture(true);
+                             if (self) self->window_.handOuts().copyPicture(true);
                            });
   copyButton_->configure("vorell.copy", std::nullopt, phrase(u"複製", u"Copy", language), accentColor(),
                          onColorForeground(), false, false);
   pictureControls_.push_back(copyButton_->glass());
   row.push_back(copyButton_->glass());
   saveAsButton_ = makeButton(phrase(u"另存為…（⌘S）", u"Save As… (⌘S)", language), "vorell.editor.saveAs", [self] {
-    if (self) self->chooseExport();
+    if (self) self->window_.handOuts().chooseExport();
   });
   saveAsButton_->configure("vorell.save.as", std::nullopt, std::nullopt, std::nullopt, accentColor(), false, false);
   pictureControls_.push_back(saveAsButton_->glass());
@@ -334,14 +319,14 @@ void EditorWindowController::buildToolBar() {
       phrase(u"讀出圖片或影片目前畫面裡的字，複製到剪貼簿",
              u"Read the words in the picture, or in the frame of the video on show, and copy them", language),
       "vorell.editor.readText", [self] {
-        if (self) self->readText();
+        if (self) self->window_.handOuts().readText();
       });
   readTextButton_->configure("vorell.text", std::nullopt, std::nullopt, std::nullopt, paletteCyan(), false, false);
   row.push_back(readTextButton_->glass());
   spacingAfter.emplace_back(row.back(), 14);
   historyButton_ = makeButton(phrase(u"顯示或隱藏最近擷取", u"Show or hide the recent captures", language),
                               "vorell.editor.toggleHistory", [self] {
-                                if (self) self->toggleHistory();
+                                if (self) self->window_.commands().toggleHistory();
                               });
   historyButton_->configure("vorell.sidebar", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false);
   row.push_back(historyButton_->glass());
@@ -365,88 +350,22 @@ void EditorWindowController::buildToolBar() {
   glassBar_->setObjectName(QStringLiteral("vorell.editor.toolBar"));
 }
 
-QWidget* EditorWindowController::buildReadoutStrip() {
-  const InterfaceLanguage language = currentInterfaceLanguage();
-  QPointer<EditorWindowController> self(this);
-  readout_ = new QLabel;
-  readout_->setObjectName(QStringLiteral("vorell.editor.readout"));
-  readout_->setFont(interfaceFont(false, language, 11, FontWeight::medium));
-  setTextColor(readout_, primaryTextColor());
-
-  auto* zoomOut = new SymbolButton("vorell.zoom.out", std::nullopt, accentColor(),
-                                   phrase(u"縮小（⌘−）", u"Zoom out (⌘−)", language), 12, FontWeight::medium, [self] {
-                                     if (self) self->zoomOut();
-                                   });
-  zoomOut->setObjectName(QStringLiteral("vorell.editor.zoomOut"));
-  zoomOut->setToolTip(zoomOut->accessibleDescription());
-  auto* zoomIn = new SymbolButton("vorell.zoom.in", std::nullopt, accentColor(),
-                                  phrase(u"放大（⌘+）", u"Zoom in (⌘+)", language), 12, FontWeight::medium, [self] {
-                                    if (self) self->zoomIn();
-                                  });
-  zoomIn->setObjectName(QStringLiteral("vorell.editor.zoomIn"));
-  zoomIn->setToolTip(zoomIn->accessibleDescription());
-  auto* fit = new SymbolButton("vorell.zoom.fit", std::nullopt, accentColor(),
-                               phrase(u"符合視窗：整張置中顯示", u"Zoom to fit: the whole picture, centered", language),
-                               12, FontWeight::medium, [self] {
-                                 if (self) self->zoomToFit();
-                               });
-  fit->setObjectName(QStringLiteral("vorell.editor.zoomFit"));
-  fit->setToolTip(fit->accessibleDescription());
-
-  auto accentButton = [language](const QString& title, const char* name, double weight) {
-    auto* button = new QPushButton(title);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setFlat(true);
-    button->setFont(interfaceFont(true, language, 11, weight));
-    colorAccentButton(button);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-  };
-  zoomButton_ = accentButton(QStringLiteral("100%"), "vorell.editor.zoomOptions", FontWeight::semibold);
-  zoomButton_->setToolTip(phrase(u"縮放選項", u"Zoom options", language));
-  zoomButton_->setMinimumWidth(40);
-  QObject::connect(zoomButton_, &QPushButton::clicked, this, [self] {
-    if (self) self->zoom_->buildZoomOptions(self->zoomButton_);
-  });
-  actualSizeButton_ = accentButton(QStringLiteral("1:1"), "vorell.editor.actualSize", 0.4);
-  actualSizeButton_->setToolTip(phrase(u"實際大小", u"Actual size", language));
-  QObject::connect(actualSizeButton_, &QPushButton::clicked, this, [self] {
-    if (self) self->zoomToActualSize();
-  });
-
-  auto* inside = new QWidget;
-  auto* row = new QHBoxLayout(inside);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
-  row->addWidget(readout_);
-  row->addWidget(zoomOut);
-  row->addWidget(zoomButton_);
-  row->addWidget(zoomIn);
-  row->addSpacing(10);
-  row->addWidget(makeBarDivider());
-  row->addSpacing(10);
-  row->addWidget(fit);
-  row->addWidget(actualSizeButton_);
-  GlassPiece* strip = makeGlassStrip({inside}, 6, 12);
-  strip->setObjectName(QStringLiteral("vorell.editor.readoutStrip"));
-  return strip;
-}
-
-GlassButton* EditorWindowController::toolButton(Tool tool) const {
+GlassButton* EditorToolBar::toolButton(Tool tool) const {
   const auto found = toolButtons_.find(tool);
   return found == toolButtons_.end() ? nullptr : found->second;
 }
 
 // --- Showing and refreshing ----------------------------------------------------------------------
 
-EditorWindowController::ToolControls EditorWindowController::toolControls() const {
-  if (!canvas_) return ToolControls::marking;
-  const CanvasModel& model = canvas_->model();
+EditorToolBar::ToolControls EditorToolBar::toolControls() const {
+  const CanvasView* canvas = window_.canvas();
+  if (!canvas) return ToolControls::marking;
+  const CanvasModel& model = canvas->model();
   return toolControlsFor(
       {true, model.tool(), model.isLocked(), model.selectionIsAllHiding(), model.selectionIsAllSteps()});
 }
 
-void EditorWindowController::showToolControls(ToolControls controls) {
+void EditorToolBar::showToolControls(ToolControls controls) {
   colorRow_->view()->setVisible(controls != ToolControls::cropping);
   linesGroup_->setVisible(controls == ToolControls::marking);
   textSizeGroup_->setVisible(controls != ToolControls::hiding && controls != ToolControls::cropping);
@@ -455,7 +374,21 @@ void EditorWindowController::showToolControls(ToolControls controls) {
   refreshBarSpacing();
 }
 
-void EditorWindowController::refreshBarSpacing() {
+double EditorToolBar::widestWidth() {
+  // The bar must fit whichever group of controls shows: the widest layout sets the minimum.
+  double widest = 0;
+  const ToolControls shown = toolControls();
+  for (ToolControls controls :
+       {ToolControls::marking, ToolControls::numbering, ToolControls::hiding, ToolControls::cropping}) {
+    showToolControls(controls);
+    glassBar_->adjustSize();
+    widest = std::max(widest, std::ceil(static_cast<double>(glassBar_->sizeHint().width())) + 4);
+  }
+  showToolControls(shown);
+  return widest;
+}
+
+void EditorToolBar::refreshBarSpacing() {
   if (barRow_ == nullptr) return;
   for (int index = 0; index < barRow_->count(); ++index) {
     QLayoutItem* item = barRow_->itemAt(index);
@@ -472,29 +405,24 @@ void EditorWindowController::refreshBarSpacing() {
   barRow_->invalidate();
 }
 
-void EditorWindowController::refreshEditability() {
-  if (canvas_) canvas_->model().setLocked(!pictureTakesEdits());
-  refreshToolBar();
-}
-
-AnnotationStyle EditorWindowController::shownStyle() const {
-  const CanvasModel& model = canvas_->model();
+AnnotationStyle EditorToolBar::shownStyle() const {
+  const CanvasModel& model = window_.canvas()->model();
   for (const SharedAnnotation& mark : model.shown()) {
     if (model.selectedIDs().count(mark->id()) != 0) return mark->style();
   }
   return model.style();
 }
 
-void EditorWindowController::refreshToolBar() {
+void EditorToolBar::refresh(bool historyHidden, bool readingText) {
   historyButton_->configure("vorell.sidebar", std::nullopt, std::nullopt, std::nullopt,
-                            strip_->isHistoryHidden() ? secondaryTextColor() : accentColor(), false, false);
-  readTextButton_->setEnabled(!isReadingText_);
-  validateMenus();
-  if (!canvas_ || !document_) return;
+                            historyHidden ? secondaryTextColor() : accentColor(), false, false);
+  readTextButton_->setEnabled(!readingText);
+  const EditorShownCapture& shownCapture = window_.shown();
+  const std::shared_ptr<EditorDocument>& document = shownCapture.document();
+  if (!shownCapture.canvas() || !document) return;
 
-  const bool editable = pictureTakesEdits();
-  followCrop();
-  const CanvasModel& model = canvas_->model();
+  const bool editable = shownCapture.takesEdits();
+  const CanvasModel& model = shownCapture.canvas()->model();
   const AnnotationStyle shown = shownStyle();
   colorRow_->choose(shown.color, editable);
   if (const auto index = widthChoiceIndex(shown.lineWidth)) widthPicker_->setCurrentIndex(*index);
@@ -511,17 +439,17 @@ void EditorWindowController::refreshToolBar() {
     }
   }
   hidingChoice_->markChosen(hiding, editable);
-  wholePictureButton_->setEnabled(document_->history().current.crop.has_value());
+  wholePictureButton_->setEnabled(document->history().current.crop.has_value());
   refreshToolButtons(editable);
   widthPicker_->setEnabled(editable);
   lineStylePicker_->setEnabled(editable);
   fontPicker_->setEnabled(editable);
-  undoButton_->setEnabled(editable && document_->history().canUndo());
-  redoButton_->setEnabled(editable && document_->history().canRedo());
+  undoButton_->setEnabled(editable && document->history().canUndo());
+  redoButton_->setEnabled(editable && document->history().canRedo());
 }
 
-void EditorWindowController::refreshToolButtons(bool editable) {
-  const CanvasModel& model = canvas_->model();
+void EditorToolBar::refreshToolButtons(bool editable) {
+  const CanvasModel& model = window_.canvas()->model();
   for (const auto& [tool, button] : toolButtons_) {
     std::string symbol = canvasToolImageName(tool);
     if (tool == Tool::blur && model.hiding() == Annotation::Hiding::block) symbol = "vorell.tool.block";
@@ -535,9 +463,9 @@ void EditorWindowController::refreshToolButtons(bool editable) {
   }
 }
 
-void EditorWindowController::followAppearance() {
-  // Views given a named text colour (the readout) and symbol buttons follow by themselves;
-  // these were coloured once when the bar was built.
+void EditorToolBar::followAppearance() {
+  // Views given a named text colour and symbol buttons follow by themselves; these were
+  // coloured once when the bar was built.
   colorPicker(widthPicker_);
   colorPicker(fontPicker_);
   givePopoverColors(lineStylePicker_->menu());
@@ -552,13 +480,11 @@ void EditorWindowController::followAppearance() {
       item->setIcon(sampleIcon(ArrowHeads::none, item->data().toBool(), 4, nullptr));
     }
   }
-  if (canvas_) refreshLineStyleFace(shownStyle());
+  if (window_.canvas()) refreshLineStyleFace(shownStyle());
   tintTextSizeSymbol(textSizeSymbol_);
-  colorAccentButton(zoomButton_);
-  colorAccentButton(actualSizeButton_);
 }
 
-void EditorWindowController::refreshLineStyleFace(const AnnotationStyle& shown) {
+void EditorToolBar::refreshLineStyleFace(const AnnotationStyle& shown) {
   lineStylePicker_->setIcon(sampleIcon(shown.arrowHeads, shown.isDashed, 4, lineStylePicker_));
   for (QAction* item : lineStyleItems_) {
     if (item->property("vorell.heads").toBool()) {
@@ -569,43 +495,106 @@ void EditorWindowController::refreshLineStyleFace(const AnnotationStyle& shown) 
   }
 }
 
-void EditorWindowController::refreshZoomReadout() {
-  readoutCapsule_->setVisible(document_ != nullptr);
-  if (!document_) return;
-  QSizeF measured;
-  if (canvas_ && canvas_->model().tool() == Tool::crop && !canvas_->model().isLocked()) {
-    const PictureRect frame = canvas_->model().cropFrame();
-    measured = QSizeF(frame.width, frame.height);
-  } else if (const auto& crop = document_->crop()) {
-    measured = QSizeF(crop->width, crop->height);
+// --- Tools and styles ------------------------------------------------------------------------------
+
+void EditorToolBar::toolPressed(int tag) {
+  CanvasView* canvas = window_.canvas();
+  if (!canvas) return;
+  Tool tool = Tool::select;
+  for (Tool known : allCanvasTools) {
+    if (static_cast<int>(known) == tag) tool = known;
+  }
+  CanvasModel& model = canvas->model();
+  if (tool == Tool::crop && model.tool() == Tool::crop) {
+    model.endCropping(false);
   } else {
-    const PictureSize size = document_->size();
-    measured = QSizeF(size.width, size.height);
+    model.setTool(tool);
   }
-  readout_->setText(readoutText(measured, document_->blankSize() ? 1 : document_->scale()));
-  zoomButton_->setText(QString::number(rounded(scrollView_->magnification() * 100)) + QStringLiteral("%"));
-  if (QSlider* slider = zoom_->zoomSlider()) {
-    const QSignalBlocker quiet(slider);
-    slider->setValue(static_cast<int>(
-        std::lround(ZoomScale::sliderPosition(scrollView_->magnification()) * EditorZoom::sliderSteps)));
-  }
-  // The strip takes the new text's width now, not at the next layout pass.
-  for (QWidget* view = readout_; view != nullptr && view != readoutCapsule_->parentWidget();
-       view = view->parentWidget()) {
-    if (view->layout() != nullptr) view->layout()->invalidate();
-  }
-  layoutWorkspace(0);
+  canvas->setFocus(Qt::OtherFocusReason);
+  window_.refreshToolBar();
 }
 
-void EditorWindowController::followCrop() {
-  if (!canvas_ || !document_ || !pictureFrame_) return;
-  const PictureSize size = document_->size();
-  EditorZoom::CropState state;
-  state.pictureSize = QSizeF(size.width, size.height);
-  if (const auto& crop = document_->crop()) state.crop = QRectF(crop->x, crop->y, crop->width, crop->height);
-  state.cropToolActive = canvas_->model().tool() == Tool::crop;
-  state.canvasLocked = canvas_->model().isLocked();
-  zoom_->followCrop(state);
+void EditorToolBar::finishCropping() {
+  CanvasView* canvas = window_.canvas();
+  if (!canvas) return;
+  canvas->model().endCropping(false);
+  canvas->setFocus(Qt::OtherFocusReason);
+  window_.refreshToolBar();
+}
+
+void EditorToolBar::keepWholePicture() {
+  CanvasView* canvas = window_.canvas();
+  if (!canvas) return;
+  canvas->model().keepWholePicture();
+  window_.refreshToolBar();
+}
+
+void EditorToolBar::widthChosen() {
+  CanvasView* canvas = window_.canvas();
+  if (!canvas) return;
+  const int index = std::max(0, widthPicker_->currentIndex());
+  const double width = lineWidths[static_cast<std::size_t>(std::min<int>(index, lineWidths.size() - 1))];
+  CanvasModel& model = canvas->model();
+  AnnotationStyle style = model.style();
+  style.lineWidth = width;
+  model.setStyle(style);
+  model.applyLineWidth(width);
+  window_.refreshToolBar();
+}
+
+void EditorToolBar::lineStyleChosen() {
+  CanvasView* canvas = window_.canvas();
+  if (!canvas) return;
+  auto* item = qobject_cast<QAction*>(lineStylePicker_->property("vorell.chosen").value<QObject*>());
+  if (item == nullptr || !item->data().isValid()) return;
+  CanvasModel& model = canvas->model();
+  AnnotationStyle style = model.style();
+  if (item->property("vorell.heads").toBool()) {
+    const int raw = item->data().toInt();
+    ArrowHeads heads = ArrowHeads::end;
+    for (ArrowHeads known : allArrowHeads) {
+      if (static_cast<int>(known) == raw) heads = known;
+    }
+    style.arrowHeads = heads;
+    model.setStyle(style);
+    model.applyArrowHeads(heads);
+  } else {
+    style.isDashed = item->data().toBool();
+    model.setStyle(style);
+    model.applyDashed(style.isDashed);
+  }
+  window_.refreshToolBar();
+}
+
+void EditorToolBar::fontChanged() {
+  CanvasView* canvas = window_.canvas();
+  if (!canvas) return;
+  const int index = std::max(0, fontPicker_->currentIndex());
+  const double size = textSizes[static_cast<std::size_t>(std::min<int>(index, textSizes.size() - 1))];
+  CanvasModel& model = canvas->model();
+  AnnotationStyle style = model.style();
+  style.fontSize = size;
+  model.setStyle(style);
+  model.applyFontSize(size);
+  window_.refreshToolBar();
+}
+
+void EditorToolBar::colorChosen(const RGBAColor& color) {
+  CanvasView* canvas = window_.canvas();
+  if (!canvas) return;
+  CanvasModel& model = canvas->model();
+  AnnotationStyle style = model.style();
+  style.color = color;
+  model.setStyle(style);
+  model.applyColor(color);
+  window_.refreshToolBar();
+}
+
+void EditorToolBar::hidingChosen(Annotation::Hiding hiding) {
+  CanvasView* canvas = window_.canvas();
+  if (!canvas) return;
+  canvas->model().chooseHiding(hiding);
+  window_.refreshToolBar();
 }
 
 }  // namespace Vorell

@@ -1,3 +1,5 @@
+#include "VorellApp/Editor/EditorHandOuts.h"
+
 #include "VorellApp/Editor/EditorVideos.h"
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Editor/PictureClipboard.h"
@@ -35,59 +37,65 @@ void tellNotDone() {
 
 }  // namespace
 
-bool EditorWindowController::settleBeforeHandout() {
-  const auto noted = document_;
-  const auto revision = reloadRevision();
+EditorHandOuts::EditorHandOuts(EditorWindowController& window, std::shared_ptr<EditorVideos> videos)
+    : window_(window), videos_(std::move(videos)) {}
+
+EditorHandOuts::~EditorHandOuts() = default;
+
+bool EditorHandOuts::settleBeforeHandout() {
+  ChangesElsewhere& changes = window_.changesElsewhere();
+  const auto noted = window_.document();
+  const auto revision = changes.reloadRevision();
   const bool wasPreparing = preparingPictureHandout_;
-  const bool reloadWasPending = pendingReload() != nullptr;
-  if (reloadWasPending) pendingReload()->reportsUnfinishedAction = true;
+  const bool reloadWasPending = changes.pendingReload() != nullptr;
+  if (reloadWasPending) changes.pendingReload()->reportsUnfinishedAction = true;
   preparingPictureHandout_ = true;
 
   // Committing may apply an edit, and applying may find the files changed and queue a reload.
-  if (canvas_) canvas_->model().commitTextEditing();
+  window_.shown().commitTextEditing();
   bool mayGoOn = false;
-  if (const auto pending = pendingReload()) {
+  if (const auto pending = changes.pendingReload()) {
     // The reload tells the user itself.
     pending->reportsUnfinishedAction = true;
-    reloadChanged(pending);
-  } else if (document_ == noted) {
-    mayGoOn = !reloadWasPending && reloadRevision() == revision;
-  } else if (reloadRevision() == revision) {
+    changes.reloadChanged(pending);
+  } else if (window_.document() == noted) {
+    mayGoOn = !reloadWasPending && changes.reloadRevision() == revision;
+  } else if (changes.reloadRevision() == revision) {
     tellNotDone();
   }
   preparingPictureHandout_ = wasPreparing;
   return mayGoOn;
 }
 
-std::variant<PictureCopy::Representation, EditorError> EditorWindowController::pictureRepresentation() {
-  if (!document_) return EditorError::changedElsewhere();
-  return PictureCopy::representation(*document_);
+std::variant<PictureCopy::Representation, EditorError> EditorHandOuts::pictureRepresentation() {
+  if (!window_.document()) return EditorError::changedElsewhere();
+  return PictureCopy::representation(*window_.document());
 }
 
-void EditorWindowController::copyPicture(bool announce) {
-  if (!settleBeforeHandout() || !document_) return;
+void EditorHandOuts::copyPicture(bool announce) {
+  if (!settleBeforeHandout() || !window_.document()) return;
   auto drawn = pictureRepresentation();
   if (const auto* error = std::get_if<EditorError>(&drawn)) {
-    if (handleStandingError(*error)) return;
+    if (window_.changesElsewhere().handleStandingError(*error)) return;
     tell("沒有複製：這張圖無法和標註合成。剪貼簿沒有變。",
          "Nothing was copied: the picture could not be put together with its marks. The clipboard is as it was.",
          EditorNotice::Kind::failure, failureSeconds);
     return;
   }
-  MarksPasteboard* pasteboard = canvas_ ? canvas_->model().pasteboard() : nullptr;
+  CanvasModel* model = window_.canvas() ? &window_.canvas()->model() : nullptr;
+  MarksPasteboard* pasteboard = model ? model->pasteboard() : nullptr;
   if (pasteboard == nullptr) pasteboard = &VorellPlatform::SystemPasteboard::general();
-  if (!PictureClipboard::put(*pasteboard, std::get<PictureCopy::Representation>(drawn),
-                             canvas_ ? &canvas_->model() : nullptr)) {
+  if (!PictureClipboard::put(*pasteboard, std::get<PictureCopy::Representation>(drawn), model)) {
     log("editor: copy refused: the clipboard did not take the picture");
     return;
   }
   if (announce) tell("已複製到剪貼簿", "Copied to the clipboard", EditorNotice::Kind::success, copiedSeconds);
 }
 
-bool EditorWindowController::saveCopy(const std::shared_ptr<EditorDocument>& document,
-                                      const std::filesystem::path& destination) {
+bool EditorHandOuts::saveCopy(const std::shared_ptr<EditorDocument>& document,
+                              const std::filesystem::path& destination) {
   if (!settleBeforeHandout()) return false;
-  if (!document || document != document_) {
+  if (!document || document != window_.document()) {
     tellNotDone();
     return false;
   }
@@ -96,38 +104,40 @@ bool EditorWindowController::saveCopy(const std::shared_ptr<EditorDocument>& doc
   const auto outcome = PictureCopy::save(*document, destination, hooks);
   if (const auto* failed = std::get_if<PictureCopy::Failed>(&outcome)) {
     const auto* error = std::get_if<EditorError>(&failed->error);
-    if (error && handleStandingError(*error)) return false;
+    if (error && window_.changesElsewhere().handleStandingError(*error)) return false;
   }
   tell(PictureCopy::notice(outcome));
   return std::holds_alternative<PictureCopy::Saved>(outcome);
 }
 
-void EditorWindowController::chooseExport() {
-  if (!settleBeforeHandout() || !document_) return;
-  const std::shared_ptr<EditorDocument> document = document_;
-  QPointer<EditorWindowController> self(this);
+void EditorHandOuts::chooseExport() {
+  if (!settleBeforeHandout() || !window_.document()) return;
+  const std::shared_ptr<EditorDocument> document = window_.document();
+  QPointer<EditorHandOuts> self(this);
   // The copy saved is of the document the panel was opened for, checked again when it ends.
   auto chosen = [self, document](std::optional<std::filesystem::path> destination) {
     if (self && destination) self->saveCopy(document, *destination);
   };
-  const EditorRecoveryInteraction& interaction = leaving().host().recoveryInteraction;
-  if (interaction.destination) interaction.destination(document->currentURL(), false, window_, std::move(chosen));
+  const EditorRecoveryInteraction& interaction = window_.leaving().host().recoveryInteraction;
+  if (interaction.destination)
+    interaction.destination(document->currentURL(), false, window_.window(), std::move(chosen));
 }
 
-void EditorWindowController::revealCapture() {
-  if (!document_ || document_->blankSize()) return;
-  revealCapturesInFinder(QUrl::fromLocalFile(QFile::decodeName(document_->currentURL().c_str())), window_);
+void EditorHandOuts::revealCapture() {
+  const std::shared_ptr<EditorDocument>& document = window_.document();
+  if (!document || document->blankSize()) return;
+  revealCapturesInFinder(QUrl::fromLocalFile(QFile::decodeName(document->currentURL().c_str())), window_.window());
 }
 
-void EditorWindowController::copyVideoFile() {
+void EditorHandOuts::copyVideoFile() {
   if (!videos_) return;
-  QPointer<EditorWindowController> self(this);
+  QPointer<EditorHandOuts> self(this);
   videos_->copyVideoFile([self](const std::filesystem::path& file) {
     if (self) self->copyVideoFileToPasteboard(file);
   });
 }
 
-void EditorWindowController::copyVideoFileToPasteboard(const std::filesystem::path& file) {
+void EditorHandOuts::copyVideoFileToPasteboard(const std::filesystem::path& file) {
   if (!VorellPlatform::SystemPasteboard::general().writeFiles({file})) {
     log("editor: video file not copied: the clipboard did not take it");
     return;
@@ -135,23 +145,25 @@ void EditorWindowController::copyVideoFileToPasteboard(const std::filesystem::pa
   tell("已拷貝影片檔案", "Video file copied", EditorNotice::Kind::success, copiedSeconds);
 }
 
-void EditorWindowController::readText() {
+void EditorHandOuts::readText() {
   if (isReadingText_) return;
-  if (!settleBeforeHandout() || !document_) return;
+  if (!settleBeforeHandout() || !window_.document()) return;
   isReadingText_ = true;
-  refreshToolBar();
+  window_.refreshToolBar();
   showWorkingNotice(QString::fromStdString(phrase("正在讀取文字…", "Reading the text…", currentInterfaceLanguage())));
 
-  QPointer<EditorWindowController> self(this);
+  QPointer<EditorHandOuts> self(this);
   EditorTextReading::PictureHooks hooks;
-  hooks.documentOnShow = [self] { return self ? self->document_ : nullptr; };
-  hooks.standingError = [self](const EditorError& error) { return self && self->handleStandingError(error); };
+  hooks.documentOnShow = [self] { return self ? self->window_.document() : nullptr; };
+  hooks.standingError = [self](const EditorError& error) {
+    return self && self->window_.changesElsewhere().handleStandingError(error);
+  };
   hooks.ended = [self] {
     if (!self) return;
     self->isReadingText_ = false;
-    self->refreshToolBar();
+    self->window_.refreshToolBar();
   };
-  textReading.readPicture(document_, std::move(hooks));
+  textReading.readPicture(window_.document(), std::move(hooks));
 }
 
 }  // namespace Vorell

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "VorellCore/Document/EditorDocument.h"
+#include "VorellCore/Sidecars/CaptureItem.h"
+
+#include <QObject>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Vorell {
+
+class EditorVideos;
+class EditorWindowController;
+
+// How the editor window comes to show a capture and lets it go: the ways in (opening a
+// capture, taking over one handed in, showing the one on show again, the recent captures'
+// choice), each leaving the capture on show first; loading, which looks at the capture on show
+// anew when it is asked for again; putting the picture on show in a new canvas; and clearing
+// or laying aside what is on show. Main thread only.
+class EditorLoading : public QObject {
+public:
+  // The failure of putting a capture on show.
+  using LoadFailure = KeepingError;
+
+  EditorLoading(EditorWindowController& window, std::shared_ptr<EditorVideos> videos);
+  ~EditorLoading() override;
+
+  // --- The ways in ----------------------------------------------------------------------------
+  // Leaves the capture on show and shows the one at the URL; presents the window on success.
+  void openCapture(const std::filesystem::path& url, std::shared_ptr<EditorDocument> document = nullptr);
+  void openTransferred(const std::filesystem::path& url, std::shared_ptr<EditorDocument> document,
+                       std::function<void(bool)> done);
+  // Shows the capture on show again after looking at its files, and presents the window.
+  void showAgain();
+  // The recent captures' choice: leaves the capture on show and shows the item, unpresented.
+  void openFromHistory(const CaptureItem& item);
+
+  // --- Loading and showing -------------------------------------------------------------------
+  std::optional<LoadFailure> load(const std::filesystem::path& url, std::shared_ptr<EditorDocument> handedIn,
+                                  bool checksSharing, bool mayRecover);
+  // Puts the picture on show: the document handed in, else the one on show reopened, else the
+  // file at the URL opened. An error leaves the window as it was.
+  std::optional<LoadFailure> showPicture(const std::filesystem::path& url,
+                                         std::shared_ptr<EditorDocument> documentOnShow,
+                                         std::shared_ptr<EditorDocument> handedIn);
+  void reportOpenFailure(const LoadFailure& error, const std::filesystem::path& url);
+  // Takes the capture on show down, keeping its tool, style and hiding.
+  void takeDownShownCapture();
+  void clearShownCapture();
+  // Lets go of the capture on show while the window is hidden, keeping only where it is:
+  // a decoded screen is the largest thing the program holds, and nobody looks at it until
+  // the window is shown. Nothing happens while the capture holds changes not kept yet or
+  // steps to undo or redo.
+  void layAsideCapture();
+  // The capture laid aside, opened again when the window is shown for it; a window made anew
+  // in this one's place is made for it.
+  const std::optional<std::filesystem::path>& laidAsideCapture() const { return laidAside_; }
+
+  // The window is closed: the folder-availability retry starts again only by a way in.
+  void suspendAvailability() { availabilitySuspended_ = true; }
+  bool availabilitySuspended() const { return availabilitySuspended_; }
+  void setOpeningAgain(bool openingAgain) { isOpeningAgain_ = openingAgain; }
+
+private:
+  void wayIn(const std::filesystem::path& url, std::shared_ptr<EditorDocument> document, bool mayRecover,
+             std::function<void(bool)> report);
+  bool isSameCapture(const std::filesystem::path& wanted) const;
+  // Runs the pending reload, when one waits; why the capture on show cannot be left when it
+  // still holds unkept edits because of it.
+  std::optional<EditorError> refusalAfterPendingReload();
+
+  EditorWindowController& window_;
+  std::shared_ptr<EditorVideos> videos_;
+  std::optional<std::filesystem::path> laidAside_;
+  bool isOpeningAgain_ = false;
+  bool availabilitySuspended_ = false;
+};
+
+}  // namespace Vorell

@@ -1,0 +1,121 @@
+#include "VorellApp/Shell/LaunchSteps.h"
+
+#include "VorellApp/OwnWindows/SettingMirrors.h"
+#include "VorellApp/Shell/AppDelegate.h"
+#include "VorellApp/Shell/BarPlacement.h"
+#include "VorellApp/Shell/LauncherBar.h"
+#include "VorellApp/Shell/MainMenu.h"
+#include "VorellApp/Shell/StatusMenuController.h"
+#include "VorellCore/Log/Log.h"
+#include "VorellCore/Settings/DeveloperOptions.h"
+#include "VorellCore/Shell/StartupLine.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
+#include "VorellCore/Sidecars/StagedLeftovers.h"
+#include "VorellPlatform/Sound/CaptureSound.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QSysInfo>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+namespace Vorell {
+
+void LaunchSteps::run() {
+  logStart();
+  readSettingFlags();
+  sweepLeftovers();
+  makeMenus();
+  openBar();
+  delegate_.globalShortcuts().registerAll();
+  prepareEditorAhead();
+}
+
+void LaunchSteps::logStart() {
+  log(startupLine(appVersionText(), QSysInfo::prettyProductName().toStdString(),
+                  static_cast<int>(QGuiApplication::screens().size())));
+}
+
+void LaunchSteps::readSettingFlags() {
+  // Read where asking the settings each time would be too slow.
+  const SettingsStore& settings = delegate_.settings();
+  concealsCapturingFlag.store(settings.concealsCapturing());
+  capturesOwnWindowsFlag.store(settings.capturesOwnWindows());
+  VorellPlatform::playsSoundsFlag.store(settings.playsSounds());
+  setLogsDetailsFlag(settings.logsDetails());
+}
+
+void LaunchSteps::sweepLeftovers() {
+  // Files a killed writer left in the captures folder go at start, away from the main thread.
+  const std::filesystem::path capturesFolder =
+      delegate_.settings().capturesFolder().value_or(CaptureStore::defaultFolder());
+  QThreadPool::globalInstance()->start([capturesFolder] {
+    const auto removed = StagedLeftovers::sweep(capturesFolder);
+    if (!removed.empty()) {
+      log("captures: removed " + std::to_string(removed.size()) + " file(s) left by an interrupted write");
+    }
+  });
+}
+
+void LaunchSteps::makeMenus() {
+  installMainMenu(delegate_.settings(), delegate_.mainMenuActions());
+
+  QPointer<AppDelegate> delegate(&delegate_);
+  delegate_.statusMenu_ = std::make_unique<StatusMenuController>(
+      delegate_.parts().store(), delegate_.settings(), delegate_.hotkeys(),
+      [delegate](Command command) {
+        if (delegate) delegate->perform(command);
+      },
+      [delegate](const std::filesystem::path& file) {
+        if (delegate) delegate->parts().openCapture(file);
+      },
+      [delegate] {
+        if (delegate) delegate->requestQuit();
+      });
+}
+
+void LaunchSteps::openBar() {
+  QPointer<AppDelegate> delegate(&delegate_);
+  LauncherBar& launcher = delegate_.launcher();
+  launcher.onCommand = [delegate](Command command) {
+    if (delegate) delegate->perform(command);
+  };
+  delegate_.barPlacement().watchWindows();
+  launcher.onPutAway = [delegate] {
+    if (delegate) delegate->toggleLauncher();
+  };
+  // The bar at opening: no welcome window exists in this build, so the opening choice
+  // applies unless a developer option runs.
+  SettingsStore& settings = delegate_.settings();
+  const auto& arguments = commandLineArguments();
+  const bool developerRun = std::any_of(arguments.begin() + std::min<std::size_t>(1, arguments.size()), arguments.end(),
+                                        [](const std::string& argument) { return argument.starts_with("--"); });
+  if (!developerRun) {
+    switch (settings.barOnOpening()) {
+      case BarOnOpening::asLeft:
+        break;
+      case BarOnOpening::folded:
+        settings.setShowsLauncher(true);
+        settings.setLauncherIsFolded(true);
+        break;
+      case BarOnOpening::menuBarOnly:
+        settings.setShowsLauncher(false);
+        break;
+    }
+  }
+  launcher.setShown(settings.showsLauncher());
+}
+
+void LaunchSteps::prepareEditorAhead() {
+  // The editor window is made ahead of its first use, so that it opens quickly.
+  QPointer<AppDelegate> delegate(&delegate_);
+  QTimer::singleShot(1500, &delegate_, [delegate] {
+    if (delegate) delegate->parts().prepareEditor();
+  });
+}
+
+}  // namespace Vorell
