@@ -5,6 +5,7 @@
 #ifdef VORELL_APP_PROGRAM
 
 #include "tests/Support/ApplicationRun.h"
+#include "tests/Support/BenchmarkTiming.h"
 #include "tests/Support/BenchmarkGoal.h"
 #include "tests/Support/TextPage.h"
 #include "tests/Support/X11TestUser.h"
@@ -15,7 +16,6 @@
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellPlatform/Text/TesseractRecognizer.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -25,10 +25,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,41 +34,19 @@ namespace Pointer = VorellTest::X11TestPointer;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = VorellTest::BenchmarkClock;
+using VorellTest::millisecondsBetween;
+using VorellTest::processorMilliseconds;
 
-double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
+// Text capture waits longer than a picture: the reading itself may take seconds.
 template <typename Condition>
-bool poll(Condition condition, int milliseconds = 30000) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-  while (!condition()) {
-    if (Clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-  }
-  return true;
-}
-
-// The processor time a process has used so far, in milliseconds, from the kernel's accounts.
-double processorMilliseconds(qint64 pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const auto end = text.rfind(')');
-  if (end == std::string::npos) return 0;
-  std::istringstream fields(text.substr(end + 2));
-  std::string field;
-  double ticks = 0;
-  for (int index = 3; fields >> field; ++index) {
-    if (index == 14 || index == 15) ticks += std::stod(field);
-    if (index == 15) break;
-  }
-  return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+bool poll(Condition condition) {
+  return VorellTest::poll(condition, 30000);
 }
 
 xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
-  auto* reply =
-      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+  auto* reply = xcb_intern_atom_reply(connection,
+                                      xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr);
   const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
   std::free(reply);
   return atom;
@@ -162,14 +137,16 @@ private:
 QString commandLanguages() {
   QString names;
   for (const auto& code : Vorell::InterfaceLanguage(Vorell::InterfaceLanguage::english).recognitionLanguages()) {
-    names += (names.isEmpty() ? "" : "+") + QString::fromStdString(VorellPlatform::TesseractRecognizer::modelName(code));
+    names +=
+        (names.isEmpty() ? "" : "+") + QString::fromStdString(VorellPlatform::TesseractRecognizer::modelName(code));
   }
   return names;
 }
 
 QString clipboardText() {
   QProcess xclip;
-  xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+  xclip.start(QStringLiteral("xclip"),
+              {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
   xclip.waitForFinished(10000);
   return QString::fromUtf8(xclip.readAllStandardOutput());
 }
@@ -261,7 +238,7 @@ void BM_TextCaptureReleaseToClipboard(benchmark::State& state) {
     reader.waitForFinished(-1);
     commandMilliseconds += millisecondsBetween(started, Clock::now());
     // The recognised-text window has shown; the next capture puts it aside.
-    poll([] { return false; }, 500);
+    VorellTest::poll([] { return false; }, 500);
   }
   program.terminate();
   program.waitForFinished(15000);
@@ -277,7 +254,8 @@ void BM_TextCaptureReleaseToClipboard(benchmark::State& state) {
   if (ratio > 0.5) {
     VorellTest::missGoal(state, "the text took more than half the command's time to the clipboard (" +
                                     std::to_string(int(programMilliseconds / iterations)) + " ms, " +
-                                    std::to_string(int(programProcessor / iterations)) + " ms of processor time, against " +
+                                    std::to_string(int(programProcessor / iterations)) +
+                                    " ms of processor time, against " +
                                     std::to_string(int(commandMilliseconds / iterations)) + " ms)");
   }
 }
