@@ -14,9 +14,11 @@
 #include "VorellApp/Shell/AppDelegate.h"
 #include "VorellApp/OwnWindows/ComeForward.h"
 #include "VorellApp/Shell/MainMenu.h"
+#include "VorellApp/Settings/SettingsWindowController.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
 
@@ -258,8 +260,36 @@ void AppParts::letEditorGo(const std::filesystem::path& file, Removal removal,
 void AppParts::toggleLauncher() {
   delegate_.flipLauncher();
 }
+SettingsWindowController& AppParts::settingsWindow() {
+  if (!settingsWindow_) {
+    QPointer<AppDelegate> delegate(&delegate_);
+    settingsWindow_ = std::make_unique<SettingsWindowController>(
+        delegate_.settings(),
+        [delegate] {
+          if (delegate) delegate->globalShortcuts().suspendAll();
+        },
+        [delegate] {
+          if (delegate) delegate->globalShortcuts().applyChange();
+        },
+        [delegate] {
+          if (delegate) delegate->rebuildInterface();
+        },
+        [delegate] {
+          if (delegate) delegate->applySettings();
+        });
+    settingsWindow_->onWindowMade = [delegate](QMainWindow& window) {
+      if (delegate) installMainMenu(&window, delegate->settings(), delegate->mainMenuActions());
+    };
+  }
+  return *settingsWindow_;
+}
+
 void AppParts::presentSettingsWindow() {
-  missing("the settings window");
+  settingsWindow().openOnPane(std::nullopt);
+}
+
+void AppParts::rebuildSettingsWindow() {
+  settingsWindow().makeAnew();
 }
 
 }  // namespace Vorell
