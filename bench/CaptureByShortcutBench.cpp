@@ -4,6 +4,7 @@
 #ifdef VORELL_APP_PROGRAM
 
 #include "tests/Support/ApplicationRun.h"
+#include "tests/Support/BenchmarkTiming.h"
 #include "VorellApp/Capture/OverlayKeys.h"
 #include "VorellCore/Keys/KeyCombo.h"
 #include "VorellCore/Settings/SettingsStore.h"
@@ -40,11 +41,10 @@ namespace Pointer = VorellTest::X11TestPointer;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
-}
+using Clock = VorellTest::BenchmarkClock;
+using VorellTest::millisecondsBetween;
+using VorellTest::poll;
+using VorellTest::processorMilliseconds;
 
 // One pixel of the root as the server shows it now (0x00RRGGBB at depth 24).
 std::optional<std::uint32_t> pixelOnScreen(X11TestClient& user, int x, int y) {
@@ -250,33 +250,6 @@ std::vector<std::filesystem::path> picturesIn(const std::filesystem::path& folde
     if (!name.starts_with(".") && file.extension() == ".png") pictures.push_back(file);
   }
   return pictures;
-}
-
-template <typename Condition>
-bool poll(Condition condition, int milliseconds = 20000) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-  while (!condition()) {
-    if (Clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-  }
-  return true;
-}
-
-// The processor time a process has used so far, in milliseconds, and its resident memory
-// in megabytes, from the kernel's accounts; zero when they cannot be read.
-double processorMilliseconds(qint64 pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const auto end = text.rfind(')');
-  if (end == std::string::npos) return 0;
-  std::istringstream fields(text.substr(end + 2));
-  std::string field;
-  double ticks = 0;
-  for (int index = 3; fields >> field; ++index) {
-    if (index == 14 || index == 15) ticks += std::stod(field);
-    if (index == 15) break;
-  }
-  return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 // The whole resident memory ("VmRSS"), or one part of it ("RssShmem": shared memory).

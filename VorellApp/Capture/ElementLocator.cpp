@@ -3,6 +3,8 @@
 #include "VorellApp/Timing/RunAfterDelay.h"
 
 #include "VorellPlatform/Accessibility/AccessibleElements.h"
+#include "VorellPlatform/Capture/CurrentDisplays.h"
+#include "VorellPlatform/Capture/X11Display.h"
 
 #include <condition_variable>
 #include <deque>
@@ -26,6 +28,8 @@ public:
 // main thread in the order asked.
 class AccessibilityLocator final : public ElementLocator {
 public:
+  explicit AccessibilityLocator(SpaceSource space) : space_(std::move(space)) {}
+
   ~AccessibilityLocator() override {
     {
       std::lock_guard lock(mutex_);
@@ -36,9 +40,10 @@ public:
   }
 
   void locate(std::int32_t processIdentifier, const QPointF& point, Completion completion) override {
+    auto space = space_ ? space_() : std::nullopt;
     {
       std::lock_guard lock(mutex_);
-      requests_.push_back(Request{processIdentifier, point, std::move(completion)});
+      requests_.push_back(Request{processIdentifier, point, std::move(space), std::move(completion)});
       if (!worker_.joinable()) worker_ = std::thread([this] { serve(); });
     }
     wake_.notify_one();
@@ -48,6 +53,7 @@ private:
   struct Request {
     std::int32_t processIdentifier;
     QPointF point;
+    std::optional<ScreenSpace> space;
     Completion completion;
   };
 
@@ -62,7 +68,11 @@ private:
         request = std::move(requests_.front());
         requests_.pop_front();
       }
-      auto chain = elements.elementChain(request.processIdentifier, request.point);
+      std::vector<ElementCandidate> chain;
+      if (request.space) {
+        chain = elements.elementChain(request.processIdentifier, request.space->rootPoint(request.point));
+        for (auto& candidate : chain) candidate.frame = request.space->globalRect(candidate.frame.toRect());
+      }
       runAfterDelay(0, [completion = std::move(request.completion), chain = std::move(chain)] { completion(chain); });
     }
   }
@@ -72,6 +82,7 @@ private:
   std::deque<Request> requests_;
   bool stopping_ = false;
   std::thread worker_;
+  SpaceSource space_;
 };
 
 }  // namespace
@@ -80,8 +91,16 @@ std::unique_ptr<ElementLocator> ElementLocator::findingNothing() {
   return std::make_unique<NothingFound>();
 }
 
-std::unique_ptr<ElementLocator> ElementLocator::accessibility() {
-  return std::make_unique<AccessibilityLocator>();
+ElementLocator::SpaceSource ElementLocator::liveSpace() {
+  return []() -> std::optional<ScreenSpace> {
+    const auto display = VorellPlatform::X11Display::shared();
+    if (!display) return std::nullopt;
+    return VorellPlatform::currentScreenSpace(*display);
+  };
+}
+
+std::unique_ptr<ElementLocator> ElementLocator::accessibility(SpaceSource space) {
+  return std::make_unique<AccessibilityLocator>(std::move(space));
 }
 
 }  // namespace Vorell

@@ -267,7 +267,9 @@ void OverlayView::mouseReleaseEvent(QMouseEvent* event) {
       return;
     }
   }
-  // Nothing was chosen: the selection goes on.
+  // Nothing was chosen (a click on no window, an area too thin to take): the selection goes
+  // on, and the beep says the gesture was seen.
+  beep();
   updateHover();
   render();
 }

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace Vorell {
 
 QDialog* AccessibilityQuestion::make(InterfaceLanguage language) {
@@ -61,9 +63,17 @@ QDialog* AccessibilityQuestion::make(InterfaceLanguage language) {
 bool AccessibilityQuestion::ask(std::function<void(Answer)> answered) {
   if (modalInProgress()) return false;
   QDialog* dialog = make(currentInterfaceLanguage());
-  runModalPanel(dialog, [dialog, answered = std::move(answered)](int result) {
+  // A button, Esc and the close box all finish the dialog; hiding it does not.
+  auto finished = std::make_shared<bool>(false);
+  QObject::connect(dialog, &QDialog::finished, dialog, [finished] { *finished = true; });
+  runModalPanel(dialog, [dialog, finished, answered = std::move(answered)](int result) {
     dialog->deleteLater();
-    if (answered) answered(result == QDialog::Accepted ? Answer::allow : Answer::notNow);
+    if (!answered) return;
+    if (!*finished) {
+      answered(Answer::unanswered);
+    } else {
+      answered(result == QDialog::Accepted ? Answer::allow : Answer::notNow);
+    }
   });
   return true;
 }

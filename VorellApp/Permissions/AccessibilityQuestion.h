@@ -13,7 +13,9 @@ namespace Vorell {
 // so it is changed only when the user answers Allow.
 class AccessibilityQuestion {
 public:
-  enum class Answer { allow, notNow };
+  // unanswered: the question went away without the user's word (another capture began and
+  // put Vorell's windows aside), so it is to be asked again.
+  enum class Answer { allow, notNow, unanswered };
 
   // The question in the language, with the buttons "allowAccessibilityButton" and
   // "notNowAccessibilityButton"; the caller owns it. Accepted means Allow.

@@ -302,14 +302,19 @@ void AppDelegate::imageSaved(const std::filesystem::path& file) {
 void AppDelegate::offerAccessibility() {
   if (accessibilityTrust_.isTrusted() || settings_.askedForAccessibility() || !settings_.detectsWindowParts()) return;
   QPointer<AppDelegate> self(this);
-  const bool shown = accessibilityTrust_.ask([self](AccessibilityQuestion::Answer answer) {
+  // A question that could not be shown (another panel runs), or that went away unanswered,
+  // comes again with the next capture; only the user's answer is kept.
+  accessibilityTrust_.ask([self](AccessibilityQuestion::Answer answer) {
     if (self) self->accessibilityAnswered(answer);
   });
-  // A question that could not be shown (another panel runs) comes after the next capture.
-  if (shown) settings_.setAskedForAccessibility(true);
 }
 
 void AppDelegate::accessibilityAnswered(AccessibilityQuestion::Answer answer) {
+  if (answer == AccessibilityQuestion::Answer::unanswered) {
+    log("accessibility: the question went away unanswered; it is asked again next time");
+    return;
+  }
+  settings_.setAskedForAccessibility(true);
   if (answer != AccessibilityQuestion::Answer::allow) {
     log("accessibility: not switched on; windows are picked whole");
     return;

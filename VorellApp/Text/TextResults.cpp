@@ -63,9 +63,16 @@ QString countText(const QString& text) {
 }  // namespace
 
 Recognized recognizeText(const std::vector<std::string>& wantedLanguages, const QImage& picture,
-                         VorellPlatform::TextRecognizer& recognizer) {
+                         VorellPlatform::TextRecognizer& recognizer, const std::string& ownLanguage) {
   const auto languages = RecognitionLanguages::choose(wantedLanguages, recognizer.supportedLanguages());
   auto read = recognizer.recognize(picture, languages);
+  if (const auto* error = std::get_if<TextRecognitionError>(&read);
+      error && error->kind == TextRecognitionError::languageDataMissing) {
+    const std::string own = ownLanguage.empty() && !wantedLanguages.empty() ? wantedLanguages.front() : ownLanguage;
+    const auto left = RecognitionLanguages::withoutMissing(languages, *error, own);
+    if (left.empty()) return *error;
+    read = recognizer.recognize(picture, left);
+  }
   if (const auto* error = std::get_if<TextRecognitionError>(&read)) return *error;
   return TextAssembly::assemble(std::get<std::vector<TextFragment>>(read));
 }
@@ -73,9 +80,11 @@ Recognized recognizeText(const std::vector<std::string>& wantedLanguages, const 
 void recognize(const QImage& picture, std::function<void(Recognized)> done,
                std::shared_ptr<VorellPlatform::TextRecognizer> recognizer) {
   if (!recognizer) recognizer = VorellPlatform::TextRecognizer::shared();
-  const auto wanted = currentInterfaceLanguage().recognitionLanguages();
-  QThreadPool::globalInstance()->start([wanted, picture, recognizer, done = std::move(done)]() mutable {
-    auto result = recognizeText(wanted, picture, *recognizer);
+  const InterfaceLanguage language = currentInterfaceLanguage();
+  const auto wanted = language.recognitionLanguages();
+  const std::string own = RecognitionLanguages::own(language);
+  QThreadPool::globalInstance()->start([wanted, own, picture, recognizer, done = std::move(done)]() mutable {
+    auto result = recognizeText(wanted, picture, *recognizer, own);
     runAfterDelay(0, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
   });
 }

@@ -39,9 +39,10 @@ using Recognized = std::variant<QString, TextRecognitionError>;
 // is given.
 void recognize(const QImage& picture, std::function<void(Recognized)> done,
                std::shared_ptr<VorellPlatform::TextRecognizer> recognizer = nullptr);
-// The body of recognize, on the calling thread.
+// The body of recognize, on the calling thread. Languages whose models would not load are
+// left out, unless the interface's own language (the first wanted when none is given) is one.
 Recognized recognizeText(const std::vector<std::string>& wantedLanguages, const QImage& picture,
-                         VorellPlatform::TextRecognizer& recognizer);
+                         VorellPlatform::TextRecognizer& recognizer, const std::string& ownLanguage = {});
 
 // A button a caller may add to the window, called with the window's current text.
 struct ExtraAction {

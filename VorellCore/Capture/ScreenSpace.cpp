@@ -82,6 +82,12 @@ QRect ScreenSpace::rootRect(const QRectF& global) const {
   return QRect(round(topLeft.x()), round(topLeft.y()), round(global.width() * scale), round(global.height() * scale));
 }
 
+QPointF ScreenSpace::rootPoint(const QPointF& global) const {
+  const Monitor* monitor = monitorAtGlobal(global);
+  if (!monitor) return global + QPointF(primaryOrigin_);
+  return QPointF(monitor->pixels.topLeft()) + (global - globalOrigin(*monitor, primaryOrigin_)) * monitor->scale;
+}
+
 QRectF ScreenSpace::desktopRect(const QRectF& global, const QPointF& desktopOrigin) {
   return global.translated(desktopOrigin);
 }

@@ -49,6 +49,9 @@ public:
   QPointF globalPoint(const QPoint& rootPixel) const;
   // A global rectangle in root pixels, through the display holding its top-left corner.
   QRect rootRect(const QRectF& global) const;
+  // A global point in root pixels, through the display holding it (the root space is the
+  // one the accessibility bus speaks).
+  QPointF rootPoint(const QPointF& global) const;
 
   // Where the primary monitor's top-left corner lies in the desktop space.
   QPointF desktopOrigin() const { return QPointF(primaryOrigin_); }

@@ -1004,6 +1004,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Die Texterkennung konnte nicht gestartet werden"},
     {"The picture could not be read",
      "Das Bild konnte nicht gelesen werden"},
+    {"The text models for %@ are missing or damaged. Install %@ and try again.",
+     "Die Textmodelle für %@ fehlen oder sind beschädigt. Installieren Sie %@ und versuchen Sie es erneut."},
     {"Today",
      "Heute"},
     {"Yesterday",

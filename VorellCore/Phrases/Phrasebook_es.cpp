@@ -1004,6 +1004,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "No se pudo iniciar el lector de texto"},
     {"The picture could not be read",
      "No se pudo leer la imagen"},
+    {"The text models for %@ are missing or damaged. Install %@ and try again.",
+     "Faltan o están dañados los modelos de texto de %@. Instala %@ y vuelve a intentarlo."},
     {"Today",
      "Hoy"},
     {"Yesterday",

@@ -1004,6 +1004,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Le lecteur de texte n’a pas pu démarrer"},
     {"The picture could not be read",
      "L’image n’a pas pu être lue"},
+    {"The text models for %@ are missing or damaged. Install %@ and try again.",
+     "Les modèles de texte pour %@ sont absents ou endommagés. Installez %@, puis réessayez."},
     {"Today",
      "Aujourd’hui"},
     {"Yesterday",

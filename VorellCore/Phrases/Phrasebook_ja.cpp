@@ -1004,6 +1004,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "文字認識を開始できませんでした"},
     {"The picture could not be read",
      "画像を読み取れませんでした"},
+    {"The text models for %@ are missing or damaged. Install %@ and try again.",
+     "%@ の文字モデルが見つからないか壊れています。%@ をインストールしてから、もう一度お試しください。"},
     {"Today",
      "今日"},
     {"Yesterday",

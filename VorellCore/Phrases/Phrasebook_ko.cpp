@@ -1004,6 +1004,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "텍스트 인식기를 시작할 수 없습니다"},
     {"The picture could not be read",
      "그림을 읽을 수 없습니다"},
+    {"The text models for %@ are missing or damaged. Install %@ and try again.",
+     "%@의 텍스트 모델이 없거나 손상되었습니다. %@ 패키지를 설치한 다음 다시 시도하세요."},
     {"Today",
      "오늘"},
     {"Yesterday",

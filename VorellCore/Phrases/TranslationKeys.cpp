@@ -505,6 +505,7 @@ constexpr auto keys = std::to_array<std::string_view>({
     "The marks of “%@” cannot be kept: its name is not valid text, so Vorell cannot be sure where its marks belong. Rename the file, then open it again.",
     "The text reader could not be started",
     "The picture could not be read",
+    "The text models for %@ are missing or damaged. Install %@ and try again.",
     "Today",
     "Yesterday",
     "Plain text (*.txt)",

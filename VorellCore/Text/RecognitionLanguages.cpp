@@ -15,4 +15,26 @@ std::vector<std::string> choose(const std::vector<std::string>& wanted, const st
   return chosen;
 }
 
+std::string own(InterfaceLanguage language) {
+  const std::string code = language.code();
+  for (const auto& candidate : language.recognitionLanguages()) {
+    if (candidate == code || candidate.starts_with(code + "-")) return candidate;
+  }
+  return fallback;
+}
+
+std::vector<std::string> withoutMissing(const std::vector<std::string>& chosen, const TextRecognitionError& error,
+                                        const std::string& ownLanguage) {
+  const auto isMissing = [&](const std::string& code) {
+    return std::any_of(error.missing.begin(), error.missing.end(),
+                       [&](const TextRecognitionError::MissingLanguage& missing) { return missing.code == code; });
+  };
+  if (isMissing(ownLanguage)) return {};
+  std::vector<std::string> left;
+  for (const auto& language : chosen) {
+    if (!isMissing(language)) left.push_back(language);
+  }
+  return left;
+}
+
 }  // namespace Vorell::RecognitionLanguages

@@ -52,6 +52,21 @@ std::vector<bool> blankRows(const QImage& picture) {
   return blank;
 }
 
+int lineCount(const std::vector<bool>& blank, Band band) {
+  int lines = 0;
+  int blankAbove = minimumBlankRun;
+  const int bottom = std::min(band.bottom, static_cast<int>(blank.size()));
+  for (int row = std::max(0, band.top); row < bottom; ++row) {
+    if (blank[static_cast<std::size_t>(row)]) {
+      ++blankAbove;
+      continue;
+    }
+    if (blankAbove >= minimumBlankRun) ++lines;
+    blankAbove = 0;
+  }
+  return lines;
+}
+
 std::vector<Band> split(const std::vector<bool>& blank, int wanted) {
   const int rows = static_cast<int>(blank.size());
   if (rows == 0) return {};

@@ -20,6 +20,10 @@ inline constexpr int minimumRows = 64;
 // only a few places (a border or two may cross it; letters make many).
 std::vector<bool> blankRows(const QImage& picture);
 
+// The lines of text in the band: runs of rows that are not blank, apart from each other
+// by more than the thin gaps inside a line.
+int lineCount(const std::vector<bool>& blank, Band band);
+
 // Splits the rows into up to `wanted` bands of about equal height that can be read
 // one by one. Each cut lies in the middle of a run of blank rows near its even share,
 // so no line of text is cut; where no such run lies near, that cut is left out and the

@@ -26,19 +26,17 @@ namespace {
 struct Model {
   const char* code;
   const char* name;
+  const char* package;
 };
 
-constexpr std::array<Model, 8> models{{{"en-US", "eng"},
-                                       {"zh-Hant", "chi_tra"},
-                                       {"zh-Hans", "chi_sim"},
-                                       {"ja-JP", "jpn"},
-                                       {"ko-KR", "kor"},
-                                       {"de-DE", "deu"},
-                                       {"fr-FR", "fra"},
-                                       {"es-ES", "spa"}}};
-
-// Words the reader is this unsure of are specks and texture, not text.
-constexpr float leastWordConfidence = 20;
+constexpr std::array<Model, 8> models{{{"en-US", "eng", "tesseract-ocr-eng"},
+                                       {"zh-Hant", "chi_tra", "tesseract-ocr-chi-tra"},
+                                       {"zh-Hans", "chi_sim", "tesseract-ocr-chi-sim"},
+                                       {"ja-JP", "jpn", "tesseract-ocr-jpn"},
+                                       {"ko-KR", "kor", "tesseract-ocr-kor"},
+                                       {"de-DE", "deu", "tesseract-ocr-deu"},
+                                       {"fr-FR", "fra", "tesseract-ocr-fra"},
+                                       {"es-ES", "spa", "tesseract-ocr-spa"}}};
 // Screens are pictured at about this many dots per inch for each point of scale.
 constexpr int screenDotsPerInch = 96;
 
@@ -54,47 +52,94 @@ void readWithoutTeams() {
   (void)limited;
 }
 
-std::string modelsFor(const std::vector<std::string>& languages) {
-  std::string joined;
-  for (const auto& language : languages) {
-    const std::string name = TesseractRecognizer::modelName(language);
-    if (name.empty()) continue;
-    if (!joined.empty()) joined += '+';
-    joined += name;
+const Model* modelFor(const std::string& nameOrCode) {
+  for (const auto& model : models) {
+    if (nameOrCode == model.name || nameOrCode == model.code) return &model;
   }
-  return joined.empty() ? std::string("eng") : joined;
+  return nullptr;
 }
 
-// The runs of one band, their boxes in the whole picture's rows.
-std::vector<Vorell::TextRuns::Run> readBand(tesseract::TessBaseAPI& engine, const QImage& picture,
-                                            const Vorell::TextBands::Band& band) {
-  engine.SetImage(picture.constScanLine(band.top), picture.width(), band.bottom - band.top, 3,
-                  static_cast<int>(picture.bytesPerLine()));
-  engine.SetSourceResolution(screenDotsPerInch);
+std::vector<std::string> modelsFor(const std::vector<std::string>& languages) {
+  std::vector<std::string> names;
+  for (const auto& language : languages) {
+    const std::string name = TesseractRecognizer::modelName(language);
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  if (names.empty()) names.emplace_back("eng");
+  return names;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string list;
+  for (const auto& name : names) list += (list.empty() ? "" : "+") + name;
+  return list;
+}
+
+Vorell::TextRecognitionError missingModels(const std::vector<std::string>& names) {
+  std::vector<Vorell::TextRecognitionError::MissingLanguage> missing;
+  for (const auto& name : names) {
+    const Model* model = modelFor(name);
+    missing.push_back(model ? Vorell::TextRecognitionError::MissingLanguage{model->code, model->package}
+                            : Vorell::TextRecognitionError::MissingLanguage{name, "tesseract-ocr-" + name});
+  }
+  return {Vorell::TextRecognitionError::languageDataMissing, std::move(missing)};
+}
+
+// The words of the line the iterator is at the start of, each marked with whether the
+// reader wrote a blank before it: the line's own text holds the reader's spacing, which
+// the words alone do not. False once the page has no more words.
+bool readLine(tesseract::ResultIterator& iterator, int bandTop, std::vector<Vorell::TextRuns::Run>& words) {
+  const std::unique_ptr<char[]> lineText(iterator.GetUTF8Text(tesseract::RIL_TEXTLINE));
+  const QString line = lineText ? QString::fromUtf8(lineText.get()) : QString();
+  qsizetype cursor = 0;
+  bool more = false;
+  do {
+    const std::unique_ptr<char[]> text(iterator.GetUTF8Text(tesseract::RIL_WORD));
+    const QString word = text ? QString::fromUtf8(text.get()).trimmed() : QString();
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (word.isEmpty() || !iterator.BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) continue;
+    const qsizetype at = line.indexOf(word, cursor);
+    bool blankBefore = true;
+    if (at >= 0) {
+      blankBefore = cursor == 0 || at > cursor;
+      cursor = at + word.size();
+    }
+    words.push_back({word, QRect(left, bandTop + top, right - left, bottom - top), blankBefore});
+  } while ((more = iterator.Next(tesseract::RIL_WORD)) && !iterator.IsAtBeginningOf(tesseract::RIL_TEXTLINE));
+  return more;
+}
+
+std::vector<Vorell::TextRuns::Run> readWith(tesseract::TessBaseAPI& engine, tesseract::PageSegMode mode, int bandTop) {
+  engine.SetPageSegMode(mode);
   std::vector<Vorell::TextRuns::Run> runs;
-  if (engine.Recognize(nullptr) != 0) {
+  if (engine.Recognize(nullptr) != 0) return runs;
+  std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
+  if (!iterator || iterator->Empty(tesseract::RIL_WORD)) return runs;
+  for (bool more = true; more;) {
+    std::vector<Vorell::TextRuns::Run> words;
+    more = readLine(*iterator, bandTop, words);
+    for (auto& run : Vorell::TextRuns::fromWords(words)) runs.push_back(std::move(run));
+  }
+  return runs;
+}
+
+// The runs of one band, their boxes in the whole picture's rows. A band of one line is read
+// as one block: the page layout analysis loses short lines, or a line's first word, that the
+// block reading keeps. A band the layout analysis finds nothing in is read again as one block.
+std::vector<Vorell::TextRuns::Run> readBand(tesseract::TessBaseAPI& engine, const QImage& picture,
+                                            const std::vector<bool>& blank, const Vorell::TextBands::Band& band) {
+  const auto read = [&](tesseract::PageSegMode mode) {
+    engine.SetImage(picture.constScanLine(band.top), picture.width(), band.bottom - band.top, 3,
+                    static_cast<int>(picture.bytesPerLine()));
+    engine.SetSourceResolution(screenDotsPerInch);
+    auto runs = readWith(engine, mode, band.top);
     engine.Clear();
     return runs;
-  }
-  std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
-  std::vector<Vorell::TextRuns::Run> line;
-  const auto endLine = [&] {
-    for (auto& run : Vorell::TextRuns::fromWords(line)) runs.push_back(std::move(run));
-    line.clear();
   };
-  if (iterator) {
-    do {
-      if (iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) endLine();
-      const std::unique_ptr<char[]> text(iterator->GetUTF8Text(tesseract::RIL_WORD));
-      if (!text || iterator->Confidence(tesseract::RIL_WORD) < leastWordConfidence) continue;
-      const QString word = QString::fromUtf8(text.get()).trimmed();
-      int left = 0, top = 0, right = 0, bottom = 0;
-      if (word.isEmpty() || !iterator->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) continue;
-      line.push_back({word, QRect(left, band.top + top, right - left, bottom - top)});
-    } while (iterator->Next(tesseract::RIL_WORD));
-  }
-  endLine();
-  engine.Clear();
+  std::vector<Vorell::TextRuns::Run> runs;
+  const int lines = Vorell::TextBands::lineCount(blank, band);
+  if (lines > 1) runs = read(tesseract::PSM_AUTO);
+  if (runs.empty() && lines > 0) runs = read(tesseract::PSM_SINGLE_BLOCK);
   return runs;
 }
 
@@ -152,7 +197,9 @@ int TesseractRecognizer::enginesMade() const {
   return enginesMade_;
 }
 
-TesseractRecognizer::Engine TesseractRecognizer::takeEngine(const std::string& modelList) {
+TesseractRecognizer::Engine TesseractRecognizer::takeEngine(const std::vector<std::string>& names,
+                                                            std::vector<std::string>& missing) {
+  const std::string modelList = joined(names);
   {
     std::lock_guard lock(mutex_);
     auto& idle = idle_[modelList];
@@ -166,11 +213,25 @@ TesseractRecognizer::Engine TesseractRecognizer::takeEngine(const std::string& m
   const QByteArray folder = dataFolder_.toLocal8Bit();
   if (engine->Init(folder.constData(), modelList.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
     Vorell::log("text: the reader could not start with " + modelList);
+    missing = names;
     return nullptr;
   }
-  engine->SetPageSegMode(tesseract::PSM_AUTO);
-  std::lock_guard lock(mutex_);
-  ++enginesMade_;
+  // A damaged model among good ones is left out without a word, and the rest read on.
+  std::vector<std::string> loaded;
+  engine->GetLoadedLanguagesAsVector(&loaded);
+  for (const auto& name : names) {
+    if (std::find(loaded.begin(), loaded.end(), name) == loaded.end()) missing.push_back(name);
+  }
+  {
+    std::lock_guard lock(mutex_);
+    ++enginesMade_;
+  }
+  if (!missing.empty()) {
+    Vorell::log("text: these text models did not load: " + joined(missing));
+    // What did load reads as well as a reader made for it alone.
+    giveBack(joined(loaded), std::move(engine));
+    return nullptr;
+  }
   return engine;
 }
 
@@ -185,28 +246,35 @@ TextRecognizer::Result TesseractRecognizer::recognize(const QImage& picture,
   if (picture.isNull()) return Vorell::TextRecognitionError::pictureUnreadable;
   const QImage image = picture.convertToFormat(QImage::Format_RGB888);
   if (image.isNull()) return Vorell::TextRecognitionError::pictureUnreadable;
-  const std::string modelList = modelsFor(languages);
-  const auto bands = Vorell::TextBands::split(Vorell::TextBands::blankRows(image), threads_);
+  const auto names = modelsFor(languages);
+  const std::string modelList = joined(names);
+  std::vector<std::string> missing;
+  readWithoutTeams();
+  Engine first = takeEngine(names, missing);
+  if (!first) return missingModels(missing);
+  const std::vector<bool> blank = Vorell::TextBands::blankRows(image);
+  const auto bands = Vorell::TextBands::split(blank, threads_);
 
   std::vector<std::vector<Vorell::TextRuns::Run>> read(bands.size());
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
-  const auto work = [&] {
+  const auto work = [&](Engine engine) {
     readWithoutTeams();
-    Engine engine = takeEngine(modelList);
+    std::vector<std::string> unloaded;
+    if (!engine) engine = takeEngine(names, unloaded);
     if (!engine) {
       failed = true;
       return;
     }
     for (std::size_t index = next++; index < bands.size(); index = next++) {
-      read[index] = readBand(*engine, image, bands[index]);
+      read[index] = readBand(*engine, image, blank, bands[index]);
     }
     giveBack(modelList, std::move(engine));
   };
   const std::size_t workers = std::min(bands.size(), static_cast<std::size_t>(threads_));
   std::vector<std::thread> threads;
-  for (std::size_t index = 1; index < workers; ++index) threads.emplace_back(work);
-  work();
+  for (std::size_t index = 1; index < workers; ++index) threads.emplace_back(work, nullptr);
+  work(std::move(first));
   for (auto& thread : threads) thread.join();
   if (failed) return Vorell::TextRecognitionError::readerUnavailable;
 

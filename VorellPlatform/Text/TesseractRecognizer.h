@@ -40,7 +40,8 @@ public:
 
 private:
   using Engine = std::unique_ptr<tesseract::TessBaseAPI>;
-  Engine takeEngine(const std::string& models);
+  // A warm or new engine for the models; none, with `missing` filled, when some would not load.
+  Engine takeEngine(const std::vector<std::string>& names, std::vector<std::string>& missing);
   void giveBack(const std::string& models, Engine engine);
 
   QString dataFolder_;

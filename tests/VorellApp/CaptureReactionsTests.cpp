@@ -37,6 +37,8 @@ protected:
   // What the user answers; none leaves the question open.
   std::optional<Answer> answer;
   bool questionCanShow = true;
+  // A question left open keeps the next one away, as a running modal panel does.
+  bool questionOpen = false;
   bool sessionLetsSwitchOn = true;
   int questions = 0;
   int switchedOn = 0;
@@ -44,9 +46,13 @@ protected:
   void SetUp() override {
     fixture.delegate->setAccessibilityTrust({[this] { return trusted; },
                                              [this](AppDelegate::AccessibilityTrust::Answered answered) {
-                                               if (!questionCanShow) return false;
+                                               if (!questionCanShow || questionOpen) return false;
                                                ++questions;
-                                               if (answer) answered(*answer);
+                                               if (answer) {
+                                                 answered(*answer);
+                                               } else {
+                                                 questionOpen = true;
+                                               }
                                                return true;
                                              },
                                              [this] {
@@ -129,7 +135,7 @@ struct OfferCase {
 class AccessibilityOfferTest : public CaptureReactionsTest, public ::testing::WithParamInterface<OfferCase> {};
 
 // Accessibility holds for the whole desktop, so only an Allow switches it on, and the
-// question comes once per user.
+// question comes once per user: until the user answers it.
 TEST_P(AccessibilityOfferTest, AsksOncePerUserAndSwitchesOnOnlyOnAllow) {
   const OfferCase& row = GetParam();
   trusted = row.trusted;
@@ -152,7 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, AccessibilityOfferTest,
     ::testing::Values(OfferCase{"firstTimeAllowed", false, false, true, true, Answer::allow, 1, 1, true},
                       OfferCase{"firstTimeNotNow", false, false, true, true, Answer::notNow, 1, 0, true},
-                      OfferCase{"questionStillOpen", false, false, true, true, std::nullopt, 1, 0, true},
+                      OfferCase{"questionStillOpen", false, false, true, true, std::nullopt, 1, 0, false},
+                      // Another capture put the question aside: it comes again, and again.
+                      OfferCase{"wentAwayUnanswered", false, false, true, true, Answer::unanswered, 2, 0, false},
                       OfferCase{"anotherPanelRuns", false, false, true, false, std::nullopt, 0, 0, false},
                       OfferCase{"alreadyTrusted", true, false, true, true, Answer::allow, 0, 0, false},
                       OfferCase{"askedBefore", false, true, true, true, Answer::allow, 0, 0, true},
@@ -235,6 +243,23 @@ TEST(AccessibilityQuestionLiveTest, ReturnAnswersNotNow) {
   VorellTest::eventually([&] { return answered.has_value(); }, 5000);
 
   EXPECT_EQ(answered, Answer::notNow);
+}
+
+// Own windows step aside when a capture starts, the question among them: it was not answered.
+TEST(AccessibilityQuestionLiveTest, AQuestionPutAsideIsUnanswered) {
+  std::optional<Answer> answered;
+  ASSERT_TRUE(AccessibilityQuestion::ask([&](Answer answer) { answered = answer; }));
+
+  QTimer capture;
+  QObject::connect(&capture, &QTimer::timeout, [] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->objectName() == QStringLiteral("accessibilityQuestion") && widget->isVisible()) widget->hide();
+    }
+  });
+  capture.start(20);
+  VorellTest::eventually([&] { return answered.has_value(); }, 5000);
+
+  EXPECT_EQ(answered, Answer::unanswered);
 }
 
 TEST_F(CaptureReactionsTest, ASavedImageOpensInTheEditorUnlessAQuitHoldsItBack) {

@@ -111,6 +111,8 @@ TEST_P(OverlayViewGestureTest, AnswersWhatThePressAndReleaseChose) {
   } else {
     EXPECT_TRUE(subject.answers.empty());
   }
+  // A gesture that chose nothing says so, as an unknown key does, rather than nothing at all.
+  EXPECT_EQ(subject.view.beeps(), row.answer ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

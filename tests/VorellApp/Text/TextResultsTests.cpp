@@ -13,9 +13,14 @@
 #include <QThread>
 
 #include "VorellPlatform/Clipboard/Pasteboard.h"
+#include "VorellPlatform/Text/TesseractRecognizer.h"
 #include "VorellPlatform/Text/TextRecognizer.h"
+#include "VorellCore/Text/RecognitionLanguages.h"
+#include <QPainter>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -247,5 +252,64 @@ TEST(TextResultsRecognition, AnswersOnTheMainThreadOnce) {
   EXPECT_EQ(answers, (std::vector<QString>{QStringLiteral("only")}));
   EXPECT_TRUE(onMainThread);
 }
+
+// Real models in a folder of their own, one of them empty, as a broken package leaves it.
+struct BrokenModelCase {
+  const char* name;
+  InterfaceLanguage language;
+  const char* emptyModel;
+  std::optional<std::string> text;
+  std::optional<std::string> failure;
+};
+
+class BrokenModelTable : public ::testing::TestWithParam<BrokenModelCase> {};
+
+TEST_P(BrokenModelTable, ReadsWithWhatLoadedOnlyWhenTheInterfacesOwnLanguageLoaded) {
+  const auto& row = GetParam();
+  VorellTest::TemporaryFolder folder;
+  const std::filesystem::path models = VorellPlatform::TesseractRecognizer::defaultDataFolder().toStdString();
+  for (const char* name : {"eng", "jpn", "chi_tra"}) {
+    const std::string file = std::string(name) + ".traineddata";
+    if (file == std::string(row.emptyModel) + ".traineddata") {
+      VorellTest::writeFile(folder / file, "");
+    } else {
+      std::filesystem::create_symlink(models / file, folder / file);
+    }
+  }
+  VorellPlatform::TesseractRecognizer reader(QString::fromStdString(folder.path().string()), 1);
+  QImage picture(400, 80, QImage::Format_RGB32);
+  picture.fill(QColor(246, 246, 246));
+  QPainter painter(&picture);
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(20);
+  painter.setFont(font);
+  painter.setPen(QColor(30, 30, 30));
+  painter.drawText(24, 48, QStringLiteral("Hello world"));
+  painter.end();
+
+  const auto read = TextResults::recognizeText(row.language.recognitionLanguages(), picture, reader,
+                                               RecognitionLanguages::own(row.language));
+
+  if (row.text) {
+    ASSERT_TRUE(std::holds_alternative<QString>(read));
+    EXPECT_EQ(std::get<QString>(read).toStdString(), *row.text);
+  } else {
+    ASSERT_TRUE(std::holds_alternative<TextRecognitionError>(read));
+    EXPECT_EQ(message(std::get<TextRecognitionError>(read), InterfaceLanguage::english), *row.failure);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextResults, BrokenModelTable,
+    ::testing::Values(BrokenModelCase{"japaneseInterfaceJapaneseBroken", InterfaceLanguage::japanese, "jpn",
+                                      std::nullopt,
+                                      "The text models for 日本語 are missing or damaged. Install tesseract-ocr-jpn "
+                                      "and try again."},
+                      BrokenModelCase{"englishInterfaceChineseBroken", InterfaceLanguage::english, "chi_tra",
+                                      "Hello world", std::nullopt},
+                      BrokenModelCase{"englishInterfaceEnglishBroken", InterfaceLanguage::english, "eng", std::nullopt,
+                                      "The text models for English are missing or damaged. Install tesseract-ocr-eng "
+                                      "and try again."}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "tests/Support/ApplicationRun.h"
 #include "tests/Support/Eventually.h"
 #include "tests/Support/X11TestUser.h"
+#include "tests/VorellAppDisplay/DisplayTestSupport.h"
 #include "VorellCore/Settings/SettingsStore.h"
 
 #include <QApplication>
@@ -89,58 +90,141 @@ TEST(WindowPartsOnTheBus, AProcessWithoutElementsGivesNothing) {
   EXPECT_TRUE(answer->empty());
 }
 
+// The root window's pixels in an area, as the server shows them now.
+QImage rootPicture(VorellTest::X11TestClient& user, const QRect& area) {
+  xcb_connection_t* connection = user.connection();
+  auto* reply = xcb_get_image_reply(
+      connection,
+      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, user.root(), std::int16_t(area.x()), std::int16_t(area.y()),
+                    std::uint16_t(area.width()), std::uint16_t(area.height()), ~0u),
+      nullptr);
+  if (!reply) return {};
+  QImage picture;
+  if (xcb_get_image_data_length(reply) == area.width() * area.height() * 4) {
+    picture =
+        QImage(xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32).copy();
+  }
+  std::free(reply);
+  return picture;
+}
+
+// The program, started with its captures going to a folder of their own.
+class PartCapture {
+public:
+  PartCapture() : captures_(run_.folder() / "captures") {
+    SettingsStore settings(std::make_shared<Vorell::Defaults>(run_.settingsFolder(), "app.vorell.Vorell"));
+    settings.setCapturesFolder(captures_);
+    settings.setAfterCapture(AfterCapture::nothing);
+    settings.setAutoCopyToClipboard(false);
+    settings.setLogsDetails(true);
+    shortcut_ = settings.shortcut(ShortcutAction::imageCapture);
+  }
+  ~PartCapture() {
+    application_.terminate();
+    application_.waitForFinished(15000);
+  }
+
+  bool start() {
+    return run_.start(application_, run_.environment()) &&
+           VorellTest::eventually([&] { return run_.logSays("shortcuts: 6 of 6 registered"); }, 20000);
+  }
+  std::string log() const { return run_.log(); }
+
+  // As a user: the pointer resting on the part, the capture shortcut, a click; the picture
+  // written, or a null one.
+  QImage clickOn(VorellTest::X11TestClient& user, const QPoint& inside) {
+    namespace Pointer = VorellTest::X11TestPointer;
+    for (const auto& file : files()) std::filesystem::remove(file);
+    Pointer::moveTo(user, inside.x(), inside.y());
+    const QPoint far(inside.x() + 300, inside.y());
+    const auto before = Pointer::screenPixel(user, far.x(), far.y());
+    VorellTest::typeCombination(user, shortcut_);
+    if (!VorellTest::eventually([&] { return Pointer::screenPixel(user, far.x(), far.y()) != before; }, 20000)) {
+      return {};
+    }
+    // The lookup answers while the pointer rests; small moves ask again.
+    for (int step = 0; step < 20; ++step) {
+      Pointer::moveTo(user, inside.x() + (step % 2), inside.y());
+      VorellTest::eventually([] { return false; }, 50);
+    }
+    Pointer::press(user);
+    Pointer::release(user);
+    std::vector<std::filesystem::path> written;
+    const bool done = VorellTest::eventually(
+        [&] {
+          written = files();
+          return written.size() == 1 && run_.logSays("Captured as " + written.front().filename().string());
+        },
+        20000);
+    if (!done) return {};
+    // The overlay is gone once the capture is written.
+    VorellTest::eventually([&] { return Pointer::screenPixel(user, far.x(), far.y()) == before; }, 5000);
+    return QImage(QString::fromStdString(written.front().string()), "PNG").convertToFormat(QImage::Format_RGB32);
+  }
+
+private:
+  std::vector<std::filesystem::path> files() const {
+    std::vector<std::filesystem::path> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(captures_, error)) {
+      if (!entry.path().filename().string().starts_with(".")) found.push_back(entry.path());
+    }
+    return found;
+  }
+
+  VorellTest::ApplicationRun run_;
+  std::filesystem::path captures_;
+  KeyCombo shortcut_;
+  QProcess application_;
+};
+
 // As a user: the capture shortcut, the pointer resting on the sidebar of another
 // application's window, a click; the written picture is exactly the sidebar.
 TEST(WindowPartsOnTheBus, AClickOnAnOutlinedSidebarCapturesJustTheSidebar) {
   if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X display";
   if (!VorellPlatform::AccessibilityBus::isEnabled().value_or(false)) GTEST_SKIP() << "needs the accessibility bus";
-  namespace Pointer = VorellTest::X11TestPointer;
   VorellTest::X11TestClient user;
-  VorellTest::ApplicationRun run;
-  const std::filesystem::path captures = run.folder() / "captures";
-  SettingsStore settings(std::make_shared<Vorell::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
-  settings.setCapturesFolder(captures);
-  settings.setAfterCapture(AfterCapture::nothing);
-  settings.setAutoCopyToClipboard(false);
-  settings.setLogsDetails(true);
   SidebarWindow window;
   window.show();
   ASSERT_TRUE(VorellTest::eventually([&] { return window.sidebar->isVisible(); }));
   const QRect sidebar = window.sidebarOnScreen();
-  QProcess application;
-  ASSERT_TRUE(run.start(application, run.environment()));
-  ASSERT_TRUE(VorellTest::eventually([&] { return run.logSays("shortcuts: 6 of 6 registered"); }, 20000)) << run.log();
+  PartCapture program;
+  ASSERT_TRUE(program.start()) << program.log();
 
-  const QPoint inside = sidebar.center();
-  Pointer::moveTo(user, inside.x(), inside.y());
-  const auto before = Pointer::screenPixel(user, inside.x() + 300, inside.y());
-  VorellTest::typeCombination(user, settings.shortcut(ShortcutAction::imageCapture));
-  ASSERT_TRUE(
-      VorellTest::eventually([&] { return Pointer::screenPixel(user, inside.x() + 300, inside.y()) != before; }, 20000))
-      << "no selection overlay came up";
-  // The lookup answers while the pointer rests; small moves ask again.
-  for (int step = 0; step < 20; ++step) {
-    Pointer::moveTo(user, inside.x() + (step % 2), inside.y());
-    VorellTest::eventually([] { return false; }, 50);
+  const QImage picture = program.clickOn(user, sidebar.center());
+
+  EXPECT_EQ(picture.size(), sidebar.size()) << program.log();
+}
+
+// Two monitors with the primary on the right, a window on each: the accessibility bus
+// speaks root pixels while the overlay thinks from the primary's corner, so without the
+// conversion the left window's part is looked for a monitor away and the whole window
+// is taken. Each sidebar is taken exactly as the screen shows it.
+TEST(WindowPartsOnTheBus, WithThePrimaryOnTheRightAPartOnEachMonitorIsCapturedExactly) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X display";
+  if (!VorellPlatform::AccessibilityBus::isEnabled().value_or(false)) GTEST_SKIP() << "needs the accessibility bus";
+  VorellTest::X11TestClient user;
+  VorellTest::MonitorLayout layout(
+      {{QStringLiteral("LEFT"), QRect(0, 0, 960, 1080)}, {QStringLiteral("RIGHT"), QRect(960, 0, 960, 1080), true}});
+  ASSERT_TRUE(layout.applied());
+  SidebarWindow left;
+  SidebarWindow right;
+  left.setGeometry(120, 150, 700, 460);
+  right.setGeometry(1100, 420, 700, 460);
+  left.show();
+  right.show();
+  ASSERT_TRUE(VorellTest::eventually([&] { return left.sidebar->isVisible() && right.sidebar->isVisible(); }));
+  PartCapture program;
+  ASSERT_TRUE(program.start()) << program.log();
+
+  for (SidebarWindow* window : {&left, &right}) {
+    const QRect sidebar = window->sidebarOnScreen();
+    const QImage picture = program.clickOn(user, sidebar.center());
+    const QImage screen = rootPicture(user, sidebar);
+
+    EXPECT_EQ(picture.size(), sidebar.size()) << (window == &left ? "left" : "right") << "\n" << program.log();
+    EXPECT_TRUE(picture == screen) << (window == &left ? "left" : "right") << ": not the pixels the screen shows";
   }
-  Pointer::press(user);
-  Pointer::release(user);
-
-  std::vector<std::filesystem::path> files;
-  const bool written = VorellTest::eventually(
-      [&] {
-        files.clear();
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(captures, error)) files.push_back(entry.path());
-        return files.size() == 1 && run.logSays("Captured as " + files.front().filename().string());
-      },
-      20000);
-  application.terminate();
-  application.waitForFinished(15000);
-
-  ASSERT_TRUE(written) << run.log();
-  const QImage picture(QString::fromStdString(files.front().string()), "PNG");
-  EXPECT_EQ(picture.size(), sidebar.size()) << run.log();
 }
 
 }  // namespace

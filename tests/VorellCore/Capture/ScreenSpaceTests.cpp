@@ -97,6 +97,8 @@ TEST_P(WindowSpaceTest, TurnsRootPixelsIntoGlobalPointsAndBack) {
 
   EXPECT_EQ(space.globalRect(row.rootPixels), row.global);
   EXPECT_EQ(space.rootRect(row.global), row.rootPixels);
+  EXPECT_EQ(space.rootPoint(row.global.topLeft()), QPointF(row.rootPixels.topLeft()));
+  EXPECT_EQ(space.globalPoint(space.rootPoint(row.global.center()).toPoint()), row.global.center());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,6 +113,7 @@ TEST(ScreenSpaceTest, PointsOffEveryMonitorKeepPixelDistances) {
   const ScreenSpace space(mixed);
 
   EXPECT_EQ(space.globalPoint(QPoint(6000, 3000)), QPointF(2160, 1920));
+  EXPECT_EQ(space.rootPoint(QPointF(2160, 1920)), QPointF(6000, 3000));
 }
 
 TEST(ScreenSpaceTest, BottomLeftWindowSpaceFlipsAgainstThePrimaryAndBack) {

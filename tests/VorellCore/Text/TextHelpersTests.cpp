@@ -41,6 +41,54 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"repeatsKeptOnce", {"de-DE", "de-DE", "en-US"}, {"de-DE", "en-US"}, {"de-DE", "en-US"}}),
     VorellTest::CaseName{});
 
+TextRecognitionError missing(std::vector<std::string> codes) {
+  std::vector<TextRecognitionError::MissingLanguage> languages;
+  for (auto& code : codes) languages.push_back({code, "package-" + code});
+  return {TextRecognitionError::languageDataMissing, std::move(languages)};
+}
+
+struct MissingCase {
+  std::string_view name;
+  InterfaceLanguage interface;
+  Strings chosen;
+  TextRecognitionError error;
+  Strings expected;
+};
+
+class MissingTable : public ::testing::TestWithParam<MissingCase> {};
+
+TEST_P(MissingTable, ReadsWithWhatLoadedOnlyWhenTheInterfacesOwnLanguageDid) {
+  const auto& row = GetParam();
+
+  EXPECT_EQ(RecognitionLanguages::withoutMissing(row.chosen, row.error, RecognitionLanguages::own(row.interface)),
+            row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RecognitionLanguages, MissingTable,
+    ::testing::Values(
+        MissingCase{"ownLanguageBroken", InterfaceLanguage::japanese, {"ja-JP", "en-US"}, missing({"ja-JP"}), {}},
+        MissingCase{
+            "otherLanguageBroken", InterfaceLanguage::japanese, {"ja-JP", "en-US"}, missing({"en-US"}), {"ja-JP"}},
+        // English reads with the Traditional Chinese list first; English itself is its own language.
+        MissingCase{
+            "englishWithoutChinese", InterfaceLanguage::english, {"zh-Hant", "en-US"}, missing({"zh-Hant"}), {"en-US"}},
+        MissingCase{"englishBroken", InterfaceLanguage::english, {"zh-Hant", "en-US"}, missing({"en-US"}), {}},
+        MissingCase{"nothingLeft", InterfaceLanguage::korean, {"en-US"}, missing({"en-US"}), {}}),
+    VorellTest::CaseName{});
+
+TEST(TextRecognitionError, AMissingLanguageIsNamedWithItsPackage) {
+  const TextRecognitionError error(TextRecognitionError::languageDataMissing,
+                                   {{"ja-JP", "tesseract-ocr-jpn"}, {"en-US", "tesseract-ocr-eng"}});
+
+  EXPECT_EQ(message(error, InterfaceLanguage::english),
+            "The text models for 日本語, English are missing or damaged. Install tesseract-ocr-jpn tesseract-ocr-eng "
+            "and try again.");
+  EXPECT_EQ(message(error, InterfaceLanguage::german),
+            "Die Textmodelle für 日本語, English fehlen oder sind beschädigt. Installieren Sie tesseract-ocr-jpn "
+            "tesseract-ocr-eng und versuchen Sie es erneut.");
+}
+
 // Rows 0..height: text lines are painted as dense vertical stripes, blank rows stay white.
 QImage stripedPicture(int height, const std::vector<std::pair<int, int>>& textRows, bool border) {
   QImage picture(300, height, QImage::Format_RGB32);
@@ -112,8 +160,23 @@ INSTANTIATE_TEST_SUITE_P(
         BandCase{"neverThinnerThanTheMinimum", rowsFrom(256, evenLines(256)), 8, {{0, 80}, {80, 160}, {160, 256}}}),
     VorellTest::CaseName{});
 
+TEST(TextBands, CountsLinesButNotTheGapsInsideOne) {
+  // An accent two rows above its letter, then a line under a wide gap.
+  const auto blank = rowsFrom(60, {{2, 4}, {6, 20}, {30, 44}});
+
+  EXPECT_EQ(TextBands::lineCount(blank, {0, 60}), 2);
+  EXPECT_EQ(TextBands::lineCount(blank, {0, 25}), 1);
+  EXPECT_EQ(TextBands::lineCount(blank, {45, 60}), 0);
+  EXPECT_EQ(TextBands::lineCount(rowsFrom(200, evenLines(200)), {0, 200}), 10);
+}
+
 TextRuns::Run word(const char* text, int x, int width, int y = 10, int height = 20) {
   return TextRuns::Run{QString::fromUtf8(text), QRect(x, y, width, height)};
+}
+
+// A word the reader saw written on to the one before it.
+TextRuns::Run joined(const char* text, int x, int width) {
+  return TextRuns::Run{QString::fromUtf8(text), QRect(x, 10, width, 20), false};
 }
 
 struct RunCase {
@@ -141,15 +204,17 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"widerGapStartsARun",
                               {word("Name", 0, 40), word("Size", 61, 40)},
                               {word("Name", 0, 40), word("Size", 61, 40)}},
-                      RunCase{"chineseWithoutBlanks",
-                              {word("中文", 0, 40), word("字", 44, 20), word("OK", 68, 20)},
+                      // The reader's own spacing, whatever the script: Korean syllables of one word
+                      // are written together, its words apart; Chinese beside Latin as it was seen.
+                      RunCase{"koreanSyllablesTogetherWordsApart",
+                              {word("화", 0, 20), joined("면의", 20, 40), word("글", 70, 20), joined("자를", 90, 40)},
+                              {TextRuns::Run{QString::fromUtf8("화면의 글자를"), QRect(0, 10, 130, 20)}}},
+                      RunCase{"chineseAndLatinAsSeen",
+                              {word("中文", 0, 40), joined("字", 44, 20), word("OK", 68, 20)},
                               {TextRuns::Run{QString::fromUtf8("中文字 OK"), QRect(0, 10, 88, 20)}}},
-                      RunCase{"japaneseKanaWithoutBlanks",
-                              {word("こんにちは", 0, 100), word("世界", 104, 40)},
-                              {TextRuns::Run{QString::fromUtf8("こんにちは世界"), QRect(0, 10, 144, 20)}}},
-                      RunCase{"koreanKeepsBlanks",
-                              {word("안녕하세요", 0, 100), word("세계", 110, 40)},
-                              {TextRuns::Run{QString::fromUtf8("안녕하세요 세계"), QRect(0, 10, 150, 20)}}},
+                      RunCase{"latinWordsTheReaderSawTogether",
+                              {word("Screen", 0, 60), joined("shot", 60, 40)},
+                              {TextRuns::Run{QStringLiteral("Screenshot"), QRect(0, 10, 100, 20)}}},
                       RunCase{"emptyWordsLeftOut", {word("", 0, 10), word("x", 20, 10)}, {word("x", 20, 10)}}),
     VorellTest::CaseName{});
 

@@ -1,5 +1,6 @@
 #include "VorellPlatform/Text/TesseractRecognizer.h"
 
+#include "VorellCore/Phrases/InterfaceLanguage.h"
 #include "VorellCore/Text/TextAssembly.h"
 #include "tests/Support/TemporaryFolder.h"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
@@ -47,7 +49,7 @@ QImage picture(const std::vector<Line>& lines, int width = 900) {
 QString read(TesseractRecognizer& reader, const QImage& image, const std::vector<std::string>& languages) {
   auto result = reader.recognize(image, languages);
   if (const auto* error = std::get_if<TextRecognitionError>(&result)) {
-    ADD_FAILURE() << "recognition failed: " << static_cast<int>(*error);
+    ADD_FAILURE() << "recognition failed: " << message(*error, InterfaceLanguage::english);
     return {};
   }
   return TextAssembly::assemble(std::get<std::vector<TextFragment>>(result));
@@ -85,6 +87,65 @@ INSTANTIATE_TEST_SUITE_P(
                     {"ja-JP", "en-US"},
                     "日本語の文章を読みます"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// One line of interface text in each interface language, read with that language's
+// recognition languages, at the sizes screens show text. The whole line must come back
+// as it was written: the engine's own word spacing, nothing lost, nothing added.
+struct LanguageLine {
+  const char* name;
+  InterfaceLanguage language;
+  const char* family;
+  const char* text;
+};
+
+struct LanguageCase {
+  LanguageLine line;
+  int pixelSize;
+  friend void PrintTo(const LanguageCase& row, std::ostream* out) { *out << row.line.name << row.pixelSize; }
+};
+
+class LanguageTable : public ::testing::TestWithParam<LanguageCase> {};
+
+TesseractRecognizer& sharedReader() {
+  static TesseractRecognizer reader({}, 1);
+  return reader;
+}
+
+TEST_P(LanguageTable, ReadsALineOfEachLanguageAsWritten) {
+  const LanguageCase& row = GetParam();
+  const QString text = QString::fromUtf8(row.line.text);
+  QFont font(QString::fromUtf8(row.line.family));
+  font.setPixelSize(row.pixelSize);
+  const int width = QFontMetrics(font).horizontalAdvance(text) + 48;
+
+  const QString found = read(sharedReader(), picture({{text, font.family(), row.pixelSize}}, width),
+                             row.line.language.recognitionLanguages());
+
+  EXPECT_EQ(found.toStdString(), row.line.text);
+}
+
+std::vector<LanguageCase> languageCases() {
+  const std::vector<LanguageLine> lines{
+      {"traditionalChinese", InterfaceLanguage::traditionalChinese, "Noto Sans CJK TC", "螢幕上的文字可以直接複製"},
+      {"simplifiedChinese", InterfaceLanguage::simplifiedChinese, "Noto Sans CJK SC", "屏幕上的文字可以直接复制"},
+      {"english", InterfaceLanguage::english, "DejaVu Sans", "Copy the text on your screen"},
+      {"japanese", InterfaceLanguage::japanese, "Noto Sans CJK JP", "画面の文字をそのままコピーできます"},
+      {"korean", InterfaceLanguage::korean, "Noto Sans CJK KR", "화면의 글자를 그대로 복사합니다"},
+      {"german", InterfaceLanguage::german, "DejaVu Sans", "Größe der Schrift über dem Bild ändern"},
+      {"french", InterfaceLanguage::french, "DejaVu Sans", "Sélectionnez la zone à copier"},
+      {"spanish", InterfaceLanguage::spanish, "DejaVu Sans", "¿Dónde se guardó la captura?"},
+  };
+  std::vector<LanguageCase> cases;
+  for (const auto& line : lines) {
+    for (const int size : {14, 18, 24}) cases.push_back({line, size});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryInterfaceLanguage, LanguageTable, ::testing::ValuesIn(languageCases()),
+                         [](const auto& row) {
+                           return std::string(row.param.line.name) + std::to_string(row.param.pixelSize);
+                         });
 
 TEST(TesseractRecognizer, ABlankAreaHasNoText) {
   TesseractRecognizer reader;
@@ -157,7 +218,7 @@ TEST(TesseractRecognizer, LanguagesAreThoseWithAModel) {
   EXPECT_TRUE(TesseractRecognizer(QString::fromStdString((folder / "missing").string())).supportedLanguages().empty());
 }
 
-TEST(TesseractRecognizer, MissingOrBrokenModelsAreAFailureNotACrash) {
+TEST(TesseractRecognizer, ABrokenModelIsMissingWithItsPackageNotACrash) {
   VorellTest::TemporaryFolder folder;
   VorellTest::writeFile(folder / "eng.traineddata", "not a model");
   TesseractRecognizer reader(QString::fromStdString(folder.path().string()), 2);
@@ -165,7 +226,29 @@ TEST(TesseractRecognizer, MissingOrBrokenModelsAreAFailureNotACrash) {
   auto result = reader.recognize(picture({{QStringLiteral("Hello"), QStringLiteral("DejaVu Sans"), 20}}), {"en-US"});
 
   ASSERT_TRUE(std::holds_alternative<TextRecognitionError>(result));
-  EXPECT_EQ(std::get<TextRecognitionError>(result), TextRecognitionError::readerUnavailable);
+  EXPECT_EQ(std::get<TextRecognitionError>(result),
+            TextRecognitionError(TextRecognitionError::languageDataMissing, {{"en-US", "tesseract-ocr-eng"}}));
+}
+
+// An empty Japanese model beside a good English one: Tesseract leaves the broken one out
+// without a word and would read Japanese with English models alone.
+TEST(TesseractRecognizer, AnEmptyModelBesideAGoodOneIsMissingAndTheGoodOneStillReads) {
+  VorellTest::TemporaryFolder folder;
+  std::filesystem::create_symlink(
+      std::filesystem::path(TesseractRecognizer::defaultDataFolder().toStdString()) / "eng.traineddata",
+      folder / "eng.traineddata");
+  VorellTest::writeFile(folder / "jpn.traineddata", "");
+  TesseractRecognizer reader(QString::fromStdString(folder.path().string()), 1);
+  const QImage image = picture({{QStringLiteral("Hello world"), QStringLiteral("DejaVu Sans"), 20}});
+
+  auto both = reader.recognize(image, {"ja-JP", "en-US"});
+  const QString english = read(reader, image, {"en-US"});
+
+  ASSERT_TRUE(std::holds_alternative<TextRecognitionError>(both));
+  EXPECT_EQ(std::get<TextRecognitionError>(both),
+            TextRecognitionError(TextRecognitionError::languageDataMissing, {{"ja-JP", "tesseract-ocr-jpn"}}));
+  EXPECT_EQ(english, QStringLiteral("Hello world"));
+  EXPECT_EQ(reader.enginesMade(), 1) << "the engine that loaded English alone is used again";
 }
 
 TEST(TesseractRecognizer, ANullPictureIsUnreadable) {
