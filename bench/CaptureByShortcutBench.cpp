@@ -7,6 +7,7 @@
 #include "VorellApp/Capture/OverlayKeys.h"
 #include "VorellCore/Keys/KeyCombo.h"
 #include "VorellCore/Settings/SettingsStore.h"
+#include "tests/Support/ProgramRun.h"
 #include "tests/Support/X11TestUser.h"
 
 #include <QFile>
@@ -16,12 +17,6 @@
 
 #include "VorellCore/Defaults/Defaults.h"
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -446,27 +441,8 @@ struct ToolRun {
 ToolRun runTool(const QString& tool, const QStringList& arguments) {
   std::vector<std::string> words{tool.toStdString()};
   for (const QString& argument : arguments) words.push_back(argument.toStdString());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  ToolRun run;
-  const auto started = Clock::now();
-  pid_t child = 0;
-  const int refused = posix_spawn(&child, argv.front(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (refused != 0) return run;
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child) return run;
-  run.milliseconds = millisecondsBetween(started, Clock::now());
-  run.processorMilliseconds = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-                              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-  run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
+  const auto run = VorellTest::runProgram(std::move(words), VorellTest::ProgramErrors::thrownAway);
+  return {run.wallSeconds * 1000, run.processorSeconds * 1000, run.succeeded};
 }
 
 // An outside tool run once per iteration over the same screen as the program's: it must

@@ -2,6 +2,7 @@
 #include "VorellPlatform/Media/MovieProbe.h"
 #include "VorellPlatform/Recording/MovieWriter.h"
 #include "tests/Support/BenchmarkGoal.h"
+#include "tests/Support/MovieBench.h"
 #include "tests/Support/MovieSamples.h"
 #include "tests/Support/TemporaryFolder.h"
 
@@ -48,73 +49,6 @@ constexpr int soundPiece = 480;  // 10 ms
 
 using Clock = std::chrono::steady_clock;
 
-// The benchmark, its writer's threads and the tools it starts share two cores, as on a small
-// machine; the cores it had come back afterwards.
-class OnTwoCores {
-public:
-  OnTwoCores() {
-    sched_getaffinity(0, sizeof before_, &before_);
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int core = 0, taken = 0; core < CPU_SETSIZE && taken < 2; ++core) {
-      if (CPU_ISSET(core, &before_)) {
-        CPU_SET(core, &two);
-        ++taken;
-      }
-    }
-    sched_setaffinity(0, sizeof two, &two);
-  }
-  ~OnTwoCores() { sched_setaffinity(0, sizeof before_, &before_); }
-  OnTwoCores(const OnTwoCores&) = delete;
-  OnTwoCores& operator=(const OnTwoCores&) = delete;
-
-private:
-  cpu_set_t before_;
-};
-
-double processSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-double usageSeconds(const rusage& usage) {
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Screen-like frames, made once: lines of word-like marks on white scrolling by six pixels a
-// frame, and a coloured box crossing the screen.
-const std::vector<QImage>& screenFrames() {
-  static const std::vector<QImage> frames = [] {
-    constexpr int count = 20, step = 6;
-    QImage page(movieWidth, movieHeight + count * step, QImage::Format_RGB32);
-    page.fill(qRgb(250, 250, 248));
-    std::mt19937 random(11);
-    for (int line = 8; line + 12 < page.height(); line += 20) {
-      for (int x = 16 + static_cast<int>(random() % 40); x < movieWidth - 100;) {
-        const int word = 12 + static_cast<int>(random() % 70);
-        for (int y = line; y < line + 11; ++y) {
-          auto* pixels = reinterpret_cast<QRgb*>(page.scanLine(y));
-          for (int at = x; at < x + word; ++at) pixels[at] = (random() % 5) ? qRgb(40, 40, 48) : qRgb(120, 120, 130);
-        }
-        x += word + 6 + static_cast<int>(random() % 6);
-      }
-    }
-    std::vector<QImage> made;
-    for (int index = 0; index < count; ++index) {
-      QImage frame = page.copy(0, index * step, movieWidth, movieHeight);
-      for (int y = 300; y < 500; ++y) {
-        auto* pixels = reinterpret_cast<QRgb*>(frame.scanLine(y));
-        for (int x = index * 40; x < index * 40 + 300; ++x) pixels[x] = qRgb(30, 110, 220);
-      }
-      made.push_back(frame);
-    }
-    return made;
-  }();
-  return frames;
-}
-
 MovieWriter::Settings takeSettings(const fs::path& path, int frameRate, const std::string& preset) {
   MovieWriter::Settings settings;
   settings.path = path;
@@ -145,7 +79,7 @@ struct Feeding {
 // `told`, when given, follows the movie time of the last frame handed over.
 Feeding feed(MovieWriter& writer, int frameRate, double seconds, bool realTime, std::atomic<double>* told = nullptr) {
   Feeding feeding;
-  const auto& frames = screenFrames();
+  const auto& frames = VorellTest::screenFrames(movieWidth, movieHeight);
   const auto started = Clock::now();
   const int frameCount = static_cast<int>(seconds * frameRate);
   std::int64_t soundSamples = 0;
@@ -218,7 +152,7 @@ ToolRun runFfmpeg(const std::vector<std::string>& arguments, int frameRate, doub
     ::close(input[1]);
     return run;
   }
-  const auto& frames = screenFrames();
+  const auto& frames = VorellTest::screenFrames(movieWidth, movieHeight);
   const auto started = Clock::now();
   const int frameCount = static_cast<int>(seconds * frameRate);
   for (int index = 0; index < frameCount; ++index) {
@@ -240,7 +174,7 @@ ToolRun runFfmpeg(const std::vector<std::string>& arguments, int frameRate, doub
   int status = 0;
   rusage usage{};
   if (::wait4(child, &status, 0, &usage) != child) return run;
-  run.processorSeconds = usageSeconds(usage);
+  run.processorSeconds = VorellTest::usageSeconds(usage);
   run.succeeded = killAfter ? WIFSIGNALED(status) : WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
 }
@@ -324,8 +258,8 @@ void BM_MovieWriterBesideFfmpeg(benchmark::State& state) {
     state.SkipWithError("ffmpeg is not installed");
     return;
   }
-  screenFrames();
-  OnTwoCores cores;
+  VorellTest::screenFrames(movieWidth, movieHeight);
+  VorellTest::OnTwoCores cores;
   TemporaryFolder folder;
   double ownSeconds = 0, ffmpegSeconds = 0;
   std::size_t refused = 0;
@@ -333,10 +267,10 @@ void BM_MovieWriterBesideFfmpeg(benchmark::State& state) {
     const auto path = folder / "own.mp4";
     auto writer = begun(state, takeSettings(path, frameRate, MovieWriter::defaultPreset));
     if (!writer) return;
-    const double before = processSeconds();
+    const double before = VorellTest::processSeconds();
     const auto feeding = feed(*writer, frameRate, takeSeconds, true);
     const auto outcome = writer->finish(static_cast<std::int64_t>(feeding.movieSeconds * 1e9));
-    ownSeconds += processSeconds() - before;
+    ownSeconds += VorellTest::processSeconds() - before;
     refused += feeding.refused;
     if (!std::holds_alternative<MovieWriter::Complete>(outcome)) {
       state.SkipWithError("the movie was not completed");
@@ -369,25 +303,20 @@ void BM_MovieWriterBesideFfmpeg(benchmark::State& state) {
 // The encoder's presets on 1080p frames as fast as they go: processor time a frame, and the
 // profile each gives. The writer's preset must be the cheapest that keeps High profile.
 void BM_MovieWriterPresets(benchmark::State& state) {
-  screenFrames();
-  OnTwoCores cores;
+  VorellTest::screenFrames(movieWidth, movieHeight);
+  VorellTest::OnTwoCores cores;
   TemporaryFolder folder;
-  struct Measured {
-    std::string preset;
-    double secondsPerFrame = 0;
-    std::string profile;
-  };
-  std::vector<Measured> measured;
+  std::vector<VorellTest::PresetCost> measured;
   for (auto _ : state) {
     measured.clear();
     for (const std::string preset : {"ultrafast", "superfast", "veryfast", "faster"}) {
       const auto path = folder / (preset + ".mp4");
       auto writer = begun(state, takeSettings(path, 60, preset));
       if (!writer) return;
-      const double before = processSeconds();
+      const double before = VorellTest::processSeconds();
       const auto feeding = feed(*writer, 60, 1.0, false);
       writer->finish(static_cast<std::int64_t>(feeding.movieSeconds * 1e9));
-      const double spent = processSeconds() - before;
+      const double spent = VorellTest::processSeconds() - before;
       auto opened = MovieProbe::open(path);
       if (!std::holds_alternative<MovieProbe>(opened)) {
         state.SkipWithError(("the " + preset + " movie does not open").c_str());
@@ -397,24 +326,16 @@ void BM_MovieWriterPresets(benchmark::State& state) {
       state.counters[preset + "_ms_per_frame"] = spent / 60 * 1000;
     }
   }
-  const Measured* cheapestHigh = nullptr;
-  for (const auto& one : measured) {
-    if (one.profile == "High" && (!cheapestHigh || one.secondsPerFrame < cheapestHigh->secondsPerFrame)) {
-      cheapestHigh = &one;
-    }
-  }
-  if (!cheapestHigh) {
-    missGoal(state, "no preset gives High profile");
-  } else if (cheapestHigh->preset != MovieWriter::defaultPreset) {
-    missGoal(state, cheapestHigh->preset + " is cheaper than " + MovieWriter::defaultPreset + " and still High");
+  if (const auto problem = VorellTest::presetChoiceProblem(measured, MovieWriter::defaultPreset); !problem.empty()) {
+    missGoal(state, problem);
   }
 }
 
 // A writing process killed part way through a 1080p30 take keeps all but its last second;
 // ffmpeg writing a plain MP4 the same way, killed alike, keeps nothing.
 void BM_MovieWriterKilled(benchmark::State& state) {
-  screenFrames();
-  OnTwoCores cores;
+  VorellTest::screenFrames(movieWidth, movieHeight);
+  VorellTest::OnTwoCores cores;
   TemporaryFolder folder;
   std::mt19937 random(31);
   std::uniform_real_distribution<double> killAfter(2.2, 3.2);

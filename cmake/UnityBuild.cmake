@@ -32,6 +32,7 @@ set(VORELL_UNITY_ALONE
   tests/VorellApp/PermissionRowsTests.cpp
   tests/VorellApp/PopoverTests.cpp
   tests/VorellApp/QuitDecisionTests.cpp
+  tests/VorellApp/Recording/RecordingCoordinatorTests.cpp
   tests/VorellApp/Shell/MainMenuTests.cpp
   tests/VorellAppDisplay/Capture/OverlayOnScreenTests.cpp
   tests/VorellAppDisplay/Capture/QuickMarkupOnScreenTests.cpp

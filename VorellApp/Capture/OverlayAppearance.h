@@ -52,12 +52,9 @@ public:
 private:
   void drawReadout(const QString& text);
   void paintMagnifier(QPainter& painter) const;
-  // Writes the frozen picture's pixels within area straight into the image the painter
-  // ends in, dimmed outside the clear area; false, with nothing written, where that image
-  // or the painter's transform does not allow it.
-  bool copyFrozenDimmed(QPainter& painter, const QRegion& area) const;
-  // Writes the guides within area straight over pixels copyFrozenDimmed wrote; false, with
-  // nothing written, where they do not lie on whole device pixels.
+  // Writes the guides within area straight over the frozen picture's pixels written dimmed
+  // into the painter's image; false, with nothing written, where they do not lie on whole
+  // device pixels.
   bool writeGuides(QPainter& painter, const QRegion& area) const;
 
   QSizeF size_;

@@ -8,6 +8,7 @@
 #include "VorellCore/Capture/SelectionMath.h"
 #include "VorellCore/Capture/WindowHitTester.h"
 #include "VorellCore/Keys/KeyCombo.h"
+#include "VorellApp/Keys/KeyPosition.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -19,8 +20,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
-
-#include "VorellPlatform/Keys/KeyPositions.h"
 
 #include <cmath>
 
@@ -38,25 +37,6 @@ const QCursor& invisibleCursor() {
     return QCursor(blank, 0, 0);
   }();
   return cursor;
-}
-
-// The key's position in the stored numbering: from the X key code where the server
-// gave one (so F is the same key on every layout), else from the key Qt names.
-std::optional<std::uint32_t> keyPosition(const QKeyEvent& event) {
-  if (event.nativeScanCode() != 0 && event.nativeScanCode() <= 255 &&
-      QGuiApplication::platformName() == QStringLiteral("xcb")) {
-    return VorellPlatform::KeyPositions::keyCodeForX11(static_cast<std::uint8_t>(event.nativeScanCode()));
-  }
-  switch (event.key()) {
-    case Qt::Key_Escape:
-      return OverlayKeys::cancel;
-    case Qt::Key_F:
-      return OverlayKeys::wholeScreen;
-    case Qt::Key_M:
-      return OverlayKeys::toggleMagnifier;
-    default:
-      return std::nullopt;
-  }
 }
 
 bool commandHeld(Qt::KeyboardModifiers modifiers) {

@@ -182,6 +182,7 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
       if (auto picture = sources_.pictureOf(display)) pictures.emplace(display.id, std::move(*picture));
     }
   }
+  if (onPicturesTaken) onPicturesTaken(pictures);
 
   std::vector<OverlayWindow*> shaded;
   for (std::size_t index = 0; index < views_.size(); ++index) {

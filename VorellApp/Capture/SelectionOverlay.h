@@ -75,6 +75,10 @@ public:
   // the way and answers false.
   static bool ensureScreenRecordingPermission();
 
+  // Told the pictures of the displays, by display id, that a selection took as it opened, before
+  // any of its windows showed: what the screen showed then.
+  std::function<void(const std::map<std::uint32_t, QImage>&)> onPicturesTaken;
+
   bool isOpen() const { return !windows_.empty(); }
   const std::vector<OverlayView*>& views() const { return views_; }
   std::vector<QWidget*> windows() const;

@@ -182,9 +182,13 @@ void CanvasView::keyReleaseEvent(QKeyEvent* event) {
 }
 
 QAbstractScrollArea* CanvasView::scrollArea() const {
-  // The canvas sits in the area's viewport.
-  QWidget* viewport = parentWidget();
-  return viewport != nullptr ? qobject_cast<QAbstractScrollArea*>(viewport->parentWidget()) : nullptr;
+  // The nearest area whose viewport holds the canvas, however deep: in the editor the canvas
+  // sits in the picture frame's cut-out, inside the frame, inside the viewport.
+  for (QWidget* above = parentWidget(); above != nullptr; above = above->parentWidget()) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(above->parentWidget());
+    if (area != nullptr && area->viewport() == above) return area;
+  }
+  return nullptr;
 }
 
 std::optional<PictureRect> CanvasView::visibleRect() const {

@@ -1,6 +1,7 @@
 #include "VorellApp/Editor/ChangesElsewhere.h"
 
 #include "VorellApp/Library/CaptureChanges.h"
+#include "VorellCore/Document/PictureCopy.h"
 #include "VorellCore/Marks/Annotation.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
@@ -53,6 +54,12 @@ std::string ChangesElsewhere::marksPutBackText() {
 
 void ChangesElsewhere::notice(const std::string& text, EditorNotice::Kind kind, double seconds) {
   window_.showNotice(EditorNotice{text, kind, seconds});
+}
+
+void ChangesElsewhere::tellConflict(const std::shared_ptr<EditorDocument>& about) {
+  notice(EditorError::inConflict().errorDescription(), EditorNotice::Kind::failure, 6);
+  toldConflict_ = about;
+  toldConflictEdit_ = about ? std::optional(about->history().current) : std::nullopt;
 }
 
 void ChangesElsewhere::relockCanvas() {
@@ -116,8 +123,11 @@ void ChangesElsewhere::retryAvailability() {
   relockCanvas();
   window_.refreshToolBar();
   if (promptAsksAboutIt) {
-    window_.updateLeavePrompt(window_.leaveReason(inspection.standing, inspection.refusal),
-                              inspection.standing == Standing::asHeld);
+    // Edits that can only leave from memory are held only here, and a copy takes them.
+    const bool onlyHere = inspection.standing == Standing::asHeld || PictureCopy::isHeldOnlyInMemory(inspection);
+    window_.updateLeavePrompt(onlyHere ? window_.leaveReason(Standing::asHeld, std::nullopt)
+                                       : window_.leaveReason(inspection.standing, inspection.refusal),
+                              onlyHere);
   }
   if (inspection.standing == Standing::changedElsewhere || inspection.standing == Standing::inConflict) {
     // The reload compares with the URL the window shows the capture under, which stays the
@@ -140,7 +150,7 @@ bool ChangesElsewhere::handleStandingError(const EditorError& error) {
       if (const auto url = window_.currentURL()) noteStanding(Standing::changedElsewhere, *url, {}, true);
       return true;
     case EditorError::Case::inConflict:
-      notice(EditorError::inConflict().errorDescription(), EditorNotice::Kind::failure, 6);
+      tellConflict(window_.documentOnShow());
       return true;
     case EditorError::Case::temporarilyUnavailable:
       notice(availabilityMessage(), EditorNotice::Kind::warning, 3);
@@ -200,6 +210,12 @@ void ChangesElsewhere::checkCaptureOnShow() {
   const auto url = window_.currentURL();
   if (!document || !url) return;
   const auto standing = document->inspect().standing;
+  // A conflict the user was told of, with the edit on show since then, is not told again each
+  // time the window comes forward (after its own Save As panel, say).
+  if (standing == Standing::inConflict && toldConflict_.lock() == document &&
+      toldConflictEdit_ == document->history().current) {
+    return;
+  }
   if (standing != Standing::asHeld) noteStanding(standing, *url, {}, false);
 }
 
@@ -225,7 +241,7 @@ void ChangesElsewhere::noteStanding(Standing standing, const std::filesystem::pa
       return;
     }
     case Standing::inConflict:
-      notice(EditorError::inConflict().errorDescription(), EditorNotice::Kind::failure, 6);
+      tellConflict(window_.documentOnShow());
       return;
     case Standing::temporarilyUnavailable:
       scheduleAvailabilityRetry();
@@ -274,7 +290,7 @@ bool ChangesElsewhere::reloadPicture(const std::shared_ptr<CaptureReload>& reloa
       notice(source->neverComparable().value_or(EditorError::temporarilyUnavailable()).errorDescription(),
              EditorNotice::Kind::warning, 3);
     } else {
-      notice(EditorError::inConflict().errorDescription(), EditorNotice::Kind::failure, 6);
+      tellConflict(source);
     }
     return false;
   }
@@ -304,7 +320,7 @@ bool ChangesElsewhere::reloadPicture(const std::shared_ptr<CaptureReload>& reloa
       // The marks cannot go onto what is on disk now without writing over it: the old
       // document stays on show and keeps them, unkept.
       source->addAnnotations(reload->adding);
-      notice(EditorError::inConflict().errorDescription(), EditorNotice::Kind::failure, 6);
+      tellConflict(source);
       window_.setOpeningAgain(false);
       return false;
     }
@@ -315,7 +331,12 @@ bool ChangesElsewhere::reloadPicture(const std::shared_ptr<CaptureReload>& reloa
   const auto shown = window_.documentOnShow();
   if (reload->adding.empty() || !shown || shown->isFromLaterVersion() || !knownUnshared(*shown) ||
       !sameSource(identity, mediaState, *shown)) {
-    notice(notDoneText(), EditorNotice::Kind::warning, 5);
+    // Found by a look at the files, not by anything the user tried: nothing was left undone.
+    if (reload->adding.empty() && !reload->reportsUnfinishedAction) {
+      notice(EditorError::changedElsewhere().errorDescription(), EditorNotice::Kind::info, 5);
+    } else {
+      notice(notDoneText(), EditorNotice::Kind::warning, 5);
+    }
     window_.setOpeningAgain(false);
     return true;
   }

@@ -105,6 +105,8 @@ public:
 private:
   bool reloadPicture(const std::shared_ptr<CaptureReload>& reload, const std::shared_ptr<EditorDocument>& source);
   void relockCanvas();
+  // The conflict notice, remembered with the document and edit it was about.
+  void tellConflict(const std::shared_ptr<EditorDocument>& about);
   void notice(const std::string& text, EditorNotice::Kind kind, double seconds);
   void stopRetryIfCurrent(const QTimer* timer);
 
@@ -114,6 +116,8 @@ private:
   std::weak_ptr<EditorDocument> retryDocument_;
   std::shared_ptr<CaptureReload> pendingReload_;
   std::uint64_t reloadRevision_ = 0;
+  std::weak_ptr<EditorDocument> toldConflict_;
+  std::optional<PictureEdit> toldConflictEdit_;
 };
 
 }  // namespace Vorell

@@ -2,6 +2,7 @@
 
 #include "VorellApp/Editor/EditorVideos.h"
 #include "VorellApp/Editor/EditorWindowController.h"
+#include "VorellApp/Interface/Screens.h"
 #include "VorellApp/OwnWindows/ActivationPolicy.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 #include "VorellPlatform/Process/FreeMemory.h"
@@ -130,7 +131,7 @@ void EditorCenter::rebuildEditor(EditorWindowController& old) {
   const EditorWindowController::InterfaceState state = old.makeInterfaceState();
   // The frame's corner, not the inside's: a new window placed by its inside would land a
   // title bar's height lower.
-  const QPoint corner = old.window()->frameGeometry().topLeft();
+  const QPoint corner = windowFrame(*old.window()).topLeft();
   const QSize size = old.window()->size();
   // The document on show goes over as it is, with whatever it holds that is not kept yet.
   std::optional<EditorWindowController::LoadFailure> failure;

@@ -2,6 +2,7 @@
 
 #include "VorellApp/Editor/HeldVideo.h"
 #include "VorellCore/Document/EditorDocument.h"
+#include "VorellCore/Document/PictureCopy.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QWidget>
@@ -175,6 +176,11 @@ void EditorLeaving::startDeparture() {
     const auto inspection = picture->inspect();
     standing = inspection.standing;
     refusal = inspection.refusal;
+    // Edits that can only leave from memory are held only here, and a copy takes them.
+    if (PictureCopy::isHeldOnlyInMemory(inspection)) {
+      standing = Standing::asHeld;
+      refusal.reset();
+    }
     recoveryPromptModel_ = picture.get();
   } else {
     const auto inspection = asked.video->inspect();

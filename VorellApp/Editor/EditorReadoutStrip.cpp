@@ -10,9 +10,11 @@
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Interface/ZoomScale.h"
+#include "VorellCore/Marks/Cropping.h"
 #include "VorellCore/Phrases/InterfaceFont.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -21,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Vorell {
@@ -123,25 +126,33 @@ void EditorReadoutStrip::refresh() {
   capsule_->setVisible(document != nullptr);
   if (!document) return;
   const CanvasView* canvas = window_.canvas();
-  QSizeF measured;
+  std::optional<PictureRect> cut = document->crop();
   if (canvas && canvas->model().tool() == CanvasTool::crop && !canvas->model().isLocked()) {
-    const PictureRect frame = canvas->model().cropFrame();
-    measured = QSizeF(frame.width, frame.height);
-  } else if (const auto& crop = document->crop()) {
-    measured = QSizeF(crop->width, crop->height);
-  } else {
-    const PictureSize size = document->size();
-    measured = QSizeF(size.width, size.height);
+    cut = canvas->model().cropFrame();
   }
-  readout_->setText(readoutText(measured, document->blankSize() ? 1 : document->scale()));
+  if (cut && !document->blankSize()) {
+    // The size the flattened picture takes: the crop's pixels are cut as the copy cuts them.
+    const QRect pixels = Cropping::pixelRect(*cut, document->scale(), document->image().size());
+    readout_->setText(readoutText(QSizeF(pixels.size()), 1));
+  } else {
+    const PictureSize size = cut ? PictureSize{cut->width, cut->height} : document->size();
+    readout_->setText(readoutText(QSizeF(size.width, size.height), document->blankSize() ? 1 : document->scale()));
+  }
+  // As wide as the text lays out, ink and advance, also for five-digit sizes.
+  const QFontMetricsF metrics(readout_->font());
+  const QString text = readout_->text();
+  readout_->setMinimumWidth(
+      static_cast<int>(std::ceil(std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right()))));
   const double magnification = window_.scrollView()->magnification();
   zoomButton_->setText(QString::number(roundedReading(magnification * 100)) + QStringLiteral("%"));
   if (QSlider* slider = window_.zoom().zoomSlider()) {
     const QSignalBlocker quiet(slider);
     slider->setValue(static_cast<int>(std::lround(ZoomScale::sliderPosition(magnification) * EditorZoom::sliderSteps)));
   }
-  // The strip takes the new text's width now, not at the next layout pass.
+  // The strip takes the new text's width now, not at the next layout pass: every layout on the
+  // way up forgets the sizes it held of the views inside it.
   for (QWidget* view = readout_; view != nullptr && view != capsule_->parentWidget(); view = view->parentWidget()) {
+    view->updateGeometry();
     if (view->layout() != nullptr) view->layout()->invalidate();
   }
   window_.relayout();

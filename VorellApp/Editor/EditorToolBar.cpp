@@ -63,6 +63,9 @@ void tintTextSizeSymbol(QLabel* view) {
 // The pop-up pickers of the bar all look alike: borderless, drawn on the bar's glass.
 void flatten(QComboBox* picker, int contentWidth) {
   picker->setAttribute(Qt::WA_TranslucentBackground);
+  // A click opens the list without taking the keyboard from the canvas, as the line-style
+  // menu and the colours do; Tab still reaches the picker.
+  picker->setFocusPolicy(Qt::TabFocus);
   colorPicker(picker);
   // The face holds the widest item and the arrow beside it.
   picker->setMinimumWidth(contentWidth + 20);
@@ -539,6 +542,7 @@ void EditorToolBar::widthChosen() {
   style.lineWidth = width;
   model.setStyle(style);
   model.applyLineWidth(width);
+  canvas->setFocus(Qt::OtherFocusReason);
   window_.refreshToolBar();
 }
 
@@ -576,6 +580,7 @@ void EditorToolBar::fontChanged() {
   style.fontSize = size;
   model.setStyle(style);
   model.applyFontSize(size);
+  canvas->setFocus(Qt::OtherFocusReason);
   window_.refreshToolBar();
 }
 

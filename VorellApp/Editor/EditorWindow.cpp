@@ -2,6 +2,7 @@
 
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Interface/GlassButton.h"
+#include "VorellApp/Interface/Screens.h"
 #include "VorellApp/Interface/TextColors.h"
 
 #include <QCloseEvent>
@@ -17,16 +18,16 @@ EditorWindow::EditorWindow(EditorWindowController& controller) : controller_(con
 
 void EditorWindow::releaseScreenBuffers() {
   if (isVisible()) return;
-  // A new native window would be placed by its inside, a title bar's height lower.
-  frameToRestore_ = frameGeometry().topLeft();
   destroy();
 }
 
 void EditorWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  // Sent before the native window is mapped, so the frame lands where it was.
-  if (frameToRestore_ && windowHandle() != nullptr) windowHandle()->setFramePosition(*frameToRestore_);
-  frameToRestore_.reset();
+  // Sent before the native window is mapped, so the frame lands where it was. Left to itself, a
+  // window shown again (or made anew) is placed by where its inside was, a title bar's height
+  // lower.
+  if (lastShownFrame_ && windowHandle() != nullptr) windowHandle()->setFramePosition(*lastShownFrame_);
+  lastShownFrame_.reset();
 }
 
 void EditorWindow::undo() {
@@ -80,8 +81,11 @@ void EditorWindow::showNextCapture() {
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event) {
+  // Read while shown: once unmapped, the window manager has taken the frame away.
+  if (isVisible()) lastShownFrame_ = windowFrame(*this).topLeft();
   controller_.windowWillClose();
   QMainWindow::closeEvent(event);
+  if (!event->isAccepted()) lastShownFrame_.reset();
 }
 
 void EditorWindow::resizeEvent(QResizeEvent* event) {

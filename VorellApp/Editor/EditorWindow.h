@@ -48,7 +48,7 @@ protected:
 
 private:
   EditorWindowController& controller_;
-  std::optional<QPoint> frameToRestore_;
+  std::optional<QPoint> lastShownFrame_;
 };
 
 }  // namespace Vorell

@@ -74,14 +74,14 @@ void EditorWindowFrame::placeByPointer() {
   if (const auto usable = screenUnderPointer()) {
     const PlacementScreens space = currentPlacementScreens();
     const QRectF placed =
-        space.fromPlacement(placeWindow(false, space.toPlacement(QRectF(window_.frameGeometry())), *usable));
+        space.fromPlacement(placeWindow(false, space.toPlacement(QRectF(windowFrame(window_))), *usable));
     window_.move(placed.topLeft().toPoint());
   }
 }
 
 void EditorWindowFrame::keep() const {
   if (!keeping_ || !window_.isVisible()) return;
-  const QRect frame(window_.frameGeometry().topLeft(), window_.size());
+  const QRect frame(windowFrame(window_).topLeft(), window_.size());
   settings_.defaults().setString(frameKey(), std::to_string(frame.x()) + " " + std::to_string(frame.y()) + " " +
                                                  std::to_string(frame.width()) + " " + std::to_string(frame.height()));
 }

@@ -152,7 +152,9 @@ Popover* EditorZoom::buildZoomOptions(QWidget* anchor) {
   connect(shrink, &QCheckBox::toggled, this, &EditorZoom::shrinkToggled);
   column->addWidget(shrink, 0, Qt::AlignLeft);
 
-  return showPopover(options, anchor, PopoverEdge::maxY);
+  // Over the button's upper edge: the readout sits at the window's bottom, and the options open
+  // into the window rather than out of it.
+  return showPopover(options, anchor, PopoverEdge::minY);
 }
 
 void EditorZoom::sliderMoved(int position) {

@@ -32,7 +32,7 @@ std::filesystem::path localPath(const QUrl& url) {
 MessagePlace placeFor(const QPointer<QWidget>& window) {
   if (!window || !window->isVisible()) return MessagePlace::bottom();
   const PlacementScreens space = currentPlacementScreens();
-  return MessagePlace::by(space.toPlacement(QRectF(window->frameGeometry())));
+  return MessagePlace::by(space.toPlacement(QRectF(windowFrame(*window))));
 }
 
 void showFailure() {

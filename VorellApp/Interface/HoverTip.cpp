@@ -9,6 +9,7 @@
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Placement/HoverTipPlacement.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
@@ -43,6 +44,8 @@ void HoverTip::show(const QString& words, QWidget* anchor) {
 
 void HoverTip::present(const QString& words, QWidget* anchor) {
   if (!anchor || !anchor->window() || !anchor->window()->isVisible()) return;
+  // An open list or menu holds the pointer; a tip would lie over it.
+  if (QApplication::activePopupWidget() != nullptr) return;
   if (panel_) {
     panel_->hide();
     panel_->deleteLater();

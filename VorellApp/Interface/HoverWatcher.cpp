@@ -31,6 +31,8 @@ bool HoverWatcher::eventFilter(QObject* watched, QEvent* event) {
   if (watched == view_) {
     if (event->type() == QEvent::Enter) entered();
     if (event->type() == QEvent::Leave) exited();
+    // A press starts what the control does (a list opens, a menu drops); the tip goes first.
+    if (event->type() == QEvent::MouseButtonPress) exited();
   }
   return QObject::eventFilter(watched, event);
 }

@@ -24,8 +24,13 @@ void runModalPanel(QDialog* panel, std::function<void(int)> then) {
   inProgress = true;
   // On the next turn, so the event that asked is handled first, also while a menu is open.
   runAfterDelay(0, [guarded = QPointer<QDialog>(panel), then = std::move(then)] {
+    // exec() deletes a dialog that deletes itself on closing before it returns, and `then`
+    // still reads the answer from it (the chosen file); it goes once `then` has run.
+    const bool deletesItself = guarded && guarded->testAttribute(Qt::WA_DeleteOnClose);
+    if (deletesItself) guarded->setAttribute(Qt::WA_DeleteOnClose, false);
     const int response = guarded ? guarded->exec() : QDialog::Rejected;
     if (then) then(response);
+    if (deletesItself && guarded) guarded->deleteLater();
     inProgress = false;
   });
 }

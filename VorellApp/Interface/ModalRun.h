@@ -13,7 +13,8 @@ bool modalInProgress();
 // Runs the dialog modally once, on the next turn of the main loop, and hands its result code
 // to `then`. While another run is under way, also one asked from inside `then`, the request is
 // refused with the system beep: the dialog is not shown and `then` is not called. A dialog
-// deleted before its turn answers as rejected.
+// deleted before its turn answers as rejected. A dialog that deletes itself on closing is still
+// there while `then` runs, and goes after.
 void runModalPanel(QDialog* panel, std::function<void(int)> then);
 
 }  // namespace Vorell

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace Vorell {
 
@@ -23,6 +24,11 @@ PlacementScreens currentPlacementScreens() {
     if (screen != primary) screens.push_back(described(screen));
   }
   return PlacementScreens(std::move(screens));
+}
+
+QRect windowFrame(const QWidget& window) {
+  const QWindow* handle = window.windowHandle();
+  return handle != nullptr && handle->handle() != nullptr ? handle->frameGeometry() : window.frameGeometry();
 }
 
 QPointF pointerLocation(const PlacementScreens& space) {

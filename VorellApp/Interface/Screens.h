@@ -3,6 +3,7 @@
 #include "VorellCore/Placement/PlacementScreens.h"
 
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 
 #include <optional>
@@ -20,6 +21,10 @@ QPointF pointerLocation(const PlacementScreens& space);
 // The usable frame (placement space) of the first screen that holds the
 // pointer, else of the main screen; none when there is no screen.
 std::optional<QRectF> screenUnderPointer();
+
+// A window's frame on screen, title bar and borders included, as the window manager last told it.
+// QWidget::frameGeometry() can keep an empty frame after its native window was made anew.
+QRect windowFrame(const QWidget& window);
 
 // A widget's rectangle on screen, in placement space.
 QRectF placementRect(const PlacementScreens& space, const QWidget* widget, const QRect& localRect);

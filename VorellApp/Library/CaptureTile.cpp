@@ -2,6 +2,7 @@
 
 #include "VorellApp/Interface/FinderReveal.h"
 #include "VorellApp/Interface/TextColors.h"
+#include "VorellApp/Library/ProbedVideoLengths.h"
 #include "VorellCore/Icons/IconArtPainter.h"
 #include "VorellCore/Icons/VorellIcons.h"
 #include "VorellCore/Interface/InterfaceColors.h"
@@ -17,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -55,6 +57,7 @@ public:
 
   std::function<void(int)> onClick;
   std::function<QMenu*()> menuMaker;
+  std::function<void()> onResize;
   bool isMarked = false;
   QImage picture;
 
@@ -74,6 +77,9 @@ protected:
       painter.drawImage(target, picture);
     }
     if (isMarked) painter.strokePath(well, QPen(selectionColor().current(), 3));
+  }
+  void resizeEvent(QResizeEvent*) override {
+    if (onResize) onResize();
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && onClick) onClick(1);
@@ -153,6 +159,7 @@ CaptureTile::CaptureTile(QWidget* parent)
   column->addWidget(frameView_, 1);
   column->addLayout(captionRow);
   caption_->setFixedHeight(19);
+  frameView_->onResize = [this] { placeBadges(); };
 }
 
 CaptureTile::~CaptureTile() {
@@ -196,15 +203,16 @@ void CaptureTile::configure(const CaptureItem& item, bool marked, std::function<
   kind_->setPixmap(iconPixmap(video ? "vorell.film" : "vorell.picture", 13, std::nullopt, std::nullopt,
                               (video ? videoKindColor() : pictureKindColor()).current()));
   play_->setVisible(video);
-  play_->move((frameView_->width() - play_->width()) / 2, (frameView_->height() - play_->height()) / 2);
+  placeBadges();
   length_->text.reset();
   length_->clear();
   length_->hide();
   if (video) {
     const std::filesystem::path url = item.url;
-    (lengths_ ? lengths_ : &VideoLengths::none())->loadLength(url, [this, alive, url](std::optional<double> seconds) {
-      if (alive.lock() && *alive.lock()) showVideoLength(url, seconds);
-    });
+    (lengths_ ? lengths_ : &ProbedVideoLengths::shared())
+        ->loadLength(url, [this, alive, url](std::optional<double> seconds) {
+          if (alive.lock() && *alive.lock()) showVideoLength(url, seconds);
+        });
   }
   frameView_->picture = QImage();
   frameView_->update();
@@ -217,8 +225,13 @@ void CaptureTile::showVideoLength(const std::filesystem::path& url, std::optiona
   length_->text = videoLengthText(*seconds);
   length_->setText(*length_->text);
   length_->adjustSize();
-  length_->move(frameView_->width() - 9 - length_->width(), frameView_->height() - 9 - length_->height());
+  placeBadges();
   length_->show();
+}
+
+void CaptureTile::placeBadges() {
+  play_->move((frameView_->width() - play_->width()) / 2, (frameView_->height() - play_->height()) / 2);
+  length_->move(frameView_->width() - 9 - length_->width(), frameView_->height() - 9 - length_->height());
 }
 
 QString CaptureTile::videoLengthText(double seconds) {

@@ -20,8 +20,9 @@ namespace Vorell {
 class LengthTag;
 class TileFrame;
 
-// How long a video capture is, for its length tag; the tile asks once per configuration.
-// Until the video editor lends its reader, no length is known and no tag shows.
+// How long a video capture is, for its length tag; the tile asks once per configuration. Tiles
+// read the files themselves (`ProbedVideoLengths`) unless given another source; `none()` knows
+// no length.
 class VideoLengths {
 public:
   virtual ~VideoLengths() = default;
@@ -76,6 +77,9 @@ public:
 private:
   void applyDelivery(std::uint64_t token, const std::filesystem::path& url, std::optional<QImage> picture);
   void showVideoLength(const std::filesystem::path& url, std::optional<double> seconds);
+  // The play badge in the well's centre and the length tag in its lower right corner, whatever
+  // size the grid gives the tile after it is configured.
+  void placeBadges();
 
   std::optional<CaptureItem> item_;
   TileFrame* frameView_;

@@ -21,6 +21,7 @@
 #include "VorellApp/OwnWindows/SettingMirrors.h"
 
 #include "VorellCore/Shell/MoveCaptureToTrash.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -135,10 +136,15 @@ void AppDelegate::rebuildInterface() {
   if (statusMenu_) statusMenu_->panel().build();
   if (launcher_) launcher_->build();
   parts_->rebuildEditor();
-  // The library, the welcome and the settings window rebuild here as they arrive.
+  // The library and the welcome rebuild here as they arrive.
+  parts_->rebuildSettingsWindow();
 }
 
 void AppDelegate::applySettings() {
+  // A language or glass changed anywhere but through the interface callback is taken up too.
+  if (settings_.interfaceLanguage() != appInterfaceLanguage() || settings_.glassMaterial() != currentGlassMaterial()) {
+    rebuildInterface();
+  }
   concealsCapturingFlag.store(settings_.concealsCapturing());
   const bool soundsWereOn = VorellPlatform::playsSoundsFlag.load();
   VorellPlatform::playsSoundsFlag.store(settings_.playsSounds());
@@ -159,7 +165,19 @@ void AppDelegate::applySettings() {
     }
     launcher_->refresh();
   }
+  followCapturesFolder();
+  // A changed combination is grabbed at once and the one it replaced let go.
+  globalShortcuts_.followSettings();
   if (statusMenu_) statusMenu_->panel().refreshButtons();
+}
+
+void AppDelegate::followCapturesFolder() {
+  const std::filesystem::path wanted =
+      settings_.capturesFolder().value_or(CaptureStore::defaultFolder()).lexically_normal();
+  CaptureStore& store = parts_->store();
+  if (store.folder.lexically_normal() == wanted) return;
+  store.folder = wanted;
+  if (refreshCaptureLists) refreshCaptureLists();
 }
 
 void AppDelegate::countdownChanged(std::optional<int> seconds) {

@@ -187,6 +187,8 @@ private:
   // The launch steps make the tray's menu.
   friend class LaunchSteps;
 
+  // The captures store follows the folder of the settings; the lists of captures show it.
+  void followCapturesFolder();
   // The parts' state with this delegate's own quit.
   CommandState commandState() const;
   void accessibilityAnswered(AccessibilityQuestion::Answer answer);

@@ -8,14 +8,17 @@
 #include "VorellApp/Interface/FinderReveal.h"
 #include "VorellApp/Interface/ModalRun.h"
 #include "VorellApp/Interface/NoticeCenter.h"
+#include "VorellApp/Recording/RecordingCoordinator.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellApp/Shell/AppDelegate.h"
 #include "VorellApp/OwnWindows/ComeForward.h"
 #include "VorellApp/Shell/MainMenu.h"
+#include "VorellApp/Settings/SettingsWindowController.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
 
@@ -39,6 +42,8 @@ AppParts::~AppParts() = default;
 CommandState AppParts::commandState() const {
   CommandState state;
   state.captureBusy = coordinator_ && coordinator_->isBusy();
+  state.recordingHeld = recording_ && recording_->session() != nullptr;
+  state.recordingChoosesArea = recording_ && recording_->isSelecting();
   state.quitUnderWay = delegate_.quitUnderWay();
   return state;
 }
@@ -120,7 +125,22 @@ void AppParts::grabText() {
   coordinator().grabText();
 }
 void AppParts::recordCommand() {
-  missing("recording");
+  recording().recordCommand();
+}
+
+RecordingCoordinator& AppParts::recording() {
+  if (!recording_) {
+    recording_ = RecordingCoordinator::live(delegate_.settings(), store(), delegate_.hotkeys());
+    QPointer<AppDelegate> delegate(&delegate_);
+    recording_->onActiveChanged = [delegate](bool) {
+      if (delegate) delegate->busyChanged();
+    };
+    RecordingCoordinator* recording = recording_.get();
+    QuitParts& quit = delegate_.quitParts();
+    quit.recordingHeld = [recording] { return recording->isActive(); };
+    quit.finishRecordingThen = [recording](QuitParts::Done done) { recording->finishRecordingThen(std::move(done)); };
+  }
+  return *recording_;
 }
 EditorCenter& AppParts::editors() {
   if (!editors_) {
@@ -240,8 +260,36 @@ void AppParts::letEditorGo(const std::filesystem::path& file, Removal removal,
 void AppParts::toggleLauncher() {
   delegate_.flipLauncher();
 }
+SettingsWindowController& AppParts::settingsWindow() {
+  if (!settingsWindow_) {
+    QPointer<AppDelegate> delegate(&delegate_);
+    settingsWindow_ = std::make_unique<SettingsWindowController>(
+        delegate_.settings(),
+        [delegate] {
+          if (delegate) delegate->globalShortcuts().suspendAll();
+        },
+        [delegate] {
+          if (delegate) delegate->globalShortcuts().applyChange();
+        },
+        [delegate] {
+          if (delegate) delegate->rebuildInterface();
+        },
+        [delegate] {
+          if (delegate) delegate->applySettings();
+        });
+    settingsWindow_->onWindowMade = [delegate](QMainWindow& window) {
+      if (delegate) installMainMenu(&window, delegate->settings(), delegate->mainMenuActions());
+    };
+  }
+  return *settingsWindow_;
+}
+
 void AppParts::presentSettingsWindow() {
-  missing("the settings window");
+  settingsWindow().openOnPane(std::nullopt);
+}
+
+void AppParts::rebuildSettingsWindow() {
+  settingsWindow().makeAnew();
 }
 
 }  // namespace Vorell

@@ -11,6 +11,8 @@ class AppDelegate;
 class CaptureCoordinator;
 class CaptureStore;
 class EditorCenter;
+class RecordingCoordinator;
+class SettingsWindowController;
 
 // The application's own parts behind the commands. The capture coordinator is made
 // on the first capture and reports to the delegate; the parts not in this build yet
@@ -42,13 +44,18 @@ public:
   void openCapture(const std::filesystem::path& file) override;
   void prepareEditor() override;
   void rebuildEditor() override;
+  void rebuildSettingsWindow() override;
   void letEditorGo(const std::filesystem::path& file, Removal removal,
                    std::function<void(const EditorRemovalEnd&)> done) override;
   // Made on first use, with its reports wired to the delegate.
   CaptureCoordinator& coordinator();
+  // Made on the first record command; its activity counts as work under way.
+  RecordingCoordinator& recording();
   // The one editor window's centre, made on first use.
   EditorCenter& editors();
   bool hasEditors() const { return editors_ != nullptr; }
+  // The one settings window's controller, made on first use with the delegate's reactions.
+  SettingsWindowController& settingsWindow();
 
   // "command: <what> is not in this build yet"
   static std::string missingLine(const std::string& what);
@@ -59,7 +66,9 @@ private:
   AppDelegate& delegate_;
   std::unique_ptr<CaptureStore> store_;
   std::unique_ptr<CaptureCoordinator> coordinator_;
+  std::unique_ptr<RecordingCoordinator> recording_;
   std::unique_ptr<EditorCenter> editors_;
+  std::unique_ptr<SettingsWindowController> settingsWindow_;
 };
 
 }  // namespace Vorell

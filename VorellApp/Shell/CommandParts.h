@@ -55,6 +55,8 @@ public:
   virtual void prepareEditor() {}
   // The interface language or glass changed: the editor window is made anew.
   virtual void rebuildEditor() {}
+  // The same for the settings window, on its pane and at its corner when it is open.
+  virtual void rebuildSettingsWindow() {}
   // The editor lets the capture go before it is moved to the Trash, asking about unkept edits
   // first; `removal` moves it and tells why it could not, and `done` how it came out. Without
   // an editor it runs at once.

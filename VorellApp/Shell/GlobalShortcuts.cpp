@@ -38,7 +38,16 @@ const std::array<GlobalShortcuts::Shortcut, 6>& GlobalShortcuts::table() {
 GlobalShortcuts::GlobalShortcuts(AppDelegate& delegate, HotkeyCenter& hotkeys, SettingsStore& settings)
     : delegate_(delegate), hotkeys_(hotkeys), settings_(settings) {}
 
+GlobalShortcuts::Combos GlobalShortcuts::storedCombos() const {
+  Combos combos;
+  for (std::size_t index = 0; index < combos.size(); ++index) {
+    combos[index] = settings_.shortcut(static_cast<ShortcutAction>(index));
+  }
+  return combos;
+}
+
 void GlobalShortcuts::registerAll() {
+  inUse_ = storedCombos();
   std::vector<KeyCombo> taken;
   for (const Shortcut& entry : table()) {
     const KeyCombo combo = settings_.shortcut(entry.action);
@@ -61,11 +70,16 @@ void GlobalShortcuts::registerAll() {
 
 void GlobalShortcuts::suspendAll() {
   for (const Shortcut& entry : table()) hotkeys_.unregister(entry.identifier);
+  inUse_.reset();
 }
 
 void GlobalShortcuts::applyChange() {
   registerAll();
   installMainMenu(settings_, delegate_.mainMenuActions());
+}
+
+void GlobalShortcuts::followSettings() {
+  if (inUse_ && *inUse_ != storedCombos()) applyChange();
 }
 
 }  // namespace Vorell

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace Vorell {
 
@@ -37,14 +38,22 @@ public:
   // After a shortcut was changed, reset or restored: registered again, and the main menu shows
   // the new keys.
   void applyChange();
+  // Registers again only when a stored combination differs from the ones in use; nothing while
+  // they are taken off or before they were first registered.
+  void followSettings();
 
   // After every registration, so that the key texts shown elsewhere follow the combinations.
   std::function<void()> onRegistered;
 
 private:
+  using Combos = std::array<KeyCombo, ChoiceNames<ShortcutAction>::names.size()>;
+  Combos storedCombos() const;
+
   AppDelegate& delegate_;
   HotkeyCenter& hotkeys_;
   SettingsStore& settings_;
+  // Every action's combination as the hot keys and the main menu last took them up.
+  std::optional<Combos> inUse_;
 };
 
 }  // namespace Vorell

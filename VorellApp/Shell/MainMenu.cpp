@@ -75,7 +75,12 @@ QAction* addItem(QMenu* menu, const QString& title, const char* name, const std:
   QAction* action = menu->addAction(title);
   action->setObjectName(QStringLiteral("MainMenu.") + QLatin1String(name));
   const QKeySequence sequence = keys ? menuKeySequence(*keys) : QKeySequence();
-  action->setShortcut(sequence);
+  QList<QKeySequence> sequences{sequence};
+  // "+" lies on the "=" key: pressed without Shift it means the same, as it does elsewhere.
+  if (!sequence.isEmpty() && sequence[0].key() == Qt::Key_Plus) {
+    sequences.append(QKeySequence(QKeyCombination(sequence[0].keyboardModifiers(), Qt::Key_Equal)));
+  }
+  action->setShortcuts(sequences);
   const auto* bar = qobject_cast<const QMenuBar*>(menu->parent());
   if (!sequence.isEmpty() && !(bar && bar->isNativeMenuBar())) {
     action->setProperty(keysProperty, QString::fromStdString(keys->displayText()));

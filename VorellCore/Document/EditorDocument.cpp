@@ -116,8 +116,8 @@ EditorDocument::Opened EditorDocument::open(const HeldCaptureFiles& files, const
   auto [reading, snapshot] = reader.readingAndSnapshot(editsURL);
   const auto fileName = AnnotationStorage::existingSidecarURL(editsURL).filename().string();
   if (std::holds_alternative<AnnotationStorage::Unreadable>(reading)) return EditorError::unreadableMarks(fileName);
-  if (std::holds_alternative<AnnotationStorage::BeyondThisVersion>(reading)) {
-    return EditorError::marksBeyondThisVersion(fileName);
+  if (const auto* beyond = std::get_if<AnnotationStorage::BeyondThisVersion>(&reading)) {
+    return beyond->damaged ? EditorError::unreadableMarks(fileName) : EditorError::marksBeyondThisVersion(fileName);
   }
   if (const auto* differs = std::get_if<AnnotationStorage::DiffersUnderTwoNames>(&reading)) {
     return EditorError::keptUnderTwoNames(differs->firstName, differs->secondName);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace Vorell::PictureCopy {
 
@@ -33,6 +34,75 @@ std::optional<QByteArray> jpegBytes(const QImage& picture, double scale) {
   return bytes;
 }
 
+// The size in points of the picture drawn from the document.
+PictureSize pointsOf(const EditorDocument& document, const QImage& image) {
+  if (const auto& crop = document.history().current.crop) {
+    const PictureRect shown = crop->standardized();
+    return {shown.width, shown.height};
+  }
+  if (const auto& blank = document.blankSize()) return *blank;
+  return {image.width() / document.scale(), image.height() / document.scale()};
+}
+
+// The picture and marks on show, drawn without asking the files.
+Representation drawnFromMemory(const EditorDocument& document) {
+  const PictureEdit& edit = document.history().current;
+  Representation picture{document.compose()(document.image(), document.scale(), edit.annotations, edit.crop), {}};
+  picture.points = pointsOf(document, picture.image);
+  return picture;
+}
+
+bool heldOnlyInMemory(EditorDocument& document) {
+  return !document.blankSize() && isHeldOnlyInMemory(document.inspect());
+}
+
+// The marks as the copy holds them: its top-left corner is the crop's.
+std::vector<SharedAnnotation> marksOnCopy(const PictureEdit& edit) {
+  if (!edit.crop) return edit.annotations;
+  const PictureRect shown = edit.crop->standardized();
+  std::vector<SharedAnnotation> moved;
+  moved.reserve(edit.annotations.size());
+  for (const SharedAnnotation& mark : edit.annotations) moved.emplace_back(mark->moved(-shown.x, -shown.y));
+  return moved;
+}
+
+KeepingError marksNotWritten(const AnnotationStorage::WriteFailure& failure) {
+  if (const auto* sidecar = std::get_if<SidecarFile::Failure>(&failure)) {
+    if (const auto* unverified = std::get_if<SidecarFile::UnverifiedChange>(sidecar)) return *unverified;
+    if (const auto* scan = std::get_if<CaptureSidecars::ScanFailure>(sidecar)) return *scan;
+    if (const auto* posix = std::get_if<SidecarFile::PosixError>(sidecar))
+      return std::string(std::strerror(posix->code));
+    return EditorError::changedElsewhere();
+  }
+  return EditorError::cannotCompose();
+}
+
+// Writes the picture on show and, beside it, its marks; the capture's files are not asked.
+Outcome saveFromMemory(EditorDocument& document, const std::filesystem::path& destination, Format format,
+                       const Hooks& hooks) {
+  const PictureEdit edit = document.history().current;
+  const Representation drawn = drawnFromMemory(document);
+  if (drawn.image.isNull()) return Failed{EditorError::cannotCompose()};
+  if (hooks.afterRendering) hooks.afterRendering();
+  const auto bytes = encoded(drawn, format);
+  if (!bytes) return Failed{message(CaptureError::encodingFailed)};
+
+  // The folder may have changed while the picture was drawn.
+  if (auto refused = nameRefusal(document, destination)) return NameRefused{*refused};
+  if (isOverCapture(document, destination)) return OverCapture{};
+  // The copy's sidecar names hold nothing now (the name check refuses a name with edits of its
+  // own); the marks are written only while they still hold nothing.
+  const SidecarFile::Snapshot before = AnnotationStorage::snapshot(destination);
+  if (auto reason = writeAtomically(destination, *bytes)) return Failed{*reason};
+  const auto marks = marksOnCopy(edit);
+  if (!marks.empty()) {
+    if (auto failure = AnnotationStorage::write(marks, std::nullopt, destination, nullptr, &before)) {
+      return Failed{marksNotWritten(*failure)};
+    }
+  }
+  return Saved{destination.filename().string(), false};
+}
+
 }  // namespace
 
 Format formatFor(const std::filesystem::path& destination) {
@@ -47,18 +117,21 @@ double Representation::scale() const {
   return image.width() / points.width;
 }
 
+bool isHeldOnlyInMemory(const EditorDocument::Inspection& inspection) {
+  if (!inspection.hasUnkeptChanges) return false;
+  if (inspection.refusal && inspection.refusal->kind() == EditorError::Case::sourceUnavailable) return true;
+  return inspection.standing == HeldCapture::Standing::changedElsewhere ||
+         inspection.standing == HeldCapture::Standing::inConflict;
+}
+
 std::variant<Representation, EditorError> representation(EditorDocument& document) {
   auto composed = document.composedImage();
-  if (auto* error = std::get_if<EditorError>(&composed)) return *error;
-  Representation picture{std::move(std::get<QImage>(composed)), {}};
-  if (const auto& crop = document.history().current.crop) {
-    const PictureRect shown = crop->standardized();
-    picture.points = {shown.width, shown.height};
-  } else if (const auto& blank = document.blankSize()) {
-    picture.points = *blank;
-  } else {
-    picture.points = {picture.image.width() / document.scale(), picture.image.height() / document.scale()};
+  if (auto* error = std::get_if<EditorError>(&composed)) {
+    if (heldOnlyInMemory(document)) return drawnFromMemory(document);
+    return *error;
   }
+  Representation picture{std::move(std::get<QImage>(composed)), {}};
+  picture.points = pointsOf(document, picture.image);
   return picture;
 }
 
@@ -103,7 +176,10 @@ Outcome save(EditorDocument& document, const std::filesystem::path& destination,
   if (auto refused = nameRefusal(document, destination)) return NameRefused{*refused};
   const Format format = formatFor(destination);
 
-  if (auto refusal = document.throwRefusal()) return Failed{*refusal};
+  if (auto refusal = document.throwRefusal()) {
+    if (heldOnlyInMemory(document)) return saveFromMemory(document, destination, format, hooks);
+    return Failed{*refusal};
+  }
   const PictureEdit edit = document.history().current;
   const auto state = document.sourceState();
   if (!document.blankSize() && !state) return Failed{EditorError::changedElsewhere()};

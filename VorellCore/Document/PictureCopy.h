@@ -39,8 +39,15 @@ struct Representation {
   double scale() const;
 };
 
-// The document's composed picture, checked against its files before and after.
+// The document's composed picture, checked against its files before and after; drawn from
+// what is on show when the document's edits are held only in memory.
 std::variant<Representation, EditorError> representation(EditorDocument& document);
+
+// Whether the document's edits can now leave only from memory: its files were changed, replaced
+// or lost elsewhere while it held edits it could not keep, so no check against them can pass
+// again. A folder that cannot be checked for now is not such a case: the edits are kept when it
+// comes back.
+bool isHeldOnlyInMemory(const EditorDocument::Inspection& inspection);
 
 // The bytes of the file, recording the resolution so that the copy opens at the same size in
 // points; none when the encoder gives nothing.
@@ -79,6 +86,8 @@ struct Hooks {
 
 // Saves the document's picture as a copy at the destination, after checking the name and the
 // document's files before and after drawing it. Nothing is written unless the outcome is Saved.
+// Edits held only in memory are saved from what is on show, and their marks, moved with the
+// crop, become the copy's own sidecar, so that they stay editable there.
 Outcome save(EditorDocument& document, const std::filesystem::path& destination, const Hooks& hooks = {});
 
 // What the user is told of the outcome.

@@ -184,7 +184,7 @@ Reading readingOf(const Found& found) {
     Reading operator()(const File& file) const {
       for (const Kept& kept : file.annotations) {
         const auto* unknown = std::get_if<Kept::Unknown>(&kept.entry);
-        if (unknown && unknown->hides) return BeyondThisVersion{};
+        if (unknown && unknown->hides) return BeyondThisVersion{file.version <= currentVersion};
       }
       if (file.version <= currentVersion) return Read{file.edit()};
       if (file.oldestReader.value_or(file.version) <= currentVersion) return ReadOnly{file.edit()};

@@ -128,8 +128,11 @@ struct DiffersUnderTwoNames {
   std::string secondName;
   friend bool operator==(const DiffersUnderTwoNames&, const DiffersUnderTwoNames&) = default;
 };
-// A later document, or one with a concealing entry this version cannot draw.
+// A later document, or one with a concealing entry this version cannot draw. Such an entry in
+// a document of this version or older is damage, not a later writer's: `damaged` tells the two
+// apart for what the user is told; both are shown and written alike.
 struct BeyondThisVersion {
+  bool damaged = false;
   friend bool operator==(const BeyondThisVersion&, const BeyondThisVersion&) = default;
 };
 

@@ -89,15 +89,21 @@ std::optional<PictureRect> clamped(const PictureRect& rect, PictureSize pictureS
   return kept;
 }
 
+QRect pixelRect(const PictureRect& crop, double scale, QSize pixels) {
+  const PictureRect scaled{crop.minX() * scale, crop.minY() * scale, std::fabs(crop.width) * scale,
+                           std::fabs(crop.height) * scale};
+  const PictureRect kept =
+      scaled.integral().intersected({0, 0, static_cast<double>(pixels.width()), static_cast<double>(pixels.height())});
+  if (kept.isEmpty() || !std::isfinite(kept.x) || !std::isfinite(kept.width)) return {};
+  return QRect(static_cast<int>(kept.x), static_cast<int>(kept.y), static_cast<int>(kept.width),
+               static_cast<int>(kept.height));
+}
+
 QImage cropImage(const QImage& image, const std::optional<PictureRect>& crop, double scale) {
   if (!crop) return image;
-  const PictureRect scaled{crop->minX() * scale, crop->minY() * scale, std::fabs(crop->width) * scale,
-                           std::fabs(crop->height) * scale};
-  const PictureRect pixels =
-      scaled.integral().intersected({0, 0, static_cast<double>(image.width()), static_cast<double>(image.height())});
-  if (pixels.isEmpty() || !std::isfinite(pixels.x) || !std::isfinite(pixels.width)) return {};
-  return image.copy(QRect(static_cast<int>(pixels.x), static_cast<int>(pixels.y), static_cast<int>(pixels.width),
-                          static_cast<int>(pixels.height)));
+  const QRect kept = pixelRect(*crop, scale, image.size());
+  if (kept.isEmpty()) return {};
+  return image.copy(kept);
 }
 
 }  // namespace Vorell::Cropping

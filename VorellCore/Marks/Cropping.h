@@ -25,6 +25,9 @@ PictureRect moved(const PictureRect& rect, double dx, double dy, PictureSize pic
 PictureRect between(PicturePoint a, PicturePoint b, PictureSize pictureSize);
 // The crop to store, or none when too small, outside the picture or the whole picture.
 std::optional<PictureRect> clamped(const PictureRect& rect, PictureSize pictureSize);
+// The pixels of a bitmap of `pixels` size that the crop keeps at `scale` pixels per point: the
+// smallest rectangle of whole pixels holding it, within the bitmap; empty when nothing is left.
+QRect pixelRect(const PictureRect& crop, double scale, QSize pixels);
 // The bitmap cut to the crop at `scale` pixels per point; a null image when nothing is left.
 QImage cropImage(const QImage& image, const std::optional<PictureRect>& crop, double scale);
 

@@ -233,6 +233,8 @@ constexpr auto keys = std::to_array<std::string_view>({
     "the new file was replaced, changed, moved or deleted just after it was saved, so it is not taken as saved. Try again.",
     "There is no video in this file",
     "This video cannot be saved",
+    "The file is damaged or is not a video",
+    "The video is damaged at %@",
     "The cuts are still in “%@”. So that they are found when this capture is reopened, copy that file in Finder and name the copy “%@”; leave the original where it is.",
     "The cuts to “%@” could not be kept: %@",
     "The cuts could not be kept: %@",

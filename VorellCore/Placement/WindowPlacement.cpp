@@ -17,4 +17,10 @@ QRectF placeWindow(bool recentre, const QRectF& frame, const QRectF& usable) {
   return QRectF(std::round(midX(usable) - width / 2), std::round(midY(usable) - height / 2), width, height);
 }
 
+QRectF keepWindowOnScreen(const QRectF& frame, const QRectF& usable) {
+  if (minY(frame) >= minY(usable)) return frame;
+  const double bottom = frame.height() <= usable.height() ? minY(usable) : maxY(usable) - frame.height();
+  return QRectF(frame.x(), bottom, frame.width(), frame.height());
+}
+
 }  // namespace Vorell

@@ -43,6 +43,10 @@ using Scaler = std::unique_ptr<SwsContext, ScalerDeleter>;
 // error; their errors still show.
 void quietLibraries();
 
+// A decoder for a stream, with `threads` threads (0: as many as the machine has); one that
+// stops at damaged data when `strict`, instead of hiding it. None when there is none.
+Codec openDecoder(const AVStream& stream, int threads, bool strict);
+
 // The library's words for an error code.
 inline std::string errorText(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};

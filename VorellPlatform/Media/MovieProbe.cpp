@@ -1,6 +1,7 @@
 #include "VorellPlatform/Media/MovieProbe.h"
 
 #include "VorellPlatform/Media/FFmpegHandles.h"
+#include "VorellPlatform/Media/FrameConversion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,16 +64,8 @@ struct MovieProbe::Private {
   }
 
   std::variant<Codec, std::string> decoderFor(const AVFormatContext* format, std::size_t index) const {
-    const auto* parameters = format->streams[index]->codecpar;
-    const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
-    if (!decoder) return std::string("no decoder");
-    Codec codec(avcodec_alloc_context3(decoder));
-    if (!codec) return errorText(AVERROR(ENOMEM));
-    avcodec_parameters_to_context(codec.get(), parameters);
-    codec->pkt_timebase = format->streams[index]->time_base;
-    codec->thread_count = 1;
-    const int status = avcodec_open2(codec.get(), decoder, nullptr);
-    if (status < 0) return errorText(status);
+    Codec codec = FFmpeg::openDecoder(*format->streams[index], 1, false);
+    if (!codec) return std::string("no decoder");
     return codec;
   }
 
@@ -92,6 +85,15 @@ struct MovieProbe::Private {
       track.channels = parameters->ch_layout.nb_channels;
       track.sampleRate = parameters->sample_rate;
       track.startSeconds = std::numeric_limits<double>::infinity();
+      std::size_t size = 0;
+      if (const auto* matrix = reinterpret_cast<const std::int32_t*>(
+              av_stream_get_side_data(input->streams[index], AV_PKT_DATA_DISPLAYMATRIX, &size));
+          matrix && size >= 9 * sizeof(std::int32_t)) {
+        track.displayMatrix.emplace();
+        std::copy(matrix, matrix + 9, track.displayMatrix->begin());
+      }
+      // FNV-1a's offset basis.
+      track.packetDigest = 14695981039346656037ull;
       tracks.push_back(track);
     }
     // The packets say how far each track goes; a fragmented file's header does not.
@@ -108,6 +110,8 @@ struct MovieProbe::Private {
         }
       }
       ++track.packets;
+      for (int at = 0; at < packet->size; ++at)
+        track.packetDigest = (track.packetDigest ^ packet->data[at]) * 1099511628211ull;
       av_packet_unref(packet.get());
     }
     for (auto& track : tracks) {
@@ -238,19 +242,7 @@ std::optional<QImage> MovieProbe::frameAt(double wanted) {
   decodeStream(input.get(), codec.get(), *index, past, take);
   if (!shown) return std::nullopt;
 
-  QImage image(shown->width, shown->height, QImage::Format_RGB32);
-  SwsContext* scaler =
-      sws_getContext(shown->width, shown->height, static_cast<AVPixelFormat>(shown->format), shown->width,
-                     shown->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!scaler) return std::nullopt;
-  const int range = shown->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-  const int* coefficients = sws_getCoefficients(shown->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
-  sws_setColorspaceDetails(scaler, coefficients, range, coefficients, 1, 0, 1 << 16, 1 << 16);
-  std::uint8_t* target_[4] = {image.bits(), nullptr, nullptr, nullptr};
-  const int stride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-  sws_scale(scaler, shown->data, shown->linesize, 0, shown->height, target_, stride);
-  sws_freeContext(scaler);
-  return image;
+  return FrameConversion::toImage(*shown);
 }
 
 std::vector<float> MovieProbe::soundBetween(std::size_t track, double startSeconds, double endSeconds) {

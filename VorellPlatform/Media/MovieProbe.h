@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -31,6 +32,10 @@ public:
     std::int64_t packets = 0;
     // The times of the packets that start a key frame.
     std::vector<double> keyFrameSeconds;
+    // A digest of every packet's bytes in order: equal for tracks of the same packets.
+    std::uint64_t packetDigest = 0;
+    // How the picture is turned for showing, as the file stores it.
+    std::optional<std::array<std::int32_t, 9>> displayMatrix;
   };
 
   // Reading every packet to the end and decoding it.

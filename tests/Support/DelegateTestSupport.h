@@ -69,6 +69,8 @@ public:
   DelegateFixture() {
     auto made = std::make_unique<FakeParts>();
     parts = made.get();
+    // The settings name the fake parts' captures folder, so applying them keeps it.
+    settings.setCapturesFolder(parts->captures.folder);
     delegate =
         std::make_unique<Vorell::AppDelegate>(settings, std::move(made), std::make_unique<FakeGlobalKeys>(session));
   }

@@ -4,6 +4,8 @@
 
 #include "VorellPlatform/Keys/GlobalKeys.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@ public:
   struct Shared {
     std::vector<std::string> calls;
     std::vector<Vorell::KeyCombo> refused;
+    // What each id holds now.
+    std::map<std::uint32_t, Vorell::KeyCombo> grabbed;
     PressHandler handler;
     void press(std::uint32_t id) const {
       if (handler) handler(id);
@@ -28,9 +32,13 @@ public:
     for (const auto& refused : shared_.refused) {
       if (refused == combo) return false;
     }
+    shared_.grabbed[id] = combo;
     return true;
   }
-  void release(std::uint32_t id) override { shared_.calls.push_back("release " + std::to_string(id)); }
+  void release(std::uint32_t id) override {
+    shared_.calls.push_back("release " + std::to_string(id));
+    shared_.grabbed.erase(id);
+  }
   void setPressHandler(PressHandler handler) override { shared_.handler = std::move(handler); }
 
 private:

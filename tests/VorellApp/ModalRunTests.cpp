@@ -107,4 +107,22 @@ TEST(ModalRunTest, ADialogGoneBeforeItsTurnAnswersRejectedAndFreesTheRun) {
   EXPECT_FALSE(modalInProgress());
 }
 
+// A panel that deletes itself on closing is still there when its answer is read (the file
+// chosen in an Open panel), and goes afterwards.
+TEST(ModalRunTest, ADialogThatDeletesItselfIsStillThereForItsAnswer) {
+  auto* dialog = new QDialog;
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setObjectName(QStringLiteral("chosen"));
+  new AnswerWhenShown(dialog, QDialog::Accepted);
+  const QPointer<QDialog> guard(dialog);
+  QString readInThen;
+
+  runModalPanel(dialog, [&](int) { readInThen = guard ? guard->objectName() : QString(); });
+  waitUntilDone();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  EXPECT_EQ(readInThen, QStringLiteral("chosen"));
+  EXPECT_TRUE(guard.isNull());
+}
+
 }  // namespace

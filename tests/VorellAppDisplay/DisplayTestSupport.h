@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VorellApp/Interface/Screens.h"
+
 #include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -114,7 +116,7 @@ inline std::optional<QRect> serverFrame(const QWidget& window) {
 inline bool isFramed(const QWidget& window) {
   if (!window.isVisible()) return false;
   const auto frame = serverFrame(window);
-  return frame && window.frameGeometry() == *frame;
+  return frame && Vorell::windowFrame(window) == *frame;
 }
 
 // Counts the times a window came onto the screen (was exposed after being hidden or before being

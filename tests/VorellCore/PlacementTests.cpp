@@ -292,6 +292,32 @@ INSTANTIATE_TEST_SUITE_P(
                                  QRectF(-30, -30, 41, 41), QRectF(-11, -11, 2, 2)}),
     VorellTest::CaseName{});
 
+struct KeepOnScreenCase {
+  const char* name;
+  QRectF frame;
+  QRectF expected;
+  friend void PrintTo(const KeepOnScreenCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class KeepOnScreenTest : public ::testing::TestWithParam<KeepOnScreenCase> {};
+
+// A usable frame above a 25-point dock: bottom 25, top 875.
+TEST_P(KeepOnScreenTest, MovesAWindowThatReachesBelowTheScreenUp) {
+  const auto& row = GetParam();
+
+  EXPECT_EQ(keepWindowOnScreen(row.frame, QRectF(0, 25, 1440, 850)), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeepOnScreenTest,
+    ::testing::Values(
+        KeepOnScreenCase{"insideStays", QRectF(100, 300, 600, 400), QRectF(100, 300, 600, 400)},
+        KeepOnScreenCase{"bottomOnTheEdgeStays", QRectF(100, 25, 600, 400), QRectF(100, 25, 600, 400)},
+        KeepOnScreenCase{"belowMovesUpToTheBottom", QRectF(-50, -200, 600, 700), QRectF(-50, 25, 600, 700)},
+        KeepOnScreenCase{"tallerPutsItsTopAtTheTop", QRectF(100, -400, 600, 1000), QRectF(100, -125, 600, 1000)},
+        KeepOnScreenCase{"offTheTopIsNotMoved", QRectF(100, 800, 600, 400), QRectF(100, 800, 600, 400)}),
+    VorellTest::CaseName{});
+
 struct LauncherCase {
   const char* name;
   std::optional<QPointF> corner;

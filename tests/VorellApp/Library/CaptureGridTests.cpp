@@ -151,6 +151,40 @@ TEST(CaptureTile, OnlyVideosWithAKeptCutsFileShowTheScissors) {
   EXPECT_GT(tile.toolTip().size(), QStringLiteral("clip.mov").size());
 }
 
+// A video of ten seconds, known at once.
+struct TenSeconds : VideoLengths {
+  void loadLength(const std::filesystem::path&, std::function<void(std::optional<double>)> found) override {
+    found(10);
+  }
+};
+
+TEST(CaptureTile, ABadgeAndTheLengthFollowTheWellWhenTheGridResizesTheTile) {
+  Folder folder;
+  Thumbnails service(colourByName(), {});
+  const auto clip = folder.folder / "clip.mp4";
+  VorellTest::writeFile(clip, "video");
+  TenSeconds lengths;
+  CaptureTile tile;
+  tile.setThumbnails(&service);
+  tile.setVideoLengths(&lengths);
+  const QWidget* well = tile.well();
+  tile.resize(60, 60);
+  tile.show();
+  ASSERT_TRUE(VorellTest::eventually([&] { return well->width() == 60; }));
+  tile.configure(CaptureItem{clip, {}, CaptureItem::Kind::video}, false, {}, {});
+
+  tile.resize(148, 117);
+
+  ASSERT_TRUE(VorellTest::eventually([&] { return well->width() == 148; }));
+  ASSERT_EQ(tile.lengthText(), QStringLiteral("0:10"));
+  const auto* play = well->findChild<QWidget*>(QStringLiteral("vorell.tile.play"));
+  const auto* length = well->findChild<QWidget*>(QStringLiteral("vorell.tile.length"));
+  ASSERT_TRUE(play && length);
+  EXPECT_LE((play->geometry().center() - well->rect().center()).manhattanLength(), 1);
+  EXPECT_EQ(length->geometry().right(), well->width() - 10);
+  EXPECT_EQ(length->geometry().bottom(), well->height() - 10);
+}
+
 TEST(CaptureGrid, MarksByStandardisedPathAndShowsOnlyTilesInView) {
   Folder folder;
   Thumbnails service(colourByName(), {});

@@ -11,6 +11,7 @@
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Base/Product.h"
 #include "VorellCore/Shell/AutostartEntry.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
 
 #include "VorellPlatform/Sound/CaptureSound.h"
 
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <variant>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -122,6 +125,101 @@ TEST(ApplySettingsTest, CopiesTheMirrorsAndRefreshesThePanelKeys) {
   EXPECT_EQ(items.at(Command::grabText)->detail(), QString::fromStdString(combo.displayText()));
   capturesOwnWindowsFlag = false;
   setLogsDetailsFlag(false);
+}
+
+using Identifier = HotkeyCenter::Identifier;
+using Modifiers = KeyCombo::Modifiers;
+
+TEST(ApplySettingsTest, AChangedShortcutIsGrabbedAndTheOneItReplacedLetGo) {
+  DelegateFixture fixture;
+  fixture.delegate->finishLaunching();
+  const auto id = static_cast<std::uint32_t>(Identifier::imageCapture);
+  const KeyCombo before = fixture.session.grabbed.at(id);
+  const KeyCombo combo{40, Modifiers{Modifiers::command, Modifiers::option}};
+  fixture.settings.setShortcut(combo, ShortcutAction::imageCapture);
+
+  fixture.delegate->applySettings();
+  fixture.session.press(id);
+
+  EXPECT_EQ(fixture.session.grabbed.at(id), combo);
+  for (const auto& [other, held] : fixture.session.grabbed) EXPECT_NE(held, before) << "id " << other;
+  EXPECT_EQ(fixture.parts->calls, std::vector<std::string>{"capture"});
+}
+
+TEST(ApplySettingsTest, GrabsNothingAgainWhenNothingChangedOrWhileAShortcutIsRecorded) {
+  DelegateFixture fixture;
+  fixture.delegate->finishLaunching();
+  const auto callsAfterLaunch = fixture.session.calls;
+
+  fixture.delegate->applySettings();
+  const auto callsAfterUnchanged = fixture.session.calls;
+  fixture.delegate->globalShortcuts().suspendAll();
+  fixture.settings.setShortcut(KeyCombo{40, Modifiers{Modifiers::command, Modifiers::option}},
+                               ShortcutAction::imageCapture);
+  fixture.delegate->applySettings();
+
+  EXPECT_EQ(callsAfterUnchanged, callsAfterLaunch);
+  EXPECT_TRUE(fixture.session.grabbed.empty());
+}
+
+struct FolderCase {
+  const char* name;
+  // The folder the settings name, from the captures folder the store had.
+  std::function<std::optional<std::filesystem::path>(const std::filesystem::path& had)> chosen;
+  bool follows;
+  friend void PrintTo(const FolderCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class ApplySettingsFolderTest : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(ApplySettingsFolderTest, TheCapturesGoWhereTheSettingsSay) {
+  const FolderCase& row = GetParam();
+  DelegateFixture fixture;
+  const std::filesystem::path had = fixture.parts->captures.folder;
+  int refreshed = 0;
+  fixture.delegate->refreshCaptureLists = [&] { ++refreshed; };
+  const auto chosen = row.chosen(had);
+  if (!chosen) fixture.parts->captures.folder = CaptureStore::defaultFolder();
+  fixture.settings.setCapturesFolder(chosen.value_or(CaptureStore::defaultFolder()));
+
+  fixture.delegate->applySettings();
+  fixture.delegate->applySettings();
+
+  const auto expected = (row.follows ? *chosen : fixture.parts->captures.folder).lexically_normal();
+  EXPECT_EQ(fixture.parts->captures.folder.lexically_normal(), expected);
+  EXPECT_EQ(refreshed, row.follows ? 1 : 0);
+  if (!row.follows) return;
+  // The next capture is named in the new folder.
+  const auto url = fixture.parts->captures.newCaptureURL("next", "png", true);
+  ASSERT_TRUE(std::holds_alternative<std::filesystem::path>(url));
+  EXPECT_EQ(std::get<std::filesystem::path>(url).parent_path().lexically_normal(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ApplySettingsFolderTest,
+    ::testing::Values(
+        FolderCase{"anotherFolder", [](const auto& had) { return std::optional(had / "elsewhere"); }, true},
+        FolderCase{"theSameWrittenWithASlash", [](const auto& had) { return std::optional(had / ""); }, false},
+        FolderCase{"theDefaultChosenWhenInUse", [](const auto&) { return std::optional<std::filesystem::path>(); },
+                   false}),
+    VorellTest::CaseName());
+
+TEST(ApplySettingsTest, ANewLanguageBuildsTheInterfaceAgainInIt) {
+  DelegateFixture fixture;
+  fixture.delegate->finishLaunching();
+  const auto& items = fixture.delegate->statusMenu()->panel().items();
+  const auto english = items.at(Command::capture)->caption();
+  fixture.settings.setInterfaceLanguage(InterfaceLanguage::german);
+
+  fixture.delegate->applySettings();
+
+  const auto german = fixture.delegate->statusMenu()->panel().items().at(Command::capture)->caption();
+  const std::string expected = commandLook(Command::capture, fixture.settings, false, std::nullopt).label;
+  const InterfaceLanguage taken = appInterfaceLanguage();
+  setAppInterfaceLanguage(InterfaceLanguage::english);
+  EXPECT_EQ(taken, InterfaceLanguage::german);
+  EXPECT_NE(german, english);
+  EXPECT_EQ(german.value_or(QString()).toStdString(), expected);
 }
 
 // The Exec value of an entry file, or empty.

@@ -1,5 +1,6 @@
 #include "VorellApp/Editor/EditorCenter.h"
 #include "VorellApp/Editor/EditorWindowController.h"
+#include "VorellApp/Interface/Screens.h"
 #include "VorellCore/Defaults/Defaults.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"
@@ -79,7 +80,7 @@ TEST(EditorReopening, AClosedEditorComesBackWhereItsFrameWas) {
   EditorCenter center(stage.store, stage.settings);
   QWidget* window = stage.openShown(center);
   ASSERT_TRUE(window);
-  const QPoint placed = window->frameGeometry().topLeft();
+  const QPoint placed = windowFrame(*window).topLeft();
 
   for (int round = 1; round <= 2; ++round) {
     window->close();
@@ -88,7 +89,7 @@ TEST(EditorReopening, AClosedEditorComesBackWhereItsFrameWas) {
     ASSERT_EQ(center.editor()->window(), window) << round;
     ASSERT_TRUE(VorellTest::waitUntil([&] { return VorellTest::isFramed(*window); }, reopeningPatience)) << round;
 
-    EXPECT_EQ(window->frameGeometry().topLeft(), placed) << round;
+    EXPECT_EQ(windowFrame(*window).topLeft(), placed) << round;
   }
 }
 

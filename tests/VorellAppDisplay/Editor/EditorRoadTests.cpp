@@ -7,6 +7,7 @@
 #include "tests/VorellAppDisplay/DisplayTestSupport.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -96,6 +98,36 @@ std::size_t arrowsIn(const std::filesystem::path& picture) {
   return arrows;
 }
 
+// Settings of a run whose captures open in the editor.
+void settleForTheEditor(const ApplicationRun& run, const std::filesystem::path& captures) {
+  SettingsStore settings(std::make_shared<Vorell::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
+  settings.setCapturesFolder(captures);
+  settings.setAutoCopyToClipboard(false);
+  settings.setAfterCapture(AfterCapture::editor);
+  settings.setShowsLauncher(false);
+  settings.setLogsDetails(true);
+  // The one-time accessibility question would otherwise come up over the editor when the
+  // desktop's accessibility is off.
+  settings.setAskedForAccessibility(true);
+}
+
+// Starts the program and captures the area from (250, 200) to `to` by its shortcut, as a user
+// does; what went wrong, or nothing. `probe` is a point of the backdrop the overlay dims.
+std::string captureByShortcut(X11TestClient& user, const ApplicationRun& run, QProcess& application, QPoint probe,
+                              QPoint to) {
+  SettingsStore reader(std::make_shared<Vorell::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
+  const KeyCombo combo = reader.shortcut(ShortcutAction::imageCapture);
+  if (!run.start(application, run.environment())) return "not started";
+  if (!waitUntil([&] { return run.logSays("shortcuts: 6 of 6 registered"); })) return "no shortcuts";
+  Pointer::moveTo(user, 250, 200);
+  VorellTest::typeCombination(user, combo);
+  if (!waitUntil([&] { return Pointer::screenPixel(user, probe.x(), probe.y()) != 0xc8d2dcu; })) {
+    return "no selection overlay";
+  }
+  drag(user, QPoint(250, 200), to);
+  return {};
+}
+
 // The program's main road: the shortcut, a drag, the picture written and shown in the editor,
 // an arrow drawn there and kept beside the picture, and shown again after the program restarts.
 TEST(EditorRoad, ACaptureOpensInTheEditorWhereAnArrowIsKeptBesideIt) {
@@ -103,17 +135,7 @@ TEST(EditorRoad, ACaptureOpensInTheEditorWhereAnArrowIsKeptBesideIt) {
   X11TestClient user;
   ApplicationRun run;
   const std::filesystem::path captures = run.folder() / "pictures" / "captures";
-  {
-    SettingsStore settings(std::make_shared<Vorell::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
-    settings.setCapturesFolder(captures);
-    settings.setAutoCopyToClipboard(false);
-    settings.setAfterCapture(AfterCapture::editor);
-    settings.setShowsLauncher(false);
-    settings.setLogsDetails(true);
-    // The one-time accessibility question would otherwise come up over the editor when the
-    // desktop's accessibility is off.
-    settings.setAskedForAccessibility(true);
-  }
+  settleForTheEditor(run, captures);
   VorellTest::Backdrop backdrop(0xffc8d2dc);
   backdrop.show();
   QuartersWindow quarters;
@@ -123,17 +145,9 @@ TEST(EditorRoad, ACaptureOpensInTheEditorWhereAnArrowIsKeptBesideIt) {
     return Pointer::screenPixel(user, 300, 250) == 0xdc503cu &&
            Pointer::screenPixel(user, probe.x(), probe.y()) == 0xc8d2dcu;
   }));
-  SettingsStore reader(std::make_shared<Vorell::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
-  const KeyCombo combo = reader.shortcut(ShortcutAction::imageCapture);
-
   QProcess application;
-  ASSERT_TRUE(run.start(application, run.environment()));
-  ASSERT_TRUE(waitUntil([&] { return run.logSays("shortcuts: 6 of 6 registered"); })) << run.log();
-  Pointer::moveTo(user, 250, 200);
-  VorellTest::typeCombination(user, combo);
-  ASSERT_TRUE(waitUntil([&] { return Pointer::screenPixel(user, probe.x(), probe.y()) != 0xc8d2dcu; }))
-      << "no selection overlay";
-  drag(user, QPoint(250, 200), QPoint(850, 650));
+  const std::string started = captureByShortcut(user, run, application, probe, QPoint(850, 650));
+  ASSERT_TRUE(started.empty()) << started << run.log();
 
   ASSERT_TRUE(waitUntil([&] { return VorellTest::picturesIn(captures).size() == 1; })) << run.log();
   const std::filesystem::path picture = VorellTest::picturesIn(captures).front();
@@ -178,6 +192,64 @@ TEST(EditorRoad, ACaptureOpensInTheEditorWhereAnArrowIsKeptBesideIt) {
   again.terminate();
   again.waitForFinished(15000);
   EXPECT_TRUE(shownAgain) << run.log();
+}
+
+// Open… in the editor, by the keyboard as a user does it: the panel takes a typed path, a picture
+// comes on show, and a file that is no picture is told as such.
+TEST(EditorRoad, OpenInTheEditorShowsAPictureAndTellsOfADamagedFile) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X display";
+  X11TestClient user;
+  ApplicationRun run;
+  const std::filesystem::path captures = run.folder() / "pictures" / "captures";
+  std::filesystem::create_directories(captures);
+  settleForTheEditor(run, captures);
+  QImage picture(320, 200, QImage::Format_RGB32);
+  picture.fill(QColor(90, 190, 100));
+  ASSERT_TRUE(picture.save(QString::fromStdString((captures / "opened elsewhere.png").string()), "PNG"));
+  { std::ofstream(captures / "damaged.png") << "not a picture"; }
+  VorellTest::Backdrop backdrop(0xffc8d2dc);
+  backdrop.show();
+  const QPoint probe(QGuiApplication::primaryScreen()->geometry().right() - 60, 60);
+  ASSERT_TRUE(waitUntil([&] { return Pointer::screenPixel(user, probe.x(), probe.y()) == 0xc8d2dcu; }));
+  QProcess application;
+  const std::string started = captureByShortcut(user, run, application, probe, QPoint(650, 500));
+  ASSERT_TRUE(started.empty()) << started << run.log();
+  ASSERT_TRUE(waitUntil([&] { return VorellTest::picturesIn(captures).size() == 3; })) << run.log();
+  std::string captured;
+  for (const auto& file : VorellTest::picturesIn(captures)) {
+    if (file.filename() != "opened elsewhere.png" && file.filename() != "damaged.png") captured = file.filename();
+  }
+  ASSERT_TRUE(waitUntil([&] { return run.logSays("editor: " + captured + " on show with 0 mark(s)"); })) << run.log();
+  ASSERT_TRUE(waitUntil([&] { return windowNamed(captured).has_value(); })) << run.log();
+  VorellTest::serveEvents(300);
+
+  // The panel opens in the captures folder with the file name field holding the keys.
+  const auto openByKeyboard = [&](const std::string& name) {
+    VorellTest::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+o")});
+    const bool panelUp = waitUntil([&] {
+      QProcess active;
+      active.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+      active.waitForFinished(5000);
+      const QString title = QString::fromUtf8(active.readAllStandardOutput()).trimmed();
+      return !title.isEmpty() && title != QString::fromStdString(captured) &&
+             title != QStringLiteral("opened elsewhere.png");
+    });
+    VorellTest::serveEvents(300);
+    VorellTest::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                         QString::fromStdString((captures / name).string())});
+    VorellTest::xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    return panelUp;
+  };
+  ASSERT_TRUE(openByKeyboard("opened elsewhere.png")) << run.log();
+  const bool shown = waitUntil([&] { return run.logSays("editor: opened elsewhere.png on show with 0 mark(s)"); });
+  ASSERT_TRUE(openByKeyboard("damaged.png")) << run.log();
+  const bool told = waitUntil(
+      [&] { return run.log().find("Cannot open damaged.png: This picture cannot be opened") != std::string::npos; });
+  application.terminate();
+  application.waitForFinished(15000);
+
+  EXPECT_TRUE(shown) << run.log();
+  EXPECT_TRUE(told) << run.log();
 }
 
 }  // namespace

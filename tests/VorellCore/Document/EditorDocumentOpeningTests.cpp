@@ -97,6 +97,18 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"marksOfALaterVersion",
                     [](Situation& s) { writeFile(s.folder / "a.vorell.json", R"({"annotations":[],"version":2})"); },
                     EditorError::marksBeyondThisVersion("a.vorell.json")},
+        // A mark this version cannot draw is damage in a file of its own version, a later
+        // writer's only in a later one.
+        FailureCase{
+            "aDamagedMarkOfThisVersion",
+            [](Situation& s) { writeFile(s.folder / "a.vorell.json", R"({"annotations":[{"shape":7}],"version":1})"); },
+            EditorError::unreadableMarks("a.vorell.json")},
+        FailureCase{"anUnknownMarkOfALaterVersion",
+                    [](Situation& s) {
+                      writeFile(s.folder / "a.vorell.json",
+                                R"({"annotations":[{"shape":7}],"oldestReader":1,"version":2})");
+                    },
+                    EditorError::marksBeyondThisVersion("a.vorell.json")},
         FailureCase{"marksDifferUnderTwoNames",
                     [](Situation& s) {
                       fs::remove(s.media);

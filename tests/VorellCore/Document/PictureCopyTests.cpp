@@ -1,5 +1,6 @@
 #include "VorellCore/Document/PictureCopy.h"
 #include "VorellCore/Document/PictureResolution.h"
+#include "VorellCore/Marks/AnnotationStorageFiles.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellCore/Document/EditorErrorPrinting.h"
@@ -237,6 +238,73 @@ TEST_F(PictureCopySaving, ARecoveredEditSavedAsACopyReturnsTheCaptureToItsFiles)
   EXPECT_EQ(decoded(readFile(captures / "both.png")).size(), QSize(24, 24));
   EXPECT_FALSE(document->isReviewingRecovery());
   EXPECT_EQ(document->history().current, (PictureEdit{{}, PictureRect{1, 1, 12, 12}}));
+}
+
+}  // namespace
+
+namespace {
+
+// Edits that could not be kept because the picture was replaced elsewhere can leave only from
+// memory: the copy is the picture as it was opened, with the marks burnt in, and the marks,
+// moved with the crop, become the copy's own sidecar.
+TEST_F(PictureCopySaving, EditsHeldAfterThePictureWasReplacedLeaveAsACopyWithItsOwnMarks) {
+  const struct {
+    const char* name;
+    std::optional<PictureRect> crop;
+    QSize pixels;
+  } cases[] = {{"whole.png", std::nullopt, {captureWidth, captureHeight}},
+               {"cropped.png", PictureRect{4, 2, 10, 8}, {20, 16}}};
+  int second = 0;
+  for (const auto& each : cases) {
+    const fs::path capture = captures / ("shot " + std::to_string(second++) + ".png");
+    writeFile(capture, capturedAtScaleTwo());
+    auto opened = VorellTest::openedDocument(capture);
+    ASSERT_TRUE(opened) << each.name;
+    opened->apply(PictureEdit{{blockMark({6, 6, 4, 4})}, each.crop});
+    QImage other(8, 8, QImage::Format_RGB32);
+    other.fill(Qt::white);
+    ASSERT_TRUE(other.save(QString::fromStdString(capture.string()), "PNG"));
+    // As the editor does once it finds the marks cannot go onto the new picture: held on show.
+    opened->addAnnotations({blockMark({12, 8, 4, 4})});
+    ASSERT_TRUE(PictureCopy::isHeldOnlyInMemory(opened->inspect())) << each.name;
+
+    const auto outcome = PictureCopy::save(*opened, captures / each.name);
+
+    ASSERT_TRUE(std::holds_alternative<PictureCopy::Saved>(outcome))
+        << each.name << ": " << PictureCopy::notice(outcome).text;
+    const QImage copy = decoded(readFile(captures / each.name)).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(copy.size(), each.pixels) << each.name;
+    const PicturePoint corner = each.crop ? PicturePoint{each.crop->x, each.crop->y} : PicturePoint{0, 0};
+    EXPECT_EQ(copy.pixel(0, 0), gradient().pixel(static_cast<int>(corner.x * 2), static_cast<int>(corner.y * 2)))
+        << each.name << ": the picture as it was opened";
+    EXPECT_NE(copy.pixel(static_cast<int>((13 - corner.x) * 2), static_cast<int>((9 - corner.y) * 2)),
+              gradient().pixel(26, 18))
+        << each.name << ": the marks burnt in";
+    const PictureEdit beside = AnnotationStorage::edit(captures / each.name);
+    ASSERT_EQ(beside.annotations.size(), 2u) << each.name;
+    EXPECT_EQ(beside.annotations[1]->bounds().x, 12 - corner.x) << each.name;
+    EXPECT_EQ(beside.crop, std::nullopt) << each.name;
+    EXPECT_TRUE(opened->hasUnkeptChanges()) << each.name << ": the capture's own files are not touched";
+  }
+}
+
+// The copy still never goes over the capture or a name tied to edits.
+TEST_F(PictureCopySaving, EditsHeldOnlyInMemoryAreNotSavedOverTheCaptureOrAnotherCapturesEdits) {
+  document->apply(PictureEdit{{blockMark({2, 2, 6, 6})}, std::nullopt});
+  writeFile(captures / "b.png", "another capture");
+  writeFile(captures / "b.vorell.json", R"({"annotations":[],"crop":[[1,1],[12,12]],"version":1})");
+  QImage other(8, 8, QImage::Format_RGB32);
+  other.fill(Qt::white);
+  ASSERT_TRUE(other.save(QString::fromStdString(media.string()), "PNG"));
+  document->addAnnotations({blockMark({12, 8, 4, 4})});
+  ASSERT_TRUE(PictureCopy::isHeldOnlyInMemory(document->inspect()));
+  const std::string replaced = readFile(media);
+
+  EXPECT_TRUE(std::holds_alternative<PictureCopy::OverCapture>(save(media)));
+  EXPECT_TRUE(std::holds_alternative<PictureCopy::NameRefused>(save(captures / "b.png")));
+
+  EXPECT_EQ(readFile(media), replaced);
+  EXPECT_EQ(readFile(captures / "b.png"), "another capture");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -435,7 +436,13 @@ TEST(Thumbnails, The601stWaitingVideoPushesOutTheOldestWaitingOne) {
   EXPECT_FALSE(waiting.front().last);
   EXPECT_EQ(waiting[1].count, 0);
   gate.openUp();
-  ASSERT_TRUE(VorellTest::eventually([&] { return newest.count == 1; }, 60000));
+  // Two slots run side by side: the newest can be answered before the one ahead of it is.
+  ASSERT_TRUE(VorellTest::eventually(
+      [&] {
+        return newest.count == 1 &&
+               std::all_of(waiting.begin() + 1, waiting.end(), [](const Deliveries& each) { return each.count == 1; });
+      },
+      60000));
   EXPECT_TRUE(newest.last);
   EXPECT_TRUE(running.front().last);
   EXPECT_EQ(videos.calls.load(), static_cast<int>(Thumbnails::videoSlots + Thumbnails::mostWaitingVideos));

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "VorellApp/Interface/NoticeKind.h"
+#include "VorellCore/Capture/CaptureTarget.h"
+#include "VorellCore/Capture/Display.h"
+#include "VorellCore/Capture/PixelSize.h"
+#include "VorellCore/Placement/MessagePlacement.h"
+#include "VorellCore/Recording/PauseTimeline.h"
+#include "VorellCore/Recording/RecordingPhase.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QRectF>
+#include <QScreen>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Vorell {
+
+class CaptureStore;
+class HotkeyCenter;
+class RecordingFrameOverlay;
+class RecordingToolbar;
+class SelectionOverlay;
+class SettingsStore;
+
+// Screen recording as the user sees it: the area is chosen with the selection overlay, then
+// the recording frame and the toolbar stand over the chosen screen, where the area can be
+// moved, resized or set to a standard size, while the session holds its hot keys; ending the
+// session tidies everything away. One session at a time; main thread only.
+class RecordingCoordinator {
+public:
+  using Answer = std::function<void(std::optional<CaptureTarget>)>;
+
+  // What the coordinator reads of and does to the system; tests give their own.
+  struct Sources {
+    // True when the screen may be read; otherwise asks for it, says so and answers false.
+    std::function<bool()> ensureScreenRecordingPermission;
+    std::function<std::vector<Display>()> displays;
+    // Opens the selection; the answer comes once, on the main thread.
+    std::function<void(Answer)> beginSelection;
+    // Ends an open selection without an answer.
+    std::function<void()> endSelection;
+    // Qt's screen that shows the display (the RandR monitor of the same name); none when none.
+    std::function<QScreen*(const Display&)> screenOf;
+    std::function<bool()> compositingManagerRuns;
+    // The display as it was pictured when the area began to be chosen; none when it was not.
+    std::function<std::optional<QImage>(const Display&)> pictureAtStart;
+    std::function<void(const QString& text, NoticeKind kind, const MessagePlace& place, double seconds)> showNotice;
+    // The selection overlay behind beginSelection, when it is the real one.
+    std::shared_ptr<SelectionOverlay> overlay;
+
+    // The live system: a selection overlay of its own over the owner's hot-key centre.
+    static Sources live(HotkeyCenter& hotkeys, SettingsStore& settings);
+  };
+
+  // One session: the recorded display and its screen, the frame over it and the toolbar. The
+  // area is the frame view's region, in points from the display's top-left corner.
+  struct Session {
+    Display display;
+    QPointer<QScreen> screen;
+    std::unique_ptr<RecordingFrameOverlay> frame;
+    std::unique_ptr<RecordingToolbar> toolbar;
+    RecordingPhase phase = RecordingPhase::ready;
+    PauseTimeline clock;
+    double startedAt = 0;
+
+    Session();
+    ~Session();
+    Session(Session&&) noexcept;
+    Session& operator=(Session&&) noexcept;
+  };
+
+  RecordingCoordinator(SettingsStore& settings, CaptureStore& store, HotkeyCenter& hotkeys, Sources sources);
+  // The coordinator of the running application; the three outlive it.
+  static std::unique_ptr<RecordingCoordinator> live(SettingsStore& settings, CaptureStore& store,
+                                                    HotkeyCenter& hotkeys);
+  ~RecordingCoordinator();
+  RecordingCoordinator(const RecordingCoordinator&) = delete;
+  RecordingCoordinator& operator=(const RecordingCoordinator&) = delete;
+
+  // The record command: stops a running recording, or starts choosing an area.
+  void recordCommand();
+  // Brings the coordinator to rest (the selection ended, the session ended) and runs the
+  // closure once it is idle; a closure kept earlier and not yet run is dropped.
+  void finishRecordingThen(std::function<void()> done);
+
+  // Set by the owner.
+  std::function<void(const std::filesystem::path&)> onVideoSaved;
+  // True while recording or paused.
+  std::function<void(bool)> onCapturingChanged;
+  // True while an area is being chosen or a session exists.
+  std::function<void(bool)> onActiveChanged;
+
+  bool isSelecting() const { return isSelecting_; }
+  const Session* session() const { return session_.get(); }
+  bool isActive() const { return session_ != nullptr || isSelecting_; }
+  bool isCapturing() const { return session_ != nullptr && session_->phase.isCapturing(); }
+  bool holdsEscape() const { return holdsEscape_; }
+  // Null when the selection comes from elsewhere (tests).
+  SelectionOverlay* overlay() const { return sources_.overlay.get(); }
+  // The scale the area is turned into pixels at: 1 when HiDPI video is scaled down, else the
+  // display's own.
+  double effectiveScale() const;
+
+  // The session's steps, for its closures and the phases that follow.
+  void areaChosen(std::optional<CaptureTarget> target, const std::vector<Display>& displays);
+  void enterReady();
+  void presetFitCheck(PixelSize size);
+  void showRegionSize();
+  void placeToolbarByRegion();
+  void handleRecordingEvent(RecordingPhase::Event event);
+  void toggleFromHotkey();
+  void updateEscapeHotkey();
+  void updateActive();
+  void updateCapturing();
+  void closeScreenDraw();
+  void endRecordingSession();
+
+private:
+  void beginRecordingSession(const Display& display, QScreen* screen, const QRectF& rect);
+  void sessionRegionChanged();
+  QRectF area() const;
+  QRectF displayBounds() const;
+  // A closure that runs the step while the coordinator lives.
+  std::function<void()> guarded(void (RecordingCoordinator::*step)());
+
+  SettingsStore& settings_;
+  // Names the recorded file once recording runs.
+  [[maybe_unused]] CaptureStore& store_;
+  HotkeyCenter& hotkeys_;
+  Sources sources_;
+  std::unique_ptr<Session> session_;
+  bool isSelecting_ = false;
+  bool wasActive_ = false;
+  bool announcedCapturing_ = false;
+  bool holdsEscape_ = false;
+  std::function<void()> whenIdle_;
+  std::shared_ptr<bool> alive_;
+};
+
+}  // namespace Vorell
