@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Vorell {
 
@@ -71,13 +72,16 @@ CountdownBadge::CountdownBadge(int seconds) : remaining_(seconds) {
   setTextColor(number_, onColorForeground());
   hint_ = new QLabel(phrase(u"Esc 取消", u"Esc cancels", language));
   hint_->setAlignment(Qt::AlignCenter);
-  QFont hintFont = interfaceFont(false, language, 11, FontWeight::medium);
-  hintFont.setPointSizeF(countdownHintSize(QFontMetricsF(hintFont).horizontalAdvance(hint_->text())));
-  hint_->setFont(hintFont);
+  // Sizes are whole pixels: rounding down keeps a shrunk hint inside its 80 points.
+  const double widthAtEleven =
+      QFontMetricsF(interfaceFont(false, language, 11, FontWeight::medium)).horizontalAdvance(hint_->text());
+  hint_->setFont(interfaceFont(false, language, std::floor(countdownHintSize(widthAtEleven)), FontWeight::medium));
   // The view keeps the colour's address, so the colour lives as long as the program.
   static const NamedColor hintColor = onColorForeground().withAlpha(0.9);
   setTextColor(hint_, hintColor);
   auto* stack = new QVBoxLayout(click);
+  // The style's margins would narrow the hint's line below the glass's width.
+  stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(0);
   stack->addStretch(1);
   stack->addWidget(number_);

@@ -27,12 +27,14 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <utility>
 
 #include "VorellPlatform/Accessibility/AccessibilityBus.h"
 #include "VorellPlatform/Keys/GlobalKeys.h"
@@ -61,6 +63,7 @@ AppDelegate::AppDelegate(SettingsStore& settings, std::unique_ptr<CommandParts> 
   terminateApplication = [] { QCoreApplication::quit(); };
   trashMover = moveCaptureToTrash;
   playSound = [] { VorellPlatform::playCaptureSound(); };
+  hasTray = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
   quitParts_.openInEditor = [this](const std::filesystem::path& file) { parts_->openCapture(file); };
   // The key texts shown under the panel's buttons and the bar's tips follow the new combinations.
   globalShortcuts_.onRegistered = [this] {
@@ -81,15 +84,27 @@ LauncherBar& AppDelegate::launcher() {
 }
 
 void AppDelegate::flipLauncher() {
-  settings_.setShowsLauncher(!settings_.showsLauncher());
+  // The bar shown as the way in is put away by the first flip; the setting already says so.
+  if (!std::exchange(barShowsAsTheWayIn_, false)) settings_.setShowsLauncher(!settings_.showsLauncher());
   applySettings();
   if (settings_.showsLauncher()) return;
   const std::string keys = settings_.shortcut(ShortcutAction::toggleLauncher).displayText();
-  showNotice(QString::fromStdString(phrase(
-                 "工具列已隱藏。點系統匣的 Vorell 圖示選「顯示工具列」，或按 " + keys + " 叫回",
-                 "The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press " + keys,
-                 currentInterfaceLanguage())),
-             NoticeKind::info, MessagePlace::bottom(), 4);
+  const InterfaceLanguage language = currentInterfaceLanguage();
+  const std::string text =
+      hasTray()
+          ? phrase("工具列已隱藏。點系統匣的 Vorell 圖示選「顯示工具列」，或按 " + keys + " 叫回",
+                   "The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press " + keys,
+                   language)
+          : phrase("工具列已隱藏。按 " + keys + " 叫回", "The bar is put away. Press " + keys + " to bring it back.",
+                   language);
+  showNotice(QString::fromStdString(text), NoticeKind::info, MessagePlace::bottom(), 4);
+}
+
+void AppDelegate::showBarAsTheWayIn() {
+  if (hasTray() || (launcher_ && launcher_->isShown()) || launcherIsAside_) return;
+  log("tray: none on this desktop; the bar shows so that Vorell can be reached");
+  barShowsAsTheWayIn_ = true;
+  launcher().setShown(true);
 }
 
 MainMenuActions AppDelegate::mainMenuActions() {
@@ -139,7 +154,7 @@ void AppDelegate::applySettings() {
   setLogsDetailsFlag(settings_.logsDetails());
   if (launcher_) {
     launcher_->applyConcealing();
-    const bool wanted = settings_.showsLauncher();
+    const bool wanted = settings_.showsLauncher() || barShowsAsTheWayIn_;
     if (launcher_->isShown() != wanted) {
       if (wanted && !launcherIsAside_) {
         launcher_->openUnfolded();
@@ -332,6 +347,7 @@ void AppDelegate::accessibilityAnswered(AccessibilityQuestion::Answer answer) {
 
 void AppDelegate::answerAnotherLaunch() {
   bringAllWindowsForward();
+  showBarAsTheWayIn();
 }
 
 // --- Quitting -------------------------------------------------------------------------------

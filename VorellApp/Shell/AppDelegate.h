@@ -171,6 +171,12 @@ public:
   LauncherBar& launcher();
   // Shows or puts the bar away by its setting, and tells how to bring it back.
   void flipLauncher();
+  // Whether the desktop has a tray to hold the icon now; tests give their own answer.
+  std::function<bool()> hasTray;
+  // Without a tray the bar is the one way in: it shows for this run, whatever the settings
+  // say, until the user puts it away. Nothing happens with a tray or a bar already shown.
+  void showBarAsTheWayIn();
+  bool barShowsAsTheWayIn() const { return barShowsAsTheWayIn_; }
   bool launcherIsAside() const { return launcherIsAside_; }
   // What the main menu's own items do.
   MainMenuActions mainMenuActions();
@@ -201,6 +207,7 @@ private:
   std::unique_ptr<StatusMenuController> statusMenu_;
   std::unique_ptr<LauncherBar> launcher_;
   bool launcherIsAside_ = false;
+  bool barShowsAsTheWayIn_ = false;
   // After the bar, whose events it follows.
   std::unique_ptr<BarPlacement> barPlacement_;
   // Last: the parts register keys in `hotkeys_` and go before it.

@@ -23,8 +23,9 @@ namespace {
 
 // An ordinary window of ours: visible, not one of the floating panels.
 bool isOrdinaryWindow(const QWindow* window) {
+  // The type, not bits of the flags: every kind of window, the ordinary one too, has the
+  // window bit that tool windows, pop-ups and tips are made of.
   return window != nullptr && window->isVisible() && window->isTopLevel() && !isOwnPanel(window) &&
-         !(window->flags() & (Qt::Tool | Qt::Popup | Qt::ToolTip | Qt::SplashScreen)) &&
          (window->type() == Qt::Window || window->type() == Qt::Dialog);
 }
 

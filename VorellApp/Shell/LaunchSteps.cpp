@@ -108,6 +108,7 @@ void LaunchSteps::openBar() {
     }
   }
   launcher.setShown(settings.showsLauncher());
+  delegate_.showBarAsTheWayIn();
 }
 
 void LaunchSteps::prepareEditorAhead() {

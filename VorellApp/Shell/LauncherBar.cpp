@@ -355,11 +355,23 @@ void LauncherBar::placeFrame(const QRect& frame) {
 }
 
 void LauncherBar::relayout() {
-  // The row's size changes with the pieces it shows; every layout above it must ask again.
-  row_->updateGeometry();
+  // A piece's size comes up through layouts nested inside it (the button's words, its glass,
+  // its caption), each of which would hear of a change only in a later turn of the event loop
+  // and meanwhile answer the size it had: all of them are asked afresh now.
+  for (QWidget* view : row_->views) {
+    for (QWidget* inner : view->findChildren<QWidget*>()) {
+      if (QLayout* layout = inner->layout()) layout->invalidate();
+      inner->updateGeometry();
+    }
+    if (QLayout* layout = view->layout()) layout->invalidate();
+    view->updateGeometry();
+  }
+  // The row's size changes with the pieces it shows; every layout above it must ask again, and
+  // forget the size it kept for the widget it holds.
   for (QWidget* view = row_; view != nullptr; view = view->parentWidget()) {
     if (QLayout* layout = view->layout()) layout->invalidate();
     if (view == panel_) break;
+    view->updateGeometry();
   }
   panel_->layout()->activate();
 }

@@ -119,6 +119,9 @@ void Puck::paintEvent(QPaintEvent*) {
 
 void Puck::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
+    // The tip would stand over the menu, and the menu's grab keeps the pointer's leaving from
+    // ever taking it down.
+    HoverTip::shared().hide();
     if (!menuMaker) return;
     if (QMenu* menu = menuMaker()) {
       menu->setAttribute(Qt::WA_DeleteOnClose);

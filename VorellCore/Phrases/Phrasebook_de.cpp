@@ -12,6 +12,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Der Aufnahmeordner lässt sich nicht öffnen: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
      "Die Leiste ist weggeräumt. Klicken Sie auf das Vorell-Symbol in der Menüleiste und wählen Sie „Leiste zeigen“, oder drücken Sie %@"},
+    {"The bar is put away. Press %@ to bring it back.",
+     "Die Leiste ist weggeräumt. Drücken Sie %@, um sie zurückzuholen."},
     {"Allow Accessibility to pick out part of a window, such as a sidebar. Capturing works without it too.",
      "Erlauben Sie die Bedienungshilfen, um einen Teil eines Fensters wie eine Seitenleiste auszuwählen. Aufnehmen geht auch ohne."},
     {"Moved to the Trash: %@",

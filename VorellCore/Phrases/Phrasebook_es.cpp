@@ -12,6 +12,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "No se puede abrir la carpeta de capturas: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
      "La barra está guardada. Haz clic en el icono de Vorell en la barra de menús y elige Mostrar barra, o pulsa %@"},
+    {"The bar is put away. Press %@ to bring it back.",
+     "La barra está guardada. Pulsa %@ para que vuelva."},
     {"Allow Accessibility to pick out part of a window, such as a sidebar. Capturing works without it too.",
      "Permite la accesibilidad para elegir una parte de una ventana, como una barra lateral. La captura funciona también sin ella."},
     {"Moved to the Trash: %@",

@@ -12,6 +12,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Impossible d’ouvrir le dossier des captures : %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
      "La barre est rangée. Cliquez sur l’icône de Vorell dans la barre des menus et choisissez Afficher la barre, ou appuyez sur %@"},
+    {"The bar is put away. Press %@ to bring it back.",
+     "La barre est rangée. Appuyez sur %@ pour la faire revenir."},
     {"Allow Accessibility to pick out part of a window, such as a sidebar. Capturing works without it too.",
      "Autorisez l’accessibilité pour choisir une partie d’une fenêtre, comme une barre latérale. La capture fonctionne aussi sans."},
     {"Moved to the Trash: %@",

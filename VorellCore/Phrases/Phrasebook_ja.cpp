@@ -12,6 +12,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "キャプチャフォルダを開けません：%@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
      "バーはしまわれています。メニューバーのVorellアイコンをクリックして「バーを表示」を選ぶか、%@ を押してください"},
+    {"The bar is put away. Press %@ to bring it back.",
+     "バーはしまわれています。%@ を押すと戻ります。"},
     {"Allow Accessibility to pick out part of a window, such as a sidebar. Capturing works without it too.",
      "サイドバーなどウインドウの一部を選ぶには、アクセシビリティを許可してください。許可しなくてもキャプチャはできます。"},
     {"Moved to the Trash: %@",

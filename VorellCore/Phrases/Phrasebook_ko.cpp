@@ -12,6 +12,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "캡처 폴더를 열 수 없습니다: %@"},
     {"The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
      "막대가 치워져 있습니다. 메뉴 막대의 Vorell 아이콘을 클릭하고 막대 보기를 선택하거나 %@ 키를 누르십시오"},
+    {"The bar is put away. Press %@ to bring it back.",
+     "막대가 치워져 있습니다. 다시 보려면 %@ 키를 누르십시오."},
     {"Allow Accessibility to pick out part of a window, such as a sidebar. Capturing works without it too.",
      "사이드바처럼 윈도우의 일부를 고르려면 손쉬운 사용을 허용하십시오. 허용하지 않아도 캡처는 됩니다."},
     {"Moved to the Trash: %@",

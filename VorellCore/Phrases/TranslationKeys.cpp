@@ -9,6 +9,7 @@ namespace {
 constexpr auto keys = std::to_array<std::string_view>({
     "Cannot open the captures folder: %@",
     "The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press %@",
+    "The bar is put away. Press %@ to bring it back.",
     "Allow Accessibility to pick out part of a window, such as a sidebar. Capturing works without it too.",
     "Moved to the Trash: %@",
     "It could not be moved to the Trash: %@",

@@ -55,6 +55,16 @@ std::string desktopEntryExecArgument(const std::string& argument) {
   return valueEscaped(written);
 }
 
+std::string autostartExecValue(const std::filesystem::path& program) {
+  const std::string path = program.string();
+  if (path.find('%') == std::string::npos) return desktopEntryExecArgument(path);
+  // Launchers expand "%%" to "%" only when they start the entry; GLib looks the unexpanded
+  // first word up as a program before that and refuses the entry when it is not found. A shell
+  // that runs its first argument keeps the doubled percent out of the first word.
+  return desktopEntryExecArgument("/bin/sh") + " -c " + desktopEntryExecArgument("exec \"$0\"") + " " +
+         desktopEntryExecArgument(path);
+}
+
 std::string autostartEntryText(const std::string& name, const std::filesystem::path& program) {
   return "[Desktop Entry]\n"
          "Type=Application\n"
@@ -62,7 +72,7 @@ std::string autostartEntryText(const std::string& name, const std::filesystem::p
          valueEscaped(name) +
          "\n"
          "Exec=" +
-         desktopEntryExecArgument(program.string()) +
+         autostartExecValue(program) +
          "\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";

@@ -12,6 +12,10 @@ namespace Vorell {
 // carriage return).
 std::string desktopEntryExecArgument(const std::string& argument);
 
+// The Exec value that starts the program with no arguments, in a form both the desktop entry
+// rules and GLib's launcher read back as that program, whatever characters its path holds.
+std::string autostartExecValue(const std::filesystem::path& program);
+
 // The whole autostart entry that starts the program at login.
 std::string autostartEntryText(const std::string& name, const std::filesystem::path& program);
 

@@ -1,15 +1,11 @@
 #include "VorellCore/Sidecars/CaptureRemoval.h"
 
+#include "VorellCore/Files/Trash.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 #include "VorellCore/Sidecars/SidecarFile.h"
 #include "VorellCore/Sidecars/SidecarStem.h"
 #include "VorellCore/Sidecars/UnicodeForms.h"
-
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
-#include <QString>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -111,19 +107,9 @@ std::variant<std::vector<std::filesystem::path>, Failure> filesToTrash(const std
   return moved;
 }
 
-std::optional<std::string> moveToTrash(const std::filesystem::path& url) {
-  // Without the user's data folder Qt's move to the Trash puts the file in a "files" folder
-  // under the working folder; make it first, as a file manager would.
-  QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  if (data.isEmpty() || !QDir().mkpath(data)) return "no data folder for the Trash";
-  QFile file(QFile::decodeName(url.c_str()));
-  if (file.moveToTrash()) return std::nullopt;
-  return file.errorString().toStdString();
-}
-
 std::variant<std::vector<std::filesystem::path>, Failure> trashCapture(const std::filesystem::path& media) {
   auto result = filesToTrash(
-      media, [](const std::filesystem::path& url) { return SidecarFile::pathMayExist(url); }, moveToTrash);
+      media, [](const std::filesystem::path& url) { return SidecarFile::pathMayExist(url); }, Trash::moveToTrash);
   if (auto* moved = std::get_if<std::vector<std::filesystem::path>>(&result)) {
     log("moved to the Trash: " + std::to_string(moved->size()) + " file(s)");
   }

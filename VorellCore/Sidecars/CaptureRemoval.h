@@ -40,9 +40,6 @@ std::variant<std::vector<std::filesystem::path>, Failure> filesToTrash(const std
                                                                        const ExistenceCheck& exists,
                                                                        const TrashAction& action);
 
-// The freedesktop Trash of the user's data folder.
-std::optional<std::string> moveToTrash(const std::filesystem::path& url);
-
 // Moves a capture and its own edits to the Trash, as the application does, and logs it.
 std::variant<std::vector<std::filesystem::path>, Failure> trashCapture(const std::filesystem::path& media);
 

@@ -5,9 +5,10 @@
 
 namespace VorellPlatform {
 
-// Tells when another window becomes the active one or the desktop switches to another
-// workspace, as the window manager announces both on the root window. The calls come
-// through the application's own X connection, on the main thread.
+// Tells when another window becomes the active one, the active window's state changes (it goes
+// full screen or leaves it) or the desktop switches to another workspace, as the window manager
+// announces them on the root window and the active window. The calls come through the
+// application's own X connection, on the main thread.
 class DesktopSwitchWatch {
 public:
   explicit DesktopSwitchWatch(std::function<void()> onSwitch);

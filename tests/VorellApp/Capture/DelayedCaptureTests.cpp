@@ -7,7 +7,9 @@
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
+#include <QLayout>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -209,6 +211,27 @@ TEST(CountdownBadgeTest, TheHintShrinksToEightyPointsButNeverBelowNine) {
   EXPECT_DOUBLE_EQ(countdownHintSize(80), 11);
   EXPECT_DOUBLE_EQ(countdownHintSize(88), 10);
   EXPECT_DOUBLE_EQ(countdownHintSize(200), 9);
+}
+
+// In every language the hint is laid out whole inside the glass: shrunk to 80 points where it
+// is wider, but never below 9.
+TEST(CountdownBadgeTest, TheHintFitsInEveryLanguage) {
+  for (const InterfaceLanguage language : InterfaceLanguage::allCases()) {
+    InterfaceLanguageOverride shown{language};
+    CountdownBadge badge(3);
+    badge.panel()->ensurePolished();
+    for (QWidget* widget : badge.panel()->findChildren<QWidget*>()) {
+      if (widget->layout()) widget->layout()->activate();
+    }
+
+    const QFont font = badge.hint()->font();
+    const double width = QFontMetricsF(font).horizontalAdvance(badge.hint()->text());
+    const double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
+
+    EXPECT_LE(width, badge.hint()->contentsRect().width()) << language.code();
+    EXPECT_TRUE(width <= 80 || size == 9) << language.code() << ": " << width << " at " << size;
+    EXPECT_GE(size, 9.0) << language.code();
+  }
 }
 
 TEST(CountdownBadgeTest, WritesItsPictureForReviewByEye) {

@@ -1,3 +1,4 @@
+#include "tests/Support/ApplicationRun.h"
 #include "tests/Support/FakeGlobalKeys.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellAppDisplay/DisplayTestSupport.h"
@@ -12,10 +13,15 @@
 #include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSystemTrayIcon>
+
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,6 +173,113 @@ TEST(TrayOnDisplayTest, QuitVorellClosesThePanelAndAsksToQuit) {
   EXPECT_TRUE(asked);
   EXPECT_EQ(fixture.calls, (std::vector<std::string>{"quit"}));
   EXPECT_FALSE(fixture.controller.panel().isOpen());
+}
+
+}  // namespace
+
+namespace {
+
+// An X display of its own with no tray on it, as a bare window manager session has.
+class DisplayWithoutTray {
+public:
+  DisplayWithoutTray() {
+    server_.start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                   QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    // The server writes its display number once it takes connections.
+    while (server_.state() != QProcess::NotRunning && !server_.canReadLine()) server_.waitForReadyRead(1000);
+    const QString number = QString::fromUtf8(server_.readLine()).trimmed();
+    if (!number.isEmpty()) name_ = QStringLiteral(":") + number;
+  }
+  ~DisplayWithoutTray() {
+    server_.terminate();
+    server_.waitForFinished(10000);
+  }
+  DisplayWithoutTray(const DisplayWithoutTray&) = delete;
+  DisplayWithoutTray& operator=(const DisplayWithoutTray&) = delete;
+
+  const QString& name() const { return name_; }
+
+  // The mapped top-level windows, as any client of the display sees them.
+  std::vector<QRect> shownWindows() const {
+    std::vector<QRect> shown;
+    xcb_connection_t* connection = xcb_connect(name_.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+      xcb_disconnect(connection);
+      return shown;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    if (auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr)) {
+      const xcb_window_t* children = xcb_query_tree_children(tree);
+      for (int index = 0; index < xcb_query_tree_children_length(tree); ++index) {
+        auto* attributes = xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, children[index]), nullptr);
+        auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[index]), nullptr);
+        if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+          shown.emplace_back(geometry->x, geometry->y, geometry->width, geometry->height);
+        }
+        std::free(attributes);
+        std::free(geometry);
+      }
+      std::free(tree);
+    }
+    xcb_disconnect(connection);
+    return shown;
+  }
+  // Whether the bar shows: the one window that hangs under the top of the screen (a notice
+  // stands at the bottom).
+  bool barShows() const {
+    const auto windows = shownWindows();
+    return std::any_of(windows.begin(), windows.end(), [](const QRect& window) { return window.top() < 200; });
+  }
+
+  bool press(const QString& keys) const {
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), name_);
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+    return tool.waitForFinished(10000) && tool.exitCode() == 0;
+  }
+
+private:
+  QProcess server_;
+  QString name_;
+};
+
+// With no tray and the bar put away in the settings, the bar is the way in: it shows at the
+// start, and after it was put away again a second launch brings it back.
+TEST(NoTrayTest, TheBarShowsAtStartAndAgainForASecondLaunch) {
+  DisplayWithoutTray display;
+  ASSERT_FALSE(display.name().isEmpty());
+  VorellTest::ApplicationRun run;
+  {
+    SettingsStore settings(std::make_shared<Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
+    settings.setShowsLauncher(false);
+  }
+  const auto environment = run.environment([&](QProcessEnvironment& values) {
+    values.insert(QStringLiteral("DISPLAY"), display.name());
+    values.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  });
+  QProcess first;
+  ASSERT_TRUE(run.start(first, environment));
+
+  const bool shownAtStart = waitFor([&] { return display.barShows(); }, 20000);
+  const bool keysPressed = display.press(QStringLiteral("alt+super+h"));
+  const bool putAway = waitFor([&] { return !display.barShows(); }, 20000);
+  QProcess second;
+  const bool secondStarted = run.start(second, environment);
+  const bool secondEnded = second.waitForFinished(20000);
+  const bool shownAgain = waitFor([&] { return display.barShows(); }, 20000);
+  first.terminate();
+  first.waitForFinished(15000);
+
+  EXPECT_TRUE(shownAtStart) << run.log();
+  EXPECT_TRUE(keysPressed);
+  EXPECT_TRUE(putAway) << run.log();
+  EXPECT_TRUE(secondStarted && secondEnded);
+  EXPECT_TRUE(shownAgain) << run.log();
+  EXPECT_TRUE(run.logSays("tray: none on this desktop; the bar shows so that Vorell can be reached")) << run.log();
 }
 
 }  // namespace

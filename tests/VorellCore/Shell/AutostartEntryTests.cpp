@@ -1,5 +1,10 @@
 #include "tests/Support/CaseName.h"
+#include "tests/Support/TemporaryFolder.h"
 #include "VorellCore/Shell/AutostartEntry.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +93,16 @@ std::optional<std::vector<std::string>> launcherArguments(const std::string& val
   return arguments;
 }
 
+// The program a launcher starts for these arguments: the one argument, or the one a shell is
+// told to run in its place; none for anything else.
+std::optional<std::string> startedProgram(const std::vector<std::string>& arguments) {
+  if (arguments.size() == 1) return arguments.front();
+  if (arguments.size() == 4 && arguments[0] == "/bin/sh" && arguments[1] == "-c" && arguments[2] == "exec \"$0\"") {
+    return arguments[3];
+  }
+  return std::nullopt;
+}
+
 std::string execValue(const std::string& entry) {
   std::istringstream lines(entry);
   std::string line;
@@ -112,8 +127,9 @@ TEST_P(AutostartEntryTest, ExecReadsBackAsTheOneProgramPath) {
 
   const auto arguments = launcherArguments(execValue(entry));
   ASSERT_TRUE(arguments.has_value()) << entry;
-  ASSERT_EQ(arguments->size(), 1u) << entry;
-  EXPECT_EQ(arguments->front(), program) << entry;
+  EXPECT_EQ(startedProgram(*arguments), program) << entry;
+  // GLib looks the first word up as a program before it expands "%%".
+  EXPECT_EQ(arguments->front().find('%'), std::string::npos) << entry;
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, AutostartEntryTest,
@@ -124,6 +140,45 @@ INSTANTIATE_TEST_SUITE_P(Paths, AutostartEntryTest,
                                            PathCase{"backslashes", "/tmp/back\\slash\\\\double/vorell"},
                                            PathCase{"shellCharacters", "/tmp/x;rm -rf ~|&(y)*?#<>'/vorell"},
                                            PathCase{"newlineAndTab", "/tmp/line\nbreak\ttab/vorell"}),
+                         VorellTest::CaseName());
+
+// The written entry as the desktop reads it: desktop-file-validate accepts it and GLib's
+// launcher starts the program at its path (which writes the path it was started as).
+class AutostartLaunchTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(AutostartLaunchTest, GioLaunchStartsTheProgram) {
+  VorellTest::TemporaryFolder folder;
+  const std::filesystem::path program = folder / GetParam().program / "vorell";
+  std::filesystem::create_directories(program.parent_path());
+  const std::filesystem::path started = folder / "started";
+  VorellTest::writeFile(program, "#!/bin/sh\nprintf %s \"$0\" > '" + (folder / "writing").string() + "' && mv '" +
+                                     (folder / "writing").string() + "' '" + started.string() + "'\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  const std::filesystem::path entry = folder / "app.vorell.Vorell.desktop";
+  VorellTest::writeFile(entry, autostartEntryText("Vorell", program));
+
+  QProcess validate;
+  validate.start(QStringLiteral("desktop-file-validate"), {QString::fromStdString(entry.string())});
+  validate.waitForFinished(-1);
+  const QString complaints = QString::fromUtf8(validate.readAll());
+  QProcess launch;
+  launch.start(QStringLiteral("gio"), {QStringLiteral("launch"), QString::fromStdString(entry.string())});
+  launch.waitForFinished(-1);
+  QElapsedTimer waited;
+  waited.start();
+  while (!std::filesystem::exists(started) && launch.exitCode() == 0 && waited.elapsed() < 30000) QThread::msleep(20);
+
+  EXPECT_EQ(validate.exitCode(), 0) << complaints.toStdString();
+  EXPECT_TRUE(complaints.isEmpty()) << complaints.toStdString();
+  EXPECT_EQ(launch.exitCode(), 0) << launch.readAllStandardError().toStdString();
+  EXPECT_EQ(VorellTest::readFile(started), program.string()) << VorellTest::readFile(entry);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, AutostartLaunchTest,
+                         ::testing::Values(PathCase{"plain", "apps"}, PathCase{"spaceAndPercent", "My Apps/100% sure"},
+                                           PathCase{"fieldCodeLookAlike", "%f/%U"},
+                                           PathCase{"quoteDollarBacktick", "a\"b/$HOME/`id`"},
+                                           PathCase{"equalsAndPercent", "a=b%c"}),
                          VorellTest::CaseName());
 
 TEST(AutostartEntryTest, IsAnApplicationEntryThatStartsAtLogin) {
