@@ -27,6 +27,8 @@ using Vorell::KeptSpans;
 namespace {
 
 enum Watched : std::uint64_t { pauseWatch = 1, timeWatch = 2 };
+// Replies to seeks carry this bit with the seek's number.
+constexpr std::uint64_t seekReply = std::uint64_t{1} << 62;
 
 std::string secondsText(std::int64_t ticks) {
   char text[64];
@@ -81,6 +83,9 @@ struct MpvPlayer::Private {
   std::optional<Composition> composition;
   bool loaded = false;
   std::optional<double> seekTarget;
+  // The last seek asked for, and the last one mpv took up; a restart after both agree shows it.
+  std::uint64_t seeksAsked = 0;
+  std::uint64_t seeksTaken = 0;
   double time = 0;
   double rate = 0;
   QTimer ticker;
@@ -121,10 +126,10 @@ struct MpvPlayer::Private {
     }
   }
 
-  void command(std::initializer_list<const char*> words) {
+  void command(std::initializer_list<const char*> words, std::uint64_t reply = 0) {
     std::vector<const char*> list(words);
     list.push_back(nullptr);
-    mpv_command_async(mpv, 0, list.data());
+    mpv_command_async(mpv, reply, list.data());
   }
 
   double frameSeconds() const {
@@ -136,7 +141,7 @@ struct MpvPlayer::Private {
 
   void issueSeek(double seconds) {
     const std::string text = std::to_string(seconds);
-    command({"seek", text.c_str(), "absolute+exact"});
+    command({"seek", text.c_str(), "absolute+exact"}, seekReply | ++seeksAsked);
   }
 };
 
@@ -164,7 +169,7 @@ MpvPlayer::MpvPlayer() : d_(std::make_unique<Private>()) {
       {"audio-file-auto", "no"}, {"audio-display", "no"},      {"vo", "libmpv"},
       {"hwdec", "no"},           {"idle", "yes"},              {"keep-open", "yes"},
       {"pause", "yes"},          {"hr-seek", "yes"},           {"panscan", "1.0"},
-      {"audio-client-name", "Vorell"},
+      {"audio-client-name", "Vorell"}, {"ao", "pulse,alsa"},
   };
   for (const auto& [name, value] : options) mpv_set_option_string(d_->mpv, name, value);
   if (mpv_initialize(d_->mpv) < 0) {
@@ -378,7 +383,8 @@ void MpvPlayer::serveEvents() {
           // mpv pauses by itself at the end.
           setRate(*static_cast<const int*>(property->data) ? 0 : 1);
         } else if (event->reply_userdata == timeWatch && property->format == MPV_FORMAT_DOUBLE) {
-          if (!d_->seekTarget) d_->time = *static_cast<const double*>(property->data);
+          // Paused, the time stays where it was put; mpv reports the shown frame's start.
+          if (!d_->seekTarget && d_->rate != 0) d_->time = *static_cast<const double*>(property->data);
         }
         break;
       }
@@ -387,19 +393,17 @@ void MpvPlayer::serveEvents() {
         d_->loaded = true;
         if (d_->seekTarget && *d_->seekTarget > 0) d_->issueSeek(*d_->seekTarget);
         break;
-      case MPV_EVENT_PLAYBACK_RESTART: {
-        if (!d_->seekTarget) break;
-        // Settled once the frame on show is the one at the target, not an earlier seek's.
-        double shown = 0;
-        if (mpv_get_property(d_->mpv, "time-pos", MPV_FORMAT_DOUBLE, &shown) < 0) break;
-        const double target = *d_->seekTarget;
-        if (shown <= target + 1e-3 && shown >= target - d_->frameSeconds() - 1e-3) {
-          d_->time = target;
+      case MPV_EVENT_COMMAND_REPLY:
+        if (event->reply_userdata & seekReply) d_->seeksTaken = event->reply_userdata & ~seekReply;
+        break;
+      case MPV_EVENT_PLAYBACK_RESTART:
+        // The picture of the last seek is on show (or the file's first, when none was asked).
+        if (d_->seekTarget && d_->loaded && d_->seeksTaken == d_->seeksAsked) {
+          d_->time = *d_->seekTarget;
           d_->seekTarget.reset();
-          emit ticked(target);
+          emit ticked(d_->time);
         }
         break;
-      }
       case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event->data);
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
