@@ -53,8 +53,8 @@ QLabel* makeLabel(double size, double weight) {
 }  // namespace
 
 QSizeF TimeBubble::pictureSize(double aspect) {
-  const double width = std::isfinite(aspect) && aspect > 0 ? std::max(pictureHeight * aspect, 60.0)
-                                                           : pictureHeight * 16.0 / 9.0;
+  const double width =
+      std::isfinite(aspect) && aspect > 0 ? std::max(pictureHeight * aspect, 60.0) : pictureHeight * 16.0 / 9.0;
   return {std::min(width, 220.0), pictureHeight};
 }
 

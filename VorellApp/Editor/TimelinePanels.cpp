@@ -58,8 +58,8 @@ void placeAboveTimeline(QWidget* panel, VideoTimelineView* timeline, double x) {
   const QPoint point = timeline->mapToGlobal(QPointF(x, 0)).toPoint();
   const QRect client = window->geometry();
   const int width = panel->width();
-  const int left = std::clamp(point.x() - width / 2, client.left() - 6,
-                              std::max(client.left() - 6, client.right() + 1 - width + 6));
+  const int left =
+      std::clamp(point.x() - width / 2, client.left() - 6, std::max(client.left() - 6, client.right() + 1 - width + 6));
   const int top = point.y() + 6 - panel->height();
   auto* follower = followerOf(panel);
   if (follower && follower->window() != window) {

@@ -65,8 +65,8 @@ void VideoSurface::mouseReleaseEvent(QMouseEvent* event) {
 void VideoSurface::askForSize() {
   if (!player_ || width() <= 0 || height() <= 0) return;
   const double ratio = devicePixelRatioF();
-  player_->setPictureSize(QSize(static_cast<int>(std::lround(width() * ratio)),
-                                static_cast<int>(std::lround(height() * ratio))));
+  player_->setPictureSize(
+      QSize(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio))));
 }
 
 }  // namespace Vorell

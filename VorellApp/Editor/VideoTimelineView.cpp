@@ -163,8 +163,8 @@ std::vector<QRectF> VideoTimelineView::markRects() const {
   centres.reserve(marks_.size());
   for (const double mark : marks_) centres.push_back(xForTime(mark));
   const double lowest = strip.left() + 20;
-  const auto laidOut = PinLayout::spread(centres, pinWidth, pinGap,
-                                         PinLayout::Bounds{lowest, std::max(lowest, strip.right() - 20)});
+  const auto laidOut =
+      PinLayout::spread(centres, pinWidth, pinGap, PinLayout::Bounds{lowest, std::max(lowest, strip.right() - 20)});
   std::vector<QRectF> rects;
   rects.reserve(laidOut.size());
   for (const double x : laidOut) rects.emplace_back(x - 8, strip.top() - 19, 16, 16);
@@ -251,7 +251,8 @@ VideoTimelineView::Cursor VideoTimelineView::cursorAt(QPointF point) const {
 }
 
 std::optional<QString> VideoTimelineView::toolTipText(QPointF point) const {
-  if (std::none_of(toolTipRects_.begin(), toolTipRects_.end(), [&](const QRectF& rect) { return rect.contains(point); })) {
+  if (std::none_of(toolTipRects_.begin(), toolTipRects_.end(),
+                   [&](const QRectF& rect) { return rect.contains(point); })) {
     return std::nullopt;
   }
   if (handlePoint(End::start).contains(point)) {
@@ -593,8 +594,8 @@ void VideoTimelineView::release(QPointF point) {
     } else if (selection_) {
       const double a = selection_->start;
       const double b = std::min(selection_->end, length_);
-      const bool stays = (a < 0 && 0 <= selection_->end && selection_->end < length_) ||
-                         (a >= 0 && a <= b && (a > 0 || b < length_));
+      const bool stays =
+          (a < 0 && 0 <= selection_->end && selection_->end < length_) || (a >= 0 && a <= b && (a > 0 || b < length_));
       if (!stays) clearSelectionReporting();
     }
   }

@@ -158,8 +158,7 @@ private:
   void drawHowToStroke(QPainter& painter, const QRectF& strip) const;
   void drawHowToCaption(QPainter& painter, const QRectF& strip) const;
   void drawScissors(QPainter& painter, QPointF centre, const QColor& color, bool bold) const;
-  void drawText(QPainter& painter, const QString& text, const QFont& font, const QColor& color,
-                QPointF upOrigin) const;
+  void drawText(QPainter& painter, const QString& text, const QFont& font, const QColor& color, QPointF upOrigin) const;
 
   double length_ = 0;
   double position_ = 0;

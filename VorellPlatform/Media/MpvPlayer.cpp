@@ -55,10 +55,11 @@ constexpr int rowAlignment = 64;
 
 QImage alignedPicture(QSize size) {
   const auto stride = static_cast<qsizetype>((size.width() * 4 + rowAlignment - 1) / rowAlignment * rowAlignment);
-  auto* pixels = static_cast<uchar*>(std::aligned_alloc(rowAlignment, static_cast<std::size_t>(stride * size.height())));
+  auto* pixels =
+      static_cast<uchar*>(std::aligned_alloc(rowAlignment, static_cast<std::size_t>(stride * size.height())));
   if (!pixels) return {};
-  return QImage(pixels, size.width(), size.height(), stride, QImage::Format_RGB32, [](void* data) { std::free(data); },
-                pixels);
+  return QImage(
+      pixels, size.width(), size.height(), stride, QImage::Format_RGB32, [](void* data) { std::free(data); }, pixels);
 }
 
 }  // namespace
@@ -122,7 +123,8 @@ struct MpvPlayer::Private {
         picture = std::move(image);
       }
       MpvPlayer* player = owner;
-      QMetaObject::invokeMethod(player, [player] { player->publishPicture(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          player, [player] { player->publishPicture(); }, Qt::QueuedConnection);
     }
   }
 
@@ -163,13 +165,28 @@ MpvPlayer::MpvPlayer() : d_(std::make_unique<Private>()) {
     return;
   }
   const std::pair<const char*, const char*> options[] = {
-      {"config", "no"},          {"terminal", "no"},           {"load-scripts", "no"},
-      {"ytdl", "no"},            {"input-default-bindings", "no"}, {"input-vo-keyboard", "no"},
-      {"osc", "no"},             {"osd-level", "0"},           {"sub-auto", "no"},
-      {"audio-file-auto", "no"}, {"audio-display", "no"},      {"vo", "libmpv"},
-      {"hwdec", "no"},           {"idle", "yes"},              {"keep-open", "yes"},
-      {"pause", "yes"},          {"hr-seek", "yes"},           {"panscan", "1.0"},
-      {"audio-client-name", "Vorell"}, {"ao", "pulse,alsa"},
+      {"config", "no"},
+      {"terminal", "no"},
+      {"load-scripts", "no"},
+      {"ytdl", "no"},
+      {"input-default-bindings", "no"},
+      {"input-vo-keyboard", "no"},
+      {"osc", "no"},
+      {"osd-level", "0"},
+      {"sub-auto", "no"},
+      {"audio-file-auto", "no"},
+      {"audio-display", "no"},
+      {"vo", "libmpv"},
+      {"hwdec", "no"},
+      {"idle", "yes"},
+      {"keep-open", "yes"},
+      {"pause", "yes"},
+      {"hr-seek", "yes"},
+      {"panscan", "1.0"},
+      {"audio-client-name", "Vorell"},
+      {"ao", "pulse,alsa"},
+      // Scaling in software favours speed over the last bit of sharpness.
+      {"sw-fast", "yes"},
   };
   for (const auto& [name, value] : options) mpv_set_option_string(d_->mpv, name, value);
   if (mpv_initialize(d_->mpv) < 0) {
@@ -204,7 +221,8 @@ MpvPlayer::MpvPlayer() : d_(std::make_unique<Private>()) {
         auto* d = static_cast<Private*>(data);
         if (d->eventsQueued.exchange(true)) return;
         MpvPlayer* player = d->owner;
-        QMetaObject::invokeMethod(player, [player] { player->serveEvents(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            player, [player] { player->serveEvents(); }, Qt::QueuedConnection);
       },
       d_.get());
   d_->renderer = std::thread([d = d_.get()] { d->renderLoop(); });
@@ -316,12 +334,17 @@ void MpvPlayer::seek(double seconds) {
 
 void MpvPlayer::stepFrames(int count) {
   if (!d_->composition || count == 0) return;
-  const bool settled = d_->loaded && !d_->seekTarget && d_->rate == 0;
+  const bool wasPaused = d_->rate == 0;
   pause();
   const double target = currentSeconds() + count * d_->frameSeconds();
-  if (count == 1 && settled && target <= d_->composition->durationSeconds()) {
+  if (count == 1 && wasPaused && d_->loaded && target <= d_->composition->durationSeconds()) {
     // The next frame is decoded on from the one on show; a seek would decode from the key frame.
-    d_->time = target;
+    // mpv takes commands in turn, so a step after a seek still pending steps from its frame.
+    if (d_->seekTarget) {
+      d_->seekTarget = target;
+    } else {
+      d_->time = target;
+    }
     d_->command({"frame-step"});
     emit ticked(target);
     return;

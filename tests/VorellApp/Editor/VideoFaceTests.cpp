@@ -108,15 +108,16 @@ TEST(AspectFitRect, TheLargestRectangleOfTheAspectInsideTheMargin) {
   };
   for (const auto& [aspect, rect, expected] :
        {Case{16.0 / 9, QRectF(0, 0, 100, 100), QRectF(24, 35, 52, 30)},
-        Case{1, QRectF(10, 10, 148, 100), QRectF(58, 34, 52, 52)},
-        Case{16.0 / 9, QRectF(0, 0, 48, 100), QRectF()}, Case{0, QRectF(0, 0, 100, 100), QRectF()},
+        Case{1, QRectF(10, 10, 148, 100), QRectF(58, 34, 52, 52)}, Case{16.0 / 9, QRectF(0, 0, 48, 100), QRectF()},
+        Case{0, QRectF(0, 0, 100, 100), QRectF()},
         Case{std::numeric_limits<double>::infinity(), QRectF(0, 0, 100, 100), QRectF()}}) {
     EXPECT_EQ(aspectFitRect(aspect, rect, 24), expected) << aspect;
   }
 }
 
 TEST(VideoSurface, APictureFillsTheViewCutNotStretched) {
-  EXPECT_EQ(VideoSurface::fillRect(QSizeF(160, 90), QSizeF(100, 100)), QRectF(-(177.0 + 7.0 / 9 - 100) / 2, 0, 177.0 + 7.0 / 9, 100));
+  EXPECT_EQ(VideoSurface::fillRect(QSizeF(160, 90), QSizeF(100, 100)),
+            QRectF(-(177.0 + 7.0 / 9 - 100) / 2, 0, 177.0 + 7.0 / 9, 100));
   EXPECT_EQ(VideoSurface::fillRect(QSizeF(160, 90), QSizeF(320, 180)), QRectF(0, 0, 320, 180));
   EXPECT_EQ(VideoSurface::fillRect(QSizeF(), QSizeF(320, 180)), QRectF());
 }

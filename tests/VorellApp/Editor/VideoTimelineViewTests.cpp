@@ -1,6 +1,7 @@
 #include "VorellApp/Editor/VideoTimelineView.h"
 
 #include "VorellCore/Phrases/PhraseChooser.h"
+#include "tests/Support/ReviewFolder.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -327,7 +328,8 @@ TEST_F(VideoTimelineTest, ToolTipsAndCursorsFollowWhatLiesUnderThePointer) {
   const QPointF startHandle = view.handlePoint(End::start).center();
   const QPointF knob = view.headRect().center();
 
-  EXPECT_EQ(view.toolTipText(mark), phrased(u"按一下以放回在這裡剪掉的片段", u"Click to put back the stretch taken out here"));
+  EXPECT_EQ(view.toolTipText(mark),
+            phrased(u"按一下以放回在這裡剪掉的片段", u"Click to put back the stretch taken out here"));
   EXPECT_EQ(view.toolTipText(startHandle),
             phrased(u"拖曳以設定這段從哪裡開始；按兩下可框住整段影片",
                     u"Drag to set where the stretch begins; double-click to frame the whole video"));
@@ -365,4 +367,44 @@ TEST_F(VideoTimelineTest, ATimelineWithoutLengthOnlyTakesTheFocus) {
   EXPECT_TRUE(reports.selections.empty());
   EXPECT_TRUE(reports.holds.empty());
   EXPECT_EQ(view.xForTime(5), view.stripRect().left());
+}
+
+// Draws the timeline in its main states at twice the points into the review folder, and checks
+// where its coloured parts land: the stretch's handles in cyan beside the strip, the knob in the
+// accent colour above it, a scissors mark in the warning colour below it.
+TEST(VideoTimelineDrawing, ItsPartsLandWhereTheyBelong) {
+  VideoTimelineView view;
+  view.resize(600, 68);
+  view.setLength(75);
+  view.setPosition(30);
+  view.setMarks({12, 12.3, 60});
+  std::vector<std::optional<QImage>> frames;
+  for (int index = 0; index < view.filmstripFrameCount(); ++index) {
+    QImage frame(64, 36, QImage::Format_RGB32);
+    frame.fill(QColor::fromHsv(index * 25 % 360, 120, 200));
+    frames.emplace_back(index % 5 == 3 ? std::nullopt : std::optional<QImage>(frame));
+  }
+  view.setFilmFrames(frames);
+  const auto draw = [&](const QString& name) {
+    QImage picture(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(2);
+    picture.fill(QColor(236, 236, 236));
+    view.render(&picture);
+    picture.save(VorellTest::reviewFolder(QStringLiteral("timeline-review")).filePath(name + QStringLiteral(".png")));
+    return picture;
+  };
+  const auto colourAt = [&](const QImage& picture, QPointF up) {
+    return picture.pixelColor((view.widgetFromUp(QRectF(up, QSizeF())).topLeft() * 2).toPoint());
+  };
+
+  draw(QStringLiteral("nothing-chosen"));
+  view.setSelection(VideoTimelineView::Stretch{20, 45});
+  const QImage chosen = draw(QStringLiteral("stretch-chosen"));
+
+  const QColor handle = colourAt(chosen, view.handlePoint(VideoTimelineView::End::end).center() + QPointF(-3, 5));
+  const QColor knob = colourAt(chosen, view.headRect().center() + QPointF(0, 3));
+  const QColor mark = colourAt(chosen, view.markRects()[2].center() + QPointF(5, 0));
+  EXPECT_TRUE(handle.blue() > 150 && handle.red() < 80) << handle.name().toStdString();
+  EXPECT_TRUE(knob.blue() > 150 && knob.red() < 80 && knob.green() < 180) << knob.name().toStdString();
+  EXPECT_TRUE(mark.red() > 200 && mark.blue() < 100) << mark.name().toStdString();
 }
