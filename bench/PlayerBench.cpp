@@ -177,9 +177,9 @@ void BM_PlayerFrameSteps(benchmark::State& state) {
     }
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     for (int wanted = first + 5; !ffmpeg.isEmpty() && wanted < first + steps; wanted += 5) {
-      const auto run = VorellTest::runProgram({ffmpeg.toStdString(), "-v", "error", "-ss",
-                                               text((wanted + 0.5) / frameRate), "-i", recording().path.string(),
-                                               "-frames:v", "1", "-an", "-f", "null", "-"});
+      const auto run =
+          VorellTest::runProgram({ffmpeg.toStdString(), "-v", "error", "-ss", text((wanted + 0.5) / frameRate), "-i",
+                                  recording().path.string(), "-frames:v", "1", "-an", "-f", "null", "-"});
       if (run.succeeded) theirs.push_back(run.wallSeconds * 1000);
     }
   }
@@ -187,9 +187,8 @@ void BM_PlayerFrameSteps(benchmark::State& state) {
   state.counters["back_p95_ms"] = percentile95(back);
   state.counters["ffmpeg_exact_seek_p95_ms"] = percentile95(theirs);
   if (percentile95(forward) >= 50 || percentile95(back) >= 50) {
-    missGoal(state, "frame steps took " + text(percentile95(forward)) + " ms forward and " +
-                        text(percentile95(back)) + " ms back (95th percentile); ffmpeg's exact seek " +
-                        text(percentile95(theirs)) + " ms");
+    missGoal(state, "frame steps took " + text(percentile95(forward)) + " ms forward and " + text(percentile95(back)) +
+                        " ms back (95th percentile); ffmpeg's exact seek " + text(percentile95(theirs)) + " ms");
   }
 }
 
@@ -266,9 +265,9 @@ void BM_PlayerPlaybackOverACut(benchmark::State& state) {
   state.counters["cut_gap_ms"] = cutGap;
   state.counters["worst_gap_ms"] = worstGap;
   if (missing > 0 || dropped > 0 || cutGap > period || cutGap < 0) {
-    missGoal(state, std::to_string(missing) + " frames not shown, " + std::to_string(dropped) +
-                        " dropped, the cut " + (cutGap < 0 ? std::string("not shown") : text(cutGap) + " ms late") +
-                        " (one period is " + text(period) + " ms)");
+    missGoal(state, std::to_string(missing) + " frames not shown, " + std::to_string(dropped) + " dropped, the cut " +
+                        (cutGap < 0 ? std::string("not shown") : text(cutGap) + " ms late") + " (one period is " +
+                        text(period) + " ms)");
   }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VorellApp/Interface/GlassPanel.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -8,7 +10,6 @@ class QWidget;
 
 namespace Vorell {
 
-class GlassPanel;
 class VideoTimelineView;
 
 // The capsule above the middle of the chosen stretch that tells its length while the time

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VorellApp/Interface/GlassPanel.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QSizeF>
@@ -11,8 +13,6 @@ class QLabel;
 class QWidget;
 
 namespace Vorell {
-
-class GlassPanel;
 
 // The floating panel above the timeline while the pointer hovers it: the frame under the
 // pointer, its time and, while a stretch is chosen, a line about the stretch.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <clocale>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -159,6 +160,9 @@ MpvPlayer::MpvPlayer() : d_(std::make_unique<Private>()) {
   d_->ticker.setTimerType(Qt::PreciseTimer);
   connect(&d_->ticker, &QTimer::timeout, this, [this] { emit ticked(currentSeconds()); });
 
+  // mpv reads and writes numbers in the C locale only and refuses to start in any other; the
+  // application (Qt sets the user's locale at start) formats what users see through QLocale.
+  std::setlocale(LC_NUMERIC, "C");
   d_->mpv = mpv_create();
   if (!d_->mpv) {
     Vorell::logError("player: mpv could not be made");

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,16 @@ TEST(MpvPlayer, EditListNamesEveryKeptStretchOfTheFile) {
             "%15%/tmp/a, b;c.mp4,start=3.000000,length=2.000000;"
             "%15%/tmp/a, b;c.mp4,start=6.000000,length=4.000000");
   EXPECT_EQ(MpvPlayer::editList(Composition{}), "");
+}
+
+TEST(CompositionPlayer, StartsUnderTheUsersLocale) {
+  // Qt sets the user's locale at start; "C.utf8" is the one every Debian system has.
+  if (!std::setlocale(LC_NUMERIC, "C.utf8")) GTEST_SKIP() << "no C.utf8 locale";
+
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain)));
+
+  ASSERT_TRUE(player);
+  EXPECT_EQ(frameAfterSeek(*player, 2.5, 75), 75);
 }
 
 TEST(CompositionPlayer, SeeksLandOnTheFrameOfTheEditedTimeline) {
