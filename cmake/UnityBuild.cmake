@@ -24,6 +24,7 @@ set(VORELL_UNITY_ALONE
   tests/VorellApp/Editor/EditorLeavingTests.cpp
   tests/VorellApp/Editor/EditorTextReadingTests.cpp
   tests/VorellApp/Editor/EditorWindowHandOutsTests.cpp
+  tests/VorellApp/Editor/EditorWindowReloadTests.cpp
   tests/VorellApp/Editor/EditorWindowTests.cpp
   tests/VorellApp/Editor/RecentCapturesStripTests.cpp
   tests/VorellApp/FinderRevealTests.cpp
