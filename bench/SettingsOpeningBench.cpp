@@ -19,13 +19,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double goalMilliseconds = 150;
+constexpr double openingGoalMilliseconds = 150;
 
 // Notes when the settings window first paints anything of itself.
-class FirstPaint : public QObject {
+class SettingsFirstPaint : public QObject {
 public:
-  FirstPaint() { qApp->installEventFilter(this); }
-  ~FirstPaint() override { qApp->removeEventFilter(this); }
+  SettingsFirstPaint() { qApp->installEventFilter(this); }
+  ~SettingsFirstPaint() override { qApp->removeEventFilter(this); }
   std::optional<Clock::time_point> at;
 
 protected:
@@ -40,7 +40,7 @@ protected:
   }
 };
 
-void settle() {
+void settleSettingsWindow() {
   for (int turn = 0; turn < 5; ++turn) QApplication::processEvents();
 }
 
@@ -54,14 +54,15 @@ void BM_OpenSettingsOnGeneral(benchmark::State& state) {
   double slowest = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto controller = std::make_unique<Vorell::SettingsWindowController>(settings, [] {}, [] {}, [] {}, [] {});
+    auto controller = std::make_unique<Vorell::SettingsWindowController>(
+        settings, [] {}, [] {}, [] {}, [] {});
     if (reopening) {
       controller->openOnPane(std::nullopt);
-      settle();
+      settleSettingsWindow();
       controller->window()->close();
-      settle();
+      settleSettingsWindow();
     }
-    FirstPaint paint;
+    SettingsFirstPaint paint;
     state.ResumeTiming();
     const auto start = Clock::now();
     controller->openOnPane(std::nullopt);
@@ -71,10 +72,11 @@ void BM_OpenSettingsOnGeneral(benchmark::State& state) {
     state.PauseTiming();
     slowest = std::max(slowest, milliseconds);
     const QWidget* pane = controller->paneView();
-    const bool whole = pane && pane->findChild<QWidget*>(QStringLiteral("vorell.settings.section.permissions")) &&
-                       pane->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^vorell\\.settings\\.row\\."))).size() == 9;
+    const bool whole =
+        pane && pane->findChild<QWidget*>(QStringLiteral("vorell.settings.section.permissions")) &&
+        pane->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^vorell\\.settings\\.row\\."))).size() == 9;
     controller.reset();
-    settle();
+    settleSettingsWindow();
     state.ResumeTiming();
     if (!whole) {
       state.SkipWithError("the General pane was not whole");
@@ -82,7 +84,7 @@ void BM_OpenSettingsOnGeneral(benchmark::State& state) {
     }
   }
   state.counters["slowest_ms"] = slowest;
-  if (slowest > goalMilliseconds) {
+  if (slowest > openingGoalMilliseconds) {
     VorellTest::missGoal(state, "the window took " + std::to_string(slowest) + " ms to paint");
   }
   state.SetLabel(reopening ? "reopened" : "first opening");
@@ -90,9 +92,4 @@ void BM_OpenSettingsOnGeneral(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_OpenSettingsOnGeneral)
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+BENCHMARK(BM_OpenSettingsOnGeneral)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -81,16 +81,16 @@ QWidget* buildCapturesFolderSection(SettingsWindowController& controller) {
   auto* layout = new QHBoxLayout(buttons);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(12);
-  layout->addWidget(folderButton("vorell.folder", phrased(u"更改…", u"Change…"), accentColor(),
-                                 phrased(u"選另一個資料夾", u"Choose another folder"), 16,
-                                 [weak] {
-                                   if (weak) chooseCapturesFolder(*weak);
-                                 },
-                                 "change"));
-  layout->addWidget(folderButton("vorell.search", phrased(u"顯示", u"Show"), accentColor(),
-                                 phrased(u"在 Finder 顯示", u"Show in Finder"), 16,
-                                 [weak, folder] { showCapturesFolder(folder, weak ? weak->window() : nullptr); },
-                                 "show"));
+  layout->addWidget(folderButton(
+      "vorell.folder", phrased(u"更改…", u"Change…"), accentColor(),
+      phrased(u"選另一個資料夾", u"Choose another folder"), 16,
+      [weak] {
+        if (weak) chooseCapturesFolder(*weak);
+      },
+      "change"));
+  layout->addWidget(folderButton(
+      "vorell.search", phrased(u"顯示", u"Show"), accentColor(), phrased(u"在 Finder 顯示", u"Show in Finder"), 16,
+      [weak, folder] { showCapturesFolder(folder, weak ? weak->window() : nullptr); }, "show"));
   if (controller.settings().capturesFolder()) {
     const std::string defaultPath = tildePath(CaptureStore::defaultFolder()).toStdString();
     layout->addWidget(folderButton(
@@ -104,11 +104,12 @@ QWidget* buildCapturesFolderSection(SettingsWindowController& controller) {
 
   QWidget* row = makeSettingRow(
       "vorell.folder", paletteOrange(), path,
-      phrased(u"新的擷取存到這個資料夾（圖片是 PNG，影片是 MP4）。編輯器旁的最近擷取和擷取資料庫列出這裡的圖片（PNG、JPEG、"
-              u"HEIC、TIFF、GIF、BMP、WebP）和影片（MP4、MOV、M4V），都可以開啟。換資料夾不會搬動舊的檔案。",
-              u"New captures are saved in this folder: pictures as PNG, videos as MP4. The recent captures beside the "
-              u"editor and the library list the pictures (PNG, JPEG, HEIC, TIFF, GIF, BMP, WebP) and videos (MP4, MOV, "
-              u"M4V) in it, and all of them can be opened. Changing the folder does not move the files already taken."),
+      phrased(
+          u"新的擷取存到這個資料夾（圖片是 PNG，影片是 MP4）。編輯器旁的最近擷取和擷取資料庫列出這裡的圖片（PNG、JPEG、"
+          u"HEIC、TIFF、GIF、BMP、WebP）和影片（MP4、MOV、M4V），都可以開啟。換資料夾不會搬動舊的檔案。",
+          u"New captures are saved in this folder: pictures as PNG, videos as MP4. The recent captures beside the "
+          u"editor and the library list the pictures (PNG, JPEG, HEIC, TIFF, GIF, BMP, WebP) and videos (MP4, MOV, "
+          u"M4V) in it, and all of them can be opened. Changing the folder does not move the files already taken."),
       buttons);
   row->setObjectName(settingsObjectName("row", "capturesFolder"));
   QWidget* section = makeSettingsSection(phrased(u"擷取存放的資料夾", u"Where Captures Are Kept"), {row}, std::nullopt);

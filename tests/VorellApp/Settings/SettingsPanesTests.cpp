@@ -42,7 +42,7 @@ using Pane = SettingsWindowController::Pane;
 
 namespace {
 
-void runDeferredSteps() {
+void runPaneRefreshes() {
   for (int round = 0; round < 3; ++round) {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -94,7 +94,7 @@ struct PanesFixture {
 };
 
 // Chooses the entry as the user does: the menu shows it and reports it.
-void choose(ChoiceMenu* menu, const QString& title) {
+void chooseEntry(ChoiceMenu* menu, const QString& title) {
   ASSERT_NE(menu, nullptr);
   const int index = menu->findText(title);
   ASSERT_GE(index, 0) << title.toStdString();
@@ -130,19 +130,19 @@ private:
 
 // --- Stored values as the menus show them --------------------------------------------------
 
-struct StoredCase {
+struct StoredMenuCase {
   const char* name;
   Pane pane;
   std::function<void(Defaults&)> store;
   const char* menu;
   const char* shown;
-  friend void PrintTo(const StoredCase& row, std::ostream* out) { *out << row.name; }
+  friend void PrintTo(const StoredMenuCase& row, std::ostream* out) { *out << row.name; }
 };
 
-class StoredValueShownTest : public ::testing::TestWithParam<StoredCase> {};
+class StoredValueShownTest : public ::testing::TestWithParam<StoredMenuCase> {};
 
 TEST_P(StoredValueShownTest, TheMenuShowsTheValueAsItReads) {
-  const StoredCase& row = GetParam();
+  const StoredMenuCase& row = GetParam();
   PanesFixture fixture;
   row.store(fixture.delegate.settings.defaults());
 
@@ -156,23 +156,25 @@ TEST_P(StoredValueShownTest, TheMenuShowsTheValueAsItReads) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoredValueShownTest,
     ::testing::Values(
-        StoredCase{"delayOutsideTheChoices", Pane::capture, [](Defaults& d) { d.setInteger("captureDelay", 7); },
-                   "captureDelay", "5 seconds"},
-        StoredCase{"olderOnlySaveKey", Pane::capture, [](Defaults& d) { d.setBool("opensEditorAfterCapture", false); },
-                   "afterCapture", "Only save, show nothing"},
-        StoredCase{"nothingStoredOpensTheEditor", Pane::capture, [](Defaults&) {}, "afterCapture", "Open the editor"},
-        StoredCase{"frameRate24", Pane::recording, [](Defaults& d) { d.setInteger("videoFrameRate", 24); },
-                   "videoFrameRate", "30 fps"},
-        StoredCase{"frameRate60", Pane::recording, [](Defaults& d) { d.setInteger("videoFrameRate", 60); },
-                   "videoFrameRate", "60 fps"},
-        StoredCase{"wheelStep20", Pane::editor, [](Defaults& d) { d.setInteger("editorWheelStep", 20); },
-                   "editorWheelStep", "10%"},
-        StoredCase{"fade7", Pane::recording, [](Defaults& d) { d.setInteger("screenDrawFade", 7); }, "screenDrawFade",
-                   "Go after 5 seconds"},
-        StoredCase{"fade0", Pane::recording, [](Defaults& d) { d.setInteger("screenDrawFade", 0); }, "screenDrawFade",
-                   "Stay until cleared"},
-        StoredCase{"wheelZoomOption", Pane::editor, [](Defaults& d) { d.setString("editorWheelZoom", "option"); },
-                   "editorWheelZoom", "Alt + wheel"}),
+        StoredMenuCase{"delayOutsideTheChoices", Pane::capture, [](Defaults& d) { d.setInteger("captureDelay", 7); },
+                       "captureDelay", "5 seconds"},
+        StoredMenuCase{"olderOnlySaveKey", Pane::capture,
+                       [](Defaults& d) { d.setBool("opensEditorAfterCapture", false); }, "afterCapture",
+                       "Only save, show nothing"},
+        StoredMenuCase{"nothingStoredOpensTheEditor", Pane::capture, [](Defaults&) {}, "afterCapture",
+                       "Open the editor"},
+        StoredMenuCase{"frameRate24", Pane::recording, [](Defaults& d) { d.setInteger("videoFrameRate", 24); },
+                       "videoFrameRate", "30 fps"},
+        StoredMenuCase{"frameRate60", Pane::recording, [](Defaults& d) { d.setInteger("videoFrameRate", 60); },
+                       "videoFrameRate", "60 fps"},
+        StoredMenuCase{"wheelStep20", Pane::editor, [](Defaults& d) { d.setInteger("editorWheelStep", 20); },
+                       "editorWheelStep", "10%"},
+        StoredMenuCase{"fade7", Pane::recording, [](Defaults& d) { d.setInteger("screenDrawFade", 7); },
+                       "screenDrawFade", "Go after 5 seconds"},
+        StoredMenuCase{"fade0", Pane::recording, [](Defaults& d) { d.setInteger("screenDrawFade", 0); },
+                       "screenDrawFade", "Stay until cleared"},
+        StoredMenuCase{"wheelZoomOption", Pane::editor, [](Defaults& d) { d.setString("editorWheelZoom", "option"); },
+                       "editorWheelZoom", "Alt + wheel"}),
     VorellTest::CaseName());
 
 TEST(SettingsPanesTest, MenusListTheirEntriesInOrderWithNumbersUntranslated) {
@@ -190,18 +192,19 @@ TEST(SettingsPanesTest, MenusListTheirEntriesInOrderWithNumbersUntranslated) {
   english.controller->showSettingsPane(Pane::general);
   const QStringList germanLanguages = entries(english.menu("interfaceLanguage"));
 
-  EXPECT_EQ(marks, (QStringList{"Go after 3 seconds", "Go after 5 seconds", "Go after 10 seconds", "Stay until cleared"}));
+  EXPECT_EQ(marks,
+            (QStringList{"Go after 3 seconds", "Go after 5 seconds", "Go after 10 seconds", "Stay until cleared"}));
   EXPECT_EQ(germanRates, (QStringList{"15 fps", "30 fps", "60 fps"}));
   EXPECT_EQ(germanSteps, (QStringList{"5%", "10%", "15%", "25%"}));
   EXPECT_EQ(germanThen, (QStringList{"Editor öffnen", "Nur sichern, nichts zeigen", "An Ort und Stelle markieren"}));
   EXPECT_EQ(germanDelays, (QStringList{"3 Sekunden", "5 Sekunden", "10 Sekunden"}));
-  EXPECT_EQ(germanLanguages, (QStringList{"繁體中文", "简体中文", "English", "日本語", "한국어", "Deutsch", "Français",
-                                          "Español"}));
+  EXPECT_EQ(germanLanguages,
+            (QStringList{"繁體中文", "简体中文", "English", "日本語", "한국어", "Deutsch", "Français", "Español"}));
 }
 
 // --- Every control writes its key and nothing else --------------------------------------------
 
-enum class Callback { none, settingsChanged, hotkeys };
+enum class Followed { none, settingsChanged, hotkeys };
 
 struct ControlCase {
   const char* name;
@@ -211,7 +214,7 @@ struct ControlCase {
   const char* entry;
   const char* key;
   std::function<DefaultsValue(const SettingsStore&)> expected;
-  Callback callback;
+  Followed callback;
   friend void PrintTo(const ControlCase& row, std::ostream* out) { *out << row.name; }
 };
 
@@ -223,11 +226,11 @@ ControlCase switchCase(const char* name, Pane pane, bool (SettingsStore::*getter
           nullptr,
           name,
           [getter](const SettingsStore& settings) { return DefaultsValue((settings.*getter)()); },
-          Callback::settingsChanged};
+          Followed::settingsChanged};
 }
 
 ControlCase menuCase(const char* name, Pane pane, const char* entry, DefaultsValue value,
-                     Callback callback = Callback::none) {
+                     Followed callback = Followed::none) {
   return {name, pane, name, entry, name, [value](const SettingsStore&) { return value; }, callback};
 }
 
@@ -241,7 +244,7 @@ TEST_P(ControlWritesTest, WritesItsKeyAtOnceAndNothingElse) {
   const bool wasOn = row.entry ? false : fixture.settingSwitch(row.control)->isChecked();
 
   if (row.entry) {
-    choose(fixture.menu(row.control), QString::fromUtf8(row.entry));
+    chooseEntry(fixture.menu(row.control), QString::fromUtf8(row.entry));
   } else {
     ASSERT_NE(fixture.settingSwitch(row.control), nullptr);
     fixture.settingSwitch(row.control)->click();
@@ -259,8 +262,8 @@ TEST_P(ControlWritesTest, WritesItsKeyAtOnceAndNothingElse) {
   before.erase(row.key);
   after.erase(row.key);
   EXPECT_EQ(after, before);
-  EXPECT_EQ(fixture.settingsChanges, row.callback == Callback::settingsChanged ? 1 : 0);
-  EXPECT_EQ(fixture.hotkeysApplied, row.callback == Callback::hotkeys ? 1 : 0);
+  EXPECT_EQ(fixture.settingsChanges, row.callback == Followed::settingsChanged ? 1 : 0);
+  EXPECT_EQ(fixture.hotkeysApplied, row.callback == Followed::hotkeys ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -285,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         menuCase("barOnOpening", Pane::general, "Tray only", DefaultsValue(std::string("menuBarOnly"))),
         menuCase("afterCapture", Pane::capture, "Mark up in place", DefaultsValue(std::string("markUp"))),
-        menuCase("captureDelay", Pane::capture, "10 seconds", DefaultsValue(std::int64_t{10}), Callback::hotkeys),
+        menuCase("captureDelay", Pane::capture, "10 seconds", DefaultsValue(std::int64_t{10}), Followed::hotkeys),
         menuCase("editorWheelZoom", Pane::editor, "Ctrl + wheel", DefaultsValue(std::string("command"))),
         menuCase("editorWheelStep", Pane::editor, "25%", DefaultsValue(std::int64_t{25})),
         menuCase("videoFrameRate", Pane::recording, "60 fps", DefaultsValue(std::int64_t{60})),
@@ -304,7 +307,8 @@ TEST(GeneralPaneTest, TheProductSectionHasFiveRowsAndTheBarExplanationNamesTheSh
 
   auto* product = fixture.find<QWidget>(QStringLiteral("vorell.settings.section.product"));
   ASSERT_NE(product, nullptr);
-  EXPECT_EQ(product->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^vorell\\.settings\\.row\\."))).size(), 5);
+  EXPECT_EQ(product->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^vorell\\.settings\\.row\\."))).size(),
+            5);
   EXPECT_EQ(fixture.controller->paneView()->findChild<QWidget*>(QStringLiteral("vorell.settings.section.privacy")),
             nullptr);
   const auto* info = fixture.row("showsLauncher")->findChild<InfoButton*>();
@@ -318,19 +322,19 @@ TEST(GeneralPaneTest, TheLanguageSetRebuildsNothingAndAnotherRebuildsOnTheSamePa
   PanesFixture fixture;
   fixture.controller->openOnPane(std::nullopt);
   fixture.controller->window()->move(120, 80);
-  runDeferredSteps();
+  runPaneRefreshes();
   const QPoint corner = fixture.controller->window()->frameGeometry().topLeft();
   const QMainWindow* first = fixture.controller->window();
   const DefaultsDictionary before = fixture.stored();
 
-  choose(fixture.menu("interfaceLanguage"), QStringLiteral("English"));
-  runDeferredSteps();
+  chooseEntry(fixture.menu("interfaceLanguage"), QStringLiteral("English"));
+  runPaneRefreshes();
   const DefaultsDictionary afterSame = fixture.stored();
   const int changesAfterSame = fixture.interfaceChanges;
-  choose(fixture.menu("interfaceLanguage"), QStringLiteral("Deutsch"));
+  chooseEntry(fixture.menu("interfaceLanguage"), QStringLiteral("Deutsch"));
   const int changesAtOnce = fixture.interfaceChanges;
   const auto storedAtOnce = fixture.delegate.settings.interfaceLanguage();
-  runDeferredSteps();
+  runPaneRefreshes();
 
   EXPECT_EQ(afterSame, before);
   EXPECT_EQ(changesAfterSame, 0);
@@ -340,7 +344,8 @@ TEST(GeneralPaneTest, TheLanguageSetRebuildsNothingAndAnotherRebuildsOnTheSamePa
   EXPECT_NE(fixture.controller->window(), first);
   EXPECT_EQ(fixture.controller->pane(), Pane::general);
   EXPECT_EQ(fixture.controller->window()->frameGeometry().topLeft(), corner);
-  EXPECT_EQ(fixture.controller->window()->windowTitle(), phrase(u"Vorell 設定", u"Vorell Settings", InterfaceLanguage::german));
+  EXPECT_EQ(fixture.controller->window()->windowTitle(),
+            phrase(u"Vorell 設定", u"Vorell Settings", InterfaceLanguage::german));
   EXPECT_EQ(fixture.menu("interfaceLanguage")->currentText(), QStringLiteral("Deutsch"));
 }
 
@@ -377,14 +382,13 @@ TEST_P(LoginSwitchTest, ARefusedEntryShowsTheReasonAndTheSwitchAsTheFileIs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoginSwitchTest,
-    ::testing::Values(
-        LoginCase{"aFileWhereTheFolderGoes",
-                  [](const auto& config) { std::ofstream(config / "autostart") << "not a folder"; }},
-        LoginCase{"aFolderWhereTheEntryGoes",
-                  [](const auto& config) {
-                    std::filesystem::create_directories(config / "autostart" /
-                                                        (Product::bundleIdentifier() + ".desktop") / "inside");
-                  }}),
+    ::testing::Values(LoginCase{"aFileWhereTheFolderGoes",
+                                [](const auto& config) { std::ofstream(config / "autostart") << "not a folder"; }},
+                      LoginCase{"aFolderWhereTheEntryGoes",
+                                [](const auto& config) {
+                                  std::filesystem::create_directories(
+                                      config / "autostart" / (Product::bundleIdentifier() + ".desktop") / "inside");
+                                }}),
     VorellTest::CaseName());
 
 TEST(GeneralPaneTest, TheLoginSwitchStartsAndStopsOpeningAtLogin) {
@@ -460,7 +464,7 @@ TEST_P(ChosenFolderTest, TheDefaultHoweverWrittenRemovesTheKeyAndOnlyAStoredOneH
   const std::filesystem::path chosen = row.chosen(CaptureStore::defaultFolder());
 
   takeChosenFolder(*fixture.controller, chosen);
-  runDeferredSteps();
+  runPaneRefreshes();
 
   // The fixture's settings name a folder of their own from the start.
   EXPECT_TRUE(restoreAtFirst);
@@ -495,7 +499,7 @@ TEST(CapturesFolderTest, RestoreShowsExactlyWhenAFolderIsStoredEvenTheDefaultOne
   const QString tip = restore->accessibleDescription();
 
   restore->click();
-  runDeferredSteps();
+  runPaneRefreshes();
 
   EXPECT_EQ(tip, QStringLiteral("Restore the default: ") + tildePath(CaptureStore::defaultFolder()));
   EXPECT_FALSE(fixture.stored().contains("capturesFolder"));
@@ -510,7 +514,7 @@ TEST(CapturesFolderTest, ALongPathIsCutInTheMiddleAndWholeInTheTip) {
   fixture.delegate.settings.setCapturesFolder(deep);
 
   fixture.controller->openOnPane(std::nullopt);
-  runDeferredSteps();
+  runPaneRefreshes();
 
   const auto* path = fixture.find<ElidedLabel>(QStringLiteral("vorell.settings.folder.path"));
   ASSERT_NE(path, nullptr);
@@ -573,7 +577,7 @@ TEST(CapturesFolderTest, ChangeOpensOneChooserAndItsFolderIsStored) {
   fixture.folderButton("change")->click();
   const auto beepsBeforeTurn = systemBeepCount();
   while (modalInProgress()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  runDeferredSteps();
+  runPaneRefreshes();
 
   EXPECT_EQ(beepsBeforeTurn, beeps + 1);
   EXPECT_EQ(answer.timesShown, 1);
