@@ -292,4 +292,8 @@ void AppParts::rebuildSettingsWindow() {
   settingsWindow().makeAnew();
 }
 
+void AppParts::refreshSettingsPane() {
+  if (settingsWindow_ && settingsWindow_->window()) settingsWindow_->showSettingsPane(settingsWindow_->pane());
+}
+
 }  // namespace Vorell
