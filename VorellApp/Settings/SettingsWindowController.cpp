@@ -7,6 +7,7 @@
 #include "VorellApp/Interface/WindowChrome.h"
 #include "VorellApp/OwnWindows/ActivationPolicy.h"
 #include "VorellApp/OwnWindows/ComeForward.h"
+#include "VorellApp/Settings/HelpPane.h"
 #include "VorellApp/Settings/SettingSwitch.h"
 #include "VorellApp/Settings/ShortcutsPane.h"
 #include "VorellCore/Interface/InterfaceColors.h"
@@ -252,11 +253,12 @@ std::vector<QWidget*> SettingsWindowController::buildPane(Pane pane) {
   switch (pane) {
     case Pane::shortcuts:
       return buildShortcutsPane(*this);
+    case Pane::troubleshooting:
+      return buildHelpPane(*this);
     case Pane::general:
     case Pane::capture:
     case Pane::editor:
     case Pane::recording:
-    case Pane::troubleshooting:
       break;
   }
   return {};

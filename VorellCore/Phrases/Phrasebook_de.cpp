@@ -798,6 +798,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Website"},
     {"Privacy Policy",
      "Datenschutzerklärung"},
+    {"What you capture never leaves your Mac. Vorell goes online only to look for updates.",
+     "Was Sie aufnehmen, verlässt nie Ihren Mac. Vorell geht nur online, um nach Updates zu suchen."},
     {"License Agreement",
      "Lizenzvereinbarung"},
     {"Shows the notices of the code from others in Vorell",

@@ -798,6 +798,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Sitio web"},
     {"Privacy Policy",
      "Política de privacidad"},
+    {"What you capture never leaves your Mac. Vorell goes online only to look for updates.",
+     "Lo que capturas nunca sale de tu Mac. Vorell solo se conecta para buscar actualizaciones."},
     {"License Agreement",
      "Contrato de licencia"},
     {"Shows the notices of the code from others in Vorell",

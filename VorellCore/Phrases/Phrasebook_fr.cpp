@@ -798,6 +798,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Site web"},
     {"Privacy Policy",
      "Politique de confidentialité"},
+    {"What you capture never leaves your Mac. Vorell goes online only to look for updates.",
+     "Ce que vous capturez ne quitte jamais votre Mac. Vorell ne se connecte que pour rechercher des mises à jour."},
     {"License Agreement",
      "Contrat de licence"},
     {"Shows the notices of the code from others in Vorell",

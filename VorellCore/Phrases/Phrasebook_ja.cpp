@@ -798,6 +798,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Webサイト"},
     {"Privacy Policy",
      "プライバシーポリシー"},
+    {"What you capture never leaves your Mac. Vorell goes online only to look for updates.",
+     "キャプチャした内容があなたのMacの外に出ることはありません。Vorellがネットに接続するのはアップデートを確認するときだけです。"},
     {"License Agreement",
      "使用許諾契約"},
     {"Shows the notices of the code from others in Vorell",

@@ -798,6 +798,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "웹 사이트"},
     {"Privacy Policy",
      "개인정보 처리방침"},
+    {"What you capture never leaves your Mac. Vorell goes online only to look for updates.",
+     "캡처한 내용은 절대 사용자의 Mac 밖으로 나가지 않습니다. Vorell은 업데이트를 확인할 때만 인터넷에 연결합니다."},
     {"License Agreement",
      "사용권 계약"},
     {"Shows the notices of the code from others in Vorell",

@@ -402,6 +402,7 @@ constexpr auto keys = std::to_array<std::string_view>({
     "Opens %@ in your browser",
     "Website",
     "Privacy Policy",
+    "What you capture never leaves your Mac. Vorell goes online only to look for updates.",
     "License Agreement",
     "Shows the notices of the code from others in Vorell",
     "Third-Party Licenses",
