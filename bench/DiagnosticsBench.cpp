@@ -50,7 +50,8 @@ void BM_DiagnosticsToFirstFrame(benchmark::State& state) {
       return;
     }
     controller->window()->installEventFilter(&painted);
-    while (!painted.at && controller->window()->isVisible()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (!painted.at && controller->window()->isVisible())
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     if (!painted.at) {
       state.SkipWithError("the window was never painted");
       return;
@@ -64,15 +65,15 @@ void BM_DiagnosticsToFirstFrame(benchmark::State& state) {
   std::sort(seconds.begin(), seconds.end());
   const double median = seconds[seconds.size() / 2];
   state.counters["median_ms"] = median * 1000;
-  if (median > 0.150) VorellTest::missGoal(state, "the diagnostics window took " + std::to_string(median * 1000) + " ms");
+  if (median > 0.150)
+    VorellTest::missGoal(state, "the diagnostics window took " + std::to_string(median * 1000) + " ms");
 }
 
 std::string logOf(int lines, const char* topic) {
   std::string text;
   for (int line = 0; line < lines; ++line) {
-    text += "2026-12-17 09:" + std::to_string(10 + line % 50) + ":00.123 " + topic + ": line " +
-            std::to_string(line) + " of the run, saved ~/Pictures/Vorell/2026-12-17 09.10.00 (" +
-            std::to_string(line % 7) + ").png\n";
+    text += "2026-12-17 09:" + std::to_string(10 + line % 50) + ":00.123 " + topic + ": line " + std::to_string(line) +
+            " of the run, saved ~/Pictures/Vorell/2026-12-17 09.10.00 (" + std::to_string(line % 7) + ").png\n";
   }
   return text;
 }
@@ -87,7 +88,8 @@ void BM_DiagnosticsArchiveBesideZip(benchmark::State& state) {
   VorellTest::writeFile(folder / "Diagnostics" / "logs" / "vorell.log", logOf(5000, "capture"));
   VorellTest::writeFile(folder / "Diagnostics" / "logs" / "vorell.previous.log", logOf(5000, "launch"));
   Vorell::DiagnosticsArchiveParts parts;
-  parts.logFiles = {folder / "Diagnostics" / "logs" / "vorell.log", folder / "Diagnostics" / "logs" / "vorell.previous.log"};
+  parts.logFiles = {folder / "Diagnostics" / "logs" / "vorell.log",
+                    folder / "Diagnostics" / "logs" / "vorell.previous.log"};
   parts.home = "/home/nobody-here";
   const QString text = QString::fromStdString(report);
   double ours = 0;

@@ -33,9 +33,10 @@ Popover* shownNoticesPopover() {
 QWidget* buildThirdPartyRow() {
   std::vector<ThirdPartyNotices::Notice> notices = ThirdPartyNotices::noticeFiles();
   if (notices.empty()) return nullptr;
-  const QString tip = phrased(u"顯示 Vorell 裡別人寫的程式的授權聲明", u"Shows the notices of the code from others in Vorell");
-  auto* button = new SymbolButton("vorell.search", phrased(u"顯示", u"Show"), accentColor(), tip,
-                                  12, FontWeight::medium, {});
+  const QString tip =
+      phrased(u"顯示 Vorell 裡別人寫的程式的授權聲明", u"Shows the notices of the code from others in Vorell");
+  auto* button =
+      new SymbolButton("vorell.search", phrased(u"顯示", u"Show"), accentColor(), tip, 12, FontWeight::medium, {});
   button->setObjectName(QStringLiteral("third-party-notices"));
   QPointer<SymbolButton> weakButton(button);
   QObject::connect(button, &SymbolButton::clicked, button, [weakButton, notices = std::move(notices)] {
@@ -57,11 +58,11 @@ QWidget* buildAboutSection() {
   std::vector<QWidget*> rows;
   rows.push_back(makeSettingRow("vorell.globe", paletteBlue(), phrased(u"官方網站", u"Website"), std::nullopt,
                                 makeLinkButton(Product::website())));
-  rows.push_back(makeSettingRow(
-      "vorell.eye.off", paletteIndigo(), phrased(u"隱私權政策", u"Privacy Policy"),
-      phrased(u"擷取的內容不會離開你的 Mac。Vorell 只在檢查更新時連上網路。",
-              u"What you capture never leaves your Mac. Vorell goes online only to look for updates."),
-      makeLinkButton(Product::privacyPage())));
+  rows.push_back(
+      makeSettingRow("vorell.eye.off", paletteIndigo(), phrased(u"隱私權政策", u"Privacy Policy"),
+                     phrased(u"擷取的內容不會離開你的 Mac。Vorell 只在檢查更新時連上網路。",
+                             u"What you capture never leaves your Mac. Vorell goes online only to look for updates."),
+                     makeLinkButton(Product::privacyPage())));
   rows.push_back(makeSettingRow("vorell.seal", paletteOrange(), phrased(u"授權合約", u"License Agreement"),
                                 std::nullopt, makeLinkButton(Product::termsPage())));
   if (QWidget* notices = buildThirdPartyRow()) rows.push_back(notices);

@@ -50,17 +50,17 @@ std::string stateName(Permission::State state) {
   return "refused";
 }
 
-std::string accountName() {
-  if (const char* user = getlogin(); user != nullptr && *user != '\0') return user;
-  const QString fromEnvironment = qEnvironmentVariable("USER");
-  return fromEnvironment.isEmpty() ? std::string("-") : fromEnvironment.toStdString();
-}
-
 std::filesystem::path capturesFolderInUse(const SettingsStore& settings) {
   return settings.capturesFolder().value_or(CaptureStore::defaultFolder());
 }
 
 }  // namespace
+
+std::string userAccountName() {
+  if (const char* user = getlogin(); user != nullptr && *user != '\0') return user;
+  const QString fromEnvironment = qEnvironmentVariable("USER");
+  return fromEnvironment.isEmpty() ? std::string("-") : fromEnvironment.toStdString();
+}
 
 std::string appVersionTextShown() {
   if (Product::shortVersion().empty()) return phrased("開發版", "development build");
@@ -127,18 +127,17 @@ DiagnosticReport writeDiagnosticsReport(const SettingsStore& settings) {
         {"log files", logFolderURL().string() + " (this run and the one before it; older ones are thrown away)"}}});
 
   const DesktopAppearance appearance = desktopAppearance();
-  report.sections.push_back(
-      {"Computer",
-       {{"account", accountName()},
-        {"computer name", VorellPlatform::prettyHostName().value_or("-")},
-        {"host name", localHostNameFrom(std::nullopt, VorellPlatform::processHostName())},
-        {"Linux", VorellPlatform::linuxVersionText()},
-        {"model", VorellPlatform::computerModel()},
-        {"look", appearance.dark ? "dark" : "light"},
-        // The desktop has no setting for less transparency.
-        {"reduce transparency", "no"},
-        {"reduce motion", yesNo(VorellPlatform::readReducesMotion())},
-        {"increase contrast", yesNo(appearance.increasedContrast)}}});
+  report.sections.push_back({"Computer",
+                             {{"account", userAccountName()},
+                              {"computer name", VorellPlatform::prettyHostName().value_or("-")},
+                              {"host name", localHostNameFrom(std::nullopt, VorellPlatform::processHostName())},
+                              {"Linux", VorellPlatform::linuxVersionText()},
+                              {"model", VorellPlatform::computerModel()},
+                              {"look", appearance.dark ? "dark" : "light"},
+                              // The desktop has no setting for less transparency.
+                              {"reduce transparency", "no"},
+                              {"reduce motion", yesNo(VorellPlatform::readReducesMotion())},
+                              {"increase contrast", yesNo(appearance.increasedContrast)}}});
 
   DiagnosticReport::Section screens{"Screens", {}};
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
@@ -154,7 +153,9 @@ DiagnosticReport writeDiagnosticsReport(const SettingsStore& settings) {
   const bool folderThere = std::filesystem::is_directory(folder, error);
   const bool folderWritable = !folderThere || access(folder.c_str(), W_OK) == 0;
   const bool logWritten = !logFiles.empty() || logFileUse() == LogFileUse::none;
-  auto check = [](bool ok, const char* otherwise) { return ok ? std::string("OK") : "NOT OK: " + std::string(otherwise); };
+  auto check = [](bool ok, const char* otherwise) {
+    return ok ? std::string("OK") : "NOT OK: " + std::string(otherwise);
+  };
   report.sections.push_back(
       {"Checks",
        {{"screen recording allowed",
@@ -188,9 +189,9 @@ DiagnosticReport writeDiagnosticsReport(const SettingsStore& settings) {
         {"delay", std::to_string(settings.captureDelay()) + " s"},
         {"hides capturing from a shared screen", yesNo(settings.concealsCapturing())},
         {"own windows in captures", yesNo(settings.capturesOwnWindows())},
-        {"marks drawn while recording",
-         settings.screenDrawFade() == 0 ? std::string("stay")
-                                        : "go after " + std::to_string(settings.screenDrawFade()) + " s"},
+        {"marks drawn while recording", settings.screenDrawFade() == 0
+                                            ? std::string("stay")
+                                            : "go after " + std::to_string(settings.screenDrawFade()) + " s"},
         {"detailed log", yesNo(settings.logsDetails())},
         {"floating bar", bar},
         {"wheel zoom", std::string(rawValue(settings.editorWheelZoom())) + ", " +

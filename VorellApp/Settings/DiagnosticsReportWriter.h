@@ -17,6 +17,8 @@ DiagnosticReport writeDiagnosticsReport(const SettingsStore& settings);
 // The running version as the interface shows it: "2.1 (57)", or "development build" in the
 // interface language.
 std::string appVersionTextShown();
+// The user's account name; "-" when none can be had.
+std::string userAccountName();
 // The computer's name for reports and archive names (see localHostNameFrom).
 std::string localHostName();
 // "screen 0 (primary)": "1920x1080 points at 0,0, 1.0x".

@@ -68,12 +68,6 @@ private:
   bool counted_ = true;
 };
 
-std::string accountName() {
-  if (const char* user = getlogin(); user != nullptr && *user != '\0') return user;
-  const QString fromEnvironment = qEnvironmentVariable("USER");
-  return fromEnvironment.isEmpty() ? std::string("-") : fromEnvironment.toStdString();
-}
-
 std::optional<std::string> regularFileContents(const std::filesystem::path& path) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
@@ -136,7 +130,7 @@ QString archiveSuggestedName(const QString& extension, const QDateTime& moment, 
 }
 
 QString archiveSuggestedName(const QString& extension, const QDateTime& moment) {
-  return archiveSuggestedName(extension, moment, accountName(), localHostName());
+  return archiveSuggestedName(extension, moment, userAccountName(), localHostName());
 }
 
 std::string diagnosticsReadme(std::size_t crashReportCount) {
@@ -218,9 +212,8 @@ std::optional<std::string> makeDiagnosticsArchive(const QString& text, const std
   const VorellPlatform::ZipOutcome zipped = VorellPlatform::zipInMemory(entries);
   if (zipped.failure) return zipped.failure;
   const std::filesystem::path staging =
-      destination.parent_path() /
-      ("." + std::string(Product::lowercaseName) + "-" +
-       QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString() + ".zip");
+      destination.parent_path() / ("." + std::string(Product::lowercaseName) + "-" +
+                                   QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString() + ".zip");
   auto created = StagedFile::create(staging, calls);
   if (const int* error = std::get_if<int>(&created)) return systemReason(*error);
   StagedFile& staged = std::get<StagedFile>(created);
@@ -235,9 +228,9 @@ void reportArchiveOutcome(const QString& text, const std::filesystem::path& dest
   const auto failure = makeDiagnosticsArchive(text, destination, currentArchiveParts());
   if (failure) {
     log("diagnostics: the archive could not be made: " + *failure);
-    showNotice(QString::fromStdString(
-                   phrased("無法建立壓縮檔：" + *failure, "The archive could not be made: " + *failure)),
-               NoticeKind::failure, MessagePlace::bottom(), 4);
+    showNotice(
+        QString::fromStdString(phrased("無法建立壓縮檔：" + *failure, "The archive could not be made: " + *failure)),
+        NoticeKind::failure, MessagePlace::bottom(), 4);
     return;
   }
   const std::string name = destination.filename().string();

@@ -84,9 +84,10 @@ QWidget* updateRow(SettingsWindowController& controller, const std::optional<std
                         phrased(u"看新版改了什麼，再決定要不要安裝",
                                 u"Shows what changed in the new version, for you to decide whether to install it"),
                         [owner] { callOwnerCallback(owner, &SettingsWindowController::onCheckForUpdates); })
-            : rowButton("vorell.refresh", phrased(u"立即檢查…", u"Check Now…"),
-                        phrasedText("現在就到 " + host + " 看有沒有新版", "Looks on " + host + " for a newer version now"),
-                        [owner] { callOwnerCallback(owner, &SettingsWindowController::onCheckForUpdates); });
+            : rowButton(
+                  "vorell.refresh", phrased(u"立即檢查…", u"Check Now…"),
+                  phrasedText("現在就到 " + host + " 看有沒有新版", "Looks on " + host + " for a newer version now"),
+                  [owner] { callOwnerCallback(owner, &SettingsWindowController::onCheckForUpdates); });
   button->setObjectName(QStringLiteral("vorell.settings.update-button"));
   SettingSwitch* control =
       controller.makeSettingSwitch(&SettingsStore::checksForUpdates, &SettingsStore::setChecksForUpdates);
@@ -98,9 +99,8 @@ QWidget* updateRow(SettingsWindowController& controller, const std::optional<std
           " for a new version by itself. When there is one, it shows you what changed first, and installs only "
           "when you say so; Vorell never installs an update by itself. Only " +
           host + " is asked, and nothing about you is sent besides Vorell's version.");
-  return makeSettingRow("vorell.upgrade", paletteGreen(),
-                        phrased(u"自動檢查更新", u"Check for updates automatically"), explanation,
-                        sideBySide({button, control}));
+  return makeSettingRow("vorell.upgrade", paletteGreen(), phrased(u"自動檢查更新", u"Check for updates automatically"),
+                        explanation, sideBySide({button, control}));
 }
 
 QWidget* logFilesControl(SettingsWindowController& controller) {
@@ -113,14 +113,13 @@ QWidget* logFilesControl(SettingsWindowController& controller) {
   path->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   path->setMinimumWidth(40);
   QPointer<SettingsWindowController> owner(&controller);
-  SymbolButton* show = rowButton(
-      "vorell.search", phrased(u"顯示", u"Show"), phrased(u"在 Finder 顯示紀錄檔", u"Show the log files in Finder"),
-      [owner, folder] {
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-        openFolderInFinder(QUrl::fromLocalFile(QString::fromStdString(folder.string())),
-                           owner ? owner->window() : nullptr);
-      });
+  SymbolButton* show = rowButton("vorell.search", phrased(u"顯示", u"Show"),
+                                 phrased(u"在 Finder 顯示紀錄檔", u"Show the log files in Finder"), [owner, folder] {
+                                   std::error_code ignored;
+                                   std::filesystem::create_directories(folder, ignored);
+                                   openFolderInFinder(QUrl::fromLocalFile(QString::fromStdString(folder.string())),
+                                                      owner ? owner->window() : nullptr);
+                                 });
   show->setObjectName(QStringLiteral("vorell.settings.show-log-files"));
   return sideBySide({path, show});
 }
@@ -135,8 +134,8 @@ QWidget* makeUpdateVersionLabel(const std::optional<std::string>& knownVersion) 
   running->setFont(interfaceFont(false, language, 13, FontWeight::regular));
   setTextColor(running, primaryTextColor());
   if (!knownVersion) return running;
-  auto* known = new QLabel(QString::fromStdString(
-      phrased("有新版 " + *knownVersion, "Version " + *knownVersion + " is available")));
+  auto* known = new QLabel(
+      QString::fromStdString(phrased("有新版 " + *knownVersion, "Version " + *knownVersion + " is available")));
   known->setObjectName(QStringLiteral("vorell.settings.update-known"));
   known->setFont(interfaceFont(false, language, 12, FontWeight::regular));
   setTextColor(known, successColor());
@@ -192,7 +191,8 @@ QWidget* buildTroubleshootingPane(SettingsWindowController& controller) {
       "vorell.help", paletteGray(), QString(),
       phrased(u"回報問題時用的。列出 Vorell 和 macOS "
               u"的版本、螢幕配置、權限、設定、Vorell 對自己的檢查，以及這次和上次執行做過什麼、出過什麼錯；沒有截圖的"
-              u"內容。Vorell 不會自己傳送：你先看過、刪掉不想給的，再複製、存成文字檔，或連同紀錄檔和當機報告存成一個壓縮檔。",
+              u"內容。Vorell "
+              u"不會自己傳送：你先看過、刪掉不想給的，再複製、存成文字檔，或連同紀錄檔和當機報告存成一個壓縮檔。",
               u"For reporting a problem. It lists the versions of Vorell and macOS, the screens, the permissions, the "
               u"settings, Vorell's checks on itself, and what Vorell did and what went wrong in this run and the one "
               u"before; nothing that was captured. Vorell sends it nowhere: you read it, delete what you would rather "
@@ -212,11 +212,12 @@ QWidget* buildTroubleshootingPane(SettingsWindowController& controller) {
 
   rows.push_back(makeSettingRow(
       "vorell.log", paletteCyan(), phrased(u"詳細紀錄", u"Detailed log"),
-      phrased(u"平常只記做了什麼和出了什麼錯。開啟後多記每一步的細節（選取的範圍、影片的尺寸、哪些視窗進了影片等），排查"
-              u"問題時再開。不管開不開，都不會記截圖的內容。",
-              u"Ordinarily the log says what was done and what went wrong. On, it also takes down the particulars of "
-              u"each step (the area chosen, the size of a video, which windows were let into it), for looking into a "
-              u"problem. Either way, nothing that was captured is written."),
+      phrased(
+          u"平常只記做了什麼和出了什麼錯。開啟後多記每一步的細節（選取的範圍、影片的尺寸、哪些視窗進了影片等），排查"
+          u"問題時再開。不管開不開，都不會記截圖的內容。",
+          u"Ordinarily the log says what was done and what went wrong. On, it also takes down the particulars of "
+          u"each step (the area chosen, the size of a video, which windows were let into it), for looking into a "
+          u"problem. Either way, nothing that was captured is written."),
       controller.makeSettingSwitch(&SettingsStore::logsDetails, &SettingsStore::setLogsDetails)));
 
   SymbolButton* mail = rowButton("vorell.mail", QString::fromStdString(Product::supportAddress()),
@@ -230,21 +231,22 @@ QWidget* buildTroubleshootingPane(SettingsWindowController& controller) {
               u"the cause sooner."),
       mail));
 
-  SymbolButton* welcome = rowButton(
-      "vorell.next", phrased(u"再看一次", u"Show Again"),
-      phrased(u"打開第一次啟動時的歡迎畫面", u"Opens the welcome shown the first time Vorell ran"),
-      [owner] { callOwnerCallback(owner, &SettingsWindowController::onShowWelcome); });
+  SymbolButton* welcome =
+      rowButton("vorell.next", phrased(u"再看一次", u"Show Again"),
+                phrased(u"打開第一次啟動時的歡迎畫面", u"Opens the welcome shown the first time Vorell ran"),
+                [owner] { callOwnerCallback(owner, &SettingsWindowController::onShowWelcome); });
   welcome->setObjectName(QStringLiteral("vorell.settings.show-welcome"));
   rows.push_back(
       makeSettingRow("vorell.info", palettePurple(), phrased(u"歡迎畫面", u"Welcome"), std::nullopt, welcome));
 
   rows.push_back(makeSettingRow(
       "vorell.folder", paletteBrown(), phrased(u"紀錄檔", u"Log files"),
-      phrased(u"Vorell 的紀錄也寫在這個資料夾，只留這次和上一次執行的，更早的每次啟動時刪掉。當機後重開，還看得到當機前做了"
-              u"什麼。",
-              u"Vorell's log is also written in this folder, for this run and the one before it; anything older is "
-              u"thrown away each time Vorell starts. After a crash, what Vorell was doing before it can still be "
-              u"read."),
+      phrased(
+          u"Vorell 的紀錄也寫在這個資料夾，只留這次和上一次執行的，更早的每次啟動時刪掉。當機後重開，還看得到當機前做了"
+          u"什麼。",
+          u"Vorell's log is also written in this folder, for this run and the one before it; anything older is "
+          u"thrown away each time Vorell starts. After a crash, what Vorell was doing before it can still be "
+          u"read."),
       logFilesControl(controller)));
 
   QWidget* section = makeSettingsSection(phrased(u"疑難排解", u"Troubleshooting"), rows, std::nullopt);

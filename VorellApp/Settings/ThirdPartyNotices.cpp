@@ -55,9 +55,8 @@ std::vector<Notice> noticeFiles(const std::filesystem::path& folder) {
     if (entry.path().extension() == ".txt") files.push_back(entry.path());
   }
   // UTF-8 bytes compare as their code points do.
-  std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-    return a.filename().string() < b.filename().string();
-  });
+  std::stable_sort(files.begin(), files.end(),
+                   [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
   std::vector<Notice> notices;
   for (const std::filesystem::path& file : files) {
     if (auto text = utf8Text(file)) notices.push_back({QString::fromStdString(file.stem().string()), *text});

@@ -66,6 +66,7 @@ DiagnosticsArchiveParts partsWith(const VorellTest::TemporaryFolder& folder, int
 }
 
 TEST(DiagnosticsArchiveTest, WithoutCrashesHoldsTheFolderReadmeReportAndLogs) {
+  const InterfaceLanguageOverride english(InterfaceLanguage::english);
   VorellTest::TemporaryFolder folder;
   const auto destination = folder / "Diagnostics ann 2025-05-03.zip";
 
@@ -73,22 +74,25 @@ TEST(DiagnosticsArchiveTest, WithoutCrashesHoldsTheFolderReadmeReportAndLogs) {
       makeDiagnosticsArchive(QStringLiteral("== Vorell ==\nrun from: /x"), destination, partsWith(folder, 0));
 
   ASSERT_FALSE(failure.has_value()) << *failure;
-  const std::vector<std::string> expected{
-      "Diagnostics ann 2025-05-03/",           "Diagnostics ann 2025-05-03/README.txt",
-      "Diagnostics ann 2025-05-03/report.txt", "Diagnostics ann 2025-05-03/logs/",
-      "Diagnostics ann 2025-05-03/logs/vorell.log", "Diagnostics ann 2025-05-03/logs/vorell.previous.log"};
+  const std::vector<std::string> expected{"Diagnostics ann 2025-05-03/",
+                                          "Diagnostics ann 2025-05-03/README.txt",
+                                          "Diagnostics ann 2025-05-03/report.txt",
+                                          "Diagnostics ann 2025-05-03/logs/",
+                                          "Diagnostics ann 2025-05-03/logs/vorell.log",
+                                          "Diagnostics ann 2025-05-03/logs/vorell.previous.log"};
   EXPECT_EQ(entriesOf(destination), expected);
   EXPECT_NE(entryText(destination, "Diagnostics ann 2025-05-03/README.txt").find("(0 this time)"), std::string::npos);
   EXPECT_EQ(entryText(destination, "Diagnostics ann 2025-05-03/report.txt"), "== Vorell ==\nrun from: /x");
 }
 
 TEST(DiagnosticsArchiveTest, TwelveCrashesCopyTheNewestFiveAndCountTwelveWithNoHomePathAnywhere) {
+  const InterfaceLanguageOverride english(InterfaceLanguage::english);
   VorellTest::TemporaryFolder folder;
   const auto destination = folder / "out.zip";
   VorellTest::writeFile(destination, "an older archive");
 
-  const auto failure = makeDiagnosticsArchive(QString::fromStdString("report from " + home + "/x"), destination,
-                                              partsWith(folder, 12));
+  const auto failure =
+      makeDiagnosticsArchive(QString::fromStdString("report from " + home + "/x"), destination, partsWith(folder, 12));
 
   ASSERT_FALSE(failure.has_value()) << *failure;
   std::vector<std::string> crashes;
@@ -136,14 +140,14 @@ private:
 };
 
 TEST(DiagnosticsArchiveTest, AFailedArchiveLeavesTheDestinationByteForByteAndNoOtherFile) {
+  const InterfaceLanguageOverride english(InterfaceLanguage::english);
   for (const auto step : {FailingCalls::Step::write, FailingCalls::Step::rename}) {
     VorellTest::TemporaryFolder folder;
     const auto destination = folder / "Diagnostics.zip";
     VorellTest::writeFile(destination, std::string("PK\x03\x04 the user's earlier archive", 33));
     const FailingCalls calls(step);
 
-    const auto failure =
-        makeDiagnosticsArchive(QStringLiteral("report"), destination, partsWith(folder, 2), calls);
+    const auto failure = makeDiagnosticsArchive(QStringLiteral("report"), destination, partsWith(folder, 2), calls);
 
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(VorellTest::readFile(destination), std::string("PK\x03\x04 the user's earlier archive", 33));
@@ -152,9 +156,11 @@ TEST(DiagnosticsArchiveTest, AFailedArchiveLeavesTheDestinationByteForByteAndNoO
 }
 
 TEST(DiagnosticsArchiveTest, ADestinationFolderThatCannotTakeFilesFailsWithItsReason) {
+  const InterfaceLanguageOverride english(InterfaceLanguage::english);
   VorellTest::TemporaryFolder folder;
 
-  const auto missing = makeDiagnosticsArchive(QStringLiteral("report"), folder / "gone" / "a.zip", partsWith(folder, 0));
+  const auto missing =
+      makeDiagnosticsArchive(QStringLiteral("report"), folder / "gone" / "a.zip", partsWith(folder, 0));
   const auto inProc = makeDiagnosticsArchive(QStringLiteral("report"), "/proc/self/a.zip", partsWith(folder, 0));
 
   ASSERT_TRUE(missing.has_value());
@@ -164,13 +170,14 @@ TEST(DiagnosticsArchiveTest, ADestinationFolderThatCannotTakeFilesFailsWithItsRe
 }
 
 TEST(DiagnosticsArchiveTest, TheReadmeCountsInEitherLanguageAndTheNameKeepsOnlySafeCharacters) {
+  const InterfaceLanguageOverride english(InterfaceLanguage::english);
   const QDateTime moment(QDate(2025, 5, 3), QTime(23, 59));
 
   const QString name = archiveSuggestedName(QStringLiteral(".zip"), moment, "ann.lee", "Ann's Laptop");
   const QString dashHost = archiveSuggestedName(QStringLiteral(".txt"), moment, "ann", "-");
   std::string chinese;
   {
-    InterfaceLanguageOverride traditional(InterfaceLanguage::traditionalChinese);
+    const InterfaceLanguageOverride traditional(InterfaceLanguage::traditionalChinese);
     chinese = diagnosticsReadme(3);
   }
 

@@ -29,7 +29,9 @@ using namespace Vorell;
 namespace {
 
 struct HelpPaneFixture {
-  HelpPaneFixture() { controller.onCheckForUpdates = [this] { ++checks; }; }
+  HelpPaneFixture() {
+    controller.onCheckForUpdates = [this] { ++checks; };
+  }
 
   QString updateButtonText(QWidget* pane) const {
     auto* button = pane->findChild<SymbolButton*>(QStringLiteral("vorell.settings.update-button"));
@@ -55,6 +57,7 @@ struct UpdateState {
 class HelpPaneStateTest : public ::testing::TestWithParam<UpdateState> {};
 
 TEST_P(HelpPaneStateTest, ShowsTheUpdateRowsOfItsState) {
+  const InterfaceLanguageOverride english(InterfaceLanguage::english);
   const auto& row = GetParam();
   HelpPaneFixture fixture;
   int knownAsked = 0;
@@ -84,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(States, HelpPaneStateTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HelpPaneTest, TheMailSubjectIsPercentEncodedAsAQuery) {
+  const InterfaceLanguageOverride english(InterfaceLanguage::english);
   const QUrl address = writeToUsAddress("2.1 (57)");
 
   EXPECT_TRUE(address.isValid());
@@ -93,6 +97,7 @@ TEST(HelpPaneTest, TheMailSubjectIsPercentEncodedAsAQuery) {
 }
 
 TEST(HelpPaneTest, TheLogFolderShowsUnderTheHomeFolderWithATilde) {
+  const InterfaceLanguageOverride english(InterfaceLanguage::english);
   HelpPaneFixture fixture;
 
   std::unique_ptr<QWidget> pane(buildTroubleshootingPane(fixture.controller));
@@ -106,6 +111,7 @@ TEST(HelpPaneTest, TheLogFolderShowsUnderTheHomeFolderWithATilde) {
 }
 
 TEST(ThirdPartyNoticesTest, ReadsOnlyTxtFilesInCodePointOrderAndSkipsWhatIsNotUtf8) {
+  const InterfaceLanguageOverride english(InterfaceLanguage::english);
   VorellTest::TemporaryFolder folder;
   VorellTest::writeFile(folder / "B.txt", "\n\nB's notice\n\n");
   VorellTest::writeFile(folder / "a.txt", "a's notice");
@@ -127,6 +133,7 @@ TEST(ThirdPartyNoticesTest, ReadsOnlyTxtFilesInCodePointOrderAndSkipsWhatIsNotUt
 }
 
 TEST(DiagnosticsWindowTest, OpensOneWindowWithTheReportAndNoHomePath) {
+  const InterfaceLanguageOverride english(InterfaceLanguage::english);
   HelpPaneFixture fixture;
   std::unique_ptr<QWidget> pane(buildTroubleshootingPane(fixture.controller));
   auto* diagnostics = pane->findChild<SymbolButton*>(QStringLiteral("vorell.settings.diagnostics"));
@@ -145,9 +152,8 @@ TEST(DiagnosticsWindowTest, OpensOneWindowWithTheReportAndNoHomePath) {
   EXPECT_TRUE(second->window()->isVisible());
   const QString text = second->textView()->toPlainText();
   EXPECT_TRUE(text.startsWith(QStringLiteral("== Vorell ==\nversion: "))) << text.left(80).toStdString();
-  for (const char* heading : {"== Computer ==", "== Screens ==", "== Checks ==", "== Permissions ==",
-                              "== Settings ==", "== Shortcuts ==", "== Captures ==",
-                              "== Log since Vorell was started =="}) {
+  for (const char* heading : {"== Computer ==", "== Screens ==", "== Checks ==", "== Permissions ==", "== Settings ==",
+                              "== Shortcuts ==", "== Captures ==", "== Log since Vorell was started =="}) {
     EXPECT_TRUE(text.contains(QString::fromUtf8(heading))) << heading;
   }
   EXPECT_FALSE(text.contains(QDir::homePath() + QLatin1Char('/')));
