@@ -70,5 +70,10 @@ for package in "${packages[@]}"; do
   [ -e "$target" ] || cp "$copyright" "$target"
 done
 
+# The full texts of the common licences the copyright files name by path only.
+for licence in $(grep -oh '/usr/share/common-licenses/[A-Za-z0-9.+_-]*[A-Za-z0-9+_-]' "$staging"/*.txt | sort -u); do
+  [ -f "$licence" ] && cp "$licence" "$staging/License $(basename "$licence").txt"
+done
+
 rm -f "$folder"/*.txt
 cp "$staging"/*.txt "$folder"/

@@ -23,12 +23,14 @@
 #include "VorellPlatform/Desktop/HostFacts.h"
 #include "VorellPlatform/Process/CrashReports.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 namespace Vorell {
 
@@ -57,7 +59,15 @@ std::filesystem::path capturesFolderInUse(const SettingsStore& settings) {
 }  // namespace
 
 std::string userAccountName() {
-  if (const char* user = getlogin(); user != nullptr && *user != '\0') return user;
+  // The password database names the account even without a terminal or a USER variable.
+  const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_name != nullptr && *found->pw_name != '\0') {
+    return found->pw_name;
+  }
   const QString fromEnvironment = qEnvironmentVariable("USER");
   return fromEnvironment.isEmpty() ? std::string("-") : fromEnvironment.toStdString();
 }

@@ -244,6 +244,7 @@ void saveDiagnosticsArchive(const QString& text) {
   panel->setObjectName(QStringLiteral("saveArchivePanel"));
   panel->setAcceptMode(QFileDialog::AcceptSave);
   panel->setDefaultSuffix(QStringLiteral("zip"));
+  panel->setDirectory(QDir::homePath());
   panel->selectFile(archiveSuggestedName(QStringLiteral(".zip"), QDateTime::currentDateTime()));
   panel->setAttribute(Qt::WA_DeleteOnClose);
   if (auto controller = diagnosticsController(); controller && controller->window()) {

@@ -56,7 +56,9 @@ ZipOutcome zipInMemory(const std::vector<ZipEntry>& entries) {
       zip_source_free(source);
       return fail();
     }
-    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6) < 0) return fail();
+    // Logs are repetitive text: the fastest level packs them within a few per cent of the
+    // default one in a third of the time, and the caller waits.
+    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) < 0) return fail();
   }
   if (zip_close(archive) < 0) return fail();
 
