@@ -6,6 +6,7 @@
 #include "VorellApp/OwnWindows/ActivationPolicy.h"
 #include "VorellApp/Settings/DiagnosticsReportWriter.h"
 #include "VorellApp/Text/TextResults.h"
+#include "VorellApp/Timing/RunAfterDelay.h"
 #include "VorellCore/Base/Product.h"
 #include "VorellCore/Diagnostics/DiagnosticReport.h"
 #include "VorellCore/Files/StagedFile.h"
@@ -47,7 +48,7 @@ std::shared_ptr<TextResults::Controller>& diagnosticsController() {
 // Counts the window among the application's open windows while it shows.
 class OpenWindowCount : public QObject {
 public:
-  explicit OpenWindowCount(QWidget* window) : QObject(window) {
+  OpenWindowCount(QWidget* window, std::function<void()> closed) : QObject(window), closed_(std::move(closed)) {
     window->installEventFilter(this);
     countedWindowOpened();
   }
@@ -64,8 +65,10 @@ private:
     if (!counted_) return;
     counted_ = false;
     countedWindowClosed();
+    if (closed_) closed_();
   }
   bool counted_ = true;
+  std::function<void()> closed_;
 };
 
 std::optional<std::string> regularFileContents(const std::filesystem::path& path) {
@@ -112,7 +115,13 @@ void showDiagnostics(const SettingsStore& settings) {
   diagnosticsController() = controller;
   if (QWidget* window = controller->window()) {
     window->setObjectName(QStringLiteral("vorell.diagnostics.window"));
-    new OpenWindowCount(window);
+    TextResults::Controller* shown = controller.get();
+    new OpenWindowCount(window, [shown] {
+      // Once the close has finished, and unless another opening replaced it meanwhile.
+      runAfterDelay(0, [shown] {
+        if (diagnosticsController().get() == shown) diagnosticsController().reset();
+      });
+    });
   }
   TextResults::present(*controller);
 }

@@ -160,6 +160,8 @@ TEST(DiagnosticsWindowTest, OpensOneWindowWithTheReportAndNoHomePath) {
   EXPECT_TRUE(second->saveName()->endsWith(QStringLiteral(".txt")));
   EXPECT_EQ(second->extraButton()->glass()->isVisibleTo(second->window()), true);
   second->window()->close();
+  for (int turn = 0; turn < 3 && shownDiagnostics(); ++turn) QCoreApplication::processEvents();
+  EXPECT_EQ(shownDiagnostics(), nullptr);
 }
 
 }  // namespace
