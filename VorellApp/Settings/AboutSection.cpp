@@ -10,7 +10,6 @@
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Phrases/InterfaceFont.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
-#include "VorellCore/Phrases/TranslationTables.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -44,14 +43,15 @@ QWidget* buildThirdPartyRow() {
     if (heldPopover()) heldPopover()->close();
     heldPopover() = showPopover(ThirdPartyNotices::showThirdPartyNotices(notices), weakButton, PopoverEdge::maxY);
   });
-  const std::string english = TranslationKeys::filled(
-      "Code from others that Vorell uses comes with a notice that has to go with it. The edition from {website} "
-      "uses {updater} to look for updates; its notice is here.");
-  const std::string chinese = TranslationKeys::filled(
-      "Vorell 用到別人寫的開放原始碼時，要附上它的授權聲明。從 {website} 下載的版本用 {updater} "
-      "檢查更新，它的授權聲明也在這裡。");
-  return makeSettingRow("vorell.parts", paletteGray(), phrased(u"第三方授權", u"Third-Party Licenses"),
-                        QString::fromStdString(phrased(chinese, english)), button);
+  const std::string website = Product::displayText(Product::website());
+  const std::string updater = Product::updateLibraryName;
+  const QString explanation = QString::fromStdString(
+      phrased("Vorell 用到別人寫的開放原始碼時，要附上它的授權聲明。從 " + website + " 下載的版本用 " + updater +
+                  " 檢查更新，它的授權聲明也在這裡。",
+              "Code from others that Vorell uses comes with a notice that has to go with it. The edition from " +
+                  website + " uses " + updater + " to look for updates; its notice is here."));
+  return makeSettingRow("vorell.parts", paletteGray(), phrased(u"第三方授權", u"Third-Party Licenses"), explanation,
+                        button);
 }
 
 QWidget* buildAboutSection() {

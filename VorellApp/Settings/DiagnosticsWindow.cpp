@@ -144,41 +144,12 @@ QString archiveSuggestedName(const QString& extension, const QDateTime& moment) 
 
 std::string diagnosticsReadme(std::size_t crashReportCount) {
   const std::string count = std::to_string(crashReportCount);
-  const std::string chinese =
-      "Vorell 診斷資訊\n"
-      "\n"
-      "這份資料是你自己從 Vorell 的「診斷資訊」產生的，Vorell 不會自己傳送。\n"
-      "請只交給協助你的開發者，不要公開張貼。\n"
-      "\n"
-      "report.txt       Vorell 和 Linux 的版本、電腦型號、螢幕配置、權限、設定、快捷鍵、\n"
-      "                 擷取的數量，以及自我檢查的結果。就是你在視窗裡看到（並且可能刪改過）的那一份。\n"
-      "logs/            Vorell 的紀錄：這次執行和上一次執行做過什麼、出過什麼錯。更早的不會保留。\n"
-      "crash-reports/   systemd-coredump 在 Vorell 當機時留下的紀錄（這次有 " +
-      count +
-      " 份）。\n"
-      "\n"
-      "裡面沒有的：你擷取的圖片、影片和辨識出的文字，一律不在其中。\n"
-      "裡面有的個人資料：你的帳號名稱、這台電腦的名稱和型號（用來分辨是誰的哪一台），\n"
-      "以及擷取檔案的名稱（可能出現在紀錄裡）。當機報告是系統寫的，原樣附上，裡面也有帳號名稱和檔案路徑。";
-  const std::string english =
-      "Vorell diagnostics\n"
-      "\n"
-      "You made this yourself, from Diagnostics in Vorell. Vorell sends it nowhere.\n"
-      "Give it only to the developer who is helping you; do not post it in public.\n"
-      "\n"
-      "report.txt       The versions of Vorell and Linux, the model of the computer, the screens, the permissions,\n"
-      "                 the settings, the shortcuts, how many captures there are, and the results of Vorell's\n"
-      "                 checks on itself. It is what you saw in the window, as you left it.\n"
-      "logs/            Vorell's log: what it did and what went wrong in this run and the run before it.\n"
-      "                 Nothing older is kept.\n"
-      "crash-reports/   What systemd-coredump kept when Vorell crashed (" +
-      count +
-      " this time).\n"
-      "\n"
-      "Not in it: the pictures and videos you captured, and any text read from them.\n"
-      "Personal data that is in it: the name of your account, the name and model of this computer (to tell\n"
-      "whose computer it is, and which), and the names of capture files, which may appear in the log. The\n"
-      "crash reports are the system's own and are attached as they are; they too hold the account's name and paths.";
+  // A file handed to the developer: written in the two languages of the texts, English for the rest.
+  // File names stand in a column 17 characters wide. One literal each side of the count, kept whole.
+  // clang-format off
+  const std::string chinese = "Vorell 診斷資訊\n\n這份資料是你自己從 Vorell 的「診斷資訊」產生的，Vorell 不會自己傳送。\n請只交給協助你的開發者，不要公開張貼。\n\nreport.txt       Vorell 和 Linux 的版本、電腦型號、螢幕配置、權限、設定、快捷鍵、\n                 擷取的數量，以及自我檢查的結果。就是你在視窗裡看到（並且可能刪改過）的那一份。\nlogs/            Vorell 的紀錄：這次執行和上一次執行做過什麼、出過什麼錯。更早的不會保留。\ncrash-reports/   systemd-coredump 在 Vorell 當機時留下的紀錄（這次有 " + count + " 份）。\n\n裡面沒有的：你擷取的圖片、影片和辨識出的文字，一律不在其中。\n裡面有的個人資料：你的帳號名稱、這台電腦的名稱和型號（用來分辨是誰的哪一台），\n以及擷取檔案的名稱（可能出現在紀錄裡）。當機報告是系統寫的，原樣附上，裡面也有帳號名稱和檔案路徑。";
+  const std::string english = "Vorell diagnostics\n\nYou made this yourself, from Diagnostics in Vorell. Vorell sends it nowhere.\nGive it only to the developer who is helping you; do not post it in public.\n\nreport.txt       The versions of Vorell and Linux, the model of the computer, the screens, the permissions,\n                 the settings, the shortcuts, how many captures there are, and the results of Vorell's\n                 checks on itself. It is what you saw in the window, as you left it.\nlogs/            Vorell's log: what it did and what went wrong in this run and the run before it.\n                 Nothing older is kept.\ncrash-reports/   What systemd-coredump kept when Vorell crashed (" + count + " this time).\n\nNot in it: the pictures and videos you captured, and any text read from them.\nPersonal data that is in it: the name of your account, the name and model of this computer (to tell\nwhose computer it is, and which), and the names of capture files, which may appear in the log. The\ncrash reports are the system's own and are attached as they are; they too hold the account's name and paths.";
+  // clang-format on
   return phrased(chinese, english);
 }
 
