@@ -10,6 +10,7 @@
 #include "VorellApp/Settings/CapturePane.h"
 #include "VorellApp/Settings/EditorPane.h"
 #include "VorellApp/Settings/GeneralPane.h"
+#include "VorellApp/Settings/HelpPane.h"
 #include "VorellApp/Settings/PermissionsSection.h"
 #include "VorellApp/Settings/RecordingPane.h"
 #include "VorellApp/Settings/SettingSwitch.h"
@@ -257,6 +258,8 @@ std::vector<QWidget*> SettingsWindowController::buildPane(Pane pane) {
   switch (pane) {
     case Pane::shortcuts:
       return buildShortcutsPane(*this);
+    case Pane::troubleshooting:
+      return buildHelpPane(*this);
     case Pane::general:
       return buildGeneralPane(*this);
     case Pane::capture:
@@ -265,8 +268,6 @@ std::vector<QWidget*> SettingsWindowController::buildPane(Pane pane) {
       return {buildEditorPane(*this)};
     case Pane::recording:
       return buildRecordingPane(*this);
-    case Pane::troubleshooting:
-      break;
   }
   return {};
 }
