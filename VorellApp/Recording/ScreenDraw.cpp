@@ -66,7 +66,8 @@ SharedAnnotation withAlpha(const SharedAnnotation& mark, double alpha) {
 // background moves it.
 class PaletteWindow final : public QWidget {
 public:
-  PaletteWindow() : QWidget(nullptr, floatingFlags | Qt::WindowDoesNotAcceptFocus), translucent_(windowsCanBeTranslucent()) {
+  PaletteWindow()
+      : QWidget(nullptr, floatingFlags | Qt::WindowDoesNotAcceptFocus), translucent_(windowsCanBeTranslucent()) {
     setObjectName(QStringLiteral("screenDrawPalette"));
     setWindowTitle(QStringLiteral("Vorell drawing palette"));
     setAttribute(Qt::WA_ShowWithoutActivating, true);
@@ -91,7 +92,8 @@ protected:
     event->accept();
   }
   void mouseMoveEvent(QMouseEvent* event) override {
-    if (grabbedAt_ && event->buttons().testFlag(Qt::LeftButton)) move((event->globalPosition() - *grabbedAt_).toPoint());
+    if (grabbedAt_ && event->buttons().testFlag(Qt::LeftButton))
+      move((event->globalPosition() - *grabbedAt_).toPoint());
     event->accept();
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
@@ -136,9 +138,9 @@ public:
     update();
   }
 
-  const QRegion& shown() const { return shown_; }
+  QRegion shown() const { return shown_.value_or(QRegion()); }
   void cutTo(const QRegion& pixels) {
-    if (pixels == shown_) return;
+    if (shown_ == pixels) return;
     shown_ = pixels;
     VorellPlatform::cutWindowTo(windowHandle(), pixels);
   }
@@ -157,7 +159,8 @@ private:
 
   bool translucent_;
   QImage still_;
-  QRegion shown_;
+  // None until first cut: a window never cut shows whole.
+  std::optional<QRegion> shown_;
 };
 
 // Sets the crosshair over the sheet while drawing and the arrow when the pointer leaves, and
@@ -192,8 +195,8 @@ private:
 };
 
 const std::vector<CanvasTool>& ScreenDraw::offeredTools() {
-  static const std::vector<CanvasTool> tools{CanvasTool::pen,       CanvasTool::arrow, CanvasTool::rectangle,
-                                             CanvasTool::ellipse,   CanvasTool::highlight, CanvasTool::text,
+  static const std::vector<CanvasTool> tools{CanvasTool::pen,     CanvasTool::arrow,     CanvasTool::rectangle,
+                                             CanvasTool::ellipse, CanvasTool::highlight, CanvasTool::text,
                                              CanvasTool::eraser};
   return tools;
 }
@@ -303,7 +306,8 @@ void ScreenDraw::placePalette(QWidget* anchor, QScreen* screen) {
   if (!visible) visible = space.usableFrames().front();
   const QRectF against = anchor != nullptr ? QRectF(anchor->frameGeometry()) : QRectF(sheet_->geometry());
   const QSizeF size = palette_->size();
-  const QPointF origin = drawPaletteOrigin(size, space.toPlacement(against), *visible);
+  const QPointF origin =
+      drawPaletteOrigin(size, space.toPlacement(against), *visible, space.toPlacement(QRectF(sheet_->geometry())));
   palette_->move(space.windowPosition(origin, size).toPoint());
 }
 
@@ -346,9 +350,10 @@ void ScreenDraw::buildDrawPalette() {
   undoButton_->configure("vorell.undo", "vorell.undo", std::nullopt, std::nullopt, primaryTextColor(), false, false);
   layout->addWidget(undoButton_->glass());
 
-  clearButton_ = new GlassButton(phrase(u"清掉螢幕上所有的標註", u"Clear every mark from the screen", language), [self] {
-    if (self) self->clearPressed();
-  });
+  clearButton_ =
+      new GlassButton(phrase(u"清掉螢幕上所有的標註", u"Clear every mark from the screen", language), [self] {
+        if (self) self->clearPressed();
+      });
   clearButton_->setObjectName(QStringLiteral("screenDrawClear"));
   clearButton_->useHoverTip();
   clearButton_->configure("vorell.trash", "vorell.trash", std::nullopt, std::nullopt, warningColor(), false, false);
@@ -356,14 +361,14 @@ void ScreenDraw::buildDrawPalette() {
   layout->addSpacing(12 - 6);
 
   const QString shortcut = QString::fromStdString(settings_.shortcut(ShortcutAction::screenDraw).displayText());
-  doneButton_ = new GlassButton(
-      phrase(QStringLiteral("不畫了，螢幕又可以點（") + shortcut + QStringLiteral("）。標註會留著"),
-             QStringLiteral("Leave off drawing, so the screen can be clicked again (") + shortcut +
-                 QStringLiteral("). The marks stay"),
-             language),
-      [self] {
-        if (self) self->donePressed();
-      });
+  doneButton_ =
+      new GlassButton(phrase(QStringLiteral("不畫了，螢幕又可以點（") + shortcut + QStringLiteral("）。標註會留著"),
+                             QStringLiteral("Leave off drawing, so the screen can be clicked again (") + shortcut +
+                                 QStringLiteral("). The marks stay"),
+                             language),
+                      [self] {
+                        if (self) self->donePressed();
+                      });
   doneButton_->setObjectName(QStringLiteral("screenDrawDone"));
   doneButton_->useHoverTip();
   doneButton_->configure("vorell.check", "vorell.check", phrase(u"完成", u"Done", language), accentColor(),

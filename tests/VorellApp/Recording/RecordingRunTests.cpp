@@ -32,7 +32,8 @@ namespace {
 // The recorder as the coordinator sees it; each answer comes when the check gives it.
 class FakeRecorder final : public Recorder {
 public:
-  FakeRecorder(RecordingOptions options, std::filesystem::path url) : options(std::move(options)), url(std::move(url)) {}
+  FakeRecorder(RecordingOptions options, std::filesystem::path url)
+      : options(std::move(options)), url(std::move(url)) {}
 
   void start(std::function<void(std::optional<RecorderFailure>)> done) override { startDone = std::move(done); }
   void setPaused(bool paused) override { pauses.push_back(paused); }
@@ -91,7 +92,8 @@ public:
     sources.showNotice = [this](const QString& text, NoticeKind, const MessagePlace&, double) {
       happenings.push_back("notice " + text.toStdString());
     };
-    sources.startTimer = [this](double seconds, bool repeats, std::function<void()> fire) -> RecordingCoordinator::Timer {
+    sources.startTimer = [this](double seconds, bool repeats,
+                                std::function<void()> fire) -> RecordingCoordinator::Timer {
       auto timer = std::make_shared<FakeTimer>(FakeTimer{seconds, repeats, std::move(fire)});
       timers.push_back(timer);
       return timer;
@@ -293,11 +295,10 @@ TEST_P(StreamFailureTest, EndsLikeAStop) {
   EXPECT_EQ(happenings.front().rfind(row.notice, 0), 0u) << happenings.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, StreamFailureTest,
-    ::testing::Values(StreamFailureCase{"Written", true, "notice Recorded take.mp4"},
-                      StreamFailureCase{"NothingWritten", false, "notice Recording failed: "}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outcomes, StreamFailureTest,
+                         ::testing::Values(StreamFailureCase{"Written", true, "notice Recorded take.mp4"},
+                                           StreamFailureCase{"NothingWritten", false, "notice Recording failed: "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordingRunTest, AQuitsClosureRunsBeforeTheNoticeAndTheSavedVideo) {
   startRecording();
@@ -310,9 +311,7 @@ TEST_F(RecordingRunTest, AQuitsClosureRunsBeforeTheNoticeAndTheSavedVideo) {
 }
 
 TEST_F(RecordingRunTest, ACapturesFolderThatCannotBeMadeFailsAndLeavesNothing) {
-  {
-    std::ofstream blocker(folder / "blocker");
-  }
+  { std::ofstream blocker(folder / "blocker"); }
   store.folder = folder / "blocker" / "captures";
   chooseArea();
 
@@ -349,8 +348,7 @@ TEST_F(RecordingRunTest, AMicrophoneNeverAskedIsAskedBeforeTheRecorderAndARefusa
 
   ASSERT_EQ(recorders.size(), 1u);
   EXPECT_FALSE(recorders[0]->options.microphone);
-  EXPECT_EQ(happenings, std::vector<std::string>{
-                            "notice No microphone permission; recording without the microphone"});
+  EXPECT_EQ(happenings, std::vector<std::string>{"notice No microphone permission; recording without the microphone"});
 }
 
 TEST_F(RecordingRunTest, DrawingTurnsOnAndOffWhileRecordingAndItsKeyGoesAtTheEnd) {
