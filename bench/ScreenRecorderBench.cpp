@@ -437,12 +437,22 @@ void BM_RecordingRoadBesideFfmpeg(benchmark::State& state) {
       settings.setVideoFrameRate(frameRate);
       settings.setRecordsSystemAudio(true);
       settings.setRecordsMicrophone(false);
+      // Detail logging names the shortcuts once they are registered.
+      settings.setLogsDetails(true);
       record = settings.shortcut(ShortcutAction::videoCapture);
       toggle = settings.shortcut(ShortcutAction::recordToggle);
       draw = settings.shortcut(ShortcutAction::screenDraw);
     }
     QProcess program;
-    if (!run.start(program, run.environment()) ||
+    // The program has a runtime folder of its own: it is told where the sound server listens.
+    const auto environment = run.environment([](QProcessEnvironment& values) {
+      const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+      if (!values.contains(QStringLiteral("PULSE_SERVER")) && !runtime.isEmpty()) {
+        values.insert(QStringLiteral("PULSE_SERVER"),
+                      QStringLiteral("unix:") + runtime + QStringLiteral("/pulse/native"));
+      }
+    });
+    if (!run.start(program, environment) ||
         !VorellTest::poll([&] { return run.log().find("shortcuts: ") != std::string::npos; })) {
       state.SkipWithError("the program did not start");
       return;
@@ -499,11 +509,16 @@ void BM_RecordingRoadBesideFfmpeg(benchmark::State& state) {
     }
     frames = probe->tracks()[0].frameSeconds.size();
     lost = lostFrames(*probe, frameRate);
+    std::printf("road 1080p60: program %.1f s of processor time for %zu frames, %d lost\n", own, frames, lost);
 
     const auto ffmpeg = ffmpegProcessorSeconds(ffmpegTake(area, frameRate, seconds, folder / "ffmpeg.mp4"));
     std::optional<MovieProbe> theirProbe;
-    if (!ffmpeg || checkMovie(folder / "ffmpeg.mp4", area, seconds, theirProbe)) {
-      state.SkipWithError("ffmpeg did not record the take");
+    if (!ffmpeg) {
+      state.SkipWithError("ffmpeg did not run");
+      return;
+    }
+    if (auto problem = checkMovie(folder / "ffmpeg.mp4", area, seconds, theirProbe)) {
+      state.SkipWithError(("ffmpeg's take: " + *problem).c_str());
       return;
     }
     theirs = *ffmpeg;

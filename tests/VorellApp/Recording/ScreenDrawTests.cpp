@@ -2,6 +2,7 @@
 
 #include "VorellApp/Editor/CanvasView.h"
 #include "VorellApp/Interface/GlassButton.h"
+#include "VorellApp/Interface/ScreenUnderlay.h"
 #include "VorellCore/Defaults/Defaults.h"
 #include "VorellCore/Document/EditorDocument.h"
 #include "VorellCore/Marks/AnnotationStyle.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace Vorell;
 
@@ -158,6 +160,61 @@ TEST_F(ScreenDrawTest, DrawingTakesTheMouseAndShowsThePaletteWithThePenChosen) {
   EXPECT_TRUE(draw->sheet()->windowFlags().testFlag(Qt::WindowTransparentForInput)) << "presses pass through";
   EXPECT_FALSE(draw->palette()->isVisible());
   EXPECT_EQ(draw->document()->history().current.annotations.size(), 1u) << "the marks stay";
+}
+
+}  // namespace
+
+namespace {
+
+// Without a compositing manager the sheet shows a still of the area while drawing, and only its
+// marks' pixels otherwise.
+class OpaqueScreenDrawTest : public ::testing::Test {
+public:
+  InterfaceLanguageOverride english{InterfaceLanguage::english};
+  VorellTest::TemporaryFolder folder;
+  SettingsStore settings{std::make_shared<Vorell::Defaults>(folder.path(), "settings")};
+  std::vector<QRect> pictured;
+  std::unique_ptr<ScreenDraw> draw;
+
+  void SetUp() override {
+    setScreenPictureOverride([this](const QRect& global) -> std::optional<QImage> {
+      pictured.push_back(global);
+      QImage picture(global.size(), QImage::Format_ARGB32_Premultiplied);
+      picture.fill(QColor(10, 200, 30));
+      return picture;
+    });
+    draw = std::make_unique<ScreenDraw>(settings, QRectF(100, 100, 400, 300), false);
+  }
+
+  void TearDown() override {
+    draw.reset();
+    setScreenPictureOverride(std::nullopt);
+    QCoreApplication::sendPostedEvents();
+  }
+};
+
+TEST_F(OpaqueScreenDrawTest, ShowsAStillWhileDrawingAndOnlyItsMarksOtherwise) {
+  EXPECT_TRUE(draw->shownPixels().isEmpty()) << "an empty sheet shows nothing over the live screen";
+
+  draw->setDrawingActive(true, nullptr, nullptr);
+  ASSERT_EQ(pictured, std::vector<QRect>{QRect(100, 100, 400, 300)});
+  EXPECT_EQ(draw->still().pixelColor(5, 5), QColor(10, 200, 30));
+  EXPECT_EQ(draw->shownPixels(), QRegion(0, 0, 400, 300));
+
+  AnnotationStyle style = AnnotationStyle::standard();
+  style.lineWidth = 4;
+  PictureEdit edit;
+  edit.annotations.emplace_back(Annotation(Annotation::Rectangle{PictureRect{50, 50, 100, 80}}, style));
+  draw->document()->apply(edit);
+  draw->setDrawingActive(false, nullptr, nullptr);
+
+  const QRegion shown = draw->shownPixels();
+  EXPECT_FALSE(shown.isEmpty());
+  EXPECT_TRUE(QRect(40, 40, 120, 100).contains(shown.boundingRect())) << "cut to the mark's pixels";
+  EXPECT_FALSE(shown.contains(QPoint(100, 90))) << "the live screen shows inside the outline";
+
+  draw->clearPressed();
+  EXPECT_TRUE(draw->shownPixels().isEmpty());
 }
 
 }  // namespace
