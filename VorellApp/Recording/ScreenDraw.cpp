@@ -138,7 +138,10 @@ public:
     update();
   }
 
-  QRegion shown() const { return shown_.value_or(QRegion()); }
+  // What the window system shows of the sheet: all of it until it is first cut.
+  QRegion shown() const {
+    return shown_.value_or(QRegion(QRect(QPoint(0, 0), (QSizeF(size()) * devicePixelRatioF()).toSize())));
+  }
   void cutTo(const QRegion& pixels) {
     if (shown_ == pixels) return;
     shown_ = pixels;
