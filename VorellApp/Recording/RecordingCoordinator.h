@@ -77,7 +77,7 @@ public:
     // Asks for the microphone; the answer, whichever it is, comes on the main thread.
     std::function<void(std::function<void()>)> askMicrophone;
     std::function<std::shared_ptr<Recorder>(const RecordingOptions&, const std::filesystem::path&)> makeRecorder;
-    // Whether the drawing sheet can be see-through; none asks compositingManagerRuns.
+    // Makes the drawing on the screen of a take; the real one when unset.
     std::function<std::unique_ptr<ScreenDraw>(SettingsStore&, const QRectF& frame, bool translucent)> makeScreenDraw;
 
     // The live system: a selection overlay of its own over the owner's hot-key centre.
