@@ -36,6 +36,8 @@ set(VORELL_UNITY_ALONE
   tests/VorellApp/PopoverTests.cpp
   tests/VorellApp/QuitDecisionTests.cpp
   tests/VorellApp/Recording/RecordingCoordinatorTests.cpp
+  tests/VorellApp/Recording/RecordingRunTests.cpp
+  tests/VorellApp/Recording/ScreenDrawTests.cpp
   tests/VorellApp/Recording/ScreenRecorderTests.cpp
   tests/VorellApp/Shell/MainMenuTests.cpp
   tests/VorellAppDisplay/Capture/OverlayOnScreenTests.cpp

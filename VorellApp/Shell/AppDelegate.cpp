@@ -316,6 +316,32 @@ void AppDelegate::imageSaved(const std::filesystem::path& file) {
   quitParts_.openInEditor(file);
 }
 
+void AppDelegate::videoSaved(const std::filesystem::path& file) {
+  const bool stoppedForQuit = std::exchange(termination_.recordingStoppedForQuit, false);
+  if (settings_.afterRecording() == AfterRecording::nothing) return;
+  if (quitUnderWay()) {
+    savedDuringQuit.push_back(file);
+  } else if (stoppedForQuit) {
+    // The quit that stopped the recording was cancelled: unreviewed work in the editor stays.
+    presentSavedCaptures({file});
+  } else {
+    quitParts_.openInEditor(file);
+  }
+}
+
+void AppDelegate::recordingChanged(bool isRecording) {
+  VorellPlatform::capturingFlag = isRecording;
+  if (statusMenu_) statusMenu_->setRecording(isRecording);
+  if (launcher_ && launcher_->isRecording != isRecording) {
+    launcher_->isRecording = isRecording;
+    launcher_->refresh();
+  }
+}
+
+void AppDelegate::clearRecordingStoppedForQuit() {
+  termination_.recordingStoppedForQuit = false;
+}
+
 void AppDelegate::offerAccessibility() {
   if (accessibilityTrust_.isTrusted() || settings_.askedForAccessibility() || !settings_.detectsWindowParts()) return;
   QPointer<AppDelegate> self(this);
