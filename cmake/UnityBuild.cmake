@@ -17,6 +17,7 @@ set(VORELL_UNITY_ALONE
   VorellPlatform/Capture/ScreenGrabber.cpp
   bench/OverlayMoveBench.cpp
   bench/ScreenRecorderBench.cpp
+  bench/SettingsOpeningBench.cpp
   bench/VideoExportBench.cpp
   tests/VorellApp/Capture/DelayedCaptureTests.cpp
   tests/VorellApp/Capture/QuickMarkupTests.cpp
