@@ -4,8 +4,8 @@
 
 namespace Vorell {
 
-// A one-line label that cuts its text with an ellipsis at the tail when it is
-// narrower than the text, instead of clipping it.
+// A one-line label that cuts its text with an ellipsis (at the tail unless told otherwise) when
+// it is narrower than the text, instead of clipping it.
 class ElidedLabel : public QLabel {
   Q_OBJECT
 
@@ -14,11 +14,15 @@ public:
 
   // The text as drawn at the present width.
   QString shownText() const;
+  void setElideMode(Qt::TextElideMode mode);
 
   QSize minimumSizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+
+private:
+  Qt::TextElideMode elideMode_ = Qt::ElideRight;
 };
 
 }  // namespace Vorell

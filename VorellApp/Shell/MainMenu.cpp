@@ -260,6 +260,24 @@ void installMainMenu(QMainWindow* window, const SettingsStore& settings, const M
 
 void installMainMenu(const SettingsStore& settings, const MainMenuActions& actions) {
   for (QMainWindow* window : ordinaryWindows()) installMainMenu(window, settings, actions);
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->findChild<QMenuBar*>(QStringLiteral("MainMenu.keys"), Qt::FindDirectChildrenOnly)) {
+      installMenuKeys(window, settings, actions);
+    }
+  }
+}
+
+void installMenuKeys(QWidget* window, const SettingsStore& settings, const MainMenuActions& actions) {
+  if (window == nullptr) return;
+  delete window->findChild<QMenuBar*>(QStringLiteral("MainMenu.keys"), Qt::FindDirectChildrenOnly);
+  // The bar is never shown; its items answer their keys through the window they are added to.
+  QMenuBar* bar = buildMainMenu(settings, actions);
+  bar->setObjectName(QStringLiteral("MainMenu.keys"));
+  bar->setParent(window);
+  bar->hide();
+  for (QAction* action : bar->findChildren<QAction*>()) {
+    if (!action->shortcuts().isEmpty() && !action->shortcuts().front().isEmpty()) window->addAction(action);
+  }
 }
 
 }  // namespace Vorell

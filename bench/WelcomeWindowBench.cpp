@@ -1,0 +1,129 @@
+#include "VorellApp/Welcome/WelcomeWindowController.h"
+#include "VorellCore/Defaults/Defaults.h"
+#include "VorellCore/Settings/SettingsStore.h"
+#include "VorellCore/Welcome/WelcomeFilm.h"
+#include "tests/Support/BenchmarkGoal.h"
+#include "tests/Support/ProcessorTime.h"
+#include "tests/Support/TemporaryFolder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Vorell::WelcomeWindowController;
+
+double percentile(std::vector<double> values, double share) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, static_cast<std::size_t>(share * values.size()))];
+}
+
+struct Welcome {
+  explicit Welcome(bool handClock) {
+    WelcomeWindowController::Options options;
+    options.reducesMotion = false;
+    options.playSound = [] {};
+    if (handClock) options.now = [this] { return now; };
+    controller = std::make_unique<WelcomeWindowController>(settings, options);
+  }
+  VorellTest::TemporaryFolder folder;
+  Vorell::SettingsStore settings{std::make_shared<Vorell::Defaults>(folder.path(), "app.vorell.Vorell")};
+  double now = 100;
+  std::unique_ptr<WelcomeWindowController> controller;
+};
+
+// A whole tick of the welcome window and the painting of everything it changed, at twice the
+// pixel density, from the film's first frame through the hello page's playing act. Goal: 16 ms
+// at the 99th percentile on two cores.
+void BM_WelcomeWindowTick(benchmark::State& state) {
+  VorellTest::OnTwoCores twoCores;
+  Welcome welcome(true);
+  welcome.controller->show(Vorell::Welcome::Page::hello);
+  QWidget* window = welcome.controller->window();
+  QImage screen(window->size() * 2, QImage::Format_ARGB32_Premultiplied);
+  screen.setDevicePixelRatio(2);
+  std::vector<double> times;
+  int frame = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    // The film, then as long again of the hello page playing, then again.
+    welcome.now = 100 + (frame++ % 860) / 60.0;
+    if (frame % 860 == 1 && frame > 1) {
+      state.PauseTiming();
+      welcome.controller->window()->close();
+      welcome.controller->show(Vorell::Welcome::Page::hello);
+      window = welcome.controller->window();
+      state.ResumeTiming();
+    }
+    welcome.controller->frameDue(welcome.now);
+    screen.fill(Qt::transparent);
+    window->render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  if (screen.pixelColor(screen.width() / 2, screen.height() / 2).alpha() == 0) {
+    state.SkipWithError("the window drew nothing");
+    return;
+  }
+  const double p99 = percentile(times, 0.99);
+  state.counters["p50_ms"] = percentile(times, 0.5);
+  state.counters["p99_ms"] = p99;
+  if (p99 > 16) {
+    VorellTest::missGoal(state, "a tick with its painting takes " + std::to_string(p99) +
+                                    " ms at the 99th percentile (" + std::to_string(percentile(times, 0.5)) +
+                                    " ms at the median)");
+  }
+}
+BENCHMARK(BM_WelcomeWindowTick)->Iterations(1720)->Unit(benchmark::kMillisecond);
+
+// The ready page shown on screen for 10 seconds: nothing moves there, so the clock is paused and
+// the window costs next to no processor time. Goal: under 1 % of a core.
+void BM_WelcomeReadyPageIdle(benchmark::State& state) {
+  Welcome welcome(false);
+  welcome.controller->show(Vorell::Welcome::Page::ready);
+  QWidget* window = welcome.controller->window();
+  QElapsedTimer shown;
+  shown.start();
+  while (!(window->windowHandle() && window->windowHandle()->isExposed()) && shown.elapsed() < 10000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  // Whatever the first showing set going settles first.
+  for (int turn = 0; turn < 50; ++turn) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(10);
+  }
+  double seconds = 0;
+  for (auto _ : state) {
+    const double before = VorellTest::processSeconds();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < 10000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+    }
+    seconds = VorellTest::processSeconds() - before;
+  }
+  if (!welcome.controller->clock() || !welcome.controller->clock()->isPaused()) {
+    state.SkipWithError("the ready page's clock runs");
+    return;
+  }
+  state.counters["processor_ms_per_10s"] = seconds * 1000;
+  if (seconds > 0.1) {
+    VorellTest::missGoal(state, "the ready page used " + std::to_string(seconds * 1000) +
+                                    " ms of processor time in 10 s with nothing moving");
+  }
+}
+BENCHMARK(BM_WelcomeReadyPageIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
