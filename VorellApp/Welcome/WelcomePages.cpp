@@ -144,8 +144,8 @@ private:
   bool current_;
 };
 
-QWidget* rowButton(const char* name, const QString& tip, const std::function<void()>& action,
-                   const std::string& symbol, const QString& words, const std::optional<NamedColor>& tint,
+QWidget* rowButton(const char* name, const QString& tip, const std::function<void()>& action, const std::string& symbol,
+                   const QString& words, const std::optional<NamedColor>& tint,
                    const std::optional<NamedColor>& content, bool symbolAfterWords) {
   auto* button = new GlassButton(tip, [action] {
     if (action) action();
@@ -202,18 +202,18 @@ QWidget* helloPage(QPointer<WelcomeHero>& hero, SettingsStore& settings, const A
 
   SettingsStore* store = &settings;
   const auto chosen = actions.languageChosen;
-  ChoiceMenu* menu = makeChoiceMenu<InterfaceLanguage>(
-      languageChoices(), settings.interfaceLanguage(), [store, chosen](const InterfaceLanguage& language) {
-        if (language == store->interfaceLanguage()) return;
-        store->setInterfaceLanguage(language);
-        // The menu that asked is inside the page the change rebuilds.
-        QTimer::singleShot(0, [chosen] {
-          if (chosen) chosen();
-        });
-      });
+  ChoiceMenu* menu = makeChoiceMenu<InterfaceLanguage>(languageChoices(), settings.interfaceLanguage(),
+                                                       [store, chosen](const InterfaceLanguage& language) {
+                                                         if (language == store->interfaceLanguage()) return;
+                                                         store->setInterfaceLanguage(language);
+                                                         // The menu that asked is inside the page the change rebuilds.
+                                                         QTimer::singleShot(0, [chosen] {
+                                                           if (chosen) chosen();
+                                                         });
+                                                       });
   menu->setObjectName(QStringLiteral("welcome.language"));
-  QWidget* languageRow = rowStack({new IconBadge("vorell.globe", paletteBlue(), 26),
-                                   rowLabel(phrased(u"語言", u"Language")), menu});
+  QWidget* languageRow =
+      rowStack({new IconBadge("vorell.globe", paletteBlue(), 26), rowLabel(phrased(u"語言", u"Language")), menu});
 
   QLabel* headline = titleLabel(phrased(u"擷取、標註、錄影，一按就好。", u"Capture it. Mark it up. Record it."), 32);
   QLabel* lead = bodyLabel(phrased(u"螢幕上看到的，幾秒鐘就存下來、畫上重點、分享出去。",
@@ -247,7 +247,8 @@ QWidget* permissionsPage() {
        u"Used only to ask the system which part of a window is under the pointer while selecting. Vorell works "
        u"without it; then only whole windows, or an area dragged by hand, can be chosen."},
       {Permission::microphone, "vorell.mic", palettePink, u"麥克風", u"Microphone",
-       u"只在錄影時、而且有開啟「麥克風」才會用到。", u"Used only while recording a video with the microphone switched on."},
+       u"只在錄影時、而且有開啟「麥克風」才會用到。",
+       u"Used only while recording a video with the microphone switched on."},
   };
   std::vector<QWidget*> rows;
   for (const PermissionLook& look : looks) {
@@ -267,10 +268,11 @@ QWidget* permissionsPage() {
   // On X11 every program may read the screen, so the note never shows here; a session that
   // refuses it would need the restart the note tells of.
   if (permissionState(Permission::screenRecording) != Permission::State::allowed) {
-    QLabel* note = bodyLabel(phrased(u"在系統設定把 Vorell 打開之後，macOS 會請你結束再重新打開它；重新打開後，會回到這一頁。",
-                                     u"Once you switch Vorell on in System Settings, macOS asks you to quit and reopen "
-                                     u"it. When it opens again, it comes back to this page."),
-                             12);
+    QLabel* note =
+        bodyLabel(phrased(u"在系統設定把 Vorell 打開之後，macOS 會請你結束再重新打開它；重新打開後，會回到這一頁。",
+                          u"Once you switch Vorell on in System Settings, macOS asks you to quit and reopen "
+                          u"it. When it opens again, it comes back to this page."),
+                  12);
     note->setObjectName(QStringLiteral("welcome.note"));
     views.push_back(note);
   }
@@ -308,9 +310,10 @@ QWidget* readyPage(const SettingsStore& settings, const std::filesystem::path& c
   path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   const QString showTip = phrased(u"在 Finder 顯示", u"Show in Finder");
   const auto showFolder = actions.showFolder;
-  auto* show = new SymbolButton("vorell.search", phrased(u"顯示", u"Show"), accentColor(), showTip, 12, 0.23, [showFolder] {
-    if (showFolder) showFolder();
-  });
+  auto* show =
+      new SymbolButton("vorell.search", phrased(u"顯示", u"Show"), accentColor(), showTip, 12, 0.23, [showFolder] {
+        if (showFolder) showFolder();
+      });
   show->setObjectName(QStringLiteral("welcome.show"));
   QWidget* folderRow = rowStack({new IconBadge("vorell.folder", paletteOrange(), 26), path, show});
   static_cast<QHBoxLayout*>(folderRow->layout())->setStretch(1, 1);
@@ -338,9 +341,10 @@ QWidget* bottomRow(Welcome::Page page, const Actions& actions) {
                               phrased(u"上一頁", u"Back"), std::nullopt, std::nullopt, false));
   }
   if (page == Welcome::Page::ready) {
-    views.push_back(rowButton("welcome.try", phrased(u"關掉這個視窗，馬上擷取一次", u"Closes this window and starts a capture"),
-                              actions.tryCapture, "vorell.capture", phrased(u"試一次", u"Try a Capture"),
-                              std::nullopt, accentColor(), false));
+    views.push_back(rowButton("welcome.try",
+                              phrased(u"關掉這個視窗，馬上擷取一次", u"Closes this window and starts a capture"),
+                              actions.tryCapture, "vorell.capture", phrased(u"試一次", u"Try a Capture"), std::nullopt,
+                              accentColor(), false));
   }
   switch (page) {
     case Welcome::Page::hello:
@@ -352,8 +356,8 @@ QWidget* bottomRow(Welcome::Page page, const Actions& actions) {
                                 phrased(u"繼續", u"Continue"), accentColor(), onColorForeground(), true));
       break;
     case Welcome::Page::ready:
-      views.push_back(rowButton("welcome.forward", QString(), actions.next, "vorell.check",
-                                phrased(u"完成", u"Done"), accentColor(), onColorForeground(), false));
+      views.push_back(rowButton("welcome.forward", QString(), actions.next, "vorell.check", phrased(u"完成", u"Done"),
+                                accentColor(), onColorForeground(), false));
       break;
   }
   QWidget* row = rowStack(views, 10);

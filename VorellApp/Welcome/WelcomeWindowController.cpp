@@ -2,6 +2,7 @@
 
 #include "VorellApp/Interface/FinderReveal.h"
 #include "VorellApp/Interface/FloatingWindow.h"
+#include "VorellApp/Interface/GlassShadow.h"
 #include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/Screens.h"
 #include "VorellApp/Interface/SoftBackdrop.h"
@@ -251,7 +252,21 @@ void WelcomeWindowController::layOutPage() {
   stack->show();
   pageView_ = stack;
   // The words keep the alpha of the moment until the next tick.
+  applyWordsAlpha();
+}
+
+void WelcomeWindowController::applyWordsAlpha() {
   for (const auto& view : words_) setAlpha(view, wordsAlpha_);
+  if (!window_) return;
+  // A glass piece casts its shadow from an ancestor with room for it; a shadow outside the
+  // words fades with them.
+  for (auto* shadow : window_->findChildren<GlassShadow*>()) {
+    bool inWords = false;
+    for (QWidget* up = shadow->parentWidget(); up != nullptr && !inWords; up = up->parentWidget()) {
+      inWords = std::any_of(words_.begin(), words_.end(), [up](const QPointer<QWidget>& view) { return view == up; });
+    }
+    if (!inWords) setAlpha(shadow, wordsAlpha_);
+  }
 }
 
 // --- The clock ---------------------------------------------------------------------------
@@ -334,8 +349,7 @@ void WelcomeWindowController::frameDue(double now) {
       break;
   }
 
-  const WelcomeScene::Lean target =
-      hero_ && hero_->pointerLean() ? *hero_->pointerLean() : WelcomeScene::restingLean;
+  const WelcomeScene::Lean target = hero_ && hero_->pointerLean() ? *hero_->pointerLean() : WelcomeScene::restingLean;
   const double elapsed = previous == 0 ? 0 : now - previous;
   lean_ = {Easing::approach(lean_.first, target.yaw, elapsed, leanHalfLife),
            Easing::approach(lean_.second, target.pitch, elapsed, leanHalfLife)};
@@ -345,7 +359,7 @@ void WelcomeWindowController::frameDue(double now) {
   const double words = ending ? ending->words : scene.words;
   if (words != wordsAlpha_) {
     wordsAlpha_ = words;
-    for (const auto& view : words_) setAlpha(view, words);
+    applyWordsAlpha();
   }
   if (ending) {
     if (ending->colours < 1) makeBare();

@@ -108,6 +108,7 @@ protected:
 private:
   void buildWindow();
   void layOutPage();
+  void applyWordsAlpha();
   void startClock();
   void updateClock();
   void stopClock();

@@ -329,10 +329,8 @@ TEST(WelcomePages, TheFolderReadsFromTheHomeFolderAsTilde) {
     const char* shown;
   };
   const Case cases[] = {
-      {"/home/ana/Pictures/Vorell", "/home/ana", "~/Pictures/Vorell"},
-      {"/home/ana", "/home/ana/", "~"},
-      {"/home/anabel/Pictures", "/home/ana", "/home/anabel/Pictures"},
-      {"/srv/shots", "/home/ana", "/srv/shots"},
+      {"/home/ana/Pictures/Vorell", "/home/ana", "~/Pictures/Vorell"}, {"/home/ana", "/home/ana/", "~"},
+      {"/home/anabel/Pictures", "/home/ana", "/home/anabel/Pictures"}, {"/srv/shots", "/home/ana", "/srv/shots"},
       {"/home/ana/./Pictures/../Shots", "/home/ana", "~/Shots"},
   };
   for (const Case& row : cases) {
@@ -378,7 +376,8 @@ std::vector<std::pair<QString, QString>> textsOf(QWidget* window) {
   }
   for (auto* button : window->findChildren<GlassButton*>()) {
     texts.emplace_back(button->objectName(), button->title());
-    if (!button->toolTip().isEmpty()) texts.emplace_back(button->objectName() + QStringLiteral(".tip"), button->toolTip());
+    if (!button->toolTip().isEmpty())
+      texts.emplace_back(button->objectName() + QStringLiteral(".tip"), button->toolTip());
   }
   return texts;
 }
@@ -388,7 +387,8 @@ std::vector<std::pair<QString, QString>> textsOf(QWidget* window) {
 std::vector<QString> cutTexts(QWidget* window) {
   std::vector<QString> cut;
   for (auto* label : window->findChildren<QLabel*>()) {
-    if (label->text().isEmpty() || !label->isVisibleTo(window) || label->objectName() == QStringLiteral("welcome.folder")) {
+    if (label->text().isEmpty() || !label->isVisibleTo(window) ||
+        label->objectName() == QStringLiteral("welcome.folder")) {
       continue;
     }
     const bool fits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
@@ -414,7 +414,8 @@ TEST(WelcomePages, EveryPageIsTranslatedAndFitsInEveryLanguage) {
       fixture.controller->show(page);
       QWidget* window = fixture.controller->window();
       window->layout()->activate();
-      ASSERT_TRUE(VorellTest::eventually([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+      ASSERT_TRUE(
+          VorellTest::eventually([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
       const std::string where = language.code() + " " + std::to_string(Welcome::rawValue(page));
       window->grab().save(VorellTest::reviewFolder(QStringLiteral("welcome-review"))
                               .filePath(QStringLiteral("page-%1-%2.png")
