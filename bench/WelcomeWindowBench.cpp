@@ -25,14 +25,14 @@ namespace {
 
 using Vorell::WelcomeWindowController;
 
-double percentile(std::vector<double> values, double share) {
+double percentileOf(std::vector<double> values, double share) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
   return values[std::min(values.size() - 1, static_cast<std::size_t>(share * values.size()))];
 }
 
-struct Welcome {
-  explicit Welcome(bool handClock) {
+struct WelcomeRun {
+  explicit WelcomeRun(bool handClock) {
     WelcomeWindowController::Options options;
     options.reducesMotion = false;
     options.playSound = [] {};
@@ -50,7 +50,7 @@ struct Welcome {
 // at the 99th percentile on two cores.
 void BM_WelcomeWindowTick(benchmark::State& state) {
   VorellTest::OnTwoCores twoCores;
-  Welcome welcome(true);
+  WelcomeRun welcome(true);
   welcome.controller->show(Vorell::Welcome::Page::hello);
   QWidget* window = welcome.controller->window();
   QImage screen(window->size() * 2, QImage::Format_ARGB32_Premultiplied);
@@ -77,12 +77,12 @@ void BM_WelcomeWindowTick(benchmark::State& state) {
     state.SkipWithError("the window drew nothing");
     return;
   }
-  const double p99 = percentile(times, 0.99);
-  state.counters["p50_ms"] = percentile(times, 0.5);
+  const double p99 = percentileOf(times, 0.99);
+  state.counters["p50_ms"] = percentileOf(times, 0.5);
   state.counters["p99_ms"] = p99;
   if (p99 > 16) {
     VorellTest::missGoal(state, "a tick with its painting takes " + std::to_string(p99) +
-                                    " ms at the 99th percentile (" + std::to_string(percentile(times, 0.5)) +
+                                    " ms at the 99th percentile (" + std::to_string(percentileOf(times, 0.5)) +
                                     " ms at the median)");
   }
 }
@@ -91,7 +91,7 @@ BENCHMARK(BM_WelcomeWindowTick)->Iterations(1720)->Unit(benchmark::kMillisecond)
 // The ready page shown on screen for 10 seconds: nothing moves there, so the clock is paused and
 // the window costs next to no processor time. Goal: under 1 % of a core.
 void BM_WelcomeReadyPageIdle(benchmark::State& state) {
-  Welcome welcome(false);
+  WelcomeRun welcome(false);
   welcome.controller->show(Vorell::Welcome::Page::ready);
   QWidget* window = welcome.controller->window();
   QElapsedTimer shown;

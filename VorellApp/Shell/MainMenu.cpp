@@ -260,10 +260,13 @@ void installMainMenu(QMainWindow* window, const SettingsStore& settings, const M
 
 void installMainMenu(const SettingsStore& settings, const MainMenuActions& actions) {
   for (QMainWindow* window : ordinaryWindows()) installMainMenu(window, settings, actions);
+  // Found first: a new set of keys deletes the old one's menus, which are top-level widgets too.
+  QList<QPointer<QWidget>> withKeys;
   for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (window->findChild<QMenuBar*>(QStringLiteral("MainMenu.keys"), Qt::FindDirectChildrenOnly)) {
-      installMenuKeys(window, settings, actions);
-    }
+    if (window->findChild<QMenuBar*>(QStringLiteral("MainMenu.keys"), Qt::FindDirectChildrenOnly)) withKeys << window;
+  }
+  for (const QPointer<QWidget>& window : withKeys) {
+    if (window) installMenuKeys(window, settings, actions);
   }
 }
 
