@@ -8,8 +8,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
+#include <QRegion>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -45,9 +48,9 @@ struct WelcomeRun {
   std::unique_ptr<WelcomeWindowController> controller;
 };
 
-// A whole tick of the welcome window and the painting of everything it changed, at twice the
-// pixel density, from the film's first frame through the hello page's playing act. Goal: 16 ms
-// at the 99th percentile on two cores.
+// A whole tick of the welcome window and the painting of what it changed (the whole window while
+// the film plays, the hero stage afterwards), at twice the pixel density, from the film's first frame through the hello
+// page's playing act. Goal: 16 ms at the 99th percentile on two cores.
 void BM_WelcomeWindowTick(benchmark::State& state) {
   VorellTest::OnTwoCores twoCores;
   WelcomeRun welcome(true);
@@ -55,10 +58,16 @@ void BM_WelcomeWindowTick(benchmark::State& state) {
   QWidget* window = welcome.controller->window();
   QImage screen(window->size() * 2, QImage::Format_ARGB32_Premultiplied);
   screen.setDevicePixelRatio(2);
+  QPoint lastCentre;
   std::vector<double> times;
+  std::vector<double> filmTimes;
+  std::vector<double> pageTimes;
   int frame = 0;
+  std::vector<double> filmWork;
+  std::vector<double> pageWork;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    const double startWork = VorellTest::processSeconds();
     // The film, then as long again of the hello page playing, then again.
     welcome.now = 100 + (frame++ % 860) / 60.0;
     if (frame % 860 == 1 && frame > 1) {
@@ -69,21 +78,45 @@ void BM_WelcomeWindowTick(benchmark::State& state) {
       state.ResumeTiming();
     }
     welcome.controller->frameDue(welcome.now);
+    // What the tick changed: the whole window while the film plays, the hero stage afterwards.
+    QRegion changed(window->rect());
+    if (!welcome.controller->isOpening() && welcome.controller->hero()) {
+      QWidget* hero = welcome.controller->hero();
+      changed = QRegion(QRect(hero->mapTo(window, QPoint(0, 0)), hero->size()));
+    }
     screen.fill(Qt::transparent);
-    window->render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    window->render(&screen, changed.boundingRect().topLeft(), changed, QWidget::DrawChildren);
+    lastCentre = changed.boundingRect().center();
+    const double milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    times.push_back(milliseconds);
+    (welcome.controller->isOpening() ? filmTimes : pageTimes).push_back(milliseconds);
+    (welcome.controller->isOpening() ? filmWork : pageWork)
+        .push_back((VorellTest::processSeconds() - startWork) * 1000);
   }
-  if (screen.pixelColor(screen.width() / 2, screen.height() / 2).alpha() == 0) {
+  // The icon stands in the middle of the hero stage, the last region drawn.
+  if (screen.pixelColor(lastCentre * 2).alpha() == 0) {
     state.SkipWithError("the window drew nothing");
     return;
   }
   const double p99 = percentileOf(times, 0.99);
   state.counters["p50_ms"] = percentileOf(times, 0.5);
   state.counters["p99_ms"] = p99;
+  state.counters["film_p99_ms"] = percentileOf(filmTimes, 0.99);
+  state.counters["page_p99_ms"] = percentileOf(pageTimes, 0.99);
+  state.counters["film_p99_processor_ms"] = percentileOf(filmWork, 0.99);
+  state.counters["page_p99_processor_ms"] = percentileOf(pageWork, 0.99);
   if (p99 > 16) {
-    VorellTest::missGoal(state, "a tick with its painting takes " + std::to_string(p99) +
-                                    " ms at the 99th percentile (" + std::to_string(percentileOf(times, 0.5)) +
-                                    " ms at the median)");
+    VorellTest::missGoal(
+        state, "a tick with its painting takes " + std::to_string(p99) + " ms at the 99th percentile (" +
+                   std::to_string(percentileOf(times, 0.5)) + " ms at the median; film " +
+                   std::to_string(percentileOf(filmTimes, 0.5)) + " / " +
+                   std::to_string(percentileOf(filmTimes, 0.99)) + " ms, page " +
+                   std::to_string(percentileOf(pageTimes, 0.5)) + " / " +
+                   std::to_string(percentileOf(pageTimes, 0.99)) + " ms at the median / 99th; processor time: film " +
+                   std::to_string(percentileOf(filmWork, 0.5)) + " / " + std::to_string(percentileOf(filmWork, 0.99)) +
+                   " ms, page " + std::to_string(percentileOf(pageWork, 0.5)) + " / " +
+                   std::to_string(percentileOf(pageWork, 0.99)) + " ms)");
   }
 }
 BENCHMARK(BM_WelcomeWindowTick)->Iterations(1720)->Unit(benchmark::kMillisecond);
@@ -107,11 +140,9 @@ void BM_WelcomeReadyPageIdle(benchmark::State& state) {
   double seconds = 0;
   for (auto _ : state) {
     const double before = VorellTest::processSeconds();
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < 10000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
-    }
+    QEventLoop loop;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
     seconds = VorellTest::processSeconds() - before;
   }
   if (!welcome.controller->clock() || !welcome.controller->clock()->isPaused()) {

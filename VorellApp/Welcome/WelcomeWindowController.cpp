@@ -318,6 +318,7 @@ void WelcomeWindowController::frameDue(double now) {
     case Act::opening:
       if (time >= WelcomeFilm::duration) {
         act_ = Act::playing;
+        coverWithFilm(false);
         if (film_) film_->hide();
         setWindowAlpha(1);
         removeKeyMonitor();
@@ -333,6 +334,8 @@ void WelcomeWindowController::frameDue(double now) {
           }
         }
         heardTo_ = time;
+        // Until the page comes in, a whole shot covers the window: nothing under it is drawn.
+        coverWithFilm(frame.page <= 0);
         if (film_) film_->showFrame(frame);
         setWindowAlpha(frame.window);
         sceneAct = WelcomeScene::Act::opening(frame.page);
@@ -374,6 +377,11 @@ void WelcomeWindowController::holdFilm(std::optional<double> seconds) {
   held_ = seconds;
   updateClock();
   frameDue(now);
+}
+
+void WelcomeWindowController::coverWithFilm(bool covered) {
+  if (pageView_ && pageView_->isVisibleTo(window_) == covered) pageView_->setVisible(!covered);
+  if (backdrop_ && backdrop_->isVisibleTo(window_) == covered) backdrop_->setVisible(!covered);
 }
 
 void WelcomeWindowController::setWindowAlpha(double alpha) {
@@ -483,6 +491,7 @@ void WelcomeWindowController::finish() {
     return;
   }
   if (act_ == Act::closing) return;
+  coverWithFilm(false);
   if (film_) film_->hide();
   if (window_ && content_) {
     auto* mark = new WelcomeEndMark;

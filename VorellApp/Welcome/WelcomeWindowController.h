@@ -118,6 +118,7 @@ private:
   void makeBare();
   void windowWillClose();
   void setWindowAlpha(double alpha);
+  void coverWithFilm(bool covered);
   bool windowIsExposed() const;
 
   SettingsStore& settings_;
