@@ -16,6 +16,7 @@ set(VORELL_UNITY_ALONE
   VorellCore/Icons/VorellIcons.cpp
   VorellPlatform/Capture/ScreenGrabber.cpp
   bench/OverlayMoveBench.cpp
+  bench/ScreenRecorderBench.cpp
   bench/VideoExportBench.cpp
   tests/VorellApp/Capture/DelayedCaptureTests.cpp
   tests/VorellApp/Capture/QuickMarkupTests.cpp
@@ -24,6 +25,7 @@ set(VORELL_UNITY_ALONE
   tests/VorellApp/Editor/EditorLeavingTests.cpp
   tests/VorellApp/Editor/EditorTextReadingTests.cpp
   tests/VorellApp/Editor/EditorWindowHandOutsTests.cpp
+  tests/VorellApp/Editor/EditorWindowReloadTests.cpp
   tests/VorellApp/Editor/EditorWindowTests.cpp
   tests/VorellApp/Editor/RecentCapturesStripTests.cpp
   tests/VorellApp/FinderRevealTests.cpp

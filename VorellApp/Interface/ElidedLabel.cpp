@@ -9,13 +9,13 @@ ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
   setWordWrap(false);
 }
 
-QString ElidedLabel::shownText() const {
-  return fontMetrics().elidedText(text(), elideMode_, contentsRect().width());
+void ElidedLabel::setElideMode(Qt::TextElideMode mode) {
+  mode_ = mode;
+  update();
 }
 
-void ElidedLabel::setElideMode(Qt::TextElideMode mode) {
-  elideMode_ = mode;
-  update();
+QString ElidedLabel::shownText() const {
+  return fontMetrics().elidedText(text(), mode_, contentsRect().width());
 }
 
 QSize ElidedLabel::minimumSizeHint() const {

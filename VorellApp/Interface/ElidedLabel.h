@@ -11,10 +11,11 @@ class ElidedLabel : public QLabel {
 
 public:
   explicit ElidedLabel(QWidget* parent = nullptr);
+  // A path keeps its start and its name when cut in the middle.
+  void setElideMode(Qt::TextElideMode mode);
 
   // The text as drawn at the present width.
   QString shownText() const;
-  void setElideMode(Qt::TextElideMode mode);
 
   QSize minimumSizeHint() const override;
 
@@ -22,7 +23,7 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
-  Qt::TextElideMode elideMode_ = Qt::ElideRight;
+  Qt::TextElideMode mode_ = Qt::ElideRight;
 };
 
 }  // namespace Vorell

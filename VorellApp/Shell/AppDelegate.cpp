@@ -99,6 +99,8 @@ void AppDelegate::flipLauncher() {
   // The bar shown as the way in is put away by the first flip; the setting already says so.
   if (!std::exchange(barShowsAsTheWayIn_, false)) settings_.setShowsLauncher(!settings_.showsLauncher());
   applySettings();
+  // The General pane's switch follows the bar.
+  parts_->refreshSettingsPane();
   if (settings_.showsLauncher()) return;
   const std::string keys = settings_.shortcut(ShortcutAction::toggleLauncher).displayText();
   const InterfaceLanguage language = currentInterfaceLanguage();

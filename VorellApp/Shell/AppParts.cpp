@@ -295,4 +295,8 @@ void AppParts::rebuildSettingsWindow() {
   settingsWindow().makeAnew();
 }
 
+void AppParts::refreshSettingsPane() {
+  if (settingsWindow_ && settingsWindow_->window()) settingsWindow_->showSettingsPane(settingsWindow_->pane());
+}
+
 }  // namespace Vorell

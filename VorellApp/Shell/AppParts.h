@@ -45,6 +45,7 @@ public:
   void prepareEditor() override;
   void rebuildEditor() override;
   void rebuildSettingsWindow() override;
+  void refreshSettingsPane() override;
   void letEditorGo(const std::filesystem::path& file, Removal removal,
                    std::function<void(const EditorRemovalEnd&)> done) override;
   // Made on first use, with its reports wired to the delegate.

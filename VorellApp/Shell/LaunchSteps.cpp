@@ -90,6 +90,9 @@ void LaunchSteps::openBar() {
   launcher.onPutAway = [delegate] {
     if (delegate) delegate->toggleLauncher();
   };
+  launcher.onLookChanged = [delegate] {
+    if (delegate) delegate->parts().refreshSettingsPane();
+  };
   // The welcome at opening, or else the bar as the user chose to open it. A developer run
   // changes neither, unless it rehearses the first run.
   SettingsStore& settings = delegate_.settings();
