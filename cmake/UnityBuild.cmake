@@ -16,6 +16,7 @@ set(VORELL_UNITY_ALONE
   VorellCore/Icons/VorellIcons.cpp
   VorellPlatform/Capture/ScreenGrabber.cpp
   bench/OverlayMoveBench.cpp
+  bench/ScreenGrabBench.cpp
   bench/ScreenRecorderBench.cpp
   bench/SettingsOpeningBench.cpp
   bench/VideoExportBench.cpp
