@@ -15,6 +15,7 @@ set(VORELL_UNITY_ALONE
   VorellCore/Icons/ScissorsMark.cpp
   VorellCore/Icons/VorellIcons.cpp
   VorellPlatform/Capture/ScreenGrabber.cpp
+  bench/EditorDrawingBench.cpp
   bench/OverlayMoveBench.cpp
   bench/VideoExportBench.cpp
   tests/VorellApp/Capture/DelayedCaptureTests.cpp

@@ -69,9 +69,16 @@ CanvasModel::Pointer CanvasView::pointer(const QMouseEvent& event, int clickCoun
 
 void CanvasView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const QRectF exposed = event->rect();
+  const QRect exposed = event->rect();
   const QRectF exposedPoints(exposed.x() / magnification_, exposed.y() / magnification_,
                              exposed.width() / magnification_, exposed.height() / magnification_);
+  // While a mark is drawn, everything under it stays as it was.
+  if (model_.draft() && layer_.paint(model_, pyramid_, painter, visibleRegion().boundingRect(), exposed, magnification_,
+                                     devicePixelRatioF())) {
+    CanvasPainter::paintOver(model_, painter, exposedPoints, magnification_, textEditorFrame());
+    return;
+  }
+  if (!model_.draft()) layer_.clear();
   CanvasPainter::paintCanvas(model_, pyramid_, painter, exposedPoints, magnification_, devicePixelRatioF(),
                              textEditorFrame());
 }
@@ -215,6 +222,15 @@ void CanvasView::scrollTo(QPointF origin) {
 
 void CanvasView::redraw() {
   update();
+}
+
+void CanvasView::redrawPart(const PictureRect& part) {
+  const PictureRect standard = part.standardized();
+  if (part.isNull()) return;
+  // Whole pixels around the part, one more for smoothed edges.
+  const QRectF points(standard.x * magnification_, standard.y * magnification_, standard.width * magnification_,
+                      standard.height * magnification_);
+  update(points.toAlignedRect().adjusted(-1, -1, 1, 1) & rect());
 }
 
 void CanvasView::cursorMayHaveChanged() {
