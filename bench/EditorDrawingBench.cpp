@@ -182,7 +182,8 @@ void BM_EditorDrawingOver200Marks(benchmark::State& state) {
   const double height = visible.height();
   auto along = [&](int step) {
     const double t = step / 400.0;
-    return QPoint(origin.x() + int(width * (0.1 + 0.8 * t)), origin.y() + int(height * (0.5 + 0.35 * std::sin(step / 15.0))));
+    return QPoint(origin.x() + int(width * (0.1 + 0.8 * t)),
+                  origin.y() + int(height * (0.5 + 0.35 * std::sin(step / 15.0))));
   };
   VorellTest::X11TestClient user;
   const QPoint start = along(0);
@@ -221,8 +222,8 @@ void BM_EditorDrawingOver200Marks(benchmark::State& state) {
   state.counters["server_cpu_ms_per_move"] = serverPerMove;
   state.counters["zoom"] = canvas->magnification();
   const QSize screen = QGuiApplication::primaryScreen()->size();
-  state.SetLabel(std::string(tool == CanvasTool::pen ? "pen" : "rectangle") + " on a " + std::to_string(screen.width()) +
-                 "x" + std::to_string(screen.height()) + " screen");
+  state.SetLabel(std::string(tool == CanvasTool::pen ? "pen" : "rectangle") + " on a " +
+                 std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + " screen");
   if (!drawn) {
     state.SkipWithError("a pointer move was not drawn");
   } else if (!kept) {

@@ -60,6 +60,7 @@ protected:
 private:
   CanvasModel::Pointer pointer(const QMouseEvent& event, int clickCount) const;
   QAbstractScrollArea* scrollArea() const;
+  void followOpacity();
   void updateCursorAt(PicturePoint point);
   void placeTextEditor();
 

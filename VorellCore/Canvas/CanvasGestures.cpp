@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Vorell {
 
@@ -41,6 +42,21 @@ PictureRect changedPart(const Annotation& before, const Annotation& after) {
   // A stroke of one spot draws a dot; after that, the new segment and the join before it.
   const Annotation::Pen tail{{pen->points[pen->points.size() - 2], pen->points.back(), longer->points.back()}};
   return AnnotationRenderer::drawnBounds(Annotation(after.id(), tail, after.style()));
+}
+
+// Where a mark colours, as parts: an empty rectangle's four sides, or everything it may colour.
+std::vector<PictureRect> drawnParts(const Annotation& mark) {
+  const PictureRect drawn = AnnotationRenderer::drawnBounds(mark);
+  const auto* rectangle = std::get_if<Annotation::Rectangle>(&mark.shape());
+  if (rectangle == nullptr) return {drawn};
+  const PictureRect box = rectangle->rect.standardized();
+  const double reach = box.minX() - drawn.minX();
+  // Sides closer than this together leave too little inside to be worth leaving out.
+  if (box.width < 4 * reach || box.height < 4 * reach) return {drawn};
+  return {{drawn.x, drawn.y, drawn.width, 2 * reach},
+          {drawn.x, box.maxY() - reach, drawn.width, 2 * reach},
+          {drawn.x, drawn.y, 2 * reach, drawn.height},
+          {box.maxX() - reach, drawn.y, 2 * reach, drawn.height}};
 }
 
 // Where two lists of the same marks differ, as drawn before and after; null when they do not.
@@ -226,7 +242,13 @@ void CanvasModel::dragTo(const Pointer& pointer) {
     if (!changed) return;
     const Annotation before = *draft_;
     draft_ = Annotation(draft_->id(), std::move(*changed), draft_->style());
-    redrawAround(changedPart(before, *draft_));
+    if (std::holds_alternative<Annotation::Rectangle>(draft_->shape())) {
+      // A rectangle's inside shows what was there all along; only its sides move.
+      for (const PictureRect& part : drawnParts(before)) redrawAround(part);
+      for (const PictureRect& part : drawnParts(*draft_)) redrawAround(part);
+    } else {
+      redrawAround(changedPart(before, *draft_));
+    }
   } else if (const auto* moving = std::get_if<Moving>(&*drag_)) {
     const double dx = p.x - moving->from.x;
     const double dy = p.y - moving->from.y;

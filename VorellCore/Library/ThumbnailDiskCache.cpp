@@ -141,7 +141,8 @@ bool ThumbnailDiskCache::store(const QImage& picture, const std::filesystem::pat
   const std::string stagedName = "." + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".png";
   auto staged = StagedFile::create(file.parent_path() / stagedName);
   auto* created = std::get_if<StagedFile>(&staged);
-  if (created == nullptr || created->write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) != 0) {
+  if (created == nullptr ||
+      created->write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))) != 0) {
     return false;
   }
   return created->moveTo(file).moved();

@@ -81,8 +81,8 @@ protected:
       QPainter painter(&whole);
       PicturePyramid pyramid;
       const double m = view->magnification();
-      CanvasPainter::paintCanvas(view->model(), pyramid, painter,
-                                 QRectF(0, 0, view->width() / m, view->height() / m), m, 1, std::nullopt);
+      CanvasPainter::paintCanvas(view->model(), pyramid, painter, QRectF(0, 0, view->width() / m, view->height() / m),
+                                 m, 1, std::nullopt);
     }
     const QImage shown = QGuiApplication::primaryScreen()
                              ->grabWindow(0, view->x(), view->y(), view->width(), view->height())

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 
 using namespace Vorell;
@@ -132,10 +134,15 @@ bool holds(const PictureRect& part, const PictureRect& inside) {
          part.maxY() >= inside.maxY();
 }
 
+// Whether a point lies in one of the parts.
+bool covered(const std::vector<PictureRect>& parts, PicturePoint point) {
+  return std::any_of(parts.begin(), parts.end(), [&](const PictureRect& part) { return part.contains(point); });
+}
+
 TEST_F(CanvasGestureTest, APointerMoveRedrawsOnlyWhereTheMarkInProgressWasAndIs) {
   host.zoom = 0.5;
   const SharedAnnotation far = add(Annotation::Rectangle{{900, 700, 50, 50}});
-  canvas.setTool(CanvasTool::rectangle);
+  canvas.setTool(CanvasTool::ellipse);
   canvas.press(pointerAt(100, 100));
   canvas.dragTo(pointerAt(200, 150));
   const PictureRect before = AnnotationRenderer::drawnBounds(*canvas.draft());
@@ -152,6 +159,22 @@ TEST_F(CanvasGestureTest, APointerMoveRedrawsOnlyWhereTheMarkInProgressWasAndIs)
   // Handles and edit boxes reach past the drawing by screen points, more at a low zoom.
   EXPECT_TRUE(holds(part, before.insetBy(-20, -20)));
   EXPECT_TRUE(part.intersected(AnnotationRenderer::drawnBounds(*far)).isNull());
+}
+
+TEST_F(CanvasGestureTest, ARectangleInProgressRedrawsItsSidesButNotItsInside) {
+  canvas.setTool(CanvasTool::rectangle);
+  canvas.press(pointerAt(100, 100));
+  canvas.dragTo(pointerAt(500, 400));
+  host.redrawnParts.clear();
+
+  canvas.dragTo(pointerAt(600, 300));
+
+  for (const PicturePoint side :
+       {PicturePoint{300, 100}, PicturePoint{500, 250}, PicturePoint{300, 400}, PicturePoint{100, 250},
+        PicturePoint{600, 200}, PicturePoint{300, 300}, PicturePoint{500, 400}, PicturePoint{600, 300}}) {
+    EXPECT_TRUE(covered(host.redrawnParts, side)) << side.x << ", " << side.y;
+  }
+  EXPECT_FALSE(covered(host.redrawnParts, {300, 200})) << "the inside stays as it was";
 }
 
 TEST_F(CanvasGestureTest, AGrowingPenStrokeRedrawsItsLastStretchOnly) {

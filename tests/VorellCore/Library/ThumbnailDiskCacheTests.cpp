@@ -113,50 +113,57 @@ void writeForeign(const std::filesystem::path& file, const QString& uri, const Q
   ASSERT_TRUE(foreign.save(QString::fromStdString(file.string()), "PNG"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Spoilt,
-    ::testing::Values(
-        SpoiltCase{"CutShort",
-                   [](DiskCase&, const std::filesystem::path& file) {
-                     std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
-                   }},
-        SpoiltCase{"NotAPicture",
-                   [](DiskCase&, const std::filesystem::path& file) { VorellTest::writeFile(file, "no picture"); }},
-        SpoiltCase{"ThePictureChangedSince",
-                   [](DiskCase& disk, const std::filesystem::path&) {
-                     const timeval later[2] = {{2'000'000'000, 0}, {2'000'000'000, 0}};
-                     ASSERT_EQ(::utimes(disk.media.c_str(), later), 0);
-                   }},
-        SpoiltCase{"OtherEdits",
-                   [](DiskCase& disk, const std::filesystem::path&) {
-                     ASSERT_TRUE(disk.cache.store(bluePicture(), disk.media, "other", 256, true));
-                   }},
-        SpoiltCase{"AnotherFilesKeys",
-                   [](DiskCase& disk, const std::filesystem::path& file) {
-                     struct ::stat status {};
-                     ::stat(disk.media.c_str(), &status);
-                     writeForeign(file, QStringLiteral("file:///elsewhere.png"), QString::number(status.st_mtim.tv_sec));
-                   }},
-        SpoiltCase{"AFileManagersWithoutOurKey",
-                   [](DiskCase& disk, const std::filesystem::path& file) {
-                     struct ::stat status {};
-                     ::stat(disk.media.c_str(), &status);
-                     writeForeign(file, ThumbnailDiskCache::uriOf(disk.media), QString::number(status.st_mtim.tv_sec));
-                   }},
-        SpoiltCase{"ALinkInItsPlace",
-                   [](DiskCase& disk, const std::filesystem::path& file) {
-                     const auto elsewhere = disk.folder / "elsewhere.png";
-                     std::filesystem::rename(file, elsewhere);
-                     std::filesystem::create_symlink(elsewhere, file);
-                   }},
-        SpoiltCase{"APipeInItsPlace",
-                   [](DiskCase&, const std::filesystem::path& file) {
-                     std::filesystem::remove(file);
-                     ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-                   }},
-        SpoiltCase{"ThePictureIsGone",
-                   [](DiskCase& disk, const std::filesystem::path&) { std::filesystem::remove(disk.media); }}),
-    VorellTest::CaseName{});
+INSTANTIATE_TEST_SUITE_P(Cases, Spoilt,
+                         ::testing::Values(SpoiltCase{"CutShort",
+                                                      [](DiskCase&, const std::filesystem::path& file) {
+                                                        std::filesystem::resize_file(
+                                                            file, std::filesystem::file_size(file) / 2);
+                                                      }},
+                                           SpoiltCase{"NotAPicture",
+                                                      [](DiskCase&, const std::filesystem::path& file) {
+                                                        VorellTest::writeFile(file, "no picture");
+                                                      }},
+                                           SpoiltCase{
+                                               "ThePictureChangedSince",
+                                               [](DiskCase& disk, const std::filesystem::path&) {
+                                                 const timeval later[2] = {{2'000'000'000, 0}, {2'000'000'000, 0}};
+                                                 ASSERT_EQ(::utimes(disk.media.c_str(), later), 0);
+                                               }},
+                                           SpoiltCase{"OtherEdits",
+                                                      [](DiskCase& disk, const std::filesystem::path&) {
+                                                        ASSERT_TRUE(disk.cache.store(bluePicture(), disk.media, "other",
+                                                                                     256, true));
+                                                      }},
+                                           SpoiltCase{"AnotherFilesKeys",
+                                                      [](DiskCase& disk, const std::filesystem::path& file) {
+                                                        struct ::stat status {};
+                                                        ::stat(disk.media.c_str(), &status);
+                                                        writeForeign(file, QStringLiteral("file:///elsewhere.png"),
+                                                                     QString::number(status.st_mtim.tv_sec));
+                                                      }},
+                                           SpoiltCase{"AFileManagersWithoutOurKey",
+                                                      [](DiskCase& disk, const std::filesystem::path& file) {
+                                                        struct ::stat status {};
+                                                        ::stat(disk.media.c_str(), &status);
+                                                        writeForeign(file, ThumbnailDiskCache::uriOf(disk.media),
+                                                                     QString::number(status.st_mtim.tv_sec));
+                                                      }},
+                                           SpoiltCase{"ALinkInItsPlace",
+                                                      [](DiskCase& disk, const std::filesystem::path& file) {
+                                                        const auto elsewhere = disk.folder / "elsewhere.png";
+                                                        std::filesystem::rename(file, elsewhere);
+                                                        std::filesystem::create_symlink(elsewhere, file);
+                                                      }},
+                                           SpoiltCase{"APipeInItsPlace",
+                                                      [](DiskCase&, const std::filesystem::path& file) {
+                                                        std::filesystem::remove(file);
+                                                        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+                                                      }},
+                                           SpoiltCase{"ThePictureIsGone",
+                                                      [](DiskCase& disk, const std::filesystem::path&) {
+                                                        std::filesystem::remove(disk.media);
+                                                      }}),
+                         VorellTest::CaseName{});
 
 TEST(ThumbnailDiskCache, APictureLargerThanItsFolderIsNeitherKeptNorRead) {
   DiskCase disk;
