@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Vorell;
@@ -125,7 +126,19 @@ TEST_P(FromDecoded, IsTheSameAsFromTheFile) {
   ASSERT_TRUE(fromDecoded);
   EXPECT_EQ(fromDecoded->size(), fromFile->size());
   EXPECT_DOUBLE_EQ(fromDecoded->devicePixelRatio(), fromFile->devicePixelRatio());
-  EXPECT_TRUE(fromDecoded->convertToFormat(QImage::Format_ARGB32) == fromFile->convertToFormat(QImage::Format_ARGB32));
+  const QImage a = fromDecoded->convertToFormat(QImage::Format_ARGB32);
+  const QImage b = fromFile->convertToFormat(QImage::Format_ARGB32);
+  int largest = 0;
+  for (int y = 0; y < a.height() && a.size() == b.size(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+    }
+  }
+  // Qt's reader rounds its scaling a little differently: at most one level, never more.
+  EXPECT_LE(largest, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FromDecoded,
