@@ -17,6 +17,7 @@ set(VORELL_UNITY_ALONE
   VorellPlatform/Capture/ScreenGrabber.cpp
   bench/EditorDrawingBench.cpp
   bench/OverlayMoveBench.cpp
+  bench/ScreenRecorderBench.cpp
   bench/VideoExportBench.cpp
   tests/VorellApp/Capture/DelayedCaptureTests.cpp
   tests/VorellApp/Capture/QuickMarkupTests.cpp
@@ -25,6 +26,7 @@ set(VORELL_UNITY_ALONE
   tests/VorellApp/Editor/EditorLeavingTests.cpp
   tests/VorellApp/Editor/EditorTextReadingTests.cpp
   tests/VorellApp/Editor/EditorWindowHandOutsTests.cpp
+  tests/VorellApp/Editor/EditorWindowReloadTests.cpp
   tests/VorellApp/Editor/EditorWindowTests.cpp
   tests/VorellApp/Editor/RecentCapturesStripTests.cpp
   tests/VorellApp/FinderRevealTests.cpp
@@ -35,6 +37,8 @@ set(VORELL_UNITY_ALONE
   tests/VorellApp/PopoverTests.cpp
   tests/VorellApp/QuitDecisionTests.cpp
   tests/VorellApp/Recording/RecordingCoordinatorTests.cpp
+  tests/VorellApp/Recording/RecordingRunTests.cpp
+  tests/VorellApp/Recording/ScreenDrawTests.cpp
   tests/VorellApp/Recording/ScreenRecorderTests.cpp
   tests/VorellApp/Shell/MainMenuTests.cpp
   tests/VorellAppDisplay/Capture/OverlayOnScreenTests.cpp
