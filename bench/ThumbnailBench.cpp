@@ -180,7 +180,7 @@ void BM_GridMemoryWithSixtyThumbnails(benchmark::State& state) {
     return;
   }
   std::int64_t bytes = 0;
-  double scale = 1;
+  double screenScale = 1;
   for (auto _ : state) {
     Vorell::Thumbnails service([](const std::filesystem::path& media, double size,
                                   double ratio) { return Vorell::renderPictureThumbnail(media, size, ratio); },
@@ -196,10 +196,10 @@ void BM_GridMemoryWithSixtyThumbnails(benchmark::State& state) {
       return;
     }
     bytes = service.cachedBytes();
-    scale = grid.devicePixelRatioF();
+    screenScale = grid.devicePixelRatioF();
   }
   const double perThumbnail = static_cast<double>(bytes) / 60;
-  const double side = Vorell::CaptureTile::thumbnailSize * scale;
+  const double side = Vorell::CaptureTile::thumbnailSize * screenScale;
   state.counters["cached_MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
   state.counters["per_thumbnail_KiB"] = perThumbnail / 1024.0;
   if (bytes > Vorell::PictureCache::mostBytes) {

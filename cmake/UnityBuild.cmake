@@ -17,6 +17,7 @@ set(VORELL_UNITY_ALONE
   VorellPlatform/Capture/ScreenGrabber.cpp
   bench/EditorDrawingBench.cpp
   bench/OverlayMoveBench.cpp
+  bench/ScreenGrabBench.cpp
   bench/ScreenRecorderBench.cpp
   bench/VideoExportBench.cpp
   tests/VorellApp/Capture/DelayedCaptureTests.cpp
