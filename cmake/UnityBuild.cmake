@@ -15,6 +15,7 @@ set(VORELL_UNITY_ALONE
   VorellCore/Icons/ScissorsMark.cpp
   VorellCore/Icons/VorellIcons.cpp
   VorellPlatform/Capture/ScreenGrabber.cpp
+  bench/EditorDrawingBench.cpp
   bench/OverlayMoveBench.cpp
   bench/ScreenGrabBench.cpp
   bench/ScreenRecorderBench.cpp
@@ -41,6 +42,7 @@ set(VORELL_UNITY_ALONE
   tests/VorellApp/Recording/RecordingRunTests.cpp
   tests/VorellApp/Recording/ScreenDrawTests.cpp
   tests/VorellApp/Recording/ScreenRecorderTests.cpp
+  tests/VorellApp/Settings/DiagnosticsArchiveTests.cpp
   tests/VorellApp/Shell/MainMenuTests.cpp
   tests/VorellAppDisplay/Capture/OverlayOnScreenTests.cpp
   tests/VorellAppDisplay/Capture/QuickMarkupOnScreenTests.cpp
