@@ -453,6 +453,49 @@ TEST(VideoSessionReviewTest, AMediaFileWithANewStampIsProvenBehindANotice) {
   }
 }
 
+TEST(VideoSessionReviewTest, TheAssociationNoticeIsGivenOncePerPairOfPaths) {
+  Capture capture;
+  writeFile(capture.sidecar, cutsBytes(firstTwoSecondsCut));
+  HeldCaptureFiles files(capture.media);
+  const auto moved = capture.folder / "moved.mp4";
+  fs::rename(capture.media, moved);
+  auto opened = VideoSession::open(files);
+  ASSERT_TRUE(std::holds_alternative<std::shared_ptr<VideoSession>>(opened));
+  const auto session = std::get<std::shared_ptr<VideoSession>>(opened);
+  InterfaceLanguageOverride english(InterfaceLanguage::english);
+  const auto text = session->associationNoticeText();
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("“clip.vorell-video.json”"), std::string::npos) << *text;
+  EXPECT_NE(text->find("“moved.vorell-video.json”"), std::string::npos) << *text;
+  EXPECT_EQ(text->find("Finder"), std::string::npos) << "the desktop's own words: " << *text;
+  EXPECT_FALSE(session->associationNoticeText());
+
+  // Found under its own name, a capture needs no notice.
+  Capture home;
+  writeFile(home.sidecar, cutsBytes(firstTwoSecondsCut));
+  EXPECT_FALSE(home.open()->associationNoticeText());
+}
+
+TEST(VideoSessionReviewTest, AHeldThumbnailFollowsTheSessionAndItsFiles) {
+  Capture capture;
+  const auto session = ready(capture);
+  ASSERT_TRUE(session);
+  session->commit(firstTwoSecondsCut);
+  const auto snapshot = session->heldThumbnail();
+  ASSERT_TRUE(snapshot);
+  EXPECT_EQ(snapshot->key.rfind("video|", 0), 0u) << snapshot->key;
+  EXPECT_TRUE(snapshot->isCurrent());
+  EXPECT_TRUE(snapshot->validateSource());
+
+  session->commit(VideoEdit{{{0, 2}, {6, 7}}, false});
+  EXPECT_FALSE(snapshot->isCurrent()) << "any edit makes an earlier snapshot stale";
+  const auto later = session->heldThumbnail();
+  ASSERT_TRUE(later);
+  EXPECT_NE(later->key, snapshot->key);
+  writeFile(capture.sidecar, cutsBytes(secondFourCut));
+  EXPECT_FALSE(later->validateSource()) << "the sidecar was rewritten by hand";
+}
+
 TEST(VideoSessionExportTest, WritesTheEditedVideoAndRemovesItWhenTheSidecarChangedMeanwhile) {
   Capture capture;
   bool rewrite = false;
