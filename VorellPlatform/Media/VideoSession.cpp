@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -39,6 +42,8 @@ struct VideoSession::ProofWork {
 };
 
 namespace {
+
+constexpr int proofNiceness = 10;
 
 std::uint64_t nextProofId() {
   static std::atomic<std::uint64_t> next = 1;
@@ -151,8 +156,8 @@ VideoSession::Opened VideoSession::open(const HeldCaptureFiles& files, Hooks hoo
 // Loading the tracks
 
 std::variant<VideoSession::Loaded, VideoSession::Error> VideoSession::readTracks(
-    const std::filesystem::path& media, const std::optional<CaptureSourceState>& opened,
-    const HeldCaptureFiles& files, const Hooks& hooks, std::stop_token stop) {
+    const std::filesystem::path& media, const std::optional<CaptureSourceState>& opened, const HeldCaptureFiles& files,
+    const Hooks& hooks, std::stop_token stop) {
   const auto& calls = *files.access().files;
   if (!opened) return EditorError::sourceUnavailable();
   if (CaptureSourceState::read(media, {}, 0, calls) != opened) return EditorError::mediaChanged();
@@ -166,7 +171,8 @@ std::variant<VideoSession::Loaded, VideoSession::Error> VideoSession::readTracks
   if (!std::get<MediaAsset>(asset).picture()) return Failure::notAVideo;
   // The file read must be the file opened, before and after, where it was and where it is now.
   const auto now = files.currentURL().value_or(files.opened());
-  if (CaptureSourceState::read(media, {}, 0, calls) != opened || CaptureSourceState::read(now, {}, 0, calls) != opened) {
+  if (CaptureSourceState::read(media, {}, 0, calls) != opened ||
+      CaptureSourceState::read(now, {}, 0, calls) != opened) {
     return EditorError::mediaChanged();
   }
   return Loaded{std::get<MediaAsset>(std::move(asset))};
@@ -262,6 +268,9 @@ void VideoSession::startProof(const std::filesystem::path& media, const CaptureS
   auto options = hooks_.proof;
   options.stop = work->stop.get_token();
   SessionWork::onWorker([work, options] {
+    // Utility work: the digest yields the processors to what the user does meanwhile. The
+    // readers it starts inherit this thread's niceness.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), proofNiceness);
     auto proof = CaptureContentProof::make(work->media, work->state, options);
     const bool cancelled = work->stop.stop_requested();
     SessionWork::onMain([work, proof, cancelled] {
@@ -371,8 +380,7 @@ VideoSession::Inspection VideoSession::inspect() {
   }
   const auto media = mediaURL();
   const bool sameMedia =
-      openedMediaState_ &&
-      CaptureSourceState::read(media, {}, 0, *captureFiles_.access().files) == openedMediaState_;
+      openedMediaState_ && CaptureSourceState::read(media, {}, 0, *captureFiles_.access().files) == openedMediaState_;
   auto files = captureFiles_.inspectVideo(unkept, readbackConflict_, sameMedia, keptSnapshot_);
   if (mainThread) {
     neverComparable_.reset();
@@ -429,8 +437,7 @@ std::optional<CaptureSourceState> VideoSession::currentSourceState() const {
   const auto edits = editsURL();
   std::vector<std::filesystem::path> sidecars{VideoEditStore::sidecarURL(edits)};
   for (auto& earlier : VideoEditStore::earlierSidecarURLs(edits)) sidecars.push_back(std::move(earlier));
-  return CaptureSourceState::read(mediaURL(), sidecars, VideoEditStore::largestSidecar,
-                                  *captureFiles_.access().files);
+  return CaptureSourceState::read(mediaURL(), sidecars, VideoEditStore::largestSidecar, *captureFiles_.access().files);
 }
 
 }  // namespace VorellPlatform

@@ -90,11 +90,12 @@ VideoSession::EditAnswer VideoSession::refusalForEditing(bool isNewEdit) {
   }
   const auto inspection = inspect();
   if (inspection.shared == true) {
-    notify(Vorell::phrased("唯讀：這裡有另一個擷取共用這個擷取的標註或剪輯。要編輯的話，請把這個擷取單獨拷貝到另一個資料夾，"
-                           "在那裡編輯拷貝。這裡的東西都沒有移動或改名。",
-                           "Read-only: another capture here shares this capture's marks or cuts. To edit, copy this "
-                           "capture alone into another folder and edit the copy there. Nothing here is moved or "
-                           "renamed."),
+    notify(Vorell::phrased(
+               "唯讀：這裡有另一個擷取共用這個擷取的標註或剪輯。要編輯的話，請把這個擷取單獨拷貝到另一個資料夾，"
+               "在那裡編輯拷貝。這裡的東西都沒有移動或改名。",
+               "Read-only: another capture here shares this capture's marks or cuts. To edit, copy this "
+               "capture alone into another folder and edit the copy there. Nothing here is moved or "
+               "renamed."),
            EditorNotice::Kind::warning, 3);
     return !sharedWhenHeld && inspection.standing != Standing::asHeld ? EditAnswer::hold : EditAnswer::refuse;
   }
@@ -181,8 +182,8 @@ std::optional<VideoSession::WriteFailure> VideoSession::write(const VideoEdit& e
   }
   const auto baseline = std::get<SidecarFile::Snapshot>(std::move(confirmed));
   const SidecarFile::Owner owner(mediaURL(), openedIdentity_, Vorell::CaptureItem::Kind::video);
-  const auto written = hooks_.writeCuts ? hooks_.writeCuts(edit)
-                                        : VideoEditStore::write(edit, edits, &baseline, owner, writingCalls());
+  const auto written =
+      hooks_.writeCuts ? hooks_.writeCuts(edit) : VideoEditStore::write(edit, edits, &baseline, owner, writingCalls());
   if (written) {
     WriteFailure failure;
     if (std::holds_alternative<VideoEditStore::Refusal>(*written)) {
@@ -229,8 +230,9 @@ bool VideoSession::settle(const VideoEdit& edit, const WriteFailure& failure) {
       return true;
     case WriteFailure::Kind::other:
       holdsUnkept_ = true;
-      notify(Vorell::phrased("剪輯無法保存：" + failure.description, "The cuts could not be kept: " + failure.description),
-             EditorNotice::Kind::failure, 4);
+      notify(
+          Vorell::phrased("剪輯無法保存：" + failure.description, "The cuts could not be kept: " + failure.description),
+          EditorNotice::Kind::failure, 4);
       return true;
   }
   return true;
@@ -246,8 +248,8 @@ bool VideoSession::keepCuts(const VideoEdit& edit) {
 std::optional<EditorError> VideoSession::verifyKept(const VideoEdit& edit) {
   auto [reading, snapshot] = VideoEditStore::readingAndSnapshot(editsURL());
   using Case = VideoEditStore::Reading::Case;
-  const bool kept = (reading.kind() == Case::read && reading.edit() == edit) ||
-                    (reading.kind() == Case::noFile && edit.isOriginal());
+  const bool kept =
+      (reading.kind() == Case::read && reading.edit() == edit) || (reading.kind() == Case::noFile && edit.isOriginal());
   if (!kept) {
     holdsUnkept_ = true;
     readbackConflict_ = true;
@@ -267,8 +269,8 @@ void VideoSession::noteUnverifiedWrite(bool causeIsConflict, const VideoEdit& ed
   unverifiedWrite_ = true;
   unverifiedEdit_ = edit;
   if (causeIsConflict) readbackConflict_ = true;
-  notify(EditorError::unverifiedWrite(mediaURL().filename().string()).errorDescription(),
-         EditorNotice::Kind::warning, 6);
+  notify(EditorError::unverifiedWrite(mediaURL().filename().string()).errorDescription(), EditorNotice::Kind::warning,
+         6);
 }
 
 std::optional<EditorError> VideoSession::ensureAsHeld() {

@@ -45,7 +45,8 @@ void VideoSession::openRecoveryReview(const Inspection& inspection, std::functio
   }
   auto other = std::get<std::shared_ptr<VideoSession>>(std::move(opened));
   if (other->isFromLaterVersion_) {
-    done(EditorError::editsBeyondThisVersion(VideoEditStore::existingSidecarURL(other->editsURL()).filename().string()));
+    done(
+        EditorError::editsBeyondThisVersion(VideoEditStore::existingSidecarURL(other->editsURL()).filename().string()));
     return;
   }
   if (other->openedIdentity_ != openedIdentity_) {
@@ -133,8 +134,9 @@ std::optional<std::string> VideoSession::associationNoticeText() {
   associationNotice_ = key;
   const auto kept = VideoEditStore::existingSidecarURL(edits).filename().string();
   const auto wanted = VideoEditStore::sidecarURL(media).filename().string();
-  return Vorell::phrased("剪輯仍在「" + kept + "」。要讓重新開啟這個擷取時找得到，請在 Finder 拷貝那個檔案，把拷貝命名為「" +
-                             wanted + "」；原檔留在原處。",
+  return Vorell::phrased("剪輯仍在「" + kept +
+                             "」。要讓重新開啟這個擷取時找得到，請在 Finder 拷貝那個檔案，把拷貝命名為「" + wanted +
+                             "」；原檔留在原處。",
                          "The cuts are still in “" + kept +
                              "”. So that they are found when this capture is reopened, copy that file in Finder and "
                              "name the copy “" +

@@ -153,7 +153,9 @@ TEST(VideoSessionOpeningTest, RefusesWhatItCannotAccountForAndWritesNothing) {
        },
        EditorError::uncertainEdits()},
       {"unreadableCuts", "{not json", {}, EditorError::unreadableEdits("clip.vorell-video.json")},
-      {"cutsOfALaterVersion", R"({"cuts":[],"removesSound":false,"version":3})", {},
+      {"cutsOfALaterVersion",
+       R"({"cuts":[],"removesSound":false,"version":3})",
+       {},
        EditorError::editsBeyondThisVersion("clip.vorell-video.json")},
       {"vanished", std::nullopt, [](const Capture& c) { fs::remove(c.media); }, EditorError::sourceUnavailable()},
   };
@@ -186,8 +188,8 @@ TEST(VideoSessionLoadingTest, LoadsTheTracksAndTheirShape) {
     double aspect;
     bool sound;
   };
-  for (const Row& row : {Row{SharedClip::plain, 1.0, true}, Row{SharedClip::turned, 0.5, true},
-                         Row{SharedClip::silent, 1.0, false}}) {
+  for (const Row& row :
+       {Row{SharedClip::plain, 1.0, true}, Row{SharedClip::turned, 0.5, true}, Row{SharedClip::silent, 1.0, false}}) {
     Capture capture(row.clip);
     const auto session = capture.open();
     ASSERT_TRUE(session);
@@ -259,10 +261,10 @@ TEST(VideoSessionProofTest, AProofCancelledFromOutsideIsTriedOnceMore) {
   const auto outsideCancel = [&](int times) {
     cancelsLeft = times;
     return [&](std::int64_t) {
-        if (cancelsLeft.fetch_sub(1) > 0) {
+      if (cancelsLeft.fetch_sub(1) > 0) {
         // From the proof's own thread, as someone other than the requester.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { session->cancelProofWork(); },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { session->cancelProofWork(); }, Qt::BlockingQueuedConnection);
       }
     };
   };
@@ -364,7 +366,8 @@ TEST(VideoSessionKeepingTest, KeepAfterSavingRestartsAProvenUnsharedCapture) {
   EXPECT_GT(session->thumbnailGeneration(), generation);
 }
 
-VideoSession::Reviewed review(const std::shared_ptr<VideoSession>& session, const VideoSession::Inspection& inspection) {
+VideoSession::Reviewed review(const std::shared_ptr<VideoSession>& session,
+                              const VideoSession::Inspection& inspection) {
   std::optional<VideoSession::Reviewed> result;
   session->openRecoveryReview(inspection, [&](VideoSession::Reviewed reviewed) { result = std::move(reviewed); });
   EXPECT_TRUE(VorellTest::eventually([&] { return result.has_value(); }, 60000));
@@ -444,8 +447,7 @@ TEST(VideoSessionReviewTest, AMediaFileWithANewStampIsProvenBehindANotice) {
 
     if (sameBytes) {
       ASSERT_TRUE(std::holds_alternative<std::shared_ptr<VideoSession>>(reviewed));
-      EXPECT_EQ(std::get<std::shared_ptr<VideoSession>>(reviewed)->currentEdit(),
-                (VideoEdit{{{0, 2}, {4, 5}}, false}));
+      EXPECT_EQ(std::get<std::shared_ptr<VideoSession>>(reviewed)->currentEdit(), (VideoEdit{{{0, 2}, {4, 5}}, false}));
     } else {
       ASSERT_TRUE(std::holds_alternative<EditorError>(reviewed));
       EXPECT_EQ(std::get<EditorError>(reviewed), EditorError::mediaChanged());
