@@ -58,12 +58,10 @@ bool SessionWork::onMainThread() {
 }
 
 void SessionWork::onMain(std::function<void()> body) {
-  auto* application = QCoreApplication::instance();
-  if (!application) {
-    body();
-    return;
+  // Without an application (it is gone at exit) nothing may run as the main thread.
+  if (auto* application = QCoreApplication::instance()) {
+    QMetaObject::invokeMethod(application, std::move(body), Qt::QueuedConnection);
   }
-  QMetaObject::invokeMethod(application, std::move(body), Qt::QueuedConnection);
 }
 
 void SessionWork::onWorker(std::function<void()> body) {

@@ -10,7 +10,7 @@ namespace SessionWork {
 
 // True as well when there is no application: the calling thread is then the only one.
 bool onMainThread();
-// Queued to the main thread's event loop; run at once without an application.
+// Queued to the main thread's event loop; dropped without an application.
 void onMain(std::function<void()> body);
 void onWorker(std::function<void()> body);
 
