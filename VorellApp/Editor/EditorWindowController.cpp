@@ -326,8 +326,6 @@ void EditorWindowController::refreshHistory() {
     strip_->refreshHistory(std::move(items));
   } else {
     strip_->history()->setMarkedURL(currentURL());
-    // The same captures, but their edits may have been changed by hand meanwhile.
-    strip_->history()->refreshPictures();
   }
   if (const std::shared_ptr<EditorDocument>& shownDocument = document()) {
     if (const auto association = shownDocument->makeAssociationNotice()) {

@@ -92,13 +92,6 @@ void CaptureGridView::reloadData() {
   layoutTiles();
 }
 
-void CaptureGridView::refreshPictures() {
-  for (auto& [index, tile] : visible_) {
-    tile->showEdited();
-    tile->requestThumbnail(true);
-  }
-}
-
 void CaptureGridView::layoutTiles() {
   const int columns = currentLayout();
   const QSize tile = tileSize();

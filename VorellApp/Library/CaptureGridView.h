@@ -38,9 +38,6 @@ public:
   void setItems(std::vector<CaptureItem> items) { items_ = std::move(items); }
   const std::vector<CaptureItem>& items() const { return items_; }
   void reloadData();
-  // Asks every tile on show for its picture and badge again, as the files are now: another
-  // program may have changed a capture's edits.
-  void refreshPictures();
 
   void setMarkedURL(const std::optional<std::filesystem::path>& url);
   const std::optional<std::filesystem::path>& markedURL() const { return markedURL_; }

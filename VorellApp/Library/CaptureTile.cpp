@@ -256,9 +256,9 @@ QString CaptureTile::relativeDateText(const CaptureItem::Date& date, const QDate
   return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') + time;
 }
 
-void CaptureTile::requestThumbnail(bool keepShown) {
+void CaptureTile::requestThumbnail() {
   if (!item_) return;
-  cancelThumbnail(keepShown);
+  cancelThumbnail();
   const std::uint64_t token = pictureRequest_;
   const double scale = window() && window()->windowHandle() ? window()->windowHandle()->devicePixelRatio() : 2;
   Thumbnails& service = thumbnails_ ? *thumbnails_ : Thumbnails::shared();
@@ -276,11 +276,10 @@ void CaptureTile::applyDelivery(std::uint64_t token, const std::filesystem::path
   frameView_->update();
 }
 
-void CaptureTile::cancelThumbnail(bool keepShown) {
+void CaptureTile::cancelThumbnail() {
   ++pictureRequest_;
   if (thumbnailRequest_) thumbnailRequest_->cancel();
   thumbnailRequest_.reset();
-  if (keepShown) return;
   frameView_->picture = QImage();
   frameView_->update();
 }

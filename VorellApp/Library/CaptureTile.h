@@ -51,10 +51,8 @@ public:
 
   void configure(const CaptureItem& item, bool marked, std::function<void()> trash,
                  std::function<void(int clickCount)> click);
-  // With `keepShown` the picture on show stays until the new one comes, so a tile asked again
-  // while nothing changed does not flicker.
-  void requestThumbnail(bool keepShown = false);
-  void cancelThumbnail(bool keepShown = false);
+  void requestThumbnail();
+  void cancelThumbnail();
   void showEdited();
   // The context menu; none without a capture. The caller owns it.
   QMenu* tileMenu();

@@ -233,30 +233,6 @@ TEST(CaptureGrid, AChangedCaptureAsksForItsThumbnailAgain) {
   EXPECT_EQ(calls.load(), before + 1);
 }
 
-TEST(CaptureGrid, RefreshedPicturesStayOnShowUntilTheFilesAsTheyAreNowAreDrawn) {
-  Folder folder;
-  std::atomic<int> calls{0};
-  Thumbnails service(colourByName(&calls), {});
-  CaptureGridView grid;
-  grid.setThumbnails(&service);
-  grid.resize(280, 300);
-  const CaptureItem red = folder.picture("red.png");
-  const CaptureItem blue = folder.picture("blue.png");
-  grid.setItems({red, blue});
-  grid.reloadData();
-  ASSERT_TRUE(VorellTest::eventually([&] { return grid.shownThumbnail(red.url) && grid.shownThumbnail(blue.url); }));
-  const int before = calls.load();
-  // Edited by hand: nothing in the program tells the grid.
-  VorellTest::writeFile(folder.folder / "red.vorell.json", R"({"annotations":[],"version":1})");
-
-  grid.refreshPictures();
-
-  EXPECT_TRUE(grid.shownThumbnail(red.url)) << "no blank tile while the new picture is made";
-  EXPECT_TRUE(grid.shownThumbnail(blue.url));
-  // The unchanged capture comes from the cache; only the edited one is drawn again.
-  ASSERT_TRUE(VorellTest::eventually([&] { return calls.load() == before + 1 && grid.shownThumbnail(red.url); }));
-}
-
 TEST(CaptureGrid, ClicksAndTrashReachTheOwnerWithTheTilesCapture) {
   Folder folder;
   Thumbnails service(colourByName(), {});
