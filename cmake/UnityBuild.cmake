@@ -40,6 +40,7 @@ set(VORELL_UNITY_ALONE
   tests/VorellApp/Recording/ScreenDrawTests.cpp
   tests/VorellApp/Recording/ScreenRecorderTests.cpp
   tests/VorellApp/Shell/MainMenuTests.cpp
+  tests/VorellApp/Settings/SettingsPanesTests.cpp
   tests/VorellAppDisplay/Capture/OverlayOnScreenTests.cpp
   tests/VorellAppDisplay/Capture/QuickMarkupOnScreenTests.cpp
   tests/VorellAppDisplay/Capture/TextCaptureTests.cpp
