@@ -18,6 +18,7 @@ set(VORELL_UNITY_ALONE
   bench/OverlayMoveBench.cpp
   bench/ScreenRecorderBench.cpp
   bench/VideoExportBench.cpp
+  bench/VideoSessionBench.cpp
   tests/VorellApp/Capture/DelayedCaptureTests.cpp
   tests/VorellApp/Capture/QuickMarkupTests.cpp
   tests/VorellApp/Capture/SelectionOverlayTests.cpp
