@@ -21,6 +21,7 @@ set(VORELL_UNITY_ALONE
   bench/ScreenRecorderBench.cpp
   bench/SettingsOpeningBench.cpp
   bench/VideoExportBench.cpp
+  bench/VideoSessionBench.cpp
   tests/VorellApp/Capture/DelayedCaptureTests.cpp
   tests/VorellApp/Capture/QuickMarkupTests.cpp
   tests/VorellApp/Capture/SelectionOverlayTests.cpp
@@ -44,6 +45,7 @@ set(VORELL_UNITY_ALONE
   tests/VorellApp/Recording/ScreenRecorderTests.cpp
   tests/VorellApp/Settings/DiagnosticsArchiveTests.cpp
   tests/VorellApp/Shell/MainMenuTests.cpp
+  tests/VorellApp/Settings/SettingsPanesTests.cpp
   tests/VorellAppDisplay/Capture/OverlayOnScreenTests.cpp
   tests/VorellAppDisplay/Capture/QuickMarkupOnScreenTests.cpp
   tests/VorellAppDisplay/Capture/TextCaptureTests.cpp
