@@ -136,7 +136,8 @@ void AppDelegate::rebuildInterface() {
   if (statusMenu_) statusMenu_->panel().build();
   if (launcher_) launcher_->build();
   parts_->rebuildEditor();
-  // The library and the welcome rebuild here as they arrive.
+  parts_->rebuildLibrary();
+  // The welcome rebuilds here as it arrives.
   parts_->rebuildSettingsWindow();
 }
 

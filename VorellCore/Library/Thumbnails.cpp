@@ -99,6 +99,7 @@ Thumbnails& Thumbnails::shared() {
   // Never destroyed: workers may still run while the program exits.
   static Thumbnails* service = [] {
     auto* made = new Thumbnails(&renderPictureThumbnail, {});
+    made->setPictureWorkers(suitedPictureWorkers());
     made->setHeldOffer([](const std::filesystem::path& media) { return OpenCaptures::shared().heldThumbnail(media); });
     if (QCoreApplication* application = QCoreApplication::instance()) {
       QObject::connect(application, &QCoreApplication::aboutToQuit, [made] { made->shutDown(); });
@@ -117,6 +118,14 @@ Thumbnails::Thumbnails(Renderer renderImage, Renderer renderVideo)
   }
   work_.setMaxThreadCount(pictureWorkers);
   videos_.setMaxThreadCount(videoSlots);
+}
+
+int Thumbnails::suitedPictureWorkers() {
+  return std::max(pictureWorkers, QThread::idealThreadCount());
+}
+
+void Thumbnails::setPictureWorkers(int count) {
+  work_.setMaxThreadCount(std::max(1, count));
 }
 
 Thumbnails::~Thumbnails() {
