@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -85,6 +86,18 @@ bool firstScreenShown(const Vorell::LibraryWindowController& library) {
                      [](const auto& entry) { return !entry.second->picture().isNull(); });
 }
 
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double processCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 double residentMiB() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -132,6 +145,9 @@ void BM_LibraryFirstScreen(benchmark::State& state) {
   capturesFolder();
   std::size_t tiles = 0;
   double worst = 0;
+  double listed = 0;
+  std::size_t queued = 0;
+  const double cpuBefore = processCpuMs();
   for (auto _ : state) {
     state.PauseTiming();
     auto library = std::make_unique<Library>();
@@ -139,12 +155,20 @@ void BM_LibraryFirstScreen(benchmark::State& state) {
     QElapsedTimer timer;
     timer.start();
     library->controller.show();
-    if (!waitUntil([&] { return firstScreenShown(library->controller); })) {
+    waitUntil([&] { return library->controller.grid().items().size() == captureCount; });
+    const double listedAt = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    std::size_t mostQueued = 0;
+    if (!waitUntil([&] {
+          mostQueued = std::max(mostQueued, library->thumbnails.queuedPictures());
+          return firstScreenShown(library->controller);
+        })) {
       state.SkipWithError("the first screen never filled");
       break;
     }
     const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     worst = std::max(worst, elapsed);
+    listed = std::max(listed, listedAt);
+    queued = std::max(queued, mostQueued);
     state.PauseTiming();
     tiles = library->controller.grid().visibleTiles().size();
     library.reset();
@@ -153,8 +177,15 @@ void BM_LibraryFirstScreen(benchmark::State& state) {
   state.counters["tiles"] = static_cast<double>(tiles);
   state.counters["workers"] = Vorell::Thumbnails::suitedPictureWorkers();
   state.counters["worst_ms"] = worst;
+  state.counters["listed_ms"] = listed;
+  state.counters["most_queued"] = static_cast<double>(queued);
+  // Processor time of every thread per first screen: what an idle machine shares among its cores.
+  const double cpu = (processCpuMs() - cpuBefore) / static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = cpu;
   if (worst > firstScreenGoalMs) {
-    state.SkipWithError(("the first screen took " + std::to_string(worst) + " ms, over 300 ms").c_str());
+    state.SkipWithError(("the first screen took " + std::to_string(worst) + " ms, over 300 ms (listed after " +
+                         std::to_string(listed) + " ms; " + std::to_string(cpu) + " ms of processor time)")
+                            .c_str());
   }
 }
 BENCHMARK(BM_LibraryFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
@@ -165,6 +196,7 @@ BENCHMARK(BM_LibraryFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(5)->
 void BM_LibraryScrolling(benchmark::State& state) {
   capturesFolder();
   std::vector<double> frames;
+  std::vector<double> cpuFrames;
   double memory = 0;
   std::int64_t cached = 0;
   for (auto _ : state) {
@@ -179,6 +211,7 @@ void BM_LibraryScrolling(benchmark::State& state) {
     QScrollBar* bar = grid.verticalScrollBar();
     const int step = grid.tileSize().height() + static_cast<int>(Vorell::CaptureGridView::spacing);
     frames.clear();
+    cpuFrames.clear();
     QElapsedTimer clock;
     clock.start();
     qint64 nextTick = 0;
@@ -188,11 +221,13 @@ void BM_LibraryScrolling(benchmark::State& state) {
       while (clock.nsecsElapsed() < nextTick) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
       nextTick = clock.nsecsElapsed() + 16'666'667;
       QElapsedTimer frame;
+      const double cpuBefore = threadCpuMs();
       frame.start();
       bar->setValue(value);
       QCoreApplication::processEvents();
       const double ms = static_cast<double>(frame.nsecsElapsed()) / 1e6;
       frames.push_back(ms);
+      cpuFrames.push_back(threadCpuMs() - cpuBefore);
       total += ms;
     }
     state.SetIterationTime(total / 1000);
@@ -202,9 +237,15 @@ void BM_LibraryScrolling(benchmark::State& state) {
   }
   if (frames.empty()) return;
   std::sort(frames.begin(), frames.end());
-  const auto at = [&](double share) {
-    return frames[std::min(frames.size() - 1, static_cast<std::size_t>(share * static_cast<double>(frames.size())))];
+  std::sort(cpuFrames.begin(), cpuFrames.end());
+  const auto percentile = [](const std::vector<double>& sorted, double share) {
+    return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(share * static_cast<double>(sorted.size())))];
   };
+  const auto at = [&](double share) { return percentile(frames, share); };
+  // The main thread's own processor time per frame: what the frame costs, whatever else the
+  // machine runs.
+  state.counters["cpu_median_ms"] = percentile(cpuFrames, 0.5);
+  state.counters["cpu_p99_ms"] = percentile(cpuFrames, 0.99);
   state.counters["frames"] = static_cast<double>(frames.size());
   state.counters["median_ms"] = at(0.5);
   state.counters["p99_ms"] = at(0.99);
@@ -212,12 +253,38 @@ void BM_LibraryScrolling(benchmark::State& state) {
   state.counters["resident_MiB"] = memory;
   state.counters["cached_MiB"] = static_cast<double>(cached) / (1024.0 * 1024.0);
   if (at(0.99) > frameGoalMs) {
-    state.SkipWithError(("frames took " + std::to_string(at(0.5)) + " ms at the median and " +
-                         std::to_string(at(0.99)) + " ms at the 99th percentile, over 16 ms; resident " +
-                         std::to_string(memory) + " MiB")
-                            .c_str());
+    state.SkipWithError(
+        ("frames took " + std::to_string(at(0.5)) + " ms at the median and " + std::to_string(at(0.99)) +
+         " ms at the 99th percentile, over 16 ms (main thread's processor time " +
+         std::to_string(percentile(cpuFrames, 0.5)) + " / " + std::to_string(percentile(cpuFrames, 0.99)) +
+         " ms); resident " + std::to_string(memory) + " MiB")
+            .c_str());
   }
 }
 BENCHMARK(BM_LibraryScrolling)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+}  // namespace
+
+namespace {
+
+// One thumbnail of the folder's captures as a worker makes it: the folder's sidecar scans, the
+// decoding and the scaling, with its fingerprint taken before and after.
+void BM_LibraryOneThumbnail(benchmark::State& state) {
+  const Vorell::CaptureItem item{capturesFolder() / "Vorell 0042.png", std::chrono::system_clock::now(),
+                                 Vorell::CaptureItem::Kind::image};
+  const bool scans = state.range(0) != 0;
+  for (auto _ : state) {
+    if (scans) {
+      benchmark::DoNotOptimize(Vorell::Thumbnails::fileFingerprint(item));
+      benchmark::DoNotOptimize(Vorell::Thumbnails::fileFingerprint(item));
+    }
+    const auto picture = Vorell::renderPictureThumbnail(item.url, Vorell::CaptureTile::thumbnailSize, 1);
+    if (!picture || picture->isNull()) {
+      state.SkipWithError("no thumbnail");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_LibraryOneThumbnail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

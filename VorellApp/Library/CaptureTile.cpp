@@ -76,10 +76,7 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath well;
-    well.addRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 9, 9);
-    painter.fillPath(well, tileFillColor().current());
+    painter.drawPixmap(0, 0, wellPixmap(false));
     if (!picture.isNull()) {
       const QRectF room = QRectF(rect()).adjusted(5, 5, -5, -5);
       const QSizeF shown =
@@ -96,7 +93,34 @@ protected:
       }
       painter.drawPixmap(target.topLeft(), scaled_);
     }
-    if (isMarked) painter.strokePath(well, QPen(selectionColor().current(), 3));
+    if (isMarked) painter.drawPixmap(0, 0, wellPixmap(true));
+  }
+
+  // The rounded fill, or the mark's outline, at this size: the same for every tile of a grid,
+  // so drawn once rather than filled anew for every tile in every frame.
+  QPixmap wellPixmap(bool mark) const {
+    static std::map<std::string, QPixmap> drawn;
+    const double ratio = devicePixelRatioF();
+    const QColor colour = (mark ? selectionColor() : tileFillColor()).current();
+    const std::string key = std::to_string(width()) + "x" + std::to_string(height()) + "@" + std::to_string(ratio) +
+                            (mark ? " mark " : " fill ") + colour.name(QColor::HexArgb).toStdString();
+    if (const auto found = drawn.find(key); found != drawn.end()) return found->second;
+    // Sizes change as the window is resized; only the latest few are worth keeping.
+    if (drawn.size() > 16) drawn.clear();
+    QImage image((QSizeF(size()) * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath well;
+    well.addRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 9, 9);
+    if (mark) {
+      painter.strokePath(well, QPen(colour, 3));
+    } else {
+      painter.fillPath(well, colour);
+    }
+    painter.end();
+    return drawn[key] = QPixmap::fromImage(std::move(image));
   }
   void resizeEvent(QResizeEvent*) override {
     if (onResize) onResize();

@@ -120,10 +120,10 @@ void LibraryWindowController::makeWindow() {
   setTextColor(count_, secondaryTextColor());
   line->addWidget(count_);
   line->addSpacing(12 - 6);
-  auto* folder = new GlassButton(phrase(u"在 Finder 開啟擷取資料夾", u"Open the captures folder in Finder", language),
-                                 [self] {
-                                   if (self) self->openFolder();
-                                 });
+  auto* folder =
+      new GlassButton(phrase(u"在 Finder 開啟擷取資料夾", u"Open the captures folder in Finder", language), [self] {
+        if (self) self->openFolder();
+      });
   folder->setObjectName(QStringLiteral("vorell.library.folder"));
   folder->configure("vorell.folder", std::nullopt, std::nullopt, std::nullopt, warningColor(), false, false);
   line->addWidget(folder->glass());
@@ -259,7 +259,10 @@ void LibraryWindowController::reload() {
 void LibraryWindowController::showListed(std::uint64_t listing, const std::filesystem::path& folder,
                                          std::vector<CaptureItem> items) {
   --inFlight_;
-  if (listing != listing_ || folder.lexically_normal() != store_.folder.lexically_normal()) return;
+  // An earlier listing that comes back first is shown until the later one comes; one that comes
+  // back after a later one, or lists a folder the store no longer uses, is dropped.
+  if (listing <= shownListing_ || folder.lexically_normal() != store_.folder.lexically_normal()) return;
+  shownListing_ = listing;
   all_ = std::move(items);
   applyKindFilter();
 }

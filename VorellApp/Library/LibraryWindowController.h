@@ -57,7 +57,8 @@ public:
 
   // Opens the window or brings it forward, and lists the captures again.
   void show();
-  // Lists the captures again on a worker; only the newest listing of the store's folder is shown.
+  // Lists the captures again on a worker; a listing older than the one shown, or of a folder the
+  // store no longer uses, is dropped.
   void reload();
   // A new window in the current language and look, at the same frame and filter.
   void rebuild();
@@ -121,7 +122,9 @@ private:
   QLabel* count_ = nullptr;
   bool counted_ = false;
   bool building_ = false;
+  // The number of the last listing started, and of the one shown.
   std::uint64_t listing_ = 0;
+  std::uint64_t shownListing_ = 0;
   int inFlight_ = 0;
 };
 

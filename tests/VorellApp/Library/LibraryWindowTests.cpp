@@ -146,7 +146,8 @@ TEST(LibraryListing, AFailedListingShowsAnEmptyGridAndNoCaptures) {
     return fixtureItems();
   });
   library.controller->show();
-  ASSERT_TRUE(VorellTest::eventually([&] { return library.settled() && library.controller->grid().items().size() == 3; }));
+  ASSERT_TRUE(
+      VorellTest::eventually([&] { return library.settled() && library.controller->grid().items().size() == 3; }));
 
   fails = true;
   library.controller->reload();
