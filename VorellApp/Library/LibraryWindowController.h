@@ -4,6 +4,7 @@
 #include "VorellCore/Sidecars/CaptureItem.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 
+#include <QMainWindow>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -16,7 +17,6 @@
 #include <vector>
 
 class QLabel;
-class QMainWindow;
 
 namespace Vorell {
 
