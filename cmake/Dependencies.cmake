@@ -6,11 +6,13 @@ find_package(ICU REQUIRED COMPONENTS uc i18n)
 find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET
-  xcb xcb-randr xcb-shm xcb-xfixes xcb-keysyms xcb-ewmh xcb-icccm xcb-composite xcb-render xcb-xtest xcb-xinput)
+  xcb xcb-randr xcb-shm xcb-xfixes xcb-keysyms xcb-ewmh xcb-icccm xcb-composite xcb-render xcb-xtest xcb-xinput xcb-shape)
 # The desktop's cursor theme, for drawing the application's badged arrow cursors.
 pkg_check_modules(XCURSOR REQUIRED IMPORTED_TARGET xcursor)
 # FFmpeg and libzip are found now and linked by the code that comes to use them.
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+# The video editor plays compositions through mpv's library.
+pkg_check_modules(MPV REQUIRED IMPORTED_TARGET mpv)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse-simple libpulse)
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
 # atspi-2.pc does not name gobject, so the link fails without it.

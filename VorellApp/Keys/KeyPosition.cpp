@@ -35,6 +35,12 @@ std::optional<std::uint32_t> positionOfQtKey(int key) {
       return 49;
     case Qt::Key_Backspace:
       return 51;
+    case Qt::Key_Delete:
+      return 117;
+    case Qt::Key_Home:
+      return 115;
+    case Qt::Key_End:
+      return 119;
     case Qt::Key_Left:
       return 123;
     case Qt::Key_Right:

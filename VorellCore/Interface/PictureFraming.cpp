@@ -3,6 +3,7 @@
 #include "VorellCore/Interface/ZoomScale.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Vorell::PictureFraming {
 
@@ -49,3 +50,19 @@ double fitZoom(const QSizeF& partSize, const QSizeF& viewSize, bool shrinkOnly) 
 }
 
 }  // namespace Vorell::PictureFraming
+
+namespace Vorell {
+
+QRectF aspectFitRect(double aspect, const QRectF& rect, double margin) {
+  const QRectF inset = rect.adjusted(margin, margin, -margin, -margin);
+  if (!(aspect > 0) || !std::isfinite(aspect) || !(inset.width() > 0) || !(inset.height() > 0)) return {};
+  QSizeF size(inset.width(), inset.width() / aspect);
+  if (size.height() > inset.height()) size = QSizeF(inset.height() * aspect, inset.height());
+  QRectF fitted(QPointF(), size);
+  fitted.moveCenter(inset.center());
+  // Integral as the layout places views: the outer edges rounded outwards from the exact rectangle.
+  const double left = std::floor(fitted.left()), top = std::floor(fitted.top());
+  return {left, top, std::ceil(fitted.right()) - left, std::ceil(fitted.bottom()) - top};
+}
+
+}  // namespace Vorell

@@ -39,3 +39,12 @@ QRectF wantedPart(const QSizeF& pictureSize, const std::optional<QRectF>& crop, 
 double fitZoom(const QSizeF& partSize, const QSizeF& viewSize, bool shrinkOnly);
 
 }  // namespace Vorell::PictureFraming
+
+namespace Vorell {
+
+// The rectangle inset by the margin on every side, and within it the largest rectangle of the
+// aspect (width over height) centred in it, on whole points; empty when the aspect is not above
+// 0 or nothing is left inside the margin.
+QRectF aspectFitRect(double aspect, const QRectF& rect, double margin);
+
+}  // namespace Vorell

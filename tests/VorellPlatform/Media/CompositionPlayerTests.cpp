@@ -1,0 +1,246 @@
+#include "VorellPlatform/Media/CompositionPlayer.h"
+
+#include "VorellPlatform/Media/MediaAsset.h"
+#include "VorellPlatform/Media/MpvPlayer.h"
+#include "tests/Support/Eventually.h"
+#include "tests/Support/MovieSamples.h"
+#include "tests/Support/TemporaryFolder.h"
+#include "tests/VorellPlatform/Media/TestClips.h"
+
+#include <pulse/simple.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+#include <variant>
+#include <vector>
+
+using namespace Vorell;
+using VorellPlatform::Composition;
+using VorellPlatform::CompositionPlayer;
+using VorellPlatform::MediaAsset;
+using VorellPlatform::MpvPlayer;
+using VorellTest::eventually;
+using VorellTest::SharedClip;
+
+namespace {
+
+Composition compositionOf(const std::filesystem::path& path, VideoEdit edit = VideoEdit::original()) {
+  auto opened = MediaAsset::open(path);
+  if (!std::holds_alternative<MediaAsset>(opened)) {
+    ADD_FAILURE() << "the clip does not open";
+    return {};
+  }
+  return Composition::make(std::get<MediaAsset>(opened), edit);
+}
+
+VideoEdit cutAt(double start, double end) {
+  VideoEdit edit;
+  edit.cuts = {{start, end}};
+  return edit;
+}
+
+// A player on a composition at the clip's own size, ready once its first picture arrived.
+std::unique_ptr<CompositionPlayer> readyPlayer(const Composition& composition) {
+  auto player = CompositionPlayer::make();
+  if (!player) {
+    ADD_FAILURE() << "libmpv did not start";
+    return nullptr;
+  }
+  player->setPictureSize(QSize(64, 64));
+  player->setComposition(composition);
+  if (!eventually([&] { return !player->currentPicture().isNull(); })) ADD_FAILURE() << "no first picture";
+  return player;
+}
+
+// Seeks and waits for the picture of the frame expected there (a few seconds at most); the frame
+// shown then.
+int frameAfterSeek(CompositionPlayer& player, double seconds, int expected) {
+  player.seek(seconds);
+  eventually([&] { return VorellTest::frameShown(player.currentPicture()) == expected; }, 5000);
+  return VorellTest::frameShown(player.currentPicture());
+}
+
+// The frames shown while the player plays on from `from` until `until` on its clock.
+std::vector<int> framesWhilePlaying(CompositionPlayer& player, double from, int fromFrame, double until) {
+  EXPECT_EQ(frameAfterSeek(player, from, fromFrame), fromFrame);
+  std::vector<int> shown;
+  QObject::connect(&player, &CompositionPlayer::pictureChanged, &player, [&] {
+    const int frame = VorellTest::frameShown(player.currentPicture());
+    if (frame >= 0 && (shown.empty() || shown.back() != frame)) shown.push_back(frame);
+  });
+  player.play();
+  if (!eventually([&] { return player.currentSeconds() >= until || player.rate() == 0; }, 20000)) {
+    ADD_FAILURE() << "the clock did not reach " << until << " s";
+  }
+  player.pause();
+  QObject::disconnect(&player, &CompositionPlayer::pictureChanged, &player, nullptr);
+  return shown;
+}
+
+}  // namespace
+
+TEST(MpvPlayer, EditListNamesEveryKeptStretchOfTheFile) {
+  Composition composition;
+  composition.source = "/tmp/a, b;c.mp4";
+  VideoEdit edit;
+  edit.cuts = {{2, 3}, {5, 6}};
+  composition.spans = KeptSpans(edit, 10);
+
+  EXPECT_EQ(MpvPlayer::editList(composition),
+            "edl://%15%/tmp/a, b;c.mp4,start=0.000000,length=2.000000;"
+            "%15%/tmp/a, b;c.mp4,start=3.000000,length=2.000000;"
+            "%15%/tmp/a, b;c.mp4,start=6.000000,length=4.000000");
+  EXPECT_EQ(MpvPlayer::editList(Composition{}), "");
+}
+
+TEST(CompositionPlayer, StartsUnderTheUsersLocale) {
+  // Qt sets the user's locale at start; "C.utf8" is the one every Debian system has.
+  if (!std::setlocale(LC_NUMERIC, "C.utf8")) GTEST_SKIP() << "no C.utf8 locale";
+
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain)));
+
+  ASSERT_TRUE(player);
+  EXPECT_EQ(frameAfterSeek(*player, 2.5, 75), 75);
+}
+
+TEST(CompositionPlayer, SeeksLandOnTheFrameOfTheEditedTimeline) {
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain), cutAt(2, 3)));
+  ASSERT_TRUE(player);
+
+  struct Case {
+    double seconds;
+    int frame;
+  };
+  // Edited 2.0 s is recorded 3.0 s: the cut's first kept frame is second 3's.
+  for (const auto& [seconds, frame] : {Case{1.0, 30}, Case{2.0, 90}, Case{1.5, 45}, Case{0, 0}, Case{5.5, 195}}) {
+    EXPECT_EQ(frameAfterSeek(*player, seconds, frame), frame) << seconds << " s";
+  }
+}
+
+TEST(CompositionPlayer, StepsFramesForwardAndBackAcrossACut) {
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain), cutAt(2, 3)));
+  ASSERT_TRUE(player);
+  ASSERT_EQ(frameAfterSeek(*player, 59.0 / 30, 59), 59);
+
+  player->stepFrames(1);
+  ASSERT_TRUE(eventually([&] { return VorellTest::frameShown(player->currentPicture()) == 90; }));
+  player->stepFrames(1);
+  ASSERT_TRUE(eventually([&] { return VorellTest::frameShown(player->currentPicture()) == 91; }));
+  player->stepFrames(-2);
+  ASSERT_TRUE(eventually([&] { return VorellTest::frameShown(player->currentPicture()) == 59; }));
+
+  EXPECT_EQ(player->rate(), 0);
+  EXPECT_NEAR(player->currentSeconds(), 59.0 / 30, 1e-6);
+}
+
+TEST(CompositionPlayer, PlaysOverACutWithoutShowingItOrMissingAFrame) {
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::twoTracks), cutAt(2, 3)));
+  ASSERT_TRUE(player);
+  std::vector<double> rates;
+  QObject::connect(player.get(), &CompositionPlayer::rateChanged, player.get(),
+                   [&](double rate) { rates.push_back(rate); });
+
+  const auto shown = framesWhilePlaying(*player, 1.7, 51, 2.4);
+
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](int frame) { return frame >= 60 && frame < 90; }));
+  // Right after the last frame before the cut comes the first one after it.
+  const auto last = std::find(shown.begin(), shown.end(), 59);
+  ASSERT_NE(last, shown.end());
+  ASSERT_NE(last + 1, shown.end());
+  EXPECT_EQ(*(last + 1), 90);
+  EXPECT_EQ(player->droppedFrames(), 0);
+  EXPECT_EQ(rates, (std::vector<double>{1, 0}));
+}
+
+TEST(CompositionPlayer, BothSoundTracksAreHeard) {
+  pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48'000, 1};
+  int error = 0;
+  pa_simple* listener = pa_simple_new(nullptr, "Vorell test", PA_STREAM_RECORD, "@DEFAULT_MONITOR@", "listen", &spec,
+                                      nullptr, nullptr, &error);
+  if (!listener) GTEST_SKIP() << "no sound server";
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::twoTracks)));
+  ASSERT_TRUE(player);
+  std::vector<float> heard;
+  std::atomic<bool> done = false;
+  // The null sink's buffering delays the first sound by up to two seconds; half a second of
+  // sound after the first loud block is kept.
+  std::thread listening([&] {
+    std::vector<float> block(2400);
+    for (int read = 0; read < 400 && heard.size() < 24'000; ++read) {
+      if (pa_simple_read(listener, block.data(), block.size() * sizeof(float), &error) < 0) break;
+      if (heard.empty() && VorellTest::loudness(block) < 0.05) continue;
+      heard.insert(heard.end(), block.begin(), block.end());
+    }
+    done = true;
+  });
+
+  player->play();
+  eventually([&] { return done.load(); }, 30000);
+  player->pause();
+  listening.join();
+  pa_simple_free(listener);
+
+  ASSERT_GE(heard.size(), 24'000u);
+  EXPECT_GT(VorellTest::toneShare(heard, 440), 0.2);
+  EXPECT_GT(VorellTest::toneShare(heard, 1000), 0.2);
+}
+
+TEST(CompositionPlayer, AVideoWithoutSoundPlaysOnTheClock) {
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::silent)));
+  ASSERT_TRUE(player);
+
+  const auto shown = framesWhilePlaying(*player, 0.5, 15, 1.5);
+
+  ASSERT_FALSE(shown.empty());
+  EXPECT_GE(shown.back(), 44);
+  EXPECT_GE(player->currentSeconds(), 1.5);
+}
+
+TEST(CompositionPlayer, ADamagedPacketIsSkippedWithoutAStall) {
+  VorellTest::TemporaryFolder folder;
+  const auto damaged = folder / "damaged.mp4";
+  const auto& plain = VorellTest::sharedClip(SharedClip::plain);
+  std::filesystem::copy_file(plain, damaged);
+  const auto place = VorellTest::picturePacketAt(plain, 1.5);
+  ASSERT_GT(place.size, 0);
+  {
+    std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(place.offset);
+    const std::vector<char> noise(static_cast<std::size_t>(place.size), '\x5a');
+    file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+  }
+  auto player = readyPlayer(compositionOf(damaged));
+  ASSERT_TRUE(player);
+
+  const auto shown = framesWhilePlaying(*player, 1.0, 30, 2.5);
+
+  ASSERT_FALSE(shown.empty());
+  // Frames after the damaged one still come, in their time.
+  EXPECT_GE(shown.back(), 70);
+  EXPECT_GE(player->currentSeconds(), 2.5);
+}
+
+TEST(CompositionPlayer, ANewCompositionStartsPausedAtItsStartAndClearTakesItAway) {
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain)));
+  ASSERT_TRUE(player);
+  frameAfterSeek(*player, 4, 120);
+  player->play();
+
+  player->setComposition(compositionOf(VorellTest::sharedClip(SharedClip::plain), cutAt(0, 1)));
+
+  EXPECT_EQ(player->rate(), 0);
+  EXPECT_EQ(player->currentSeconds(), 0);
+  EXPECT_TRUE(eventually([&] { return VorellTest::frameShown(player->currentPicture()) == 30; }));
+  player->clear();
+  EXPECT_FALSE(player->hasComposition());
+  EXPECT_TRUE(player->currentPicture().isNull());
+}
