@@ -11,6 +11,7 @@
 #include "VorellCore/Sidecars/CaptureSidecars.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -19,11 +20,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QStyleHints>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <cmath>
+#include <map>
+#include <string>
 
 namespace Vorell {
 
@@ -34,6 +38,14 @@ namespace {
 QPixmap iconPixmap(const char* name, double side, const std::optional<QColor>& first = std::nullopt,
                    const std::optional<QColor>& second = std::nullopt,
                    const std::optional<QColor>& tint = std::nullopt) {
+  // Every tile that scrolls into view shows one of the same few icons.
+  static std::map<std::string, QPixmap> drawn;
+  const auto colourName = [](const std::optional<QColor>& colour) {
+    return colour ? colour->name(QColor::HexArgb).toStdString() : std::string("-");
+  };
+  const std::string key = std::string(name) + " " + std::to_string(side) + " " + colourName(first) + " " +
+                          colourName(second) + " " + colourName(tint);
+  if (const auto found = drawn.find(key); found != drawn.end()) return found->second;
   const double ratio = 2;
   QImage image(QSize(static_cast<int>(side * ratio), static_cast<int>(side * ratio)),
                QImage::Format_ARGB32_Premultiplied);
@@ -44,7 +56,7 @@ QPixmap iconPixmap(const char* name, double side, const std::optional<QColor>& f
     painter.setRenderHint(QPainter::Antialiasing);
     paintIconArt(&painter, *art, first ? first : tint, second, QRectF(0, 0, side, side), 1);
   }
-  return QPixmap::fromImage(image);
+  return drawn[key] = QPixmap::fromImage(image);
 }
 
 }  // namespace
@@ -64,30 +76,83 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath well;
-    well.addRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 9, 9);
-    painter.fillPath(well, tileFillColor().current());
+    painter.drawPixmap(0, 0, wellPixmap(false));
     if (!picture.isNull()) {
       const QRectF room = QRectF(rect()).adjusted(5, 5, -5, -5);
       const QSizeF shown =
           (QSizeF(picture.size()) / picture.devicePixelRatio()).scaled(room.size(), Qt::KeepAspectRatio);
       const QRectF target(room.center() - QPointF(shown.width() / 2, shown.height() / 2), shown);
-      painter.setRenderHint(QPainter::SmoothPixmapTransform);
-      painter.drawImage(target, picture);
+      // Scaled once per picture and size: a scrolling grid draws every tile in every frame.
+      const double ratio = devicePixelRatioF();
+      const QSize pixels = (shown * ratio).toSize().expandedTo(QSize(1, 1));
+      if (scaledFrom_ != picture.cacheKey() || scaled_.size() != pixels) {
+        QImage made = picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        made.setDevicePixelRatio(ratio);
+        scaled_ = QPixmap::fromImage(std::move(made));
+        scaledFrom_ = picture.cacheKey();
+      }
+      painter.drawPixmap(target.topLeft(), scaled_);
     }
-    if (isMarked) painter.strokePath(well, QPen(selectionColor().current(), 3));
+    if (isMarked) painter.drawPixmap(0, 0, wellPixmap(true));
+  }
+
+  // The rounded fill, or the mark's outline, at this size: the same for every tile of a grid,
+  // so drawn once rather than filled anew for every tile in every frame.
+  QPixmap wellPixmap(bool mark) const {
+    static std::map<std::string, QPixmap> drawn;
+    const double ratio = devicePixelRatioF();
+    const QColor colour = (mark ? selectionColor() : tileFillColor()).current();
+    const std::string key = std::to_string(width()) + "x" + std::to_string(height()) + "@" + std::to_string(ratio) +
+                            (mark ? " mark " : " fill ") + colour.name(QColor::HexArgb).toStdString();
+    if (const auto found = drawn.find(key); found != drawn.end()) return found->second;
+    // Sizes change as the window is resized; only the latest few are worth keeping.
+    if (drawn.size() > 16) drawn.clear();
+    QImage image((QSizeF(size()) * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath well;
+    well.addRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 9, 9);
+    if (mark) {
+      painter.strokePath(well, QPen(colour, 3));
+    } else {
+      painter.fillPath(well, colour);
+    }
+    painter.end();
+    return drawn[key] = QPixmap::fromImage(std::move(image));
   }
   void resizeEvent(QResizeEvent*) override {
     if (onResize) onResize();
   }
   void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && onClick) onClick(1);
+    if (event->button() != Qt::LeftButton) return;
+    // Qt counts anew after a double click: a press soon after one is the third click of a
+    // triple click, reported as a double click.
+    const auto interval = static_cast<ulong>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const bool followsDouble = doubleClickAt_ && event->timestamp() - *doubleClickAt_ <= interval;
+    if (followsDouble) {
+      doubleClickAt_ = event->timestamp();
+    } else {
+      doubleClickAt_.reset();
+    }
+    if (onClick) onClick(followsDouble ? 2 : 1);
   }
-  // A second press soon after the first; a third one counts as a double click too.
+  // The second press of a double click.
   void mouseDoubleClickEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && onClick) onClick(2);
+    if (event->button() != Qt::LeftButton) return;
+    doubleClickAt_ = event->timestamp();
+    if (onClick) onClick(2);
   }
+
+private:
+  // When the last press that counted as a double click came.
+  std::optional<ulong> doubleClickAt_;
+  // The picture at the size it is drawn, and the picture it was made from.
+  QPixmap scaled_;
+  qint64 scaledFrom_ = 0;
+
+protected:
   void contextMenuEvent(QContextMenuEvent* event) override {
     if (!menuMaker) return;
     if (QMenu* menu = menuMaker()) {
@@ -260,7 +325,8 @@ void CaptureTile::requestThumbnail() {
   if (!item_) return;
   cancelThumbnail();
   const std::uint64_t token = pictureRequest_;
-  // The screen the tile shows on, or the one it will show on before its window is made.
+  // The screen's own scale, also before the window is shown: a picture made for a finer screen
+  // costs four times the decoding and memory for nothing.
   const double scale = devicePixelRatioF();
   Thumbnails& service = thumbnails_ ? *thumbnails_ : Thumbnails::shared();
   std::weak_ptr<bool> alive = alive_;

@@ -151,7 +151,7 @@ void AppDelegate::rebuildInterface() {
   if (launcher_) launcher_->build();
   parts_->rebuildEditor();
   if (welcome_) welcome_->applyInterfaceLanguage();
-  // The library rebuilds here as it arrives.
+  parts_->rebuildLibrary();
   parts_->rebuildSettingsWindow();
 }
 

@@ -8,8 +8,8 @@
 #include "VorellApp/Interface/FinderReveal.h"
 #include "VorellApp/Interface/ModalRun.h"
 #include "VorellApp/Interface/NoticeCenter.h"
+#include "VorellApp/Library/LibraryWindowController.h"
 #include "VorellApp/Recording/RecordingCoordinator.h"
-#include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellApp/Shell/AppDelegate.h"
 #include "VorellApp/OwnWindows/ComeForward.h"
@@ -23,18 +23,6 @@
 #include <QStringList>
 
 namespace Vorell {
-namespace {
-
-void missing(const std::string& what) {
-  log(AppParts::missingLine(what));
-}
-
-}  // namespace
-
-std::string AppParts::missingLine(const std::string& what) {
-  return "command: " + what + " is not in this build yet";
-}
-
 AppParts::AppParts(AppDelegate& delegate) : delegate_(delegate) {}
 
 AppParts::~AppParts() = default;
@@ -229,8 +217,36 @@ void AppParts::runOpenPanel() {
     delegate->parts().openCapture(guard->selectedFiles().front().toStdString());
   });
 }
+LibraryWindowController& AppParts::library() {
+  if (!library_) {
+    library_ = std::make_unique<LibraryWindowController>(store(), delegate_.settings().defaults());
+    QPointer<AppDelegate> delegate(&delegate_);
+    library_->onOpen = [delegate](const CaptureItem& item) {
+      if (delegate) delegate->parts().openCapture(item.url);
+    };
+    library_->onTrash = [delegate](const CaptureItem& item) {
+      if (delegate) delegate->trashCapture(item);
+    };
+    library_->onWindowMade = [delegate](QMainWindow& window) {
+      if (delegate) installMainMenu(&window, delegate->settings(), delegate->mainMenuActions());
+    };
+    // After a move to the Trash or a change of the captures folder.
+    LibraryWindowController* library = library_.get();
+    auto earlier = std::move(delegate_.refreshCaptureLists);
+    delegate_.refreshCaptureLists = [earlier, library] {
+      if (earlier) earlier();
+      library->reload();
+    };
+  }
+  return *library_;
+}
+
 void AppParts::showLibrary() {
-  missing("the library");
+  library().show();
+}
+
+void AppParts::rebuildLibrary() {
+  if (library_) library_->rebuild();
 }
 void AppParts::openCapturesFolder() {
   // Made here so that a folder that cannot exist is told as such, not as a file manager failure.

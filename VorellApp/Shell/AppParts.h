@@ -11,12 +11,12 @@ class AppDelegate;
 class CaptureCoordinator;
 class CaptureStore;
 class EditorCenter;
+class LibraryWindowController;
 class RecordingCoordinator;
 class SettingsWindowController;
 
-// The application's own parts behind the commands. The capture coordinator is made
-// on the first capture and reports to the delegate; the parts not in this build yet
-// log which part a command waits for.
+// The application's own parts behind the commands. Each is made on first use (the
+// capture coordinator on the first capture) and reports to the delegate.
 class AppParts final : public CommandParts {
 public:
   explicit AppParts(AppDelegate& delegate);
@@ -45,6 +45,7 @@ public:
   void prepareEditor() override;
   void rebuildEditor() override;
   void rebuildSettingsWindow() override;
+  void rebuildLibrary() override;
   void refreshSettingsPane() override;
   void letEditorGo(const std::filesystem::path& file, Removal removal,
                    std::function<void(const EditorRemovalEnd&)> done) override;
@@ -55,11 +56,11 @@ public:
   // The one editor window's centre, made on first use.
   EditorCenter& editors();
   bool hasEditors() const { return editors_ != nullptr; }
+  // The library window's controller, made on first use; it lists again whenever the captures
+  // may have changed.
+  LibraryWindowController& library();
   // The one settings window's controller, made on first use with the delegate's reactions.
   SettingsWindowController& settingsWindow();
-
-  // "command: <what> is not in this build yet"
-  static std::string missingLine(const std::string& what);
 
 private:
   // The quit asks the editor centre what it holds and lets it ask the user.
@@ -70,6 +71,7 @@ private:
   std::unique_ptr<RecordingCoordinator> recording_;
   std::unique_ptr<EditorCenter> editors_;
   std::unique_ptr<SettingsWindowController> settingsWindow_;
+  std::unique_ptr<LibraryWindowController> library_;
 };
 
 }  // namespace Vorell

@@ -105,6 +105,7 @@ Thumbnails& Thumbnails::shared() {
       return renderPictureThumbnail(picture, media, size, scale);
     });
     made->setDiskCache(ThumbnailDiskCache(ThumbnailDiskCache::standardRoot()));
+    made->setPictureWorkers(suitedPictureWorkers());
     made->setHeldOffer([](const std::filesystem::path& media) { return OpenCaptures::shared().heldThumbnail(media); });
     if (QCoreApplication* application = QCoreApplication::instance()) {
       QObject::connect(application, &QCoreApplication::aboutToQuit, [made] { made->shutDown(); });
@@ -123,6 +124,14 @@ Thumbnails::Thumbnails(Renderer renderImage, Renderer renderVideo)
   }
   work_.setMaxThreadCount(pictureWorkers);
   videos_.setMaxThreadCount(videoSlots);
+}
+
+int Thumbnails::suitedPictureWorkers() {
+  return std::max(pictureWorkers, QThread::idealThreadCount());
+}
+
+void Thumbnails::setPictureWorkers(int count) {
+  work_.setMaxThreadCount(std::max(1, count));
 }
 
 Thumbnails::~Thumbnails() {

@@ -29,9 +29,10 @@ namespace Vorell {
 // delivered only when nothing changed in between. Finished pictures are kept in a cache of
 // decoded bitmaps whose key holds the fingerprint.
 //
-// Pictures render on a pool of four workers, videos at most two at a time. A delivery comes
-// exactly once, on the main thread, never inside the call that asked. The main thread never
-// waits for a worker; a worker that asks the main thread is answered with nothing at quit.
+// Pictures render on a pool of workers (four, or one per core for the shared service), videos
+// at most two at a time. A delivery comes exactly once, on the main thread, never inside the
+// call that asked. The main thread never waits for a worker; a worker that asks the main thread is answered with
+// nothing at quit.
 class Thumbnails {
 public:
   using Deliver = std::function<void(std::optional<QImage>)>;
@@ -98,6 +99,12 @@ public:
   ~Thumbnails();
   Thumbnails(const Thumbnails&) = delete;
   Thumbnails& operator=(const Thumbnails&) = delete;
+
+  // How many pictures render at once: `pictureWorkers` unless set, the shared service one per
+  // core where there are more. The first screen of the library waits on as many pictures as it
+  // shows tiles.
+  static int suitedPictureWorkers();
+  void setPictureWorkers(int count);
 
   // The places that hold captures open; none offered while unset.
   void setHeldOffer(HeldOffer offer);

@@ -78,18 +78,25 @@ CandidateCache& candidateCache() {
 
 }  // namespace
 
-std::vector<std::string> productWords() {
-  std::vector<std::string> words{Product::lowercaseName};
-  for (const auto& word : Product::earlierLowercaseNames()) words.push_back(word);
+// Made once: folder scans ask for them at every name of folders of thousands.
+const std::vector<std::string>& productWords() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> made{Product::lowercaseName};
+    for (const auto& word : Product::earlierLowercaseNames()) made.push_back(word);
+    return made;
+  }();
   return words;
 }
 
-std::vector<std::string> suffixes(CaptureItem::Kind kind) {
-  std::vector<std::string> out;
-  for (const auto& word : productWords()) {
-    out.push_back(word + (kind == CaptureItem::Kind::video ? "-video.json" : ".json"));
-  }
-  return out;
+const std::vector<std::string>& suffixes(CaptureItem::Kind kind) {
+  const auto make = [](const char* tail) {
+    std::vector<std::string> out;
+    for (const auto& word : productWords()) out.push_back(word + tail);
+    return out;
+  };
+  static const std::vector<std::string> pictures = make(".json");
+  static const std::vector<std::string> videos = make("-video.json");
+  return kind == CaptureItem::Kind::video ? videos : pictures;
 }
 
 std::size_t stemEnd(std::string_view nameBytes) {

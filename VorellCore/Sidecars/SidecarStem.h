@@ -28,10 +28,10 @@ struct ListedName {
 inline constexpr std::size_t candidateCacheLimit = 50'000;
 
 // The product words, current first: "vorell", then the earlier ones.
-std::vector<std::string> productWords();
+const std::vector<std::string>& productWords();
 // Sidecar suffixes of a kind in the order of the product words, without the leading dot:
 // "vorell.json", "orbek.json" or "vorell-video.json", "orbek-video.json".
-std::vector<std::string> suffixes(CaptureItem::Kind kind);
+const std::vector<std::string>& suffixes(CaptureItem::Kind kind);
 
 // Length of the stored stem: the name up to its last dot when what follows is a valid
 // extension, else the whole name.

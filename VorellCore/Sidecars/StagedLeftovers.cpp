@@ -62,7 +62,8 @@ bool removeIfLeft(int folder, const std::string& name, std::chrono::system_clock
 }  // namespace
 
 bool isStagedName(std::string_view name) {
-  const std::string head = "." + SidecarStem::productWords().front() + "-";
+  // Asked for every name of a folder listing.
+  static const std::string head = "." + SidecarStem::productWords().front() + "-";
   if (!name.starts_with(head)) return false;
   name.remove_prefix(head.size());
   static constexpr std::string_view capture = "capture-";

@@ -1,12 +1,19 @@
 #include "tests/Support/CaseName.h"
 #include "VorellCore/Commands/CommandFacts.h"
 #include "tests/Support/DelegateTestSupport.h"
+#include "tests/Support/Eventually.h"
+#include "tests/Support/TemporaryFolder.h"
 #include "VorellCore/Log/Log.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellApp/Shell/AppDelegate.h"
 #include "VorellApp/Shell/AppParts.h"
+#include "VorellApp/Library/LibraryWindowController.h"
+#include "VorellApp/OwnWindows/ActivationPolicy.h"
 #include "VorellApp/OwnWindows/SettingMirrors.h"
 
 #include "VorellPlatform/Sound/CaptureSound.h"
+#include <QMainWindow>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,11 +25,6 @@ using namespace Vorell;
 namespace {
 
 using VorellTest::DelegateFixture;
-
-std::string lastLogLine() {
-  auto lines = recentLogLines();
-  return lines.empty() ? std::string() : lines.back();
-}
 
 struct DispatchCase {
   const char* name;
@@ -86,14 +88,25 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"settingsWhileQuitting", Command::settings, quitting, false, Calls{"presentSettingsWindow"}}),
     VorellTest::CaseName{});
 
-TEST(CommandDispatchTest, ACommandWhosePartIsMissingSaysSo) {
+TEST(CommandDispatchTest, TheLibraryCommandOpensTheLibraryOverTheCapturesFolder) {
+  InterfaceLanguageOverride english{InterfaceLanguage::english};
   VorellTest::TemporaryFolder folder;
   SettingsStore settings{std::make_shared<Vorell::Defaults>(folder.path(), "app.vorell.Vorell")};
+  settings.setCapturesFolder(folder / "captures");
   AppDelegate delegate(settings);
+  const int before = openWindowCount();
 
   delegate.perform(Command::library);
 
-  EXPECT_TRUE(lastLogLine().ends_with("   " + AppParts::missingLine("the library"))) << lastLogLine();
+  auto& parts = static_cast<AppParts&>(delegate.parts());
+  QMainWindow* window = parts.library().window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Library"));
+  EXPECT_EQ(openWindowCount(), before + 1);
+  window->close();
+  ASSERT_TRUE(VorellTest::eventually([&] { return parts.library().window() == nullptr; }));
+  EXPECT_EQ(openWindowCount(), before);
 }
 
 struct MirrorCase {
