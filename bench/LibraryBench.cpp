@@ -111,7 +111,10 @@ struct Library {
   ScratchFolder settingsFolder;
   Vorell::Defaults defaults{settingsFolder.path(), "app.vorell.Vorell"};
   Vorell::CaptureStore store{capturesFolder()};
-  Vorell::Thumbnails thumbnails{&Vorell::renderPictureThumbnail, {}};
+  Vorell::Thumbnails thumbnails{[](const std::filesystem::path& media, double size, double scale) {
+                                  return Vorell::renderPictureThumbnail(media, size, scale);
+                                },
+                                {}};
   Vorell::LibraryWindowController controller{store, defaults};
 
   Library() {
