@@ -44,6 +44,7 @@ set(VORELL_UNITY_ALONE
   tests/VorellAppDisplay/Editor/EditorRoadTests.cpp
   tests/VorellAppDisplay/Editor/RecentCapturesStripOnScreenTests.cpp
   tests/VorellAppDisplay/Interface/PopoverOnScreenTests.cpp
+  tests/VorellAppDisplay/Settings/ShortcutsRoadTests.cpp
   tests/VorellAppDisplay/Shell/LauncherOnDisplayTests.cpp
   tests/VorellAppDisplay/Shell/ShellOnDisplayTests.cpp
   tests/VorellAppDisplay/Shell/TrayOnDisplayTests.cpp
