@@ -3,6 +3,7 @@
 #include "VorellCore/Settings/SettingsStore.h"
 #include "tests/Support/ApplicationRun.h"
 #include "tests/Support/ColourWindow.h"
+#include "tests/Support/WindowsOnScreen.h"
 #include "tests/Support/X11TestUser.h"
 #include "tests/VorellAppDisplay/DisplayTestSupport.h"
 
@@ -34,46 +35,11 @@ bool waitUntil(const std::function<bool()>& condition) {
   return VorellTest::waitUntil(condition, patience);
 }
 
-QString xdotoolSays(const QStringList& arguments) {
-  QProcess tool;
-  tool.start(QStringLiteral("xdotool"), arguments);
-  tool.waitForFinished(5000);
-  return QString::fromUtf8(tool.readAllStandardOutput());
-}
-
-// The client areas of the visible windows with exactly that title, as the window manager placed
-// them. Names are compared here: xdotool's own name search misses windows whose old-style
-// name is empty, as the bar's is.
-std::vector<QRect> windowsNamed(const QString& title) {
-  const QStringList ids =
-      xdotoolSays({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral(".*")})
-          .split(u'\n', Qt::SkipEmptyParts);
-  std::vector<QRect> found;
-  for (const QString& id : ids) {
-    if (xdotoolSays({QStringLiteral("getwindowname"), id}).trimmed() != title) continue;
-    QProcess info;
-    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
-    info.waitForFinished(5000);
-    QRect rect;
-    for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
-      const auto parts = line.trimmed().split(QStringLiteral(": "));
-      if (parts.size() != 2) continue;
-      const int value = parts[1].trimmed().toInt();
-      if (parts[0] == QLatin1String("Absolute upper-left X")) rect.moveLeft(value);
-      if (parts[0] == QLatin1String("Absolute upper-left Y")) rect.moveTop(value);
-      if (parts[0] == QLatin1String("Width")) rect.setWidth(value);
-      if (parts[0] == QLatin1String("Height")) rect.setHeight(value);
-    }
-    if (rect.width() > 1) found.push_back(rect);
-  }
-  return found;
-}
-
 // The window once the window manager has placed it and it stays where it is; `fits` picks it
 // among windows of the same title.
 std::optional<QRect> settledWindow(const QString& title, const std::function<bool(const QRect&)>& fits) {
   const auto pick = [&]() -> std::optional<QRect> {
-    for (const QRect& rect : windowsNamed(title)) {
+    for (const QRect& rect : VorellTest::windowsNamed(title)) {
       if (fits(rect)) return rect;
     }
     return std::nullopt;
@@ -145,10 +111,8 @@ TEST(ShortcutsRoad, ARecordedShortcutWorksAtOnceAndRestoreAllDefaultsBringsTheOl
   ASSERT_TRUE(run.start(application, run.environment()));
   const std::string registered = "shortcuts: 6 of 6 registered";
   ASSERT_TRUE(waitUntil([&] { return linesSaying(run, registered) == 1; })) << run.log();
-  const auto bar = settledWindow(QStringLiteral("Vorell"), [](const QRect& rect) {
-    return rect.width() > 300 && rect.height() < 120;
-  });
-  ASSERT_TRUE(bar) << "no bar on the screen: " << windowsNamed(QStringLiteral("Vorell")).size() << run.log();
+  const auto bar = settledWindow(QStringLiteral("Vorell"), VorellTest::isLauncherBar);
+  ASSERT_TRUE(bar) << "no bar on the screen" << run.log();
 
   // The bar's last button is Settings.
   const QPoint settingsButton(bar->right() - 35, bar->top() + 25);
