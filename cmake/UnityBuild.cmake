@@ -16,6 +16,7 @@ set(VORELL_UNITY_ALONE
   VorellCore/Icons/VorellIcons.cpp
   VorellPlatform/Capture/ScreenGrabber.cpp
   bench/OverlayMoveBench.cpp
+  bench/ScreenRecorderBench.cpp
   bench/VideoExportBench.cpp
   tests/VorellApp/Capture/DelayedCaptureTests.cpp
   tests/VorellApp/Capture/QuickMarkupTests.cpp
@@ -35,6 +36,8 @@ set(VORELL_UNITY_ALONE
   tests/VorellApp/PopoverTests.cpp
   tests/VorellApp/QuitDecisionTests.cpp
   tests/VorellApp/Recording/RecordingCoordinatorTests.cpp
+  tests/VorellApp/Recording/RecordingRunTests.cpp
+  tests/VorellApp/Recording/ScreenDrawTests.cpp
   tests/VorellApp/Recording/ScreenRecorderTests.cpp
   tests/VorellApp/Shell/MainMenuTests.cpp
   tests/VorellAppDisplay/Capture/OverlayOnScreenTests.cpp

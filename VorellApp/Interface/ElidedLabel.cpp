@@ -9,8 +9,13 @@ ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
   setWordWrap(false);
 }
 
+void ElidedLabel::setElideMode(Qt::TextElideMode mode) {
+  mode_ = mode;
+  update();
+}
+
 QString ElidedLabel::shownText() const {
-  return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+  return fontMetrics().elidedText(text(), mode_, contentsRect().width());
 }
 
 QSize ElidedLabel::minimumSizeHint() const {

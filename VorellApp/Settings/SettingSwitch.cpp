@@ -16,10 +16,15 @@ constexpr double knobInset = 2;
 }  // namespace
 
 SettingSwitch::SettingSwitch(const SettingsStore& settings, Getter getter, Setter setter, QWidget* parent)
-    : QAbstractButton(parent), getter_(getter), setter_(setter) {
+    : SettingSwitch((settings.*getter)(), parent) {
+  getter_ = getter;
+  setter_ = setter;
+}
+
+SettingSwitch::SettingSwitch(bool on, QWidget* parent) : QAbstractButton(parent) {
   setObjectName(QStringLiteral("settingSwitch"));
   setCheckable(true);
-  setChecked((settings.*getter_)());
+  setChecked(on);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -18,6 +18,9 @@ public:
 
   // On when the setting reads true.
   SettingSwitch(const SettingsStore& settings, Getter getter, Setter setter, QWidget* parent = nullptr);
+  // The same switch for a state kept outside the store (opening at login): bound to no setting,
+  // its maker flips and reads that state itself.
+  explicit SettingSwitch(bool on, QWidget* parent = nullptr);
 
   Getter getter() const { return getter_; }
   Setter setter() const { return setter_; }
@@ -28,8 +31,8 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
-  Getter getter_;
-  Setter setter_;
+  Getter getter_ = nullptr;
+  Setter setter_ = nullptr;
 };
 
 }  // namespace Vorell

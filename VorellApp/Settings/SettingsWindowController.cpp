@@ -7,6 +7,12 @@
 #include "VorellApp/Interface/WindowChrome.h"
 #include "VorellApp/OwnWindows/ActivationPolicy.h"
 #include "VorellApp/OwnWindows/ComeForward.h"
+#include "VorellApp/Settings/CapturePane.h"
+#include "VorellApp/Settings/EditorPane.h"
+#include "VorellApp/Settings/GeneralPane.h"
+#include "VorellApp/Settings/HelpPane.h"
+#include "VorellApp/Settings/PermissionsSection.h"
+#include "VorellApp/Settings/RecordingPane.h"
 #include "VorellApp/Settings/SettingSwitch.h"
 #include "VorellApp/Settings/ShortcutsPane.h"
 #include "VorellCore/Interface/InterfaceColors.h"
@@ -252,12 +258,16 @@ std::vector<QWidget*> SettingsWindowController::buildPane(Pane pane) {
   switch (pane) {
     case Pane::shortcuts:
       return buildShortcutsPane(*this);
-    case Pane::general:
-    case Pane::capture:
-    case Pane::editor:
-    case Pane::recording:
     case Pane::troubleshooting:
-      break;
+      return buildHelpPane(*this);
+    case Pane::general:
+      return buildGeneralPane(*this);
+    case Pane::capture:
+      return buildCapturePane(*this);
+    case Pane::editor:
+      return {buildEditorPane(*this)};
+    case Pane::recording:
+      return buildRecordingPane(*this);
   }
   return {};
 }
@@ -286,6 +296,11 @@ void SettingsWindowController::showSettingsPane(Pane pane) {
   fitToPane();
   // Once the new layout is in place.
   QTimer::singleShot(0, this, [this] { keepOnScreen(); });
+}
+
+void SettingsWindowController::refreshPermissions() {
+  if (!window_ || pane_ != Pane::general) return;
+  if (livePermissionStates() != shownPermissions) showSettingsPane(Pane::general);
 }
 
 void SettingsWindowController::refreshTroubleshootingPane() {
@@ -339,6 +354,7 @@ SettingSwitch* SettingsWindowController::makeSettingSwitch(bool (SettingsStore::
 }
 
 void SettingsWindowController::switched(SettingSwitch& sender) {
+  if (!sender.setter()) return;
   (settings_.*sender.setter())(sender.isChecked());
   if (settingsChanged) settingsChanged();
 }
@@ -369,6 +385,7 @@ void SettingsWindowController::setCounted(bool counted) {
 
 bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window_ && event->type() == QEvent::Close) windowWillClose();
+  if (watched == window_ && event->type() == QEvent::WindowActivate) refreshPermissions();
   return QObject::eventFilter(watched, event);
 }
 

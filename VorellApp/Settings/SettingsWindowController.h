@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VorellApp/Interface/ChoiceMenu.h"
+#include "VorellApp/Permissions/Permission.h"
 #include "VorellCore/Interface/NamedColor.h"
 #include "VorellCore/Keys/ShortcutAction.h"
 
@@ -98,6 +99,13 @@ public:
   std::function<bool()> updatesAvailable = [] { return false; };
   Callback onCheckForUpdates;
   std::function<std::optional<std::string>()> updateKnown = [] { return std::nullopt; };
+
+  // The permission states the General pane showed when it was last built, in the order of
+  // Permission; empty until then.
+  std::vector<Permission::State> shownPermissions;
+  // On coming to the front with General shown: builds it again when a permission's state is no
+  // longer the one shown.
+  void refreshPermissions();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

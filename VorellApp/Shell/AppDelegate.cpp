@@ -87,6 +87,8 @@ void AppDelegate::flipLauncher() {
   // The bar shown as the way in is put away by the first flip; the setting already says so.
   if (!std::exchange(barShowsAsTheWayIn_, false)) settings_.setShowsLauncher(!settings_.showsLauncher());
   applySettings();
+  // The General pane's switch follows the bar.
+  parts_->refreshSettingsPane();
   if (settings_.showsLauncher()) return;
   const std::string keys = settings_.shortcut(ShortcutAction::toggleLauncher).displayText();
   const InterfaceLanguage language = currentInterfaceLanguage();
@@ -312,6 +314,32 @@ void AppDelegate::imageSaved(const std::filesystem::path& file) {
     return;
   }
   quitParts_.openInEditor(file);
+}
+
+void AppDelegate::videoSaved(const std::filesystem::path& file) {
+  const bool stoppedForQuit = std::exchange(termination_.recordingStoppedForQuit, false);
+  if (settings_.afterRecording() == AfterRecording::nothing) return;
+  if (quitUnderWay()) {
+    savedDuringQuit.push_back(file);
+  } else if (stoppedForQuit) {
+    // The quit that stopped the recording was cancelled: unreviewed work in the editor stays.
+    presentSavedCaptures({file});
+  } else {
+    quitParts_.openInEditor(file);
+  }
+}
+
+void AppDelegate::recordingChanged(bool isRecording) {
+  VorellPlatform::capturingFlag = isRecording;
+  if (statusMenu_) statusMenu_->setRecording(isRecording);
+  if (launcher_ && launcher_->isRecording != isRecording) {
+    launcher_->isRecording = isRecording;
+    launcher_->refresh();
+  }
+}
+
+void AppDelegate::clearRecordingStoppedForQuit() {
+  termination_.recordingStoppedForQuit = false;
 }
 
 void AppDelegate::offerAccessibility() {

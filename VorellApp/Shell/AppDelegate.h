@@ -87,6 +87,12 @@ public:
   void busyChanged();
   void captureMade();
   void imageSaved(const std::filesystem::path& file);
+  // A recording was saved: opened in the editor when the settings say so.
+  void videoSaved(const std::filesystem::path& file);
+  // A recording runs or is paused: the tray and the bar show it, and no sound of ours plays.
+  void recordingChanged(bool isRecording);
+  // A new recording starts: its video is handled as usual, whatever a cancelled quit stopped.
+  void clearRecordingStoppedForQuit();
   // Once per user: asks whether accessibility, which picking window parts needs, may be
   // switched on; it is switched on only when the answer is Allow. Callable from anywhere
   // on the main thread; does nothing when trusted, asked before, or window parts are off.

@@ -127,6 +127,9 @@ void AppParts::grabText() {
 void AppParts::recordCommand() {
   recording().recordCommand();
 }
+void AppParts::clearRecordingStoppedForQuit() {
+  delegate_.clearRecordingStoppedForQuit();
+}
 
 RecordingCoordinator& AppParts::recording() {
   if (!recording_) {
@@ -134,6 +137,12 @@ RecordingCoordinator& AppParts::recording() {
     QPointer<AppDelegate> delegate(&delegate_);
     recording_->onActiveChanged = [delegate](bool) {
       if (delegate) delegate->busyChanged();
+    };
+    recording_->onCapturingChanged = [delegate](bool isRecording) {
+      if (delegate) delegate->recordingChanged(isRecording);
+    };
+    recording_->onVideoSaved = [delegate](const std::filesystem::path& file) {
+      if (delegate) delegate->videoSaved(file);
     };
     RecordingCoordinator* recording = recording_.get();
     QuitParts& quit = delegate_.quitParts();
@@ -290,6 +299,10 @@ void AppParts::presentSettingsWindow() {
 
 void AppParts::rebuildSettingsWindow() {
   settingsWindow().makeAnew();
+}
+
+void AppParts::refreshSettingsPane() {
+  if (settingsWindow_ && settingsWindow_->window()) settingsWindow_->showSettingsPane(settingsWindow_->pane());
 }
 
 }  // namespace Vorell

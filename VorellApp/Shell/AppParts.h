@@ -27,7 +27,7 @@ public:
   void captureImage(bool forcedMarkup) override;
   void captureAfterDelay() override;
   void grabText() override;
-  void clearRecordingStoppedForQuit() override {}
+  void clearRecordingStoppedForQuit() override;
   void recordCommand() override;
   bool showEditor() override;
   void surfaceQuitBlocker() override {}
@@ -45,6 +45,7 @@ public:
   void prepareEditor() override;
   void rebuildEditor() override;
   void rebuildSettingsWindow() override;
+  void refreshSettingsPane() override;
   void letEditorGo(const std::filesystem::path& file, Removal removal,
                    std::function<void(const EditorRemovalEnd&)> done) override;
   // Made on first use, with its reports wired to the delegate.

@@ -57,6 +57,8 @@ public:
   virtual void rebuildEditor() {}
   // The same for the settings window, on its pane and at its corner when it is open.
   virtual void rebuildSettingsWindow() {}
+  // A setting changed outside the settings window: the pane on show follows it, when there is one.
+  virtual void refreshSettingsPane() {}
   // The editor lets the capture go before it is moved to the Trash, asking about unkept edits
   // first; `removal` moves it and tells why it could not, and `done` how it came out. Without
   // an editor it runs at once.

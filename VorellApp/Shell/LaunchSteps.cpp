@@ -88,6 +88,9 @@ void LaunchSteps::openBar() {
   launcher.onPutAway = [delegate] {
     if (delegate) delegate->toggleLauncher();
   };
+  launcher.onLookChanged = [delegate] {
+    if (delegate) delegate->parts().refreshSettingsPane();
+  };
   // The bar at opening: no welcome window exists in this build, so the opening choice
   // applies unless a developer option runs.
   SettingsStore& settings = delegate_.settings();

@@ -113,7 +113,8 @@ TEST(SettingsWindowTest, TheWindowFitsATallerPaneAndMovesUpToStayOnTheScreen) {
   fixture.controller->openOnPane(std::nullopt);
   runDeferredSteps();
   QMainWindow* window = fixture.controller->window();
-  const int generalHeight = window->height();
+  // The window's height without its pane.
+  const int frameHeight = window->height() - fixture.controller->paneView()->height();
   window->move(40, 200);
 
   fixture.controller->tab(Pane::shortcuts)->click();
@@ -121,7 +122,7 @@ TEST(SettingsWindowTest, TheWindowFitsATallerPaneAndMovesUpToStayOnTheScreen) {
 
   const QWidget* pane = fixture.controller->paneView();
   EXPECT_TRUE(pane->isVisible());
-  EXPECT_GE(window->height(), generalHeight + pane->sizeHint().height());
+  EXPECT_GE(window->height(), frameHeight + pane->sizeHint().height());
   // This platform's screen is shorter than the pane: the window's top goes to the screen's top.
   const QRect usable = window->screen()->availableGeometry();
   ASSERT_GT(window->frameGeometry().height(), usable.height());

@@ -2,7 +2,7 @@
 #include "tests/Support/DelegateTestSupport.h"
 #include "tests/VorellApp/LogWatch.h"
 #include "VorellApp/Interface/Glass.h"
-#include "VorellApp/Shell/OpenAtLogin.h"
+#include "VorellApp/Settings/OpenAtLogin.h"
 #include "VorellApp/Shell/StatusMenuController.h"
 #include "VorellApp/Interface/CaptionedButton.h"
 #include "VorellCore/Commands/CommandFacts.h"

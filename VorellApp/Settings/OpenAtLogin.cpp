@@ -1,4 +1,4 @@
-#include "VorellApp/Shell/OpenAtLogin.h"
+#include "VorellApp/Settings/OpenAtLogin.h"
 
 #include "VorellCore/Base/Product.h"
 #include "VorellCore/Shell/AutostartEntry.h"
