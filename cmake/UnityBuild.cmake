@@ -15,8 +15,10 @@ set(VORELL_UNITY_ALONE
   VorellCore/Icons/ScissorsMark.cpp
   VorellCore/Icons/VorellIcons.cpp
   VorellPlatform/Capture/ScreenGrabber.cpp
+  bench/OpeningByTheBarBench.cpp
   bench/OverlayMoveBench.cpp
   bench/ScreenRecorderBench.cpp
+  bench/SettingsOpeningBench.cpp
   bench/VideoExportBench.cpp
   tests/VorellApp/Capture/DelayedCaptureTests.cpp
   tests/VorellApp/Capture/QuickMarkupTests.cpp
