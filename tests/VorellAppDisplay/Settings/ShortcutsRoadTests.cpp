@@ -120,9 +120,10 @@ TEST(ShortcutsRoad, ARecordedShortcutWorksAtOnceAndRestoreAllDefaultsBringsTheOl
   const QString settingsTitle = QStringLiteral("Vorell Settings");
   const auto opened = settledWindow(settingsTitle, [](const QRect&) { return true; });
   ASSERT_TRUE(opened) << run.log();
-  // The Shortcuts tab, fifth of the row under the menu bar; its pane is far taller than General's.
+  // The Shortcuts tab, fifth of the row under the menu bar; the window takes its pane's height.
   click(QPoint(opened->left() + 516, opened->top() + 41));
-  const auto window = settledWindow(settingsTitle, [&](const QRect& rect) { return rect.height() > 600; });
+  const auto window =
+      settledWindow(settingsTitle, [&](const QRect& rect) { return rect.height() != opened->height(); });
   ASSERT_TRUE(window) << "the Shortcuts pane did not come";
 
   // "Capture an image" is the first row; its recorder sits left of the row's reset arrow.
@@ -152,7 +153,7 @@ TEST(ShortcutsRoad, ARecordedShortcutWorksAtOnceAndRestoreAllDefaultsBringsTheOl
 
   // Restore All Defaults, at the foot of the pane.
   const std::size_t registrations = linesSaying(run, registered);
-  const auto shown = settledWindow(settingsTitle, [&](const QRect& rect) { return rect.height() > 600; });
+  const auto shown = settledWindow(settingsTitle, [&](const QRect& rect) { return rect.size() == window->size(); });
   ASSERT_TRUE(shown);
   click(QPoint(shown->right() - 108, shown->bottom() - 38));
   ASSERT_TRUE(waitUntil([&] {
