@@ -153,6 +153,8 @@ struct LauncherFixture {
     settings.setDetectsWindowParts(false);
     settings.setCapturesFolder(folder.path() / "captures");
     settings.setShowsLauncher(true);
+    // The welcome, which would keep the bar away, has been seen.
+    settings.setWelcomeReached(-1);
     delegate = std::make_unique<AppDelegate>(settings);
     delegate->finishLaunching();
   }
