@@ -16,6 +16,7 @@ set(VORELL_UNITY_ALONE
   VorellCore/Icons/VorellIcons.cpp
   VorellPlatform/Capture/ScreenGrabber.cpp
   bench/EditorDrawingBench.cpp
+  bench/OpeningByTheBarBench.cpp
   bench/OverlayMoveBench.cpp
   bench/ScreenGrabBench.cpp
   bench/ScreenRecorderBench.cpp
@@ -53,6 +54,7 @@ set(VORELL_UNITY_ALONE
   tests/VorellAppDisplay/Editor/EditorRoadTests.cpp
   tests/VorellAppDisplay/Editor/RecentCapturesStripOnScreenTests.cpp
   tests/VorellAppDisplay/Interface/PopoverOnScreenTests.cpp
+  tests/VorellAppDisplay/Settings/ShortcutsRoadTests.cpp
   tests/VorellAppDisplay/Shell/LauncherOnDisplayTests.cpp
   tests/VorellAppDisplay/Shell/ShellOnDisplayTests.cpp
   tests/VorellAppDisplay/Shell/TrayOnDisplayTests.cpp

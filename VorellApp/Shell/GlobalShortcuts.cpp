@@ -11,6 +11,8 @@
 
 #include <QPointer>
 
+#include <cstddef>
+#include <string>
 #include <vector>
 
 namespace Vorell {
@@ -52,7 +54,9 @@ void GlobalShortcuts::registerAll() {
   for (const Shortcut& entry : table()) {
     const KeyCombo combo = settings_.shortcut(entry.action);
     QPointer<AppDelegate> delegate(&delegate_);
-    auto handler = [delegate, run = entry.handler] {
+    auto handler = [delegate, run = entry.handler, action = entry.action] {
+      // Tells what a pressed combination reached, which a broken grab would not.
+      logDetail("shortcut: " + std::string(ChoiceNames<ShortcutAction>::names[static_cast<std::size_t>(action)]));
       if (delegate) run(*delegate);
     };
     if (!hotkeys_.registerHotkey(combo.keyCode, combo.modifiers, entry.identifier, handler)) taken.push_back(combo);
