@@ -12,7 +12,16 @@
 #include "tests/Support/ProgramRun.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/Support/TestSoundServer.h"
+#ifdef VORELL_APP_PROGRAM
+#include "VorellApp/Capture/OverlayKeys.h"
+#include "VorellCore/Defaults/Defaults.h"
+#include "VorellCore/Settings/SettingsStore.h"
+#include "tests/Support/ApplicationRun.h"
+#include "tests/Support/BenchmarkTiming.h"
+#include "tests/Support/X11TestUser.h"
+#endif
 
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
@@ -398,6 +407,144 @@ void BM_ScreenRecorderHalfHourInStep(benchmark::State& state) {
   }
 }
 
+#ifdef VORELL_APP_PROGRAM
+
+// The whole road of a recording through the built program at 1080p60 on two cores, as a person
+// takes it: the record shortcut, the whole screen chosen, a minute recorded with the computer's
+// sound and ten seconds of drawing with the pen in it, the record shortcut again to stop. No
+// frame may be lost, and the program may take no more processor time for each frame it keeps
+// than ffmpeg reading and encoding the same area and sound at the same settings, in the same run.
+void BM_RecordingRoadBesideFfmpeg(benchmark::State& state) {
+  constexpr int frameRate = 60;
+  constexpr double seconds = 60, drawFrom = 20, drawSeconds = 10;
+  state.SetLabel("1080p60, 10 s of drawing");
+  const QRect area(0, 0, screenWidth, screenHeight);
+  if (!readyForTakes(state, area)) return;
+  VorellTest::OnTwoCores cores;
+  TemporaryFolder folder;
+  double own = 0, theirs = 0;
+  std::size_t frames = 0, theirFrames = 0;
+  int lost = 0, theirLost = 0;
+  for (auto _ : state) {
+    VorellTest::ApplicationRun run;
+    const fs::path captures = run.folder() / "captures";
+    KeyCombo record, toggle, draw;
+    {
+      SettingsStore settings(std::make_shared<Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
+      settings.setCapturesFolder(captures);
+      settings.setAfterRecording(AfterRecording::nothing);
+      settings.setShowsVideoCountdown(false);
+      settings.setVideoFrameRate(frameRate);
+      settings.setRecordsSystemAudio(true);
+      settings.setRecordsMicrophone(false);
+      // Detail logging names the shortcuts once they are registered.
+      settings.setLogsDetails(true);
+      record = settings.shortcut(ShortcutAction::videoCapture);
+      toggle = settings.shortcut(ShortcutAction::recordToggle);
+      draw = settings.shortcut(ShortcutAction::screenDraw);
+    }
+    QProcess program;
+    // The program has a runtime folder of its own: it is told where the sound server listens.
+    const auto environment = run.environment([](QProcessEnvironment& values) {
+      const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+      if (!values.contains(QStringLiteral("PULSE_SERVER")) && !runtime.isEmpty()) {
+        values.insert(QStringLiteral("PULSE_SERVER"),
+                      QStringLiteral("unix:") + runtime + QStringLiteral("/pulse/native"));
+      }
+    });
+    if (!run.start(program, environment) ||
+        !VorellTest::poll([&] { return run.log().find("shortcuts: ") != std::string::npos; })) {
+      state.SkipWithError("the program did not start");
+      return;
+    }
+    MovingPattern pattern(frameRate);
+    VorellTest::X11TestClient user;
+    namespace Pointer = VorellTest::X11TestPointer;
+    Pointer::moveTo(user, screenWidth / 2, screenHeight / 2);
+    VorellTest::typeCombination(user, record);
+    VorellTest::poll([] { return false; }, 1500);
+    VorellTest::typeCombination(user, KeyCombo{OverlayKeys::wholeScreen, {}});
+    VorellTest::poll([] { return false; }, 1000);
+    const double before = VorellTest::processorMilliseconds(program.processId());
+    VorellTest::typeCombination(user, toggle);
+    if (!VorellTest::poll([&] { return run.logSays("recording: started"); })) {
+      missGoal(state, "the recording did not start");
+      return;
+    }
+    const double started = VorellPlatform::hostSeconds();
+    const auto until = [&](double at) {
+      VorellTest::poll([&] { return VorellPlatform::hostSeconds() >= started + at; },
+                       static_cast<int>(at * 1000) + 60000);
+    };
+    until(drawFrom);
+    VorellTest::typeCombination(user, draw);
+    for (int stroke = 0; VorellPlatform::hostSeconds() < started + drawFrom + drawSeconds; ++stroke) {
+      const int y = 200 + (stroke % 12) * 60;
+      Pointer::moveTo(user, 300, y);
+      Pointer::press(user);
+      for (int step = 1; step <= 20; ++step) {
+        Pointer::moveTo(user, 300 + step * 40, y + (step % 2) * 20);
+        VorellTest::poll([] { return false; }, 20);
+      }
+      Pointer::release(user);
+    }
+    VorellTest::typeCombination(user, draw);
+    until(seconds);
+    VorellTest::typeCombination(user, record);
+    if (!VorellTest::poll([&] { return run.log().find("recording: saved ") != std::string::npos; }, 120000)) {
+      missGoal(state, "the recording was not saved");
+      return;
+    }
+    own = (VorellTest::processorMilliseconds(program.processId()) - before) / 1000;
+    program.terminate();
+    program.waitForFinished(15000);
+    fs::path movie;
+    for (const auto& entry : fs::directory_iterator(captures)) {
+      if (entry.path().extension() == ".mp4") movie = entry.path();
+    }
+    std::optional<MovieProbe> probe;
+    if (auto problem = checkMovie(movie, area, seconds, probe)) {
+      missGoal(state, "the program's take: " + *problem);
+      return;
+    }
+    frames = probe->tracks()[0].frameSeconds.size();
+    lost = lostFrames(*probe, frameRate);
+    std::printf("road 1080p60: program %.1f s of processor time for %zu frames, %d lost\n", own, frames, lost);
+
+    const auto ffmpeg = ffmpegProcessorSeconds(ffmpegTake(area, frameRate, seconds, folder / "ffmpeg.mp4"));
+    std::optional<MovieProbe> theirProbe;
+    if (!ffmpeg) {
+      state.SkipWithError("ffmpeg did not run");
+      return;
+    }
+    if (auto problem = checkMovie(folder / "ffmpeg.mp4", area, seconds, theirProbe)) {
+      state.SkipWithError(("ffmpeg's take: " + *problem).c_str());
+      return;
+    }
+    theirs = *ffmpeg;
+    theirFrames = theirProbe->tracks()[0].frameSeconds.size();
+    theirLost = lostFrames(*theirProbe, frameRate);
+  }
+  const double ownPerFrame = own / static_cast<double>(std::max<std::size_t>(1, frames));
+  const double theirsPerFrame = theirs / static_cast<double>(std::max<std::size_t>(1, theirFrames));
+  state.counters["own_cpu_s"] = own;
+  state.counters["ffmpeg_cpu_s"] = theirs;
+  state.counters["own_to_ffmpeg_per_frame"] = ownPerFrame / theirsPerFrame;
+  state.counters["lost"] = lost;
+  state.counters["ffmpeg_lost"] = theirLost;
+  std::printf(
+      "road 1080p60: program %.1f s of processor time for %zu frames (%.1f ms each), %d lost; "
+      "ffmpeg %.1f s for %zu frames (%.1f ms each), %d lost\n",
+      own, frames, ownPerFrame * 1000, lost, theirs, theirFrames, theirsPerFrame * 1000, theirLost);
+  if (lost > 0) missGoal(state, std::to_string(lost) + " frames were lost (gaps over 1.5 frame periods)");
+  if (ownPerFrame > theirsPerFrame) {
+    missGoal(state, "the program used " + std::to_string(ownPerFrame * 1000) +
+                        " ms of processor time a frame, ffmpeg " + std::to_string(theirsPerFrame * 1000) + " ms");
+  }
+}
+
+#endif
+
 const bool longRegistered = [] {
   if (std::getenv("VORELL_LONG_BENCHMARKS")) {
     benchmark::RegisterBenchmark("BM_ScreenRecorderHalfHourInStep", BM_ScreenRecorderHalfHourInStep)
@@ -410,3 +557,6 @@ const bool longRegistered = [] {
 }  // namespace
 
 BENCHMARK(BM_ScreenRecorderBesideFfmpeg)->Arg(30)->Arg(60)->Unit(benchmark::kSecond)->Iterations(1);
+#ifdef VORELL_APP_PROGRAM
+BENCHMARK(BM_RecordingRoadBesideFfmpeg)->Unit(benchmark::kSecond)->Iterations(1);
+#endif

@@ -6,7 +6,7 @@ find_package(ICU REQUIRED COMPONENTS uc i18n)
 find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET
-  xcb xcb-randr xcb-shm xcb-xfixes xcb-keysyms xcb-ewmh xcb-icccm xcb-composite xcb-render xcb-xtest xcb-xinput)
+  xcb xcb-randr xcb-shm xcb-xfixes xcb-keysyms xcb-ewmh xcb-icccm xcb-composite xcb-render xcb-xtest xcb-xinput xcb-shape)
 # The desktop's cursor theme, for drawing the application's badged arrow cursors.
 pkg_check_modules(XCURSOR REQUIRED IMPORTED_TARGET xcursor)
 # FFmpeg and libzip are found now and linked by the code that comes to use them.

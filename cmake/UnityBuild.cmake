@@ -16,7 +16,9 @@ set(VORELL_UNITY_ALONE
   VorellCore/Icons/VorellIcons.cpp
   VorellPlatform/Capture/ScreenGrabber.cpp
   bench/OverlayMoveBench.cpp
+  bench/ScreenGrabBench.cpp
   bench/ScreenRecorderBench.cpp
+  bench/SettingsOpeningBench.cpp
   bench/VideoExportBench.cpp
   tests/VorellApp/Capture/DelayedCaptureTests.cpp
   tests/VorellApp/Capture/QuickMarkupTests.cpp
@@ -36,6 +38,8 @@ set(VORELL_UNITY_ALONE
   tests/VorellApp/PopoverTests.cpp
   tests/VorellApp/QuitDecisionTests.cpp
   tests/VorellApp/Recording/RecordingCoordinatorTests.cpp
+  tests/VorellApp/Recording/RecordingRunTests.cpp
+  tests/VorellApp/Recording/ScreenDrawTests.cpp
   tests/VorellApp/Recording/ScreenRecorderTests.cpp
   tests/VorellApp/Shell/MainMenuTests.cpp
   tests/VorellAppDisplay/Capture/OverlayOnScreenTests.cpp

@@ -82,14 +82,22 @@ QRegion touchedPixels(const QPainterPath& shape, const QSize& size) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(shape, Qt::black);
   }
+  return touchedPixels(coverage);
+}
+
+QRegion touchedPixels(const QImage& picture) {
+  if (picture.isNull()) return {};
+  const QImage coverage =
+      picture.format() == QImage::Format_Alpha8 ? picture : picture.convertToFormat(QImage::Format_Alpha8);
   QRegion touched;
-  for (int y = 0; y < size.height(); ++y) {
+  const int width = coverage.width();
+  for (int y = 0; y < coverage.height(); ++y) {
     const uchar* row = coverage.constScanLine(y);
     int x = 0;
-    while (x < size.width()) {
-      while (x < size.width() && row[x] == 0) ++x;
+    while (x < width) {
+      while (x < width && row[x] == 0) ++x;
       const int start = x;
-      while (x < size.width() && row[x] != 0) ++x;
+      while (x < width && row[x] != 0) ++x;
       if (x > start) touched += QRect(start, y, x - start, 1);
     }
   }

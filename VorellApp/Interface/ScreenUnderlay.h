@@ -47,5 +47,7 @@ void setScreenPictureOverride(std::optional<ScreenPictureSource> source);
 // the shape's whole antialiased edge, so the edge can be drawn in the shape's
 // own colour instead of showing a dark fringe.
 QRegion touchedPixels(const QPainterPath& shape, const QSize& size);
+// The pixels of a picture that are not fully transparent.
+QRegion touchedPixels(const QImage& picture);
 
 }  // namespace Vorell

@@ -12,8 +12,8 @@ std::uint64_t beeps = 0;
 
 void systemBeep() {
   ++beeps;
-  // A recording of the computer's sound would take the beep in.
-  if (!VorellPlatform::recordsComputerSoundFlag.load()) QApplication::beep();
+  // A recording would take the beep in.
+  if (VorellPlatform::ownSoundsAllowed()) QApplication::beep();
 }
 
 std::uint64_t systemBeepCount() {

@@ -104,6 +104,11 @@ void RecordingToolbar::BarPanel::resizeEvent(QResizeEvent* event) {
   if (!translucent_) setMask(touchedPixels(barShape(this), size()));
 }
 
+void RecordingToolbar::BarPanel::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (onMoved) onMoved();
+}
+
 void RecordingToolbar::BarPanel::paintEvent(QPaintEvent*) {
   if (translucent_) return;
   QPainter painter(this);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -32,6 +33,8 @@ public:
   bool takesKeyboard() const { return takesKeyboard_; }
   // Its size fields, which take the keyboard when pressed.
   void watchField(QLineEdit* field);
+  // After every move, by a drag or by placing.
+  std::function<void()> onMoved;
 
 protected:
   bool event(QEvent* event) override;
@@ -40,6 +43,7 @@ protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
 private:

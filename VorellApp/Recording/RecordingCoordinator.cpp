@@ -9,15 +9,22 @@
 #include "VorellApp/Interface/WindowTranslucency.h"
 #include "VorellApp/Keys/HotkeyCenter.h"
 #include "VorellApp/Recording/BarPanel.h"
+#include "VorellApp/Timing/MainThread.h"
 #include "VorellApp/Recording/RecordingFrameOverlay.h"
 #include "VorellApp/Recording/RecordingFrameView.h"
 #include "VorellApp/Recording/RecordingToolbar.h"
+#include "VorellApp/Recording/ScreenDraw.h"
+#include "VorellApp/Recording/ScreenRecorder.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Recording/RecordingFrame.h"
+#include "VorellCore/Recording/RecordingLog.h"
 #include "VorellCore/Recording/VideoSize.h"
 #include "VorellCore/Settings/SettingsStore.h"
+#include "VorellCore/Sidecars/CaptureNaming.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
 
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -75,6 +82,24 @@ RecordingCoordinator::Sources RecordingCoordinator::Sources::live(HotkeyCenter& 
   sources.compositingManagerRuns = [] { return windowsCanBeTranslucent(); };
   sources.showNotice = [](const QString& text, NoticeKind kind, const MessagePlace& place, double seconds) {
     Vorell::showNotice(text, kind, place, seconds);
+  };
+  sources.startTimer = [](double seconds, bool repeats, std::function<void()> fire) -> Timer {
+    auto timer = std::make_shared<QTimer>();
+    timer->setSingleShot(!repeats);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(static_cast<int>(seconds * 1000));
+    QObject::connect(timer.get(), &QTimer::timeout, std::move(fire));
+    timer->start();
+    return timer;
+  };
+  sources.now = [] { return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; };
+  sources.date = [] { return std::chrono::system_clock::now(); };
+  sources.timeZone = [] { return QTimeZone::systemTimeZone(); };
+  sources.microphonePermission = [] { return permissionState(Permission::microphone); };
+  // No session here asks the user about the microphone: the answer is there at once.
+  sources.askMicrophone = [](std::function<void()> answered) { onMainThread(nullptr, std::move(answered)); };
+  sources.makeRecorder = [](const RecordingOptions& options, const std::filesystem::path& url) {
+    return std::make_shared<ScreenRecorder>(options, url);
   };
   return sources;
 }
@@ -180,8 +205,15 @@ void RecordingCoordinator::beginRecordingSession(const Display& display, QScreen
   actions.sizeEntered = [this, alive](PixelSize size) {
     if (const auto living = alive.lock(); living && *living) presetFitCheck(size);
   };
-  actions.toggleDraw = [] {};
+  actions.toggleDraw = [this, alive] {
+    if (const auto living = alive.lock(); living && *living) toggleScreenDraw();
+  };
   session->toolbar = std::make_unique<RecordingToolbar>(settings_, std::move(actions));
+  // Nothing keeps two windows of X together: the palette follows the toolbar by hand.
+  session->toolbar->panel()->onMoved = [this, alive] {
+    if (const auto living = alive.lock(); !living || !*living || !session_ || !session_->draw) return;
+    session_->draw->followAnchor(session_->toolbar->panel(), session_->screen);
+  };
   session->frame->view()->onChange = [this, alive](const QRectF&) {
     if (const auto living = alive.lock(); living && *living) sessionRegionChanged();
   };
@@ -279,22 +311,318 @@ void RecordingCoordinator::placeToolbarByRegion() {
 
 void RecordingCoordinator::handleRecordingEvent(RecordingPhase::Event event) {
   if (!session_) return;
-  if (event != RecordingPhase::Event::cancel) {
-    // Counting down, recording and drawing come later; the session stays as it is.
-    log("recording: running a recording is not in this build yet");
-    return;
-  }
   const auto next = RecordingPhase::next(session_->phase, event, settings_.showsVideoCountdown());
   if (!next) return;
+  const RecordingPhase previous = session_->phase;
   session_->phase = *next;
-  if (*next == RecordingPhase::cancelled) {
-    // No take has been made yet, so there is nothing to throw away before the end.
-    session_->startedAt = 0;
-    closeScreenDraw();
-    endRecordingSession();
+  RecordingFrameOverlay& frame = *session_->frame;
+  const auto fixFrame = [&frame] {
+    frame.setTakesMouse(false);
+    RecordingFrameView& view = *frame.view();
+    view.setAdjustable(false);
+    view.layoutFrameLayers();
+    view.rebuildCursor();
+    frame.refreshShape();
+  };
+  switch (next->value()) {
+    case RecordingPhase::countdown:
+      fixFrame();
+      if (session_->toolbar) session_->toolbar->showStarting();
+      placeToolbarByRegion();
+      microphoneQuestionThen(&RecordingCoordinator::startCountdown);
+      break;
+    case RecordingPhase::recording:
+      if (previous == RecordingPhase::paused) {
+        setRecordingPaused(false);
+        break;
+      }
+      fixFrame();
+      if (session_->toolbar) session_->toolbar->showRecordingBar();
+      placeToolbarByRegion();
+      if (previous == RecordingPhase::countdown) {
+        startRecorder();
+      } else {
+        microphoneQuestionThen(&RecordingCoordinator::startRecorder);
+      }
+      break;
+    case RecordingPhase::paused:
+      setRecordingPaused(true);
+      break;
+    case RecordingPhase::finished:
+      stopAndSave();
+      break;
+    case RecordingPhase::cancelled:
+      throwTakeAway(&RecordingCoordinator::endRecordingSession);
+      break;
+    case RecordingPhase::ready:
+      throwTakeAway(&RecordingCoordinator::enterReady);
+      break;
   }
   updateEscapeHotkey();
   updateCapturing();
+}
+
+void RecordingCoordinator::microphoneQuestionThen(void (RecordingCoordinator::*step)()) {
+  const bool ask = settings_.recordsMicrophone() && sources_.microphonePermission && sources_.askMicrophone &&
+                   sources_.microphonePermission() == Permission::State::notAsked;
+  if (!ask) {
+    (this->*step)();
+    return;
+  }
+  sources_.askMicrophone(guarded(step));
+}
+
+void RecordingCoordinator::startCountdown() {
+  runCountdown(3);
+}
+
+void RecordingCoordinator::runCountdown(int number) {
+  if (!session_ || session_->phase != RecordingPhase::countdown) return;
+  RecordingFrameView& view = *session_->frame->view();
+  if (number < 1) {
+    view.setCountdown(std::nullopt);
+    view.layoutFrameLayers();
+    session_->frame->refreshShape();
+    handleRecordingEvent(RecordingPhase::Event::countdownFinished);
+    return;
+  }
+  view.setCountdown(number);
+  view.layoutFrameLayers();
+  session_->frame->refreshShape();
+  std::weak_ptr<bool> alive = alive_;
+  session_->countdownTimer = sources_.startTimer(1.0, false, [this, alive, number] {
+    if (const auto living = alive.lock(); living && *living) runCountdown(number - 1);
+  });
+}
+
+void RecordingCoordinator::setRecordingPaused(bool paused) {
+  if (!session_) return;
+  const double now = sources_.now();
+  if (paused) {
+    session_->clock.pause(now);
+  } else {
+    session_->clock.resume(now);
+  }
+  if (session_->recorder) session_->recorder->setPaused(paused);
+  updateRecordingClock();
+}
+
+void RecordingCoordinator::startRecorder() {
+  if (!session_ || !session_->phase.isCapturing()) return;
+  prepareScreenDraw();
+
+  const InterfaceLanguage language = currentInterfaceLanguage();
+  bool microphone = settings_.recordsMicrophone();
+  if (microphone && sources_.microphonePermission && sources_.microphonePermission() != Permission::State::allowed) {
+    microphone = false;
+    if (sources_.showNotice) {
+      sources_.showNotice(phrase(u"沒有麥克風權限，錄製時不含麥克風",
+                                 u"No microphone permission; recording without the microphone", language),
+                          NoticeKind::warning, MessagePlace::bottom(), 3);
+    }
+  }
+  RecordingOptions options;
+  options.displayID = session_->display.id;
+  options.region = area();
+  options.outputSize = RecordingFrame::pixelSize(options.region, effectiveScale());
+  options.frameRate = settings_.videoFrameRate();
+  options.showsCursor = settings_.showsCursorInVideo();
+  options.systemAudio = settings_.recordsSystemAudio();
+  options.microphone = microphone;
+  if (session_->draw) options.includedWindows.push_back(static_cast<std::int64_t>(session_->draw->sheet()->winId()));
+  options.ownWindowsOnly = false;
+  logRecordingStart(options);
+
+  const auto date = sources_.date ? sources_.date() : std::chrono::system_clock::now();
+  const QTimeZone zone = sources_.timeZone ? sources_.timeZone() : QTimeZone::systemTimeZone();
+  auto named = store_.newCaptureURL(CaptureNaming::timestampName(date, zone), "mp4", true);
+  if (auto* failure = std::get_if<CaptureStore::Failure>(&named)) {
+    const std::string description = failure->description(language, store_.folder);
+    logError("recording: no file can be made: " + failure->description());
+    endRecordingSession();
+    failureNotice(description);
+    return;
+  }
+  const std::filesystem::path url = std::get<std::filesystem::path>(named);
+  std::shared_ptr<Recorder> recorder = sources_.makeRecorder(options, url);
+  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<Recorder> weakRecorder = recorder;
+  recorder->onFailure = [this, alive, weakRecorder](const RecorderFailure& failure) {
+    logError("recording: the take stopped by itself: " + failure.description(InterfaceLanguage::english));
+    const auto living = alive.lock();
+    const auto stopped = weakRecorder.lock();
+    if (living && *living && stopped) recorderFailed(stopped);
+  };
+  session_->recorder = recorder;
+  recorder->start([this, alive, weakRecorder](std::optional<RecorderFailure> failure) {
+    const auto living = alive.lock();
+    const auto started = weakRecorder.lock();
+    if (!started) return;
+    if (!living || !*living) {
+      // The coordinator is gone; the take goes with nobody to save it.
+      letGo(started);
+      return;
+    }
+    if (failure) {
+      recorderFailedToStart(*failure, started);
+    } else {
+      recorderStarted(started);
+    }
+  });
+}
+
+void RecordingCoordinator::recorderStarted(const std::shared_ptr<Recorder>& recorder) {
+  if (!session_ || session_->recorder != recorder) {
+    letGo(recorder);
+    return;
+  }
+  session_->clock = PauseTimeline{};
+  session_->startedAt = sources_.now();
+  log("recording: started");
+  if (session_->phase == RecordingPhase::paused) setRecordingPaused(true);
+  session_->clockTimer = sources_.startTimer(0.25, true, guarded(&RecordingCoordinator::updateRecordingClock));
+  if (const auto warning = recorder->missingSoundWarning(); warning && sources_.showNotice) {
+    sources_.showNotice(QString::fromStdString(*warning), NoticeKind::warning, MessagePlace::bottom(), 4);
+  }
+}
+
+void RecordingCoordinator::recorderFailedToStart(const RecorderFailure& failure,
+                                                 const std::shared_ptr<Recorder>& recorder) {
+  letGo(recorder);
+  if (!session_ || session_->recorder != recorder) return;
+  session_->recorder.reset();
+  logError("recording: the recorder did not start: " + failure.description(InterfaceLanguage::english));
+  endRecordingSession();
+  failureNotice(failure.description());
+}
+
+void RecordingCoordinator::updateRecordingClock() {
+  if (!session_ || !session_->phase.isCapturing() || session_->startedAt <= 0 || !session_->toolbar) return;
+  const double elapsed = session_->clock.elapsed(sources_.now(), session_->startedAt);
+  session_->toolbar->showRecordingTime(session_->phase == RecordingPhase::paused, elapsed);
+}
+
+void RecordingCoordinator::stopAndSave() {
+  stopTimers();
+  if (!session_) return;
+  if (!session_->recorder) {
+    // Stopped before a recorder was made (the microphone question still open, say): nothing
+    // was recorded and nothing is said.
+    endRecordingSession();
+    return;
+  }
+  std::shared_ptr<Recorder> recorder = std::exchange(session_->recorder, nullptr);
+  session_->frame->orderOut();
+  if (session_->toolbar) {
+    HoverTip::shared().hide();
+    session_->toolbar->panel()->hide();
+  }
+  closeScreenDraw();
+  std::weak_ptr<bool> alive = alive_;
+  Recorder* stopped = keepUntilAnswered(std::move(recorder));
+  stopped->stop([this, alive, stopped](Recorder::StopResult result) {
+    release(stopped);
+    if (const auto living = alive.lock(); !living || !*living) return;
+    if (auto* saved = std::get_if<Recorder::Saved>(&result)) {
+      recordingSaved(*saved);
+    } else {
+      savingFailed(std::get<RecorderFailure>(result));
+    }
+  });
+}
+
+void RecordingCoordinator::recordingSaved(const Recorder::Saved& saved) {
+  const auto announce = onVideoSaved;
+  endRecordingSession();
+  const std::string name = saved.path.filename().string();
+  log("recording: saved " + name);
+  if (sources_.showNotice) {
+    if (saved.cutShort) {
+      sources_.showNotice(QString::fromStdString(saved.cutShort->warning()), NoticeKind::warning,
+                          MessagePlace::bottom(), 6);
+    } else {
+      sources_.showNotice(
+          phrase(QStringLiteral("已錄好 ") + QString::fromStdString(name),
+                 QStringLiteral("Recorded ") + QString::fromStdString(name), currentInterfaceLanguage()),
+          NoticeKind::success, MessagePlace::bottom(), 2.2);
+    }
+  }
+  if (announce) announce(saved.path);
+}
+
+void RecordingCoordinator::savingFailed(const RecorderFailure& failure) {
+  logError("recording: the file could not be finished: " + failure.description(InterfaceLanguage::english));
+  endRecordingSession();
+  failureNotice(failure.description());
+}
+
+void RecordingCoordinator::recorderFailed(const std::shared_ptr<Recorder>& recorder) {
+  if (!session_ || session_->recorder != recorder || !session_->phase.isCapturing()) return;
+  // Handled as a stop: what was recorded before the failure is kept.
+  session_->phase = RecordingPhase::finished;
+  stopAndSave();
+  updateCapturing();
+}
+
+void RecordingCoordinator::stopTimers() {
+  if (!session_) return;
+  session_->countdownTimer.reset();
+  session_->clockTimer.reset();
+}
+
+void RecordingCoordinator::throwTakeAway(void (RecordingCoordinator::*then)()) {
+  stopTimers();
+  closeScreenDraw();
+  if (!session_) return;
+  session_->startedAt = 0;
+  std::shared_ptr<Recorder> recorder = std::exchange(session_->recorder, nullptr);
+  if (!recorder) {
+    (this->*then)();
+    return;
+  }
+  letGo(std::move(recorder), guarded(then));
+}
+
+namespace {
+
+// Recorders that were let go of and have not answered yet. Their answers hold no reference to
+// them (copies of an answer may die on the recorder's own worker), so they are kept here.
+std::vector<std::shared_ptr<Recorder>>& retiring() {
+  static std::vector<std::shared_ptr<Recorder>> recorders;
+  return recorders;
+}
+
+}  // namespace
+
+Recorder* RecordingCoordinator::keepUntilAnswered(std::shared_ptr<Recorder> recorder) {
+  Recorder* kept = recorder.get();
+  retiring().push_back(std::move(recorder));
+  return kept;
+}
+
+void RecordingCoordinator::release(Recorder* recorder) {
+  // Dropped once the answer being handled has returned, not inside it.
+  QTimer::singleShot(0, qApp, [recorder] {
+    std::erase_if(retiring(), [recorder](const std::shared_ptr<Recorder>& each) { return each.get() == recorder; });
+  });
+}
+
+void RecordingCoordinator::letGo(std::shared_ptr<Recorder> recorder, std::function<void()> then) {
+  if (!recorder) return;
+  recorder->onFailure = nullptr;
+  Recorder* cancelled = keepUntilAnswered(std::move(recorder));
+  cancelled->cancel([cancelled, then = std::move(then)] {
+    release(cancelled);
+    if (then) then();
+  });
+}
+
+void RecordingCoordinator::failureNotice(const std::string& description) {
+  if (!sources_.showNotice) return;
+  const QString reason = QString::fromStdString(description);
+  sources_.showNotice(phrase(QStringLiteral("錄製失敗：") + reason, QStringLiteral("Recording failed: ") + reason,
+                             currentInterfaceLanguage()),
+                      NoticeKind::failure, MessagePlace::bottom(), 4);
 }
 
 void RecordingCoordinator::toggleFromHotkey() {
@@ -335,12 +663,53 @@ void RecordingCoordinator::updateCapturing() {
   if (onCapturingChanged) onCapturingChanged(capturing);
 }
 
+void RecordingCoordinator::prepareScreenDraw() {
+  if (!session_) return;
+  if (session_->draw) session_->draw->close();
+  const QRectF global(QRectF(session_->screen ? session_->screen->geometry() : QRect()).topLeft() + area().topLeft(),
+                      area().size());
+  const bool translucent = sources_.compositingManagerRuns ? sources_.compositingManagerRuns() : true;
+  std::unique_ptr<ScreenDraw> draw = sources_.makeScreenDraw
+                                         ? sources_.makeScreenDraw(settings_, global, translucent)
+                                         : std::make_unique<ScreenDraw>(settings_, global, translucent);
+  draw->onDone = guarded(&RecordingCoordinator::screenDrawDone);
+  draw->sheet()->show();
+  draw->sheet()->raise();
+  // The toolbar stays above the sheet.
+  if (session_->toolbar) session_->toolbar->panel()->raise();
+  session_->draw = std::move(draw);
+  const KeyCombo combo = settings_.shortcut(ShortcutAction::screenDraw);
+  if (!hotkeys_.registerHotkey(combo.keyCode, combo.modifiers, Identifier::screenDraw,
+                               guarded(&RecordingCoordinator::toggleScreenDraw))) {
+    log("recording: the drawing shortcut is held elsewhere");
+  }
+}
+
+void RecordingCoordinator::toggleScreenDraw() {
+  if (!session_ || !session_->phase.isCapturing() || !session_->draw || !session_->toolbar) return;
+  const bool drawing = !session_->draw->isDrawing();
+  session_->toolbar->setDrawing(drawing);
+  placeToolbarByRegion();
+  session_->draw->setDrawingActive(drawing, session_->toolbar->panel(), session_->screen);
+  log(std::string("screen draw: ") + (drawing ? "on" : "off"));
+}
+
+void RecordingCoordinator::screenDrawDone() {
+  if (session_ && session_->draw && session_->draw->isDrawing()) toggleScreenDraw();
+}
+
 void RecordingCoordinator::closeScreenDraw() {
   hotkeys_.unregister(Identifier::screenDraw);
+  if (session_ && session_->draw) {
+    session_->draw->close();
+    // Let go once the event being handled (often a press on the palette) has returned.
+    QTimer::singleShot(0, qApp, [gone = std::shared_ptr<ScreenDraw>(session_->draw.release())] {});
+  }
   if (session_ && session_->toolbar) session_->toolbar->setDrawing(false);
 }
 
 void RecordingCoordinator::endRecordingSession() {
+  stopTimers();
   hotkeys_.unregister(Identifier::recordToggle);
   closeScreenDraw();
   if (session_) {
@@ -349,6 +718,8 @@ void RecordingCoordinator::endRecordingSession() {
       HoverTip::shared().hide();
       session_->toolbar->panel()->hide();
     }
+    // A recorder still held is thrown away with the session.
+    letGo(std::exchange(session_->recorder, nullptr));
     // The session often ends inside one of its own buttons' clicks: its windows go once the
     // event that ended it has been handled.
     std::shared_ptr<Session> ended(session_.release());

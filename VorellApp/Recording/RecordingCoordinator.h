@@ -1,11 +1,14 @@
 #pragma once
 
 #include "VorellApp/Interface/NoticeKind.h"
+#include "VorellApp/Permissions/Permission.h"
+#include "VorellApp/Recording/Recorder.h"
 #include "VorellCore/Capture/CaptureTarget.h"
 #include "VorellCore/Capture/Display.h"
 #include "VorellCore/Capture/PixelSize.h"
 #include "VorellCore/Placement/MessagePlacement.h"
 #include "VorellCore/Recording/PauseTimeline.h"
+#include "VorellCore/Recording/RecordingOptions.h"
 #include "VorellCore/Recording/RecordingPhase.h"
 
 #include <QImage>
@@ -13,7 +16,9 @@
 #include <QRectF>
 #include <QScreen>
 #include <QString>
+#include <QTimeZone>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,16 +31,22 @@ class CaptureStore;
 class HotkeyCenter;
 class RecordingFrameOverlay;
 class RecordingToolbar;
+class ScreenDraw;
 class SelectionOverlay;
 class SettingsStore;
 
 // Screen recording as the user sees it: the area is chosen with the selection overlay, then
 // the recording frame and the toolbar stand over the chosen screen, where the area can be
-// moved, resized or set to a standard size, while the session holds its hot keys; ending the
-// session tidies everything away. One session at a time; main thread only.
+// moved, resized or set to a standard size, while the session holds its hot keys. Recording
+// counts down, runs the recorder with drawing on the screen, pauses and resumes, and ends by
+// saving the file or throwing the take away; ending the session tidies everything away. One
+// session at a time; main thread only. Every step that follows an answer of the recorder checks
+// that the session still holds that very recorder before it acts.
 class RecordingCoordinator {
 public:
   using Answer = std::function<void(std::optional<CaptureTarget>)>;
+  // A running timer; dropping the handle stops it.
+  using Timer = std::shared_ptr<void>;
 
   // What the coordinator reads of and does to the system; tests give their own.
   struct Sources {
@@ -54,6 +65,20 @@ public:
     std::function<void(const QString& text, NoticeKind kind, const MessagePlace& place, double seconds)> showNotice;
     // The selection overlay behind beginSelection, when it is the real one.
     std::shared_ptr<SelectionOverlay> overlay;
+    // Runs the closure on the main loop after the seconds, again and again when it repeats,
+    // until the handle is dropped.
+    std::function<Timer(double seconds, bool repeats, std::function<void()> fire)> startTimer;
+    // Wall-clock seconds, for the time shown on the toolbar.
+    std::function<double()> now;
+    // The moment and the time zone a recording's file is named after.
+    std::function<std::chrono::system_clock::time_point()> date;
+    std::function<QTimeZone()> timeZone;
+    std::function<Permission::State()> microphonePermission;
+    // Asks for the microphone; the answer, whichever it is, comes on the main thread.
+    std::function<void(std::function<void()>)> askMicrophone;
+    std::function<std::shared_ptr<Recorder>(const RecordingOptions&, const std::filesystem::path&)> makeRecorder;
+    // Makes the drawing on the screen of a take; the real one when unset.
+    std::function<std::unique_ptr<ScreenDraw>(SettingsStore&, const QRectF& frame, bool translucent)> makeScreenDraw;
 
     // The live system: a selection overlay of its own over the owner's hot-key centre.
     static Sources live(HotkeyCenter& hotkeys, SettingsStore& settings);
@@ -67,7 +92,15 @@ public:
     std::unique_ptr<RecordingFrameOverlay> frame;
     std::unique_ptr<RecordingToolbar> toolbar;
     RecordingPhase phase = RecordingPhase::ready;
+    // From the start of recording until it is stopped or thrown away.
+    std::shared_ptr<Recorder> recorder;
+    // Drawing on the screen, while recording.
+    std::unique_ptr<ScreenDraw> draw;
+    Timer countdownTimer;
+    Timer clockTimer;
+    // Paused time on the wall clock, for the time shown.
     PauseTimeline clock;
+    // When the recorder started (wall clock); 0 until then.
     double startedAt = 0;
 
     Session();
@@ -119,10 +152,37 @@ public:
   void updateEscapeHotkey();
   void updateActive();
   void updateCapturing();
+  void prepareScreenDraw();
+  void toggleScreenDraw();
+  void screenDrawDone();
   void closeScreenDraw();
   void endRecordingSession();
 
+  // Running a recording.
+  void runCountdown(int number);
+  void setRecordingPaused(bool paused);
+  void startRecorder();
+  void updateRecordingClock();
+  void stopAndSave();
+  void stopTimers();
+  void recorderStarted(const std::shared_ptr<Recorder>& recorder);
+  void recorderFailedToStart(const RecorderFailure& failure, const std::shared_ptr<Recorder>& recorder);
+  void recordingSaved(const Recorder::Saved& saved);
+  void savingFailed(const RecorderFailure& failure);
+  void recorderFailed(const std::shared_ptr<Recorder>& recorder);
+
 private:
+  // Asks for the microphone when it is wanted and was never asked, then runs the step.
+  void microphoneQuestionThen(void (RecordingCoordinator::*step)());
+  // Stops the timers and the drawing, then cancels the recorder (its file removed) before the
+  // step that follows; the frame and toolbar stay until then.
+  void throwTakeAway(void (RecordingCoordinator::*then)());
+  // Cancels a recorder no longer wanted, keeping it until it has finished.
+  static void letGo(std::shared_ptr<Recorder> recorder, std::function<void()> then = {});
+  static Recorder* keepUntilAnswered(std::shared_ptr<Recorder> recorder);
+  static void release(Recorder* recorder);
+  void startCountdown();
+  void failureNotice(const std::string& description);
   void beginRecordingSession(const Display& display, QScreen* screen, const QRectF& rect);
   void sessionRegionChanged();
   QRectF area() const;
@@ -131,8 +191,8 @@ private:
   std::function<void()> guarded(void (RecordingCoordinator::*step)());
 
   SettingsStore& settings_;
-  // Names the recorded file once recording runs.
-  [[maybe_unused]] CaptureStore& store_;
+  // Names the recorded files.
+  CaptureStore& store_;
   HotkeyCenter& hotkeys_;
   Sources sources_;
   std::unique_ptr<Session> session_;

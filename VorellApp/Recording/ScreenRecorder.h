@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VorellApp/Recording/Recorder.h"
 #include "VorellCore/Capture/ScreenSpace.h"
 #include "VorellCore/Capture/WindowSnapshot.h"
 #include "VorellCore/Recording/RecorderFailure.h"
@@ -25,7 +26,7 @@ namespace Vorell {
 // a cancel, a failure) comes back there through `onMainThread`, never before the call that asked
 // for it has returned. The screen is read whole from the X root, so every window over the area
 // is in the video, the application's own included: nothing is left out.
-class ScreenRecorder {
+class ScreenRecorder final : public Recorder {
 public:
   // What the start reads of the screen: the displays and the windows on it.
   struct Listing {
@@ -35,43 +36,35 @@ public:
   // None when the screen cannot be listed (no X server).
   using Lister = std::function<std::optional<Listing>()>;
 
-  struct Saved {
-    std::filesystem::path path;
-    // Set when writing stopped part way (a full disk): the movie ends where it could be written.
-    std::optional<RecordingCutShort> cutShort;
-  };
-  using StopResult = std::variant<Saved, RecorderFailure>;
-
   // Touches no file and nothing of the system until `start`.
   ScreenRecorder(RecordingOptions options, std::filesystem::path url);
   ScreenRecorder(RecordingOptions options, std::filesystem::path url, Lister lister);
   // Stops reading and throws away a take that was neither stopped nor cancelled.
-  ~ScreenRecorder();
+  ~ScreenRecorder() override;
   ScreenRecorder(const ScreenRecorder&) = delete;
   ScreenRecorder& operator=(const ScreenRecorder&) = delete;
 
-  // Called on the main thread when the take stops by itself: the screen or the sound can no
-  // longer be read, or the disk refused the movie. The owner stops to keep what was recorded.
-  std::function<void(const RecorderFailure&)> onFailure;
+  // `onFailure` is called when the screen or the sound can no longer be read, or the disk
+  // refused the movie.
 
   // Once. Waits for the windows to be let into the video to come onto the screen (at most 41
   // listings, 50 ms apart, on a timer), finds the display (`displayNotFound` before any file is
   // made), opens the sound, begins the movie and starts reading the screen. After a failed start
   // the owner cancels, to remove what it made.
-  void start(std::function<void(std::optional<RecorderFailure>)> done);
+  void start(std::function<void(std::optional<RecorderFailure>)> done) override;
   // Stamped with the moment of the call; applies in order with the samples.
-  void setPaused(bool paused);
+  void setPaused(bool paused) override;
   // Ends reading, puts every sample already read into the movie and finishes the file.
-  void stop(std::function<void(StopResult)> done);
+  void stop(std::function<void(StopResult)> done) override;
   // Ends reading and removes the file, whatever was made of it; a start still waiting ends as
   // cancelled. Never fails.
-  void cancel(std::function<void()> done = {});
+  void cancel(std::function<void()> done = {}) override;
 
   // How many of the windows to be let in were on the screen when recording started.
   int includedCount() const;
   // The warning for sound asked for that cannot be recorded, in the interface language of the
   // moment; none once started with all of it, or before the start has opened the sound.
-  std::optional<std::string> missingSoundWarning() const;
+  std::optional<std::string> missingSoundWarning() const override;
 
   // What the live system lists: RandR's displays and the windows on the screen.
   static std::optional<Listing> liveListing();

@@ -127,6 +127,9 @@ void AppParts::grabText() {
 void AppParts::recordCommand() {
   recording().recordCommand();
 }
+void AppParts::clearRecordingStoppedForQuit() {
+  delegate_.clearRecordingStoppedForQuit();
+}
 
 RecordingCoordinator& AppParts::recording() {
   if (!recording_) {
@@ -134,6 +137,12 @@ RecordingCoordinator& AppParts::recording() {
     QPointer<AppDelegate> delegate(&delegate_);
     recording_->onActiveChanged = [delegate](bool) {
       if (delegate) delegate->busyChanged();
+    };
+    recording_->onCapturingChanged = [delegate](bool isRecording) {
+      if (delegate) delegate->recordingChanged(isRecording);
+    };
+    recording_->onVideoSaved = [delegate](const std::filesystem::path& file) {
+      if (delegate) delegate->videoSaved(file);
     };
     RecordingCoordinator* recording = recording_.get();
     QuitParts& quit = delegate_.quitParts();
@@ -279,6 +288,9 @@ SettingsWindowController& AppParts::settingsWindow() {
         });
     settingsWindow_->onWindowMade = [delegate](QMainWindow& window) {
       if (delegate) installMainMenu(&window, delegate->settings(), delegate->mainMenuActions());
+    };
+    settingsWindow_->onShowWelcome = [delegate] {
+      if (delegate) delegate->showWelcome(Welcome::Page::hello);
     };
   }
   return *settingsWindow_;

@@ -27,7 +27,7 @@ public:
   void captureImage(bool forcedMarkup) override;
   void captureAfterDelay() override;
   void grabText() override;
-  void clearRecordingStoppedForQuit() override {}
+  void clearRecordingStoppedForQuit() override;
   void recordCommand() override;
   bool showEditor() override;
   void surfaceQuitBlocker() override {}

@@ -95,6 +95,9 @@ public:
   void undo();
   void redo();
   void keepCurrentEdit(WriteDecision decision);
+  // Passes every state of the history, current, past and future, through the transform (steps
+  // that then lead nowhere are dropped); the caller keeps the current edit afterwards.
+  void rewriteHistory(const std::function<PictureEdit(const PictureEdit&)>& transform);
   // Adds marks back in memory without writing, after a reload.
   void addAnnotations(const std::vector<SharedAnnotation>& annotations);
   bool hasUnkeptChanges();

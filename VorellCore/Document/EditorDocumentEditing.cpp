@@ -349,6 +349,11 @@ void EditorDocument::keepCurrentEdit(WriteDecision decision) {
   changed();
 }
 
+void EditorDocument::rewriteHistory(const std::function<PictureEdit(const PictureEdit&)>& transform) {
+  history_.compactMapped(transform);
+  ++thumbnailGeneration_;
+}
+
 void EditorDocument::waitForFolder() {
   if (folderWait_ || !QCoreApplication::instance()) return;
   std::weak_ptr<EditorDocument> self = weak_from_this();

@@ -10,6 +10,11 @@ namespace VorellPlatform {
 
 std::atomic<bool> playsSoundsFlag{false};
 std::atomic<bool> recordsComputerSoundFlag{false};
+std::atomic<bool> capturingFlag{false};
+
+bool ownSoundsAllowed() {
+  return !recordsComputerSoundFlag.load() && !capturingFlag.load();
+}
 
 CaptureSound::CaptureSound(QString file, std::shared_ptr<SoundOutput> soundOutput)
     : soundFile(std::move(file)), output(std::move(soundOutput)) {}
@@ -42,7 +47,7 @@ QString captureSoundResource() {
 
 void playCaptureSound() {
   static CaptureSound sound(captureSoundResource(), std::make_shared<PulseSoundOutput>());
-  sound.play(playsSoundsFlag.load() && !recordsComputerSoundFlag.load());
+  sound.play(playsSoundsFlag.load() && ownSoundsAllowed());
 }
 
 }  // namespace VorellPlatform

@@ -16,6 +16,13 @@ extern std::atomic<bool> playsSoundsFlag;
 // On while a recording takes in the computer's sound: it takes in every sound played, so the
 // program plays none of its own then. The screen recorder holds it on for such a take.
 extern std::atomic<bool> recordsComputerSoundFlag;
+// On while a recording runs or is paused: its microphone, or the sound the computer plays later
+// in the take, would hold the program's own sounds, so it plays none. The application shell
+// holds it while the recording coordinator says it captures.
+extern std::atomic<bool> capturingFlag;
+
+// Whether the program may play a sound of its own now.
+bool ownSoundsAllowed();
 
 // The short sound played at the application's moments. Main thread only.
 class CaptureSound {
@@ -41,7 +48,7 @@ private:
 QString captureSoundResource();
 
 // Plays the application's sound through the desktop's sound server when
-// `playsSoundsFlag` is on and `recordsComputerSoundFlag` off.
+// `playsSoundsFlag` is on and own sounds are allowed.
 void playCaptureSound();
 
 }  // namespace VorellPlatform

@@ -5,6 +5,8 @@
 #error "ApplicationRun.h needs VORELL_APP_PROGRAM, the path of the built program"
 #endif
 
+#include "VorellCore/Defaults/Defaults.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -52,8 +54,17 @@ public:
     return environment;
   }
 
+  // Unless told otherwise, the program starts as one that has shown its welcome, which would
+  // otherwise open over whatever a test looks at; a test of the first start, or of what lies
+  // where the settings file should be, says no.
+  bool welcomeOver = true;
+
   // False when the program could not be started.
   [[nodiscard]] bool start(QProcess& process, const QProcessEnvironment& environment) const {
+    if (welcomeOver) {
+      Vorell::Defaults defaults(settingsFolder(), "app.vorell.Vorell");
+      if (!defaults.object("welcomeReached")) defaults.setInteger("welcomeReached", -1);
+    }
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral(VORELL_APP_PROGRAM), {});
