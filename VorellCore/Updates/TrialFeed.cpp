@@ -56,9 +56,10 @@ QString lastSigningError(const char* step) {
 using KeyPointer = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 
 KeyPointer privateKeyFrom(const QByteArray& raw) {
-  return {EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(raw.constData()),
-                                       static_cast<size_t>(raw.size())),
-          &EVP_PKEY_free};
+  return {
+      EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(raw.constData()),
+                                   static_cast<size_t>(raw.size())),
+      &EVP_PKEY_free};
 }
 
 }  // namespace
@@ -139,7 +140,8 @@ std::variant<QByteArray, SigningError> signedWithComment(const QByteArray& bytes
   size_t signatureLength = signature.size();
   // Ed25519 signs the whole message in one call; it has no streaming form.
   if (EVP_DigestSign(context.get(), signature.data(), &signatureLength,
-                     reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<size_t>(bytes.size())) != 1) {
+                     reinterpret_cast<const unsigned char*>(bytes.constData()),
+                     static_cast<size_t>(bytes.size())) != 1) {
     return SigningError{lastSigningError("signing: failed")};
   }
 

@@ -2,8 +2,7 @@
 
 namespace Vorell {
 
-std::optional<QString> UpdateKnown::versionText(const QString& display, const QString& build,
-                                                const QString& running) {
+std::optional<QString> UpdateKnown::versionText(const QString& display, const QString& build, const QString& running) {
   const QString shown = display.trimmed();
   const QString number = build.trimmed();
   if (!shown.isEmpty()) {

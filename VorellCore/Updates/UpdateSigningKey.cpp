@@ -13,7 +13,9 @@ std::optional<QString> UpdateSigningKey::fault(const QString& text) {
     return QStringLiteral("the update-signing key is not base64");
   }
   if (decoded.decoded.size() != rawLength) {
-    return QStringLiteral("the update-signing key decodes to %1 bytes, not %2").arg(decoded.decoded.size()).arg(rawLength);
+    return QStringLiteral("the update-signing key decodes to %1 bytes, not %2")
+        .arg(decoded.decoded.size())
+        .arg(rawLength);
   }
   return std::nullopt;
 }

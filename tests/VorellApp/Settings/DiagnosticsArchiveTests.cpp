@@ -91,8 +91,8 @@ TEST(DiagnosticsArchiveTest, TwelveCrashesCopyTheNewestFiveAndCountTwelveWithNoH
   const auto destination = folder / "out.zip";
   VorellTest::writeFile(destination, "an older archive");
 
-  const auto failure =
-      makeDiagnosticsArchive(QString::fromStdString("report from " + testHome + "/x"), destination, partsWith(folder, 12));
+  const auto failure = makeDiagnosticsArchive(QString::fromStdString("report from " + testHome + "/x"), destination,
+                                              partsWith(folder, 12));
 
   ASSERT_FALSE(failure.has_value()) << *failure;
   std::vector<std::string> crashes;

@@ -88,9 +88,9 @@ protected:
     callbacks.sayLooking = [this] { ++lookingNotices; };
     callbacks.changed = [this] { ++changes; };
     callbacks.isCapturing = [this] { return capturing; };
-    center = UpdateCenter::make(UpdateBundle{std::move(key), QStringLiteral("https://example.org/feed.xml"),
-                                             QStringLiteral("2.0")},
-                                callbacks, making);
+    center = UpdateCenter::make(
+        UpdateBundle{std::move(key), QStringLiteral("https://example.org/feed.xml"), QStringLiteral("2.0")}, callbacks,
+        making);
     auto& reminders = *center->reminders;
     reminders.now = [this] { return clock; };
     reminders.after = [this](double seconds, std::function<void()> action) {
@@ -106,7 +106,8 @@ protected:
   }
 
   int pendingTimers() const {
-    return static_cast<int>(std::count_if(timers.begin(), timers.end(), [](const Timer& timer) { return !*timer.cancelled; }));
+    return static_cast<int>(
+        std::count_if(timers.begin(), timers.end(), [](const Timer& timer) { return !*timer.cancelled; }));
   }
 
   void moveClockTo(double moment) {
@@ -173,14 +174,14 @@ TEST_P(UpdateCenterStartTest, AFailedStartLogsOneLineAndIsNotReady) {
                           [&expected](const std::string& line) { return line.find(expected) != std::string::npos; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UpdateCenterStartTest,
-    ::testing::Values(
-        StartFaultCase{"shortKey", "c2hvcnQ=", std::nullopt, "Updates could not be started: the update-signing key", 0},
-        StartFaultCase{"updaterRefuses", "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=",
-                       UpdateError{5, QStringLiteral("no feed reachable")}, "Updates could not be started: no feed reachable",
-                       1}),
-    VorellTest::CaseName{});
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateCenterStartTest,
+                         ::testing::Values(StartFaultCase{"shortKey", "c2hvcnQ=", std::nullopt,
+                                                          "Updates could not be started: the update-signing key", 0},
+                                           StartFaultCase{"updaterRefuses",
+                                                          "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=",
+                                                          UpdateError{5, QStringLiteral("no feed reachable")},
+                                                          "Updates could not be started: no feed reachable", 1}),
+                         VorellTest::CaseName{});
 
 TEST_F(UpdateCenterTest, StartsWithEnglishRequestsAndChecksNowEndingTheHold) {
   make();

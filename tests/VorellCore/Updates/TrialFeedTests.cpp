@@ -37,14 +37,15 @@ TEST(TrialFeedTest, FillsEveryPlaceholderEscapedInOnePass) {
   const std::optional<QString> feed = TrialFeed::render(entry, sampleItem());
 
   ASSERT_TRUE(feed.has_value());
-  EXPECT_EQ(*feed,
-            QStringLiteral(
-                "<item><title>Version 2.1 &lt;beta&gt; &amp; co</title><pubDate>Sat, 01 Mar 2025 00:00:00 +0000</pubDate>"
-                "<version>310</version><shortVersionString>2.1 &lt;beta&gt; &amp; co</shortVersionString>"
-                "<minimumSystemVersion>12.0</minimumSystemVersion>"
-                "<description>Writes &amp;lt; as it is, keeps {{DATE}} and &quot;quotes&quot; &apos;too&apos;</description>"
-                "<enclosure url=\"https://example.org/a?b=1&amp;c=2\" length=\"1048576\" "
-                "edSignature=\"c2lnbmF0dXJl+/==\"/></item>"));
+  EXPECT_EQ(
+      *feed,
+      QStringLiteral(
+          "<item><title>Version 2.1 &lt;beta&gt; &amp; co</title><pubDate>Sat, 01 Mar 2025 00:00:00 +0000</pubDate>"
+          "<version>310</version><shortVersionString>2.1 &lt;beta&gt; &amp; co</shortVersionString>"
+          "<minimumSystemVersion>12.0</minimumSystemVersion>"
+          "<description>Writes &amp;lt; as it is, keeps {{DATE}} and &quot;quotes&quot; &apos;too&apos;</description>"
+          "<enclosure url=\"https://example.org/a?b=1&amp;c=2\" length=\"1048576\" "
+          "edSignature=\"c2lnbmF0dXJl+/==\"/></item>"));
 }
 
 struct TemplateCase {
@@ -64,15 +65,15 @@ QString withVersionOnce() {
   return text.replace(text.indexOf(QStringLiteral("{{VERSION}}")), 11, QStringLiteral("1.0"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TrialFeedTemplateTest,
-    ::testing::Values(TemplateCase{"versionOnce", withVersionOnce()},
-                      TemplateCase{"versionThrice", entry + QStringLiteral("{{VERSION}}")},
-                      TemplateCase{"noSignature", QString(entry).remove(QStringLiteral("{{SIGNATURE}}"))},
-                      TemplateCase{"unknownPlaceholder", entry + QStringLiteral("{{FOO}}")},
-                      TemplateCase{"loneClosingBrace", entry + QStringLiteral("}")},
-                      TemplateCase{"loneOpeningBrace", QStringLiteral("{") + entry}),
-    VorellTest::CaseName{});
+INSTANTIATE_TEST_SUITE_P(Cases, TrialFeedTemplateTest,
+                         ::testing::Values(TemplateCase{"versionOnce", withVersionOnce()},
+                                           TemplateCase{"versionThrice", entry + QStringLiteral("{{VERSION}}")},
+                                           TemplateCase{"noSignature",
+                                                        QString(entry).remove(QStringLiteral("{{SIGNATURE}}"))},
+                                           TemplateCase{"unknownPlaceholder", entry + QStringLiteral("{{FOO}}")},
+                                           TemplateCase{"loneClosingBrace", entry + QStringLiteral("}")},
+                                           TemplateCase{"loneOpeningBrace", QStringLiteral("{") + entry}),
+                         VorellTest::CaseName{});
 
 struct DateCase {
   const char* name;
@@ -89,13 +90,13 @@ TEST_P(FeedDateTest, WritesEnglishNamesInUTC) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FeedDateTest,
-    ::testing::Values(
-        DateCase{"midnightUTC", QDateTime(QDate(2025, 3, 1), QTime(0, 0), QTimeZone::utc()),
-                 "Sat, 01 Mar 2025 00:00:00 +0000"},
-        DateCase{"otherZoneTurnedToUTC", QDateTime(QDate(2024, 12, 31), QTime(23, 30, 5), QTimeZone(-5 * 3600)),
-                 "Wed, 01 Jan 2025 04:30:05 +0000"},
-        DateCase{"sunday", QDateTime(QDate(2026, 12, 20), QTime(9, 8, 7), QTimeZone::utc()),
-                 "Sun, 20 Dec 2026 09:08:07 +0000"}),
+    ::testing::Values(DateCase{"midnightUTC", QDateTime(QDate(2025, 3, 1), QTime(0, 0), QTimeZone::utc()),
+                               "Sat, 01 Mar 2025 00:00:00 +0000"},
+                      DateCase{"otherZoneTurnedToUTC",
+                               QDateTime(QDate(2024, 12, 31), QTime(23, 30, 5), QTimeZone(-5 * 3600)),
+                               "Wed, 01 Jan 2025 04:30:05 +0000"},
+                      DateCase{"sunday", QDateTime(QDate(2026, 12, 20), QTime(9, 8, 7), QTimeZone::utc()),
+                               "Sun, 20 Dec 2026 09:08:07 +0000"}),
     VorellTest::CaseName{});
 
 QByteArray fromHex(const char* hex) {
@@ -105,7 +106,8 @@ QByteArray fromHex(const char* hex) {
 // The first test vector of RFC 8032: its key, and its signature of the empty message.
 const QByteArray rfcPrivateKey = fromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
 const QByteArray rfcEmptySignature = fromHex(
-    "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b");
+    "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe2465"
+    "5141438e7a100b");
 
 TEST(TrialFeedTest, PublicKeyTextIsTheRawKeyInBase64) {
   EXPECT_EQ(TrialFeed::publicKeyText(rfcPrivateKey), QStringLiteral("11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo="));
@@ -136,8 +138,8 @@ TEST(TrialFeedTest, SignatureInTheCommentVerifiesWithTheKeysPublicHalf) {
   std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(made, &EVP_PKEY_free);
   QByteArray privateKey(32, '\0');
   size_t privateLength = 32;
-  ASSERT_EQ(EVP_PKEY_get_raw_private_key(key.get(), reinterpret_cast<unsigned char*>(privateKey.data()), &privateLength),
-            1);
+  ASSERT_EQ(
+      EVP_PKEY_get_raw_private_key(key.get(), reinterpret_cast<unsigned char*>(privateKey.data()), &privateLength), 1);
   QByteArray archive(100000, '\0');
   for (qsizetype index = 0; index < archive.size(); ++index) archive[index] = static_cast<char>(index * 7 + 3);
 
@@ -156,9 +158,11 @@ TEST(TrialFeedTest, SignatureInTheCommentVerifiesWithTheKeysPublicHalf) {
   const QByteArray signatureText = lines[1].sliced(13);
   EXPECT_EQ(signatureText.size(), 88);
   const QByteArray signature = QByteArray::fromBase64(signatureText);
-  const QByteArray publicKey = QByteArray::fromBase64(TrialFeed::publicKeyText(privateKey).value_or(QString()).toLatin1());
+  const QByteArray publicKey =
+      QByteArray::fromBase64(TrialFeed::publicKeyText(privateKey).value_or(QString()).toLatin1());
   std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> checker(
-      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(publicKey.constData()),
+      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                  reinterpret_cast<const unsigned char*>(publicKey.constData()),
                                   static_cast<size_t>(publicKey.size())),
       &EVP_PKEY_free);
   ASSERT_TRUE(checker);
@@ -166,7 +170,8 @@ TEST(TrialFeedTest, SignatureInTheCommentVerifiesWithTheKeysPublicHalf) {
   ASSERT_EQ(EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, checker.get()), 1);
   const auto verify = [&](const QByteArray& message) {
     return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                            static_cast<size_t>(signature.size()), reinterpret_cast<const unsigned char*>(message.constData()),
+                            static_cast<size_t>(signature.size()),
+                            reinterpret_cast<const unsigned char*>(message.constData()),
                             static_cast<size_t>(message.size()));
   };
   EXPECT_EQ(verify(archive), 1);

@@ -132,12 +132,24 @@ TEST_P(UpdateHeldBackTest, HoldsADayAndMovesOnWhenDue) {
 
   for (const auto& [step, at] : row.steps) {
     switch (step) {
-      case HoldStep::hold: answers.push_back(held.hold(at)); break;
-      case HoldStep::releaseFitting: answers.push_back(held.release(true, false)); break;
-      case HoldStep::releaseUnfit: answers.push_back(held.release(false, false)); break;
-      case HoldStep::releaseVetoed: answers.push_back(held.release(true, true)); break;
-      case HoldStep::dueFree: answers.push_back(held.isDue(at, false)); break;
-      case HoldStep::dueCapturing: answers.push_back(held.isDue(at, true)); break;
+      case HoldStep::hold:
+        answers.push_back(held.hold(at));
+        break;
+      case HoldStep::releaseFitting:
+        answers.push_back(held.release(true, false));
+        break;
+      case HoldStep::releaseUnfit:
+        answers.push_back(held.release(false, false));
+        break;
+      case HoldStep::releaseVetoed:
+        answers.push_back(held.release(true, true));
+        break;
+      case HoldStep::dueFree:
+        answers.push_back(held.isDue(at, false));
+        break;
+      case HoldStep::dueCapturing:
+        answers.push_back(held.isDue(at, true));
+        break;
       case HoldStep::clear:
         held.clear();
         answers.push_back(true);
@@ -155,14 +167,11 @@ constexpr double day = UpdateHeldBack::holdTime;
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpdateHeldBackTest,
     ::testing::Values(
-        HeldBackCase{"holdTwiceKeepsFirstDue", {{HoldStep::hold, 100}, {HoldStep::hold, 500}}, {true, false}, true,
-                     100 + day},
+        HeldBackCase{
+            "holdTwiceKeepsFirstDue", {{HoldStep::hold, 100}, {HoldStep::hold, 500}}, {true, false}, true, 100 + day},
         HeldBackCase{"dueExactlyAtDueAt", {{HoldStep::hold, 0}, {HoldStep::dueFree, day}}, {true, true}, true, 2 * day},
-        HeldBackCase{"notDueJustBefore",
-                     {{HoldStep::hold, 0}, {HoldStep::dueFree, day - 0.001}},
-                     {true, false},
-                     true,
-                     day},
+        HeldBackCase{
+            "notDueJustBefore", {{HoldStep::hold, 0}, {HoldStep::dueFree, day - 0.001}}, {true, false}, true, day},
         HeldBackCase{"dueWhileCapturingIsSilentButMovesOn",
                      {{HoldStep::hold, 0}, {HoldStep::dueCapturing, day + 5}},
                      {true, false},
@@ -180,8 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {true, true, true},
                      true,
                      7 + day},
-        HeldBackCase{"clearEndsTheHold", {{HoldStep::hold, 0}, {HoldStep::clear, 0}}, {true, true}, false,
-                     std::nullopt}),
+        HeldBackCase{
+            "clearEndsTheHold", {{HoldStep::hold, 0}, {HoldStep::clear, 0}}, {true, true}, false, std::nullopt}),
     VorellTest::CaseName{});
 
 enum class ForwardStep { askWhileActive, askWhileAway, clearAway };
@@ -204,9 +213,15 @@ TEST_P(OwnComingForwardTest, NotesAskingAndLeavingAndTellsItsOwn) {
 
   for (const auto& [step, at] : row.steps) {
     switch (step) {
-      case ForwardStep::askWhileActive: record.noteAsked(true, at); break;
-      case ForwardStep::askWhileAway: record.noteAsked(false, at); break;
-      case ForwardStep::clearAway: record.clearAway(); break;
+      case ForwardStep::askWhileActive:
+        record.noteAsked(true, at);
+        break;
+      case ForwardStep::askWhileAway:
+        record.noteAsked(false, at);
+        break;
+      case ForwardStep::clearAway:
+        record.clearAway();
+        break;
     }
   }
 
