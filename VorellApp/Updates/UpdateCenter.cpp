@@ -71,15 +71,20 @@ std::unique_ptr<UpdateCenter> UpdateCenter::make(const std::optional<UpdateBundl
   center->watch->changed = std::move(callbacks.changed);
   center->reminders->isWelcoming = std::move(callbacks.isWelcoming);
 
-  // Only the key's presence decides whether there is an updater; one that cannot check a
-  // signature would accept nothing, so it is refused before the updater starts.
-  const std::optional<QString> keyFault = UpdateSigningKey::fault(*bundle->publicKey);
+  // Only the key's presence decides whether there is an updater; but one whose key cannot check
+  // a signature would refuse every update, so it is not started.
+  if (const std::optional<QString> keyFault = UpdateSigningKey::fault(*bundle->publicKey)) {
+    logError(("Updates could not be started: " + *keyFault).toStdString());
+    return center;
+  }
+  if (!making.standardWindows || !making.updater) {
+    logError("Updates could not be started: this build has no updater");
+    return center;
+  }
   center->windows = std::make_shared<UpdateWindows>(making.standardWindows(center->reminders));
   center->updater = making.updater(center->windows, center->watch);
   center->updater->setRequestHeaders(requestHeaders());
-  if (keyFault) {
-    logError(("Updates could not be started: " + *keyFault).toStdString());
-  } else if (const std::optional<VorellPlatform::UpdateError> error = center->updater->start()) {
+  if (const std::optional<VorellPlatform::UpdateError> error = center->updater->start()) {
     logError(("Updates could not be started: " + error->description).toStdString());
   } else {
     center->started = true;

@@ -183,6 +183,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateCenterStartTest,
                                                           "Updates could not be started: no feed reachable", 1}),
                          VorellTest::CaseName{});
 
+TEST(UpdateCenterBuildTest, AKeyWithoutAnUpdaterInTheBuildLogsOneLine) {
+  VorellTest::LogWatch log;
+
+  const auto center = UpdateCenter::make(UpdateBundle{goodKey, std::nullopt, QStringLiteral("2.0")}, {}, {});
+
+  EXPECT_FALSE(center->isReady());
+  const std::vector<std::string> lines = log.newLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("Updates could not be started: this build has no updater"), std::string::npos) << lines[0];
+}
+
 TEST_F(UpdateCenterTest, StartsWithEnglishRequestsAndChecksNowEndingTheHold) {
   make();
   scheduledUpdateFound();
