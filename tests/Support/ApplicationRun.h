@@ -43,6 +43,7 @@ public:
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), at("config"));
     environment.insert(QStringLiteral("XDG_STATE_HOME"), at("state"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), at("data"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), at("cache"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), at("runtime"));
     // The calling program may run offscreen; the application takes the display when there is one.
     if (environment.contains(QStringLiteral("DISPLAY"))) {
