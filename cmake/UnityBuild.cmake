@@ -61,6 +61,7 @@ set(VORELL_UNITY_ALONE
   tests/VorellCore/Capture/SelectionMathTests.cpp
   tests/VorellCore/Capture/WindowHitTesterTests.cpp
   tests/VorellCore/Document/HeldCaptureFilesTests.cpp
+  tests/VorellCore/KeyComboTests.cpp
   tests/VorellCore/Marks/AnnotationTests.cpp
   tests/VorellCore/Marks/ColorPaletteTests.cpp
   tests/VorellCore/Marks/CroppingTests.cpp

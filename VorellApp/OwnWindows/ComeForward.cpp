@@ -34,7 +34,7 @@ void watchLeavingActive() {
   if (watching) return;
   watching = true;
   QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, qGuiApp, [](Qt::ApplicationState state) {
-    if (state != Qt::ApplicationActive) record().noteLeftActive();
+    if (state != Qt::ApplicationActive) record().clearAway();
   });
 }
 
@@ -44,7 +44,7 @@ void comeForward() {
   if (qGuiApp == nullptr) return;
   watchLeavingActive();
   const bool wasActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
-  record().noteRequest(wasActive, OwnComingForward::Clock::now());
+  record().noteAsked(wasActive, OwnComingForward::clockNow());
 
   if (QWindow* window = windowToActivate()) {
     window->raise();

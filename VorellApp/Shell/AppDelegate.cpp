@@ -15,6 +15,7 @@
 #include "VorellCore/Interface/OwnPanels.h"
 #include "VorellCore/Placement/LauncherPlacement.h"
 #include "VorellApp/Shell/StatusMenuController.h"
+#include "VorellApp/Updates/UpdateCenter.h"
 #include "VorellApp/Interface/Glass.h"
 #include "VorellApp/Interface/HoverTip.h"
 #include "VorellCore/Shell/SystemLanguageList.h"
@@ -185,6 +186,53 @@ void AppDelegate::applySettings() {
   // A changed combination is grabbed at once and the one it replaced let go.
   globalShortcuts_.followSettings();
   if (statusMenu_) statusMenu_->panel().refreshButtons();
+  followAutomaticChecks();
+}
+
+UpdateCenter& AppDelegate::updates() {
+  if (updates_) return *updates_;
+  QPointer<AppDelegate> self(this);
+  // Beside the bar while it shows, else at the top of the screen under the pointer.
+  const auto noticePlace = [self] {
+    if (!self || !self->launcher_ || !self->launcher_->isShown() || !self->launcher_->panel())
+      return MessagePlace::top();
+    return MessagePlace::by(currentPlacementScreens().toPlacement(QRectF(self->launcher_->panel()->frameGeometry())));
+  };
+  UpdateCenter::Callbacks callbacks;
+  callbacks.sayWaiting = [noticePlace] {
+    showNotice(phrase(u"Vorell 有新版可以看了：設定 › 疑難排解 › 看更新內容…",
+                      u"A new Vorell version is ready to look at: Settings › Help › See What's New…",
+                      currentInterfaceLanguage()),
+               NoticeKind::info, noticePlace(), 8);
+  };
+  callbacks.sayLooking = [noticePlace] {
+    showNotice(
+        phrase(u"Vorell 正在看有沒有新版，請稍候再按一次。",
+               u"Vorell is already looking for a new version. Try again in a moment.", currentInterfaceLanguage()),
+        NoticeKind::info, noticePlace(), 4);
+  };
+  callbacks.changed = [self] {
+    if (self) self->parts_->refreshSettingsPane();
+  };
+  callbacks.isCapturing = [self] {
+    if (!self) return false;
+    const CommandState state = self->parts_->commandState();
+    return state.captureBusy || state.recordingHeld || state.recordingChoosesArea;
+  };
+  callbacks.isWelcoming = [self] {
+    return self && self->welcome_ && self->welcome_->window() && self->welcome_->window()->isVisible();
+  };
+  // The signed updater itself is not part of this build yet.
+  updates_ = UpdateCenter::make(UpdateCenter::builtBundle(), std::move(callbacks), VorellPlatform::UpdaterMaking{});
+  followAutomaticChecks();
+  return *updates_;
+}
+
+void AppDelegate::followAutomaticChecks() {
+  if (!updates_ || !updates_->updater) return;
+  if (updates_->updater->automaticallyChecksForUpdates() != settings_.checksForUpdates()) {
+    updates_->updater->setAutomaticallyChecksForUpdates(settings_.checksForUpdates());
+  }
 }
 
 void AppDelegate::followCapturesFolder() {

@@ -34,6 +34,7 @@ namespace Vorell {
 class BarPlacement;
 class LauncherBar;
 class StatusMenuController;
+class UpdateCenter;
 class WelcomeWindowController;
 struct MainMenuActions;
 
@@ -190,6 +191,12 @@ public:
   // What the main menu's own items do.
   MainMenuActions mainMenuActions();
 
+  // --- Updates ----------------------------------------------------------------------------
+  // Made at launch, or on first use; without an update key it has no updater.
+  UpdateCenter& updates();
+  // Keeps the updater's automatic checks equal to the setting.
+  void followAutomaticChecks();
+
   // --- The welcome --------------------------------------------------------------------------
   // Made on first use, wired to the bar, the tray, the captures and the interface.
   WelcomeWindowController& welcome();
@@ -247,6 +254,8 @@ private:
   std::unique_ptr<BarPlacement> barPlacement_;
   // Last: the parts register keys in `hotkeys_` and go before it.
   std::unique_ptr<CommandParts> parts_;
+  // After the parts, which its callbacks ask.
+  std::unique_ptr<UpdateCenter> updates_;
 };
 
 }  // namespace Vorell

@@ -9,6 +9,7 @@
 #include "VorellApp/Interface/ModalRun.h"
 #include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Library/LibraryWindowController.h"
+#include "VorellApp/Updates/UpdateCenter.h"
 #include "VorellApp/Recording/RecordingCoordinator.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellApp/Shell/AppDelegate.h"
@@ -307,6 +308,16 @@ SettingsWindowController& AppParts::settingsWindow() {
     };
     settingsWindow_->onShowWelcome = [delegate] {
       if (delegate) delegate->showWelcome(Welcome::Page::hello);
+    };
+    settingsWindow_->updatesAvailable = [delegate] { return delegate && delegate->updates().isReady(); };
+    settingsWindow_->updateKnown = [delegate]() -> std::optional<std::string> {
+      if (!delegate) return std::nullopt;
+      const std::optional<QString>& version = delegate->updates().watch->known.version;
+      if (!version) return std::nullopt;
+      return version->toStdString();
+    };
+    settingsWindow_->onCheckForUpdates = [delegate] {
+      if (delegate) delegate->updates().checkNow();
     };
   }
   return *settingsWindow_;

@@ -33,6 +33,7 @@ void LaunchSteps::run() {
   makeMenus();
   openBar();
   delegate_.globalShortcuts().registerAll();
+  delegate_.updates();
   openWelcome();
   prepareEditorAhead();
 }

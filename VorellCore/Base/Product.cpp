@@ -23,6 +23,14 @@ const QUrl& termsPage() {
   return url;
 }
 
+std::string updatePublicKey() {
+  return VORELL_UPDATE_PUBLIC_KEY;
+}
+
+std::string updateFeed() {
+  return VORELL_UPDATE_FEED;
+}
+
 std::string ownershipLine() {
   return VORELL_OWNERSHIP_LINE;
 }

@@ -24,6 +24,10 @@ std::string ownershipLine();
 std::string supportAddress();
 std::vector<std::string> earlierBundleIdentifiers();
 std::vector<std::string> earlierLowercaseNames();
+// The built-in update-signing public key (base64; empty when the build ships no updates) and
+// the feed address; both are build settings.
+std::string updatePublicKey();
+std::string updateFeed();
 
 // The version as shown: "1.2 (34)", with an en dash for a missing build number;
 // empty for a development build without a version.

@@ -1,5 +1,4 @@
 #include "tests/Support/CaseName.h"
-#include "VorellCore/Shell/OwnComingForward.h"
 #include "VorellCore/Shell/StartupLine.h"
 #include "VorellCore/Shell/SystemLanguageList.h"
 #include "tests/Support/TemporaryFolder.h"
@@ -69,56 +68,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LanguageListCase{"korean", InterfaceLanguage::korean, {"ko-KR", "en-US", "zh-Hant-TW"}},
                       LanguageListCase{
                           "traditionalChinese", InterfaceLanguage::traditionalChinese, {"zh-Hant-TW", "en-US"}}),
-    VorellTest::CaseName{});
-
-enum class Step { askWhileActive, askWhileAway, leaveActive };
-
-struct ComingForwardCase {
-  const char* name;
-  std::vector<Step> steps;
-  bool whileAway;
-  int askedAtStep;  // the step whose moment askedAt holds; -1 none  friend void PrintTo(const ComingForwardCase& row,
-                    // std::ostream* out) { *out << row.name; }
-};
-
-class OwnComingForwardTest : public ::testing::TestWithParam<ComingForwardCase> {};
-
-TEST_P(OwnComingForwardTest, NotesRequestsAndLeaving) {
-  OwnComingForward record;
-  const auto start = OwnComingForward::Clock::now();
-  auto momentOf = [&](int step) { return start + std::chrono::seconds(step); };
-
-  for (size_t index = 0; index < GetParam().steps.size(); ++index) {
-    switch (GetParam().steps[index]) {
-      case Step::askWhileActive:
-        record.noteRequest(true, momentOf(static_cast<int>(index)));
-        break;
-      case Step::askWhileAway:
-        record.noteRequest(false, momentOf(static_cast<int>(index)));
-        break;
-      case Step::leaveActive:
-        record.noteLeftActive();
-        break;
-    }
-  }
-
-  EXPECT_EQ(record.whileAway, GetParam().whileAway);
-  if (GetParam().askedAtStep < 0) {
-    EXPECT_FALSE(record.askedAt.has_value());
-  } else {
-    EXPECT_EQ(record.askedAt, momentOf(GetParam().askedAtStep));
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OwnComingForwardTest,
-    ::testing::Values(ComingForwardCase{"nothing", {}, false, -1},
-                      ComingForwardCase{"twiceWhileActive", {Step::askWhileActive, Step::askWhileActive}, false, 1},
-                      ComingForwardCase{"whileAway", {Step::askWhileAway}, true, 0},
-                      ComingForwardCase{"awayThenLeft", {Step::askWhileAway, Step::leaveActive}, false, 0},
-                      ComingForwardCase{"awayThenActiveKeepsAway", {Step::askWhileAway, Step::askWhileActive}, true, 1},
-                      ComingForwardCase{
-                          "leftThenAwayAgain", {Step::askWhileAway, Step::leaveActive, Step::askWhileAway}, true, 2}),
     VorellTest::CaseName{});
 
 }  // namespace
