@@ -12,6 +12,7 @@
 #include "VorellApp/Shell/AppDelegate.h"
 #include "VorellApp/Shell/InstanceLock.h"
 #include "VorellCore/Shell/SystemLanguageList.h"
+#include "VorellCore/Library/Thumbnails.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -23,6 +24,7 @@
 
 #include "VorellPlatform/Appearance/DesktopAppearanceWatcher.h"
 #include "VorellPlatform/Instance/RunningCopyListener.h"
+#include "VorellPlatform/Media/VideoThumbnail.h"
 #include "VorellPlatform/Process/FreeMemory.h"
 #include "VorellPlatform/Process/OpenFileLimit.h"
 #include "VorellPlatform/Process/QuitSignals.h"
@@ -90,6 +92,10 @@ int main(int argc, char** argv) {
   });
   // Picture documents tell of refused or held changes through the same notices.
   EditorNotice::setShower(showEditorNotice);
+  // Video tiles show the first frame as cut, drawn by the media layer.
+  Thumbnails::shared().setVideoRenderer([](const std::filesystem::path& media, double size, double scale) {
+    return VorellPlatform::VideoThumbnail::render(media, size, scale);
+  });
   installStandardTexts(application, language);
   // Open windows follow the desktop turning light or dark, or asking for more contrast.
   VorellPlatform::DesktopAppearanceWatcher appearanceWatcher;

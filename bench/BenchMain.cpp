@@ -4,9 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
-// Images, fonts and offscreen widgets such as the overlay need a Qt application; no display is needed.
+// Images, fonts and widgets need a Qt application. The benchmarks about the display run on the X
+// server when there is one, as the program does; the others need none.
 int main(int argc, char** argv) {
+#ifdef VORELL_BENCHMARKS_ON_DISPLAY
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#else
   qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -4,6 +4,7 @@
 #ifdef VORELL_APP_PROGRAM
 
 #include "tests/Support/ApplicationRun.h"
+#include "tests/Support/BenchmarkGoal.h"
 #include "tests/Support/BenchmarkTiming.h"
 #include "VorellApp/Capture/OverlayKeys.h"
 #include "VorellCore/Keys/KeyCombo.h"
@@ -272,10 +273,11 @@ std::size_t countOf(const std::string& text, const std::string& part) {
 // opening them.
 class CapturingProgram {
 public:
-  CapturingProgram() : captures_(run_.folder() / "captures") {
+  explicit CapturingProgram(Vorell::AfterCapture after = Vorell::AfterCapture::nothing)
+      : captures_(run_.folder() / "captures"), after_(after) {
     Vorell::SettingsStore settings(std::make_shared<Vorell::Defaults>(run_.settingsFolder(), "app.vorell.Vorell"));
     settings.setCapturesFolder(captures_);
-    settings.setAfterCapture(Vorell::AfterCapture::nothing);
+    settings.setAfterCapture(after);
     settings.setLogsDetails(true);
     combo_ = settings.shortcut(Vorell::ShortcutAction::imageCapture);
   }
@@ -326,7 +328,11 @@ public:
 private:
   std::variant<Capture, std::string> captureOnce(X11TestClient& user, const Backdrop& backdrop, int width, int height) {
     const bool wholeScreen = width == backdrop.width() && height == backdrop.height();
-    for (const auto& file : filesIn(captures_)) std::filesystem::remove(file);
+    // With the editor on, captures pile up as a user's do; without, only the newest counts.
+    if (after_ == Vorell::AfterCapture::nothing) {
+      for (const auto& file : filesIn(captures_)) std::filesystem::remove(file);
+    }
+    const std::size_t before = picturesIn(captures_).size();
     Pointer::moveTo(user, 0, 0);
     Capture capture;
     capture.pressed = Clock::now();
@@ -345,19 +351,26 @@ private:
       Pointer::release(user);
     }
     capture.chosen = Clock::now();
-    if (!poll([&] { return !picturesIn(captures_).empty(); })) return "no PNG was written";
+    if (!poll([&] { return picturesIn(captures_).size() > before; })) return "no PNG was written";
     capture.written = Clock::now();
     capture.processorAtWritten = processorNow();
-    const QImage picture(QString::fromStdString(picturesIn(captures_).front().string()), "PNG");
+    auto pictures = picturesIn(captures_);
+    std::ranges::sort(pictures, {}, [](const auto& file) { return std::filesystem::last_write_time(file); });
+    const QImage picture(QString::fromStdString(pictures.back().string()), "PNG");
     if (picture.width() != width || picture.height() != height) return "the PNG is not the chosen area";
     ++written_;
     poll([&] { return countOf(run_.log(), "Captured") >= written_; });
+    if (after_ == Vorell::AfterCapture::editor &&
+        !poll([&] { return countOf(run_.log(), " on show with ") >= written_; })) {
+      return "the editor did not show the capture";
+    }
     poll([] { return false; }, 2500);
     return capture;
   }
 
   ApplicationRun run_;
   std::filesystem::path captures_;
+  Vorell::AfterCapture after_;
   Vorell::KeyCombo combo_;
   QProcess process_;
   std::size_t written_ = 0;
@@ -401,6 +414,48 @@ void BM_CaptureByShortcutToPng(benchmark::State& state) {
   state.counters["choice_to_png_ms"] = releaseMilliseconds / iterations;
   const bool wholeScreen = width == backdrop->width() && height == backdrop->height();
   state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + (wholeScreen ? " (F)" : " (drag)"));
+}
+
+// What the program holds resident as a user leaves it, each figure ten seconds after the last
+// thing done: idle after its start, before the editor was ever shown, then after 10 and after 70
+// whole-screen captures that each open in the editor. Goals: at most 60 MB idle, at most 120 MB
+// with the editor open, and as much after 70 captures as after 10 (within 4 MB).
+void BM_ResidentWithTheEditor(benchmark::State& state) {
+  const auto stage = stageFor(state);
+  if (!stage) return;
+  const auto& [width, height, user, backdrop] = *stage;
+  if (backdrop->width() != width || backdrop->height() != height) {
+    state.SkipWithError("the screen is not of the size asked for");
+    return;
+  }
+  CapturingProgram program(Vorell::AfterCapture::editor);
+  if (!program.start(state)) return;
+  poll([] { return false; }, 10000);
+  const double idle = residentMegabytes(program.pid());
+  double afterTen = 0;
+  int taken = 0;
+  for (auto _ : state) {
+    const auto capture = program.capture(state, *user, *backdrop, width, height);
+    if (!capture) return;
+    state.SetIterationTime(millisecondsBetween(capture->pressed, capture->written) / 1000);
+    if (++taken == 10) {
+      poll([] { return false; }, 10000);
+      afterTen = residentMegabytes(program.pid());
+    }
+  }
+  poll([] { return false; }, 10000);
+  const double afterAll = residentMegabytes(program.pid());
+  state.counters["idle_mb"] = idle;
+  state.counters["after_10_mb"] = afterTen;
+  state.counters["after_all_mb"] = afterAll;
+  state.SetLabel(std::to_string(taken) + " captures of " + std::to_string(width) + "x" + std::to_string(height));
+  if (idle > 60) {
+    VorellTest::missGoal(state, "idle before the editor: " + std::to_string(idle) + " MB");
+  } else if (std::max(afterTen, afterAll) > 120) {
+    VorellTest::missGoal(state, "with the editor: " + std::to_string(std::max(afterTen, afterAll)) + " MB");
+  } else if (afterAll - afterTen > 4) {
+    VorellTest::missGoal(state, "grew by " + std::to_string(afterAll - afterTen) + " MB from 10 captures on");
+  }
 }
 
 // One run of an outside tool: its time from start to end, the processor time it used (all
@@ -537,6 +592,7 @@ BENCHMARK(BM_CaptureByShortcutToPng)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+BENCHMARK(BM_ResidentWithTheEditor)->Args({3840, 2160})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(70);
 BENCHMARK(BM_ImportCropToPng)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_WholeScreenBesideOtherTools)
     ->Args({1920, 1080, int(Backdrop::Kind::ramps)})

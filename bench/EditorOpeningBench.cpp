@@ -5,6 +5,7 @@
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 #include "tests/Support/PlainPicture.h"
+#include "tests/Support/PaintCounter.h"
 #include "VorellPlatform/Process/FreeMemory.h"
 #include "tests/Support/TemporaryFolder.h"
 
@@ -91,7 +92,16 @@ void BM_ShowEditorOn4KCapture(benchmark::State& state) {
     const auto start = Clock::now();
     const bool asked = center->showEditor();
     Vorell::EditorWindowController* editor = center->editor();
-    const bool shown = asked && editor && editor->canvas() && editor->window()->isVisible();
+    bool shown = asked && editor && editor->canvas() && editor->window()->isVisible();
+    // Shown is painted: the canvas has drawn the picture into the window.
+    if (shown) {
+      VorellTest::PaintCounter paints(editor->canvas());
+      const auto deadline = Clock::now() + std::chrono::seconds(20);
+      while (paints.count == 0 && Clock::now() < deadline) {
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+      }
+      shown = paints.count > 0 && editor->canvas()->pyramid().takes() > 0;
+    }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     if (!shown || editor->document()->image().size() != QSize(3840, 2160)) {
       state.SkipWithError("the editor did not show the capture");

@@ -2,6 +2,11 @@
 #include "VorellPlatform/Capture/ScreenGrabber.h"
 #include "VorellPlatform/Capture/X11Display.h"
 
+#include "tests/Support/PaintCounter.h"
+#include "tests/Support/PlainPicture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -67,16 +72,30 @@ void BM_GrabScreenPlainImage(benchmark::State& state) {
   grabArea(state, ScreenGrabber::Method::plainImage, 32767, 32767);
 }
 
-// The whole road of a screen capture: find the display, grab it, make PNG bytes.
+// The whole road of a screen capture: find the display, grab it, make PNG bytes. The screen
+// shows a picture of flat areas and lines, as a desktop does, not a black root to encode; the
+// last PNG is read back and must show it.
 void BM_ScreenToPngBytes(benchmark::State& state) {
   auto display = benchDisplay(state);
   if (!display) return;
   ScreenGrabber grabber(display);
   const auto displays = VorellPlatform::currentDisplays();
+  // The benchmarks take the X display whenever there is one, so the window below shows on it.
   if (displays.empty()) {
     state.SkipWithError("no displays");
     return;
   }
+  const QRect screen = rootArea(*display, 32767, 32767);
+  const QImage shown = VorellTest::patternPicture(screen.size());
+  VorellTest::PlainPicture backdrop(shown);
+  backdrop.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+  backdrop.setGeometry(screen);
+  VorellTest::PaintCounter paints(&backdrop);
+  backdrop.show();
+  QElapsedTimer waited;
+  waited.start();
+  while (paints.count == 0 && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  QByteArray bytes;
   for (auto _ : state) {
     auto taken = grabber.take(Vorell::CaptureTarget::display(displays.front().id), displays, true, {}, {});
     const auto* shot = std::get_if<Vorell::Screenshot>(&taken);
@@ -85,8 +104,19 @@ void BM_ScreenToPngBytes(benchmark::State& state) {
       return;
     }
     auto png = Vorell::Screenshot::pngData(shot->image, shot->scale);
+    if (const auto* encoded = std::get_if<QByteArray>(&png)) bytes = *encoded;
     benchmark::DoNotOptimize(png);
   }
+  const QImage read = QImage::fromData(bytes, "PNG").convertToFormat(QImage::Format_RGB32);
+  // One display at scale 1 under Xvfb: its frame is its pixels.
+  const QRect first = displays.front().frame.toAlignedRect();
+  bool same = read.size() == first.size();
+  for (const QPoint at :
+       {QPoint(first.width() / 4, first.height() / 4), QPoint(first.width() * 3 / 4, first.height() / 3),
+        QPoint(first.width() / 3, first.height() * 3 / 4)}) {
+    same = same && read.pixel(at) == shown.pixel(at + first.topLeft());
+  }
+  if (!same) state.SkipWithError("the PNG does not show the screen");
 }
 
 // The same road through ImageMagick, for comparison.

@@ -1,3 +1,5 @@
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Text/RecognitionLanguages.h"
 #include "VorellCore/Text/TextAssembly.h"
 #include "VorellPlatform/Text/TesseractRecognizer.h"
 #include "tests/Support/TextPage.h"
@@ -9,25 +11,40 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <variant>
 
 namespace {
 
-// The program's road: the warm reader, bands read in parallel, the lines assembled.
+// Fewer of the page's words than this read back means the reading went wrong.
+constexpr double fewestWordsFound = 0.5;
+
+// The program's road: the warm reader, bands read in parallel, the lines assembled, in the
+// languages the program reads (Traditional Chinese and English where their data is installed).
 void BM_RecogniseScreenOfText(benchmark::State& state) {
   VorellPlatform::TesseractRecognizer reader({}, static_cast<int>(state.range(0)));
-  const auto warm = reader.recognize(VorellTest::textPage().image, {"en-US"});
+  const auto languages = Vorell::RecognitionLanguages::choose(Vorell::currentInterfaceLanguage().recognitionLanguages(),
+                                                              reader.supportedLanguages());
+  const auto warm = reader.recognize(VorellTest::textPage().image, languages);
   if (!std::holds_alternative<std::vector<Vorell::TextFragment>>(warm)) {
     state.SkipWithError("the reader could not start");
     return;
   }
   QString text;
   for (auto _ : state) {
-    auto read = reader.recognize(VorellTest::textPage().image, {"en-US"});
+    auto read = reader.recognize(VorellTest::textPage().image, languages);
+    if (!std::holds_alternative<std::vector<Vorell::TextFragment>>(read)) {
+      state.SkipWithError("the page could not be read");
+      return;
+    }
     text = Vorell::TextAssembly::assemble(std::get<std::vector<Vorell::TextFragment>>(read));
     benchmark::DoNotOptimize(text);
   }
   state.counters["wordsFound"] = VorellTest::wordsFound(text);
+  std::string label;
+  for (const auto& language : languages) label += (label.empty() ? "" : "+") + language;
+  state.SetLabel(label);
+  if (VorellTest::wordsFound(text) < fewestWordsFound) state.SkipWithError("most of the page's words were not read");
 }
 BENCHMARK(BM_RecogniseScreenOfText)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -54,6 +71,7 @@ void BM_RecogniseScreenOfTextWithTheCommand(benchmark::State& state) {
     benchmark::DoNotOptimize(text);
   }
   state.counters["wordsFound"] = VorellTest::wordsFound(text);
+  if (VorellTest::wordsFound(text) < fewestWordsFound) state.SkipWithError("most of the page's words were not read");
 }
 BENCHMARK(BM_RecogniseScreenOfTextWithTheCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -2,10 +2,15 @@
 #include "VorellApp/Library/CaptureTile.h"
 #include "VorellCore/Library/PictureThumbnail.h"
 #include "VorellCore/Library/Thumbnails.h"
+#include "VorellCore/Library/ThumbnailDiskCache.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
 
+#include "tests/Support/BenchmarkGoal.h"
+#include "tests/Support/ProcessorTime.h"
 #include "tests/Support/TemporaryFolder.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -14,8 +19,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <variant>
 #include <sstream>
 
 namespace {
@@ -35,14 +44,18 @@ QImage screenLike(QSize size) {
   return picture;
 }
 
-// A folder of 5,000 1080p captures, made once: one file written, the rest linked to it.
+// A folder of 5,000 1080p captures, made once: one picture encoded, its bytes written under
+// 5,000 names, each a file of its own as captures are.
 const std::filesystem::path& capturesFolder() {
   static ScratchFolder folder;
   static const bool made = [] {
-    const auto first = folder / "capture 0.png";
-    screenLike(QSize(1920, 1080)).save(QString::fromStdString(first.string()));
-    for (int index = 1; index < 5000; ++index) {
-      std::filesystem::create_hard_link(first, folder / ("capture " + std::to_string(index) + ".png"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    screenLike(QSize(1920, 1080)).save(&buffer, "PNG");
+    for (int index = 0; index < 5000; ++index) {
+      std::ofstream(folder / ("capture " + std::to_string(index) + ".png"), std::ios::binary)
+          .write(bytes.constData(), bytes.size());
     }
     return true;
   }();
@@ -50,13 +63,13 @@ const std::filesystem::path& capturesFolder() {
   return folder.path();
 }
 
-std::vector<Vorell::CaptureItem> captureItems() {
-  std::vector<Vorell::CaptureItem> items;
-  for (int index = 0; index < 5000; ++index) {
-    items.push_back(Vorell::CaptureItem{capturesFolder() / ("capture " + std::to_string(index) + ".png"),
-                                        std::chrono::system_clock::now(), Vorell::CaptureItem::Kind::image});
-  }
-  return items;
+// The captures as the program lists them; none when the listing failed.
+std::optional<std::vector<Vorell::CaptureItem>> listedCaptures() {
+  const Vorell::CaptureStore store(capturesFolder());
+  auto listed = store.items(5000);
+  auto* items = std::get_if<std::vector<Vorell::CaptureItem>>(&listed);
+  if (items == nullptr || items->size() != 5000) return std::nullopt;
+  return std::move(*items);
 }
 
 bool waitUntil(const std::function<bool()>& condition) {
@@ -70,49 +83,130 @@ bool waitUntil(const std::function<bool()>& condition) {
   return true;
 }
 
-// The library's first screen: a 1200 × 800 grid over 5,000 captures, timed until every tile
-// in view shows its picture. Each run uses a fresh service, so nothing is cached.
+// Counts the pictures made from their files.
+struct CountingRenderer {
+  std::atomic<int> made{0};
+  Vorell::Thumbnails::Renderer renderer() {
+    return [this](const std::filesystem::path& media, double size, double scale) {
+      ++made;
+      return Vorell::renderPictureThumbnail(media, size, scale);
+    };
+  }
+};
+
+enum class Cache { none, disk };
+
+// The library's first screen: the folder of 5,000 captures listed, a 1200 × 800 grid over
+// them, timed until every tile in view shows its picture. Each run uses a fresh service, as a
+// new start does: without the disk cache every picture is made from its capture; with it,
+// they were kept by an earlier start and are only read.
 void BM_FirstScreenOfThumbnails(benchmark::State& state) {
-  const auto items = captureItems();
+  const auto cache = Cache(state.range(0));
+  ScratchFolder cacheFolder;
+  const Vorell::ThumbnailDiskCache disk(cacheFolder / "thumbnails");
   std::size_t tiles = 0;
-  for (auto _ : state) {
-    Vorell::Thumbnails service(&Vorell::renderPictureThumbnail, {});
+  int made = 0;
+  auto firstScreen = [&](bool timed) {
+    const auto started = std::chrono::steady_clock::now();
+    const double processorBefore = VorellTest::processSeconds();
+    CountingRenderer renderer;
+    Vorell::Thumbnails service(renderer.renderer(), {});
+    if (cache == Cache::disk) service.setDiskCache(disk);
+    const auto items = listedCaptures();
+    if (!items) return std::string("the captures were not listed");
     Vorell::CaptureGridView grid;
     grid.setThumbnails(&service);
     grid.resize(1200, 800);
-    grid.setItems(items);
+    grid.setItems(*items);
     grid.reloadData();
     const bool done = waitUntil([&] {
       for (const auto& [index, tile] : grid.visibleTiles()) {
         if (tile->picture().isNull()) return false;
       }
-      return true;
+      return !grid.visibleTiles().empty();
     });
-    if (!done) state.SkipWithError("tiles stayed empty");
+    if (!done) return std::string("tiles stayed empty");
+    if (timed) {
+      state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+      state.counters["cpu_ms"] += (VorellTest::processSeconds() - processorBefore) * 1000;
+    }
     tiles = grid.visibleTiles().size();
+    for (const auto& [index, tile] : grid.visibleTiles()) {
+      const QSizeF shown = QSizeF(tile->picture().size()) / tile->picture().devicePixelRatio();
+      if (std::max(shown.width(), shown.height()) > Vorell::CaptureTile::thumbnailSize + 1) {
+        return std::string("a tile's picture is not of the size asked for");
+      }
+    }
+    made += timed ? renderer.made.load() : 0;
+    return std::string();
+  };
+  // A start before, untimed, keeps the pictures on disk for the start measured.
+  if (cache == Cache::disk) {
+    if (const std::string failure = firstScreen(false); !failure.empty()) {
+      state.SkipWithError(failure.c_str());
+      return;
+    }
   }
-  state.counters["tiles"] = static_cast<double>(tiles);
-}
-BENCHMARK(BM_FirstScreenOfThumbnails)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-// What the strip's 60 thumbnails hold in the cache (bytes of decoded bitmaps).
-void BM_GridMemoryWithSixtyThumbnails(benchmark::State& state) {
-  const auto items = captureItems();
-  std::int64_t bytes = 0;
   for (auto _ : state) {
-    Vorell::Thumbnails service(&Vorell::renderPictureThumbnail, {});
-    std::vector<Vorell::CaptureTile*> tiles;
+    if (const std::string failure = firstScreen(true); !failure.empty()) {
+      state.SkipWithError(failure.c_str());
+      return;
+    }
+  }
+  const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["cpu_ms"] /= runs;
+  state.counters["tiles"] = static_cast<double>(tiles);
+  state.counters["made_from_captures"] = made / runs;
+  state.SetLabel(cache == Cache::disk ? "from the disk cache" : "made from the captures");
+  if (cache == Cache::disk && made != 0) {
+    VorellTest::missGoal(state, std::to_string(made) + " pictures were made again although kept on disk");
+  } else if (cache == Cache::none && made / runs < double(tiles)) {
+    state.SkipWithError("fewer pictures were made than tiles shown");
+  }
+}
+BENCHMARK(BM_FirstScreenOfThumbnails)
+    ->Arg(int(Cache::none))
+    ->Arg(int(Cache::disk))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+
+// What the strip's 60 thumbnails hold in the cache (bytes of decoded bitmaps): within the
+// cache's bound, and each no larger than its tile asks for at the screen's scale.
+void BM_GridMemoryWithSixtyThumbnails(benchmark::State& state) {
+  const auto items = listedCaptures();
+  if (!items) {
+    state.SkipWithError("the captures were not listed");
+    return;
+  }
+  std::int64_t bytes = 0;
+  double screenScale = 1;
+  for (auto _ : state) {
+    Vorell::Thumbnails service([](const std::filesystem::path& media, double size,
+                                  double ratio) { return Vorell::renderPictureThumbnail(media, size, ratio); },
+                               {});
     Vorell::CaptureGridView grid;
     grid.setThumbnails(&service);
     grid.setMaximumColumns(2);
     grid.resize(290, 12000);
-    grid.setItems(std::vector<Vorell::CaptureItem>(items.begin(), items.begin() + 60));
+    grid.setItems(std::vector<Vorell::CaptureItem>(items->begin(), items->begin() + 60));
     grid.reloadData();
-    if (!waitUntil([&] { return service.cachedCount() == 60; })) state.SkipWithError("not all 60 were cached");
+    if (!waitUntil([&] { return service.cachedCount() == 60; })) {
+      state.SkipWithError("not all 60 were cached");
+      return;
+    }
     bytes = service.cachedBytes();
+    screenScale = grid.devicePixelRatioF();
   }
+  const double perThumbnail = static_cast<double>(bytes) / 60;
+  const double side = Vorell::CaptureTile::thumbnailSize * screenScale;
   state.counters["cached_MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
-  state.counters["per_thumbnail_KiB"] = static_cast<double>(bytes) / 60 / 1024.0;
+  state.counters["per_thumbnail_KiB"] = perThumbnail / 1024.0;
+  if (bytes > Vorell::PictureCache::mostBytes) {
+    VorellTest::missGoal(state, "the cache holds more than its bound");
+  } else if (perThumbnail > side * side * 4) {
+    VorellTest::missGoal(state, "a thumbnail holds more pixels than its tile shows at the screen's scale");
+  }
 }
 BENCHMARK(BM_GridMemoryWithSixtyThumbnails)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

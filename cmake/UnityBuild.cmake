@@ -15,9 +15,13 @@ set(VORELL_UNITY_ALONE
   VorellCore/Icons/ScissorsMark.cpp
   VorellCore/Icons/VorellIcons.cpp
   VorellPlatform/Capture/ScreenGrabber.cpp
+  bench/EditorDrawingBench.cpp
   bench/OverlayMoveBench.cpp
+  bench/ScreenGrabBench.cpp
   bench/ScreenRecorderBench.cpp
+  bench/SettingsOpeningBench.cpp
   bench/VideoExportBench.cpp
+  bench/VideoSessionBench.cpp
   tests/VorellApp/Capture/DelayedCaptureTests.cpp
   tests/VorellApp/Capture/QuickMarkupTests.cpp
   tests/VorellApp/Capture/SelectionOverlayTests.cpp
@@ -39,7 +43,9 @@ set(VORELL_UNITY_ALONE
   tests/VorellApp/Recording/RecordingRunTests.cpp
   tests/VorellApp/Recording/ScreenDrawTests.cpp
   tests/VorellApp/Recording/ScreenRecorderTests.cpp
+  tests/VorellApp/Settings/DiagnosticsArchiveTests.cpp
   tests/VorellApp/Shell/MainMenuTests.cpp
+  tests/VorellApp/Settings/SettingsPanesTests.cpp
   tests/VorellAppDisplay/Capture/OverlayOnScreenTests.cpp
   tests/VorellAppDisplay/Capture/QuickMarkupOnScreenTests.cpp
   tests/VorellAppDisplay/Capture/TextCaptureTests.cpp

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 
 #include <cmath>
@@ -24,7 +25,7 @@ CanvasView::CanvasView(std::shared_ptr<CanvasDocument> document, QWidget* parent
   setObjectName(QStringLiteral("canvasView"));
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
-  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  followOpacity();
   model_.setPasteboard(&VorellPlatform::SystemPasteboard::general());
   setMagnification(1);
 }
@@ -67,11 +68,33 @@ CanvasModel::Pointer CanvasView::pointer(const QMouseEvent& event, int clickCoun
   return pointer;
 }
 
+void CanvasView::followOpacity() {
+  // An opaque picture covers what lies below, so nothing below is painted under it first.
+  setAttribute(Qt::WA_OpaquePaintEvent, !model_.document().picture().hasAlphaChannel());
+}
+
 void CanvasView::paintEvent(QPaintEvent* event) {
+  followOpacity();
   QPainter painter(this);
-  const QRectF exposed = event->rect();
+  const QRect exposed = event->rect();
+  if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+    // The picture's last part of a pixel leaves a sliver of the canvas to fill.
+    const PictureSize size = model_.document().size();
+    const QRect covered(0, 0, static_cast<int>(std::floor(size.width * magnification_)),
+                        static_cast<int>(std::floor(size.height * magnification_)));
+    for (const QRect& uncovered : QRegion(exposed).subtracted(covered)) {
+      painter.fillRect(uncovered, palette().window());
+    }
+  }
   const QRectF exposedPoints(exposed.x() / magnification_, exposed.y() / magnification_,
                              exposed.width() / magnification_, exposed.height() / magnification_);
+  // While a mark is drawn, everything under it stays as it was.
+  if (model_.draft() && layer_.paint(model_, pyramid_, painter, visibleRegion().boundingRect(), exposed, magnification_,
+                                     devicePixelRatioF())) {
+    CanvasPainter::paintOver(model_, painter, exposedPoints, magnification_, textEditorFrame());
+    return;
+  }
+  if (!model_.draft()) layer_.clear();
   CanvasPainter::paintCanvas(model_, pyramid_, painter, exposedPoints, magnification_, devicePixelRatioF(),
                              textEditorFrame());
 }
@@ -215,6 +238,15 @@ void CanvasView::scrollTo(QPointF origin) {
 
 void CanvasView::redraw() {
   update();
+}
+
+void CanvasView::redrawPart(const PictureRect& part) {
+  const PictureRect standard = part.standardized();
+  if (part.isNull()) return;
+  // Whole pixels around the part, one more for smoothed edges.
+  const QRectF points(standard.x * magnification_, standard.y * magnification_, standard.width * magnification_,
+                      standard.height * magnification_);
+  update(points.toAlignedRect().adjusted(-1, -1, 1, 1) & rect());
 }
 
 void CanvasView::cursorMayHaveChanged() {

@@ -2,6 +2,7 @@
 
 #include "VorellApp/Editor/InlineTextView.h"
 #include "VorellCore/Canvas/CanvasHost.h"
+#include "VorellCore/Canvas/CanvasLayer.h"
 #include "VorellCore/Canvas/CanvasModel.h"
 #include "VorellCore/Canvas/PicturePyramid.h"
 
@@ -39,6 +40,8 @@ public:
   // How many times a new picture was taken for drawing; a change of marks takes none.
   std::size_t drawings() const { return pyramid_.takes(); }
   const PicturePyramid& pyramid() const { return pyramid_; }
+  // The picture with its finished marks, held while a mark is being drawn.
+  const CanvasLayer& layer() const { return layer_; }
 
   // The point of the picture under a position in the view.
   PicturePoint picturePoint(QPointF position) const;
@@ -57,6 +60,7 @@ protected:
 private:
   CanvasModel::Pointer pointer(const QMouseEvent& event, int clickCount) const;
   QAbstractScrollArea* scrollArea() const;
+  void followOpacity();
   void updateCursorAt(PicturePoint point);
   void placeTextEditor();
 
@@ -65,6 +69,7 @@ private:
   std::optional<QPointF> scrollOrigin() const override;
   void scrollTo(QPointF origin) override;
   void redraw() override;
+  void redrawPart(const PictureRect& part) override;
   void cursorMayHaveChanged() override;
   void settleCursor() override;
   void showPanningCursor() override;
@@ -79,6 +84,7 @@ private:
 
   double magnification_ = 1;
   PicturePyramid pyramid_;
+  CanvasLayer layer_;
   CanvasModel model_;
   PicturePoint lastPointer_;
   Qt::MouseButton otherButtonDown_ = Qt::NoButton;

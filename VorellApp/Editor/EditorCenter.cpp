@@ -195,14 +195,16 @@ void EditorCenter::prepareEditor() {
   attach(*window);
   editor_ = std::move(window);
   madeAhead_ = true;
-  if (captureWasMade_) editor_->loading().layAsideCapture();
+  // Made ahead, the window keeps only itself ready: a decoded picture nobody looks at would
+  // double what an idle program holds. The newest capture is decoded when the editor is asked for.
+  editor_->loading().layAsideCapture();
+  QThreadPool::globalInstance()->start([] { VorellPlatform::returnFreeMemory(); });
 }
 
 void EditorCenter::captureMade() {
   // Once captures are being taken, the decoded picture of a window made ahead is soon not the
   // newest, and beside the capture on the clipboard it would double what the program holds.
   // Until it is first shown, such a window keeps only itself ready and then opens the newest.
-  captureWasMade_ = true;
   if (editor_ && madeAhead_ && !isOpen_) editor_->loading().layAsideCapture();
 }
 

@@ -117,7 +117,6 @@ private:
   bool isOpen_ = false;
   // The window was made ahead and has not been shown since.
   bool madeAhead_ = false;
-  bool captureWasMade_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace Vorell {
 
 SoftBackdrop::SoftBackdrop(QWidget* parent) : QWidget(parent) {
@@ -19,8 +21,22 @@ bool SoftBackdrop::drawsDark() {
   return appearance == StandardAppearance::dark || appearance == StandardAppearance::darkHighContrast;
 }
 
+void SoftBackdrop::setOpacity(double opacity) {
+  const double kept = std::clamp(opacity, 0.0, 1.0);
+  if (kept == opacity_) return;
+  opacity_ = kept;
+  update();
+}
+
 void SoftBackdrop::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  if (opacity_ < 1) {
+    // What lay under it in a see-through window must not show through the faded colours.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setOpacity(opacity_);
+  }
   const QRectF bounds = rect();
   const bool dark = drawsDark();
   const auto& hues = dark ? backdropHuesDark() : backdropHuesLight();

@@ -260,7 +260,8 @@ void CaptureTile::requestThumbnail() {
   if (!item_) return;
   cancelThumbnail();
   const std::uint64_t token = pictureRequest_;
-  const double scale = window() && window()->windowHandle() ? window()->windowHandle()->devicePixelRatio() : 2;
+  // The screen the tile shows on, or the one it will show on before its window is made.
+  const double scale = devicePixelRatioF();
   Thumbnails& service = thumbnails_ ? *thumbnails_ : Thumbnails::shared();
   std::weak_ptr<bool> alive = alive_;
   const std::filesystem::path url = item_->url;

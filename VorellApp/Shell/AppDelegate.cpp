@@ -16,9 +16,11 @@
 #include "VorellCore/Placement/LauncherPlacement.h"
 #include "VorellApp/Shell/StatusMenuController.h"
 #include "VorellApp/Interface/Glass.h"
+#include "VorellApp/Interface/HoverTip.h"
 #include "VorellCore/Shell/SystemLanguageList.h"
 #include "VorellApp/Shell/OwnWindowOrder.h"
 #include "VorellApp/OwnWindows/SettingMirrors.h"
+#include "VorellApp/Welcome/WelcomeWindowController.h"
 
 #include "VorellCore/Shell/MoveCaptureToTrash.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
@@ -64,6 +66,13 @@ AppDelegate::AppDelegate(SettingsStore& settings, std::unique_ptr<CommandParts> 
   trashMover = moveCaptureToTrash;
   playSound = [] { VorellPlatform::playCaptureSound(); };
   hasTray = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+  trayIconPlace = [this]() -> std::optional<QRectF> {
+    if (!statusMenu_ || !statusMenu_->trayIcon().isVisible()) return std::nullopt;
+    // A tray that does not tell where its icons are answers an empty rectangle.
+    const QRect place = statusMenu_->trayIcon().geometry();
+    if (place.isEmpty()) return std::nullopt;
+    return currentPlacementScreens().toPlacement(QRectF(place));
+  };
   quitParts_.openInEditor = [this](const std::filesystem::path& file) { parts_->openCapture(file); };
   // The key texts shown under the panel's buttons and the bar's tips follow the new combinations.
   globalShortcuts_.onRegistered = [this] {
@@ -72,7 +81,10 @@ AppDelegate::AppDelegate(SettingsStore& settings, std::unique_ptr<CommandParts> 
   };
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+  // Its closing would tell a delegate that is going.
+  if (welcome_) welcome_->onClosed = nullptr;
+}
 
 void AppDelegate::finishLaunching() {
   LaunchSteps(*this).run();
@@ -138,7 +150,8 @@ void AppDelegate::rebuildInterface() {
   if (statusMenu_) statusMenu_->panel().build();
   if (launcher_) launcher_->build();
   parts_->rebuildEditor();
-  // The library and the welcome rebuild here as they arrive.
+  if (welcome_) welcome_->applyInterfaceLanguage();
+  // The library rebuilds here as it arrives.
   parts_->rebuildSettingsWindow();
 }
 
@@ -154,8 +167,9 @@ void AppDelegate::applySettings() {
   if (!soundsWereOn && settings_.playsSounds() && playSound) playSound();
   capturesOwnWindowsFlag.store(settings_.capturesOwnWindows());
   setLogsDetailsFlag(settings_.logsDetails());
-  if (launcher_) {
-    launcher_->applyConcealing();
+  if (launcher_) launcher_->applyConcealing();
+  // While the welcome keeps the bar away, the bar waits for it to close.
+  if (launcher_ && !launcherAwayForWelcome_) {
     const bool wanted = settings_.showsLauncher() || barShowsAsTheWayIn_;
     if (launcher_->isShown() != wanted) {
       if (wanted && !launcherIsAside_) {
@@ -267,6 +281,7 @@ void AppDelegate::chooseCaptureToOpen() {
 }
 
 void AppDelegate::toggleLauncher() {
+  launcherAwayForWelcome_ = false;
   parts_->toggleLauncher();
 }
 
@@ -282,6 +297,8 @@ void AppDelegate::showLibrary() {
 void AppDelegate::busyChanged() {
   const CommandState state = parts_->commandState();
   if (!state.captureBusy && state.recordingIdle()) {
+    // A capture tried from the welcome that ended without a picture is forgotten.
+    welcomeTrial_.drop();
     aside_.bringBack();
     offerAccessibility();
     if (launcherIsAside_ && settings_.showsLauncher() && launcher_) launcher_->setShown(true);
@@ -306,6 +323,11 @@ void AppDelegate::captureBusyChanged() {
 
 void AppDelegate::captureMade() {
   if (playSound) playSound();
+  // The capture the welcome asked for is made: the welcome is over, without its ending.
+  if (welcomeTrial_.end()) {
+    settings_.setWelcomeReached(Welcome::finished);
+    if (welcome_ && welcome_->window()) welcome_->closeQuietly();
+  }
 }
 
 void AppDelegate::imageSaved(const std::filesystem::path& file) {
@@ -378,6 +400,89 @@ void AppDelegate::answerAnotherLaunch() {
   showBarAsTheWayIn();
 }
 
+// --- The welcome ------------------------------------------------------------------------------
+
+WelcomeWindowController& AppDelegate::welcome() {
+  if (welcome_) return *welcome_;
+  welcome_ = std::make_unique<WelcomeWindowController>(settings_);
+  QPointer<AppDelegate> self(this);
+  welcome_->capturesFolder = [self] {
+    if (!self) return CaptureStore::defaultFolder();
+    return self->settings_.capturesFolder().value_or(CaptureStore::defaultFolder());
+  };
+  welcome_->onTryCapture = [self] {
+    if (!self) return;
+    self->runImageCapture(false);
+    // Only a capture that really started counts.
+    self->welcomeTrial_.underWay = self->parts_->commandState().captureBusy;
+  };
+  welcome_->landing = [self]() -> std::optional<WelcomeLanding> {
+    if (!self) return std::nullopt;
+    return self->welcomeLanding();
+  };
+  welcome_->onClosed = [self] {
+    if (self) self->welcomeClosed();
+  };
+  welcome_->onLanguageChosen = [self] {
+    if (self) self->rebuildInterface();
+  };
+  welcome_->onWindowMade = [self](QWidget& window) {
+    if (self) installMenuKeys(&window, self->settings_, self->mainMenuActions());
+  };
+  return *welcome_;
+}
+
+void AppDelegate::showWelcome(Welcome::Page page) {
+  if (!welcome_ || !welcome_->window()) welcomeIsTheFirst_ = false;
+  if (launcher_ && launcher_->isShown()) {
+    HoverTip::shared().hide();
+    launcher_->setShown(false);
+    launcherAwayForWelcome_ = true;
+  }
+  welcome().show(page);
+}
+
+std::optional<WelcomeLanding> AppDelegate::welcomeLanding() {
+  if (settings_.showsLauncher()) {
+    if (welcomeIsTheFirst_ && launcherAwayForWelcome_) settings_.setLauncherIsFolded(true);
+    launcherAwayForWelcome_ = false;
+    const auto [handle, compact] = launcher().prepareArrival();
+    QPointer<AppDelegate> self(this);
+    return WelcomeLanding{handle, compact, [self] {
+                            if (self && self->launcher_) self->launcher_->finishArrival();
+                          }};
+  }
+  if (const auto place = trayIconPlace ? trayIconPlace() : std::nullopt) return WelcomeLanding{*place, false, [] {}};
+  return std::nullopt;
+}
+
+void AppDelegate::welcomeClosed() {
+  if (!std::exchange(launcherAwayForWelcome_, false)) {
+    welcomeIsTheFirst_ = false;
+    showBarAsTheWayIn();
+    return;
+  }
+  if (settings_.showsLauncher()) {
+    if (welcomeIsTheFirst_) settings_.setLauncherIsFolded(true);
+    const CommandState state = parts_->commandState();
+    if (state.captureBusy || !state.recordingIdle()) {
+      launcherIsAside_ = true;
+    } else {
+      launcher().setShown(true);
+    }
+  }
+  welcomeIsTheFirst_ = false;
+  showBarAsTheWayIn();
+}
+
+bool AppDelegate::isWelcoming() const {
+  return welcome_ && welcome_->window() != nullptr;
+}
+
+void AppDelegate::willTerminate() {
+  if (welcome_) welcome_->applicationWillTerminate();
+}
+
 // --- Quitting -------------------------------------------------------------------------------
 
 AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(TerminateSource source) {
@@ -420,7 +525,10 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(TerminateSou
 }
 
 void AppDelegate::terminateRequested(TerminateSource source) {
-  if (applicationShouldTerminate(source) == TerminateReply::now) terminateApplication();
+  if (applicationShouldTerminate(source) == TerminateReply::now) {
+    willTerminate();
+    terminateApplication();
+  }
 }
 
 void AppDelegate::requestQuit() {
@@ -541,6 +649,7 @@ void AppDelegate::resumeQuitWhenSettled(std::function<void(bool)> done) {
 void AppDelegate::finishQuit(bool allow) {
   quitWaiting_.close();
   if (allow) {
+    willTerminate();
     terminateApplication();
     return;
   }

@@ -13,6 +13,8 @@
 #include "VorellCore/Shell/AppTermination.h"
 #include "VorellCore/Shell/TrashFailureText.h"
 #include "VorellCore/Sidecars/CaptureItem.h"
+#include "VorellCore/Welcome/Welcome.h"
+#include "VorellApp/Welcome/WelcomeLanding.h"
 
 #include <QObject>
 
@@ -32,6 +34,7 @@ namespace Vorell {
 class BarPlacement;
 class LauncherBar;
 class StatusMenuController;
+class WelcomeWindowController;
 struct MainMenuActions;
 
 // The hub of the application: owns the long-lived parts, runs the launch steps (LaunchSteps)
@@ -186,6 +189,25 @@ public:
   bool launcherIsAside() const { return launcherIsAside_; }
   // What the main menu's own items do.
   MainMenuActions mainMenuActions();
+
+  // --- The welcome --------------------------------------------------------------------------
+  // Made on first use, wired to the bar, the tray, the captures and the interface.
+  WelcomeWindowController& welcome();
+  bool hasWelcome() const { return welcome_ != nullptr; }
+  // Shows the welcome on request (the settings' Help pane), the bar put away while it is open.
+  void showWelcome(Welcome::Page page);
+  // Where the welcome's icon lands: the bar's handle, else the tray icon, else nowhere.
+  std::optional<WelcomeLanding> welcomeLanding();
+  void welcomeClosed();
+  // While the welcome window is open the update centre keeps quiet.
+  bool isWelcoming() const;
+  // The launch's decision: the page the welcome opens at, or none.
+  std::optional<Welcome::Page> welcomeAtLaunch() const { return welcomeAtLaunch_; }
+  bool launcherAwayForWelcome() const { return launcherAwayForWelcome_; }
+  bool welcomeIsTheFirst() const { return welcomeIsTheFirst_; }
+  const Welcome::Trial& welcomeTrial() const { return welcomeTrial_; }
+  // The tray icon's place on screen (placement space), when the tray tells it; tests give their own.
+  std::function<std::optional<QRectF>()> trayIconPlace;
   // Plays the capture sound (as far as sounds are on); tests listen instead.
   std::function<void()> playSound;
 
@@ -198,6 +220,8 @@ private:
   // The parts' state with this delegate's own quit.
   CommandState commandState() const;
   void accessibilityAnswered(AccessibilityQuestion::Answer answer);
+  // The application is about to end: an open welcome keeps its page for the next launch.
+  void willTerminate();
 
   SettingsStore& settings_;
   HotkeyCenter hotkeys_;
@@ -214,6 +238,11 @@ private:
   std::unique_ptr<LauncherBar> launcher_;
   bool launcherIsAside_ = false;
   bool barShowsAsTheWayIn_ = false;
+  std::optional<Welcome::Page> welcomeAtLaunch_;
+  bool launcherAwayForWelcome_ = false;
+  bool welcomeIsTheFirst_ = false;
+  Welcome::Trial welcomeTrial_;
+  std::unique_ptr<WelcomeWindowController> welcome_;
   // After the bar, whose events it follows.
   std::unique_ptr<BarPlacement> barPlacement_;
   // Last: the parts register keys in `hotkeys_` and go before it.

@@ -289,6 +289,9 @@ SettingsWindowController& AppParts::settingsWindow() {
     settingsWindow_->onWindowMade = [delegate](QMainWindow& window) {
       if (delegate) installMainMenu(&window, delegate->settings(), delegate->mainMenuActions());
     };
+    settingsWindow_->onShowWelcome = [delegate] {
+      if (delegate) delegate->showWelcome(Welcome::Page::hello);
+    };
   }
   return *settingsWindow_;
 }

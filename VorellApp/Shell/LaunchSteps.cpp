@@ -6,6 +6,7 @@
 #include "VorellApp/Shell/LauncherBar.h"
 #include "VorellApp/Shell/MainMenu.h"
 #include "VorellApp/Shell/StatusMenuController.h"
+#include "VorellApp/Welcome/WelcomeWindowController.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Settings/DeveloperOptions.h"
 #include "VorellCore/Shell/StartupLine.h"
@@ -32,6 +33,7 @@ void LaunchSteps::run() {
   makeMenus();
   openBar();
   delegate_.globalShortcuts().registerAll();
+  openWelcome();
   prepareEditorAhead();
 }
 
@@ -91,13 +93,23 @@ void LaunchSteps::openBar() {
   launcher.onLookChanged = [delegate] {
     if (delegate) delegate->parts().refreshSettingsPane();
   };
-  // The bar at opening: no welcome window exists in this build, so the opening choice
-  // applies unless a developer option runs.
+  // The welcome at opening, or else the bar as the user chose to open it. A developer run
+  // changes neither, unless it rehearses the first run.
   SettingsStore& settings = delegate_.settings();
   const auto& arguments = commandLineArguments();
-  const bool developerRun = std::any_of(arguments.begin() + std::min<std::size_t>(1, arguments.size()), arguments.end(),
-                                        [](const std::string& argument) { return argument.starts_with("--"); });
-  if (!developerRun) {
+  const auto firstOption = arguments.begin() + std::min<std::size_t>(1, arguments.size());
+  const bool developerRun =
+      std::any_of(firstOption, arguments.end(), [](const std::string& argument) { return argument.starts_with("--"); });
+  const bool rehearsal = std::find(firstOption, arguments.end(), "--rehearse-first-run") != arguments.end();
+  delegate_.welcomeAtLaunch_.reset();
+  delegate_.welcomeIsTheFirst_ = false;
+  delegate_.launcherAwayForWelcome_ = false;
+  if (!developerRun || rehearsal) delegate_.welcomeAtLaunch_ = Welcome::pageToShow(settings.welcomeReached());
+  if (delegate_.welcomeAtLaunch_) {
+    delegate_.welcomeIsTheFirst_ = true;
+    // The bar, if it shows at all, waits until the welcome closes.
+    delegate_.launcherAwayForWelcome_ = settings.showsLauncher();
+  } else if (!developerRun) {
     switch (settings.barOnOpening()) {
       case BarOnOpening::asLeft:
         break;
@@ -110,8 +122,18 @@ void LaunchSteps::openBar() {
         break;
     }
   }
-  launcher.setShown(settings.showsLauncher());
+  launcher.setShown(settings.showsLauncher() && !delegate_.launcherAwayForWelcome_);
+  if (delegate_.welcomeAtLaunch_) return;
   delegate_.showBarAsTheWayIn();
+}
+
+void LaunchSteps::openWelcome() {
+  const auto page = delegate_.welcomeAtLaunch_;
+  if (!page) return;
+  QPointer<AppDelegate> delegate(&delegate_);
+  QTimer::singleShot(600, &delegate_, [delegate, page] {
+    if (delegate) delegate->welcome().show(*page);
+  });
 }
 
 void LaunchSteps::prepareEditorAhead() {

@@ -7,7 +7,7 @@ class AppDelegate;
 // The steps the application takes once its event loop runs, in their order: the start line in
 // the log, the settings that capturing reads without asking, the captures folder swept of what
 // a killed writer left, the main menu, the tray's menu, the bar with its watch and its opening
-// choice, the global shortcuts, and the editor made ahead of its first use. Main thread only.
+// choice or the welcome, the global shortcuts, and the editor made ahead of its first use. Main thread only.
 class LaunchSteps {
 public:
   explicit LaunchSteps(AppDelegate& delegate) : delegate_(delegate) {}
@@ -20,6 +20,8 @@ private:
   void sweepLeftovers();
   void makeMenus();
   void openBar();
+  // Opens the welcome the launch decided on, a moment after launching.
+  void openWelcome();
   void prepareEditorAhead();
 
   AppDelegate& delegate_;

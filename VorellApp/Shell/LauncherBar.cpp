@@ -34,10 +34,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Vorell {
 
@@ -644,6 +646,29 @@ QMenu* LauncherBar::makeMenu() {
     });
   }
   return menu;
+}
+
+std::pair<QRectF, bool> LauncherBar::prepareArrival() {
+  if (!panel_->isVisible()) {
+    unfoldsOnArrival_ = !settings_.launcherIsFolded() && (!isAside_ || isOpenedWhileAside_);
+    if (unfoldsOnArrival_) settings_.setLauncherIsFolded(true);
+    panel_->setWindowOpacity(0);
+    setShown(true);
+  }
+  if (QLayout* layout = panel_->layout()) layout->activate();
+  relayout();
+  const QRectF handle = placementRect(currentPlacementScreens(), puck_, puck_->rect());
+  return {handle.adjusted(1.5, 1.5, -1.5, -1.5), isCompact()};
+}
+
+void LauncherBar::finishArrival() {
+  panel_->setWindowOpacity(1);
+  glintAndRipple();
+  if (!std::exchange(unfoldsOnArrival_, false)) return;
+  QPointer<LauncherBar> bar(this);
+  QTimer::singleShot(500, this, [bar] {
+    if (bar && bar->isCompact() && bar->panel_->isVisible()) bar->toggleFolded();
+  });
 }
 
 void LauncherBar::choose(MenuChoice choice) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -78,6 +79,15 @@ public:
   QRectF openFrame();
 
   bool isCompact() const;
+
+  // The welcome's icon flies into the handle. A hidden bar comes up as its handle alone and
+  // see-through, to unfold on arrival when it was open; the answer is the handle on screen
+  // (placement space) inset by 1.5 points, and whether the bar is compact now.
+  std::pair<QRectF, bool> prepareArrival();
+  // The icon has landed: the bar shows, glints and ripples, and unfolds half a second later
+  // when it was to.
+  void finishArrival();
+  bool unfoldsOnArrival() const { return unfoldsOnArrival_; }
   bool isAside() const { return isAside_; }
   bool isOpenedWhileAside() const { return isOpenedWhileAside_; }
   bool isFolding() const { return isFolding_; }
@@ -132,6 +142,7 @@ private:
   bool isFolding_ = false;
   bool isAside_ = false;
   bool isOpenedWhileAside_ = false;
+  bool unfoldsOnArrival_ = false;
   std::optional<QSizeF> openSize_;
   QTimer foldTimer_;
   double foldStart_ = 0;

@@ -260,6 +260,27 @@ void installMainMenu(QMainWindow* window, const SettingsStore& settings, const M
 
 void installMainMenu(const SettingsStore& settings, const MainMenuActions& actions) {
   for (QMainWindow* window : ordinaryWindows()) installMainMenu(window, settings, actions);
+  // Found first: a new set of keys deletes the old one's menus, which are top-level widgets too.
+  QList<QPointer<QWidget>> withKeys;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->findChild<QMenuBar*>(QStringLiteral("MainMenu.keys"), Qt::FindDirectChildrenOnly)) withKeys << window;
+  }
+  for (const QPointer<QWidget>& window : withKeys) {
+    if (window) installMenuKeys(window, settings, actions);
+  }
+}
+
+void installMenuKeys(QWidget* window, const SettingsStore& settings, const MainMenuActions& actions) {
+  if (window == nullptr) return;
+  delete window->findChild<QMenuBar*>(QStringLiteral("MainMenu.keys"), Qt::FindDirectChildrenOnly);
+  // The bar is never shown; its items answer their keys through the window they are added to.
+  QMenuBar* bar = buildMainMenu(settings, actions);
+  bar->setObjectName(QStringLiteral("MainMenu.keys"));
+  bar->setParent(window);
+  bar->hide();
+  for (QAction* action : bar->findChildren<QAction*>()) {
+    if (!action->shortcuts().isEmpty() && !action->shortcuts().front().isEmpty()) window->addAction(action);
+  }
 }
 
 }  // namespace Vorell

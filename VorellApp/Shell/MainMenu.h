@@ -8,6 +8,7 @@
 
 class QMainWindow;
 class QMenuBar;
+class QWidget;
 
 namespace Vorell {
 
@@ -32,6 +33,10 @@ QMenuBar* buildMainMenu(const SettingsStore& settings, const MainMenuActions& ac
 void installMainMenu(const SettingsStore& settings, const MainMenuActions& actions);
 // The same for one window, as it is made.
 void installMainMenu(QMainWindow* window, const SettingsStore& settings, const MainMenuActions& actions);
+
+// A window without a menu bar of its own (the welcome) still answers the menus' keys: Ctrl+Q
+// quits there too. Called again, it takes the keys of the menus as they are now.
+void installMenuKeys(QWidget* window, const SettingsStore& settings, const MainMenuActions& actions);
 
 // The key sequence a menu shows for a combination; empty when the key has no menu
 // character. Ctrl stands for the command modifier and Super for control.

@@ -1,7 +1,10 @@
 #include "VorellCore/Canvas/CanvasModel.h"
+#include "VorellCore/Marks/AnnotationRenderer.h"
 #include "VorellCore/Marks/TextLayout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Vorell {
 
@@ -24,6 +27,48 @@ bool isRectangleLike(const Annotation::Shape& shape) {
   return std::holds_alternative<Annotation::Rectangle>(shape) || std::holds_alternative<Annotation::Ellipse>(shape) ||
          std::holds_alternative<Annotation::Blur>(shape) || std::holds_alternative<Annotation::Block>(shape) ||
          std::holds_alternative<Annotation::Highlight>(shape);
+}
+
+// Where a mark drawn before and after a change colours either; of a pen stroke that grew by a
+// point, only its last stretch.
+PictureRect changedPart(const Annotation& before, const Annotation& after) {
+  const auto* pen = std::get_if<Annotation::Pen>(&before.shape());
+  const auto* longer = std::get_if<Annotation::Pen>(&after.shape());
+  if (pen == nullptr || longer == nullptr || pen->points.size() < 2 ||
+      longer->points.size() != pen->points.size() + 1 ||
+      !std::equal(pen->points.begin(), pen->points.end(), longer->points.begin())) {
+    return AnnotationRenderer::drawnBounds(before).united(AnnotationRenderer::drawnBounds(after));
+  }
+  // A stroke of one spot draws a dot; after that, the new segment and the join before it.
+  const Annotation::Pen tail{{pen->points[pen->points.size() - 2], pen->points.back(), longer->points.back()}};
+  return AnnotationRenderer::drawnBounds(Annotation(after.id(), tail, after.style()));
+}
+
+// Where a mark colours, as parts: an empty rectangle's four sides, or everything it may colour.
+std::vector<PictureRect> drawnParts(const Annotation& mark) {
+  const PictureRect drawn = AnnotationRenderer::drawnBounds(mark);
+  const auto* rectangle = std::get_if<Annotation::Rectangle>(&mark.shape());
+  if (rectangle == nullptr) return {drawn};
+  const PictureRect box = rectangle->rect.standardized();
+  const double reach = box.minX() - drawn.minX();
+  // Sides closer than this together leave too little inside to be worth leaving out.
+  if (box.width < 4 * reach || box.height < 4 * reach) return {drawn};
+  return {{drawn.x, drawn.y, drawn.width, 2 * reach},
+          {drawn.x, box.maxY() - reach, drawn.width, 2 * reach},
+          {drawn.x, drawn.y, 2 * reach, drawn.height},
+          {box.maxX() - reach, drawn.y, 2 * reach, drawn.height}};
+}
+
+// Where two lists of the same marks differ, as drawn before and after; null when they do not.
+PictureRect changedBetween(const CanvasModel::Marks& before, const CanvasModel::Marks& after) {
+  if (before.size() != after.size()) return PictureRect{-1e9, -1e9, 2e9, 2e9};
+  PictureRect part = PictureRect::null();
+  for (std::size_t index = 0; index < before.size(); ++index) {
+    if (before[index].sharesStorageWith(after[index])) continue;
+    part = part.united(AnnotationRenderer::drawnBounds(*before[index]))
+               .united(AnnotationRenderer::drawnBounds(*after[index]));
+  }
+  return part;
 }
 
 }  // namespace
@@ -194,8 +239,16 @@ void CanvasModel::dragTo(const Pointer& pointer) {
     } else if (std::holds_alternative<Annotation::Step>(shape)) {
       changed = Annotation::Step{p};
     }
-    if (changed) draft_ = Annotation(draft_->id(), std::move(*changed), draft_->style());
-    redraw();
+    if (!changed) return;
+    const Annotation before = *draft_;
+    draft_ = Annotation(draft_->id(), std::move(*changed), draft_->style());
+    if (std::holds_alternative<Annotation::Rectangle>(draft_->shape())) {
+      // A rectangle's inside shows what was there all along; only its sides move.
+      for (const PictureRect& part : drawnParts(before)) redrawAround(part);
+      for (const PictureRect& part : drawnParts(*draft_)) redrawAround(part);
+    } else {
+      redrawAround(changedPart(before, *draft_));
+    }
   } else if (const auto* moving = std::get_if<Moving>(&*drag_)) {
     const double dx = p.x - moving->from.x;
     const double dy = p.y - moving->from.y;
@@ -209,8 +262,9 @@ void CanvasModel::dragTo(const Pointer& pointer) {
         moved.push_back(mark);
       }
     }
+    const PictureRect changedPart = changedBetween(shown_, moved);
     shown_ = std::move(moved);
-    redraw();
+    redrawAround(changedPart);
   } else if (const auto* resizing = std::get_if<Resizing>(&*drag_)) {
     Marks resized = resizing->original;
     if (selectedIDs_.size() == 1) {
@@ -218,8 +272,9 @@ void CanvasModel::dragTo(const Pointer& pointer) {
         if (mark->id() == *selectedIDs_.begin()) mark = mark->resized(resizing->handle, p);
       }
     }
+    const PictureRect changedPart = changedBetween(shown_, resized);
     shown_ = std::move(resized);
-    redraw();
+    redrawAround(changedPart);
   } else if (std::holds_alternative<Panning>(*drag_)) {
     panTo(pointer.windowPosition);
   } else if (const auto* cropResizing = std::get_if<CropResizing>(&*drag_)) {

@@ -28,6 +28,8 @@ public:
   virtual void scrollTo(QPointF /*origin*/) {}
 
   virtual void redraw() {}
+  // Only this part of the picture (picture points) shows something else now.
+  virtual void redrawPart(const PictureRect& /*part*/) { redraw(); }
   // The cursor may no longer match the tool or state.
   virtual void cursorMayHaveChanged() {}
   // The cursor for the pointer where it rests now.

@@ -47,6 +47,14 @@ void CanvasModel::redraw() {
   host_->redraw();
 }
 
+void CanvasModel::redrawAround(const PictureRect& part) {
+  if (part.isNull()) return;
+  // Handles, outlines and edit boxes reach this many screen points past a mark's drawing.
+  constexpr double guideReach = 12;
+  const double reach = guideReach * unit();
+  host_->redrawPart(part.insetBy(-reach, -reach));
+}
+
 void CanvasModel::apply(const Marks& marks) {
   apply(marks, document_->currentEdit().crop);
 }

@@ -244,6 +244,8 @@ private:
   void apply(const Marks& marks);
   void apply(const Marks& marks, const std::optional<PictureRect>& crop);
   void redraw();
+  // Redraws where marks were and are now, with their selection handles.
+  void redrawAround(const PictureRect& part);
   void startCropping(Tool previous);
   template <typename Change>
   void restyleSelection(Change change);

@@ -22,34 +22,72 @@ bool isBlur(const SharedAnnotation& mark) {
 
 void paintCanvas(const CanvasModel& canvas, PicturePyramid& picture, QPainter& painter, const QRectF& exposed,
                  double magnification, double devicePixelRatio, const std::optional<PictureRect>& textEditorFrame) {
+  paintPicture(canvas, picture, painter, exposed, magnification, devicePixelRatio);
+  paintOver(canvas, painter, exposed, magnification, textEditorFrame);
+}
+
+void paintPicture(const CanvasModel& canvas, PicturePyramid& picture, QPainter& painter, const QRectF& exposed,
+                  double magnification, double devicePixelRatio) {
   const double m = magnification > 0 ? magnification : 1;
   const PictureSize size = canvas.document().size();
   picture.update(canvas.document().picture());
   painter.save();
   painter.scale(m, m);
-  painter.setClipRect(exposed);
+  painter.setClipRect(exposed, Qt::IntersectClip);
   picture.draw(painter, QSizeF(size.width, size.height), exposed, m * devicePixelRatio);
-  drawMarks(canvas, painter, 1 / m, textEditorFrame);
+  drawFinishedMarks(canvas, painter, PictureRect{exposed.x(), exposed.y(), exposed.width(), exposed.height()});
   painter.restore();
 }
 
-void drawMarks(const CanvasModel& canvas, QPainter& painter, double u,
+void paintOver(const CanvasModel& canvas, QPainter& painter, const QRectF& exposed, double magnification,
                const std::optional<PictureRect>& textEditorFrame) {
+  const double m = magnification > 0 ? magnification : 1;
+  painter.save();
+  painter.scale(m, m);
+  painter.setClipRect(exposed, Qt::IntersectClip);
+  drawOver(canvas, painter, 1 / m, textEditorFrame);
+  painter.restore();
+}
+
+std::vector<SharedAnnotation> finishedMarks(const CanvasModel& canvas) {
   const std::optional<QUuid>& edited = canvas.editedTextID();
   std::vector<SharedAnnotation> drawn;
-  drawn.reserve(canvas.shown().size() + 1);
+  drawn.reserve(canvas.shown().size());
   for (const SharedAnnotation& mark : canvas.shown()) {
     // The text being typed is shown by its editor.
     if (!edited || mark->id() != *edited) drawn.push_back(mark);
   }
-  if (canvas.draft()) drawn.emplace_back(*canvas.draft());
+  return drawn;
+}
+
+void drawFinishedMarks(const CanvasModel& canvas, QPainter& painter, const std::optional<PictureRect>& within) {
+  const std::vector<SharedAnnotation> drawn = finishedMarks(canvas);
   const bool needsObscured = std::any_of(drawn.begin(), drawn.end(), isBlur);
   const QImage* obscured = needsObscured ? canvas.document().obscured() : nullptr;
   const PictureSize size = canvas.document().size();
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
-  AnnotationRenderer::drawAnnotations(drawn, painter, obscured, size.width, size.height);
+  AnnotationRenderer::drawAnnotations(drawn, painter, obscured, size.width, size.height, within);
   painter.restore();
+}
+
+void drawOver(const CanvasModel& canvas, QPainter& painter, double u,
+              const std::optional<PictureRect>& textEditorFrame) {
+  const std::optional<QUuid>& edited = canvas.editedTextID();
+  if (const std::optional<Annotation>& draft = canvas.draft()) {
+    // The mark being drawn comes last, numbered after every step on show.
+    const std::vector<SharedAnnotation> drawn = finishedMarks(canvas);
+    const int step = 1 + static_cast<int>(std::count_if(drawn.begin(), drawn.end(), [](const SharedAnnotation& mark) {
+                       return std::holds_alternative<Annotation::Step>(mark->shape());
+                     }));
+    const bool blur = std::holds_alternative<Annotation::Blur>(draft->shape());
+    const PictureSize size = canvas.document().size();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    AnnotationRenderer::drawAnnotation(*draft, step, painter, blur ? canvas.document().obscured() : nullptr, size.width,
+                                       size.height);
+    painter.restore();
+  }
 
   if (!canvas.isSketching()) {
     const bool withHandles = canvas.selectedIDs().size() < 2;

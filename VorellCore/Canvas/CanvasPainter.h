@@ -3,6 +3,7 @@
 #include "VorellCore/Canvas/CanvasModel.h"
 
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -20,9 +21,18 @@ namespace Vorell::CanvasPainter {
 // `magnification`; `exposed` is in picture points.
 void paintCanvas(const CanvasModel& canvas, PicturePyramid& picture, QPainter& painter, const QRectF& exposed,
                  double magnification, double devicePixelRatio, const std::optional<PictureRect>& textEditorFrame);
-
-void drawMarks(const CanvasModel& canvas, QPainter& painter, double u,
+// The part of it that stays put while a mark is drawn: the picture and the finished marks.
+void paintPicture(const CanvasModel& canvas, PicturePyramid& picture, QPainter& painter, const QRectF& exposed,
+                  double magnification, double devicePixelRatio);
+// The part that moves: the mark being drawn, selection outlines, edit boxes and the crop overlay.
+void paintOver(const CanvasModel& canvas, QPainter& painter, const QRectF& exposed, double magnification,
                const std::optional<PictureRect>& textEditorFrame);
+
+// The marks on show but the text being typed, in drawing order.
+std::vector<SharedAnnotation> finishedMarks(const CanvasModel& canvas);
+void drawFinishedMarks(const CanvasModel& canvas, QPainter& painter, const std::optional<PictureRect>& within);
+void drawOver(const CanvasModel& canvas, QPainter& painter, double u,
+              const std::optional<PictureRect>& textEditorFrame);
 void drawSelection(const Annotation& mark, bool withHandles, QPainter& painter, double u);
 void drawEditBox(const QRectF& rect, QPainter& painter, double u);
 void drawCropOverlay(const CanvasModel& canvas, QPainter& painter, double u);

@@ -1,6 +1,8 @@
 #include "VorellCore/Canvas/PicturePyramid.h"
 
+#include <QPaintDevice>
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +21,7 @@ bool PicturePyramid::update(const QImage& picture) {
   key_ = picture.cacheKey();
   holds_ = true;
   levels_.clear();
+  scaled_ = QImage();
   ++takes_;
   if (picture.isNull()) return true;
   const QImage::Format fast = picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
@@ -58,6 +61,11 @@ void PicturePyramid::draw(QPainter& painter, QSizeF size, const QRectF& exposed,
   const QRectF target = exposed.intersected(QRectF(QPointF(0, 0), size));
   if (target.isEmpty()) return;
   const double pixelsPerPoint = levels_.front().width() / size.width();
+  if (devicePixelsPerPoint / pixelsPerPoint < 1 - 1e-9) {
+    if (drawScaled(painter, size, target, devicePixelsPerPoint)) return;
+  } else {
+    scaled_ = QImage();
+  }
   const QImage& image = level(levelFor(devicePixelsPerPoint / pixelsPerPoint));
   const double sx = image.width() / size.width();
   const double sy = image.height() / size.height();
@@ -67,6 +75,43 @@ void PicturePyramid::draw(QPainter& painter, QSizeF size, const QRectF& exposed,
   painter.setRenderHint(QPainter::SmoothPixmapTransform, std::fabs(drawnScale - 1) > 1e-9);
   painter.drawImage(target, image, source);
   painter.restore();
+}
+
+bool PicturePyramid::drawScaled(QPainter& painter, QSizeF size, const QRectF& target, double devicePixelsPerPoint) {
+  const QTransform world = painter.worldTransform();
+  if (world.type() > QTransform::TxScale || painter.device() == nullptr) return false;
+  const double ratio = painter.device()->devicePixelRatioF();
+  const double sx = world.m11() * ratio;
+  const double sy = world.m22() * ratio;
+  const QSize wanted(static_cast<int>(std::lround(size.width() * devicePixelsPerPoint)),
+                     static_cast<int>(std::lround(size.height() * devicePixelsPerPoint)));
+  // Within a device pixel over the whole picture, and the picture's corner on a whole pixel.
+  const QPointF origin(world.dx() * ratio, world.dy() * ratio);
+  if (wanted.isEmpty() || std::fabs(sx * size.width() - wanted.width()) > 1 ||
+      std::fabs(sy * size.height() - wanted.height()) > 1 || std::fabs(origin.x() - std::round(origin.x())) > 1e-6 ||
+      std::fabs(origin.y() - std::round(origin.y())) > 1e-6) {
+    return false;
+  }
+  if (scaled_.size() != wanted) {
+    const double scale = static_cast<double>(wanted.width()) / levels_.front().width();
+    scaled_ = level(levelFor(scale)).scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ++scalings_;
+    // The smaller copies were only the way there; the full picture stays for other zooms.
+    levels_.resize(1);
+    if (scaled_.isNull()) return false;
+  }
+  const QRect source =
+      QRectF(target.x() * sx, target.y() * sy, target.width() * sx, target.height() * sy).toAlignedRect() &
+      scaled_.rect();
+  if (source.isEmpty()) return true;
+  painter.save();
+  painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(
+      source.topLeft() + QPoint(static_cast<int>(std::lround(origin.x())), static_cast<int>(std::lround(origin.y()))),
+      scaled_, source);
+  painter.restore();
+  return true;
 }
 
 }  // namespace Vorell

@@ -12,8 +12,9 @@ namespace Vorell {
 
 // The picture as the canvas draws it: the full-size bitmap in the painter's fast format and,
 // made when first needed, copies of half, quarter … the size, so that a zoomed-out view
-// scales down a small copy instead of the whole picture. Only the part that is exposed is
-// drawn. Main thread only.
+// scales down a small copy instead of the whole picture. A view that shows the picture smaller
+// than its pixels keeps it scaled to the device pixels it covers, so that a repaint copies
+// pixels instead of scaling them again. Only the part that is exposed is drawn. Main thread only.
 class PicturePyramid {
 public:
   // Takes the picture when it is not the one held (by its cache key); true when it was taken.
@@ -29,12 +30,21 @@ public:
   std::size_t levelsMade() const { return levels_.size(); }
   // How many pictures were taken.
   std::size_t takes() const { return takes_; }
+  // How many times the picture was scaled for the screen, and the copy kept.
+  std::size_t scalings() const { return scalings_; }
+  const QImage& scaled() const { return scaled_; }
 
 private:
+  // Copies the target's pixels from the copy scaled for the screen; false when the painter
+  // does not map picture points to whole device pixels at that scale.
+  bool drawScaled(QPainter& painter, QSizeF size, const QRectF& target, double devicePixelsPerPoint);
+
   qint64 key_ = 0;
   bool holds_ = false;
   std::vector<QImage> levels_;
   std::size_t takes_ = 0;
+  QImage scaled_;
+  std::size_t scalings_ = 0;
 };
 
 }  // namespace Vorell

@@ -91,7 +91,7 @@ HeldThumbnail EditorDocument::heldThumbnail() {
   const auto generation = thumbnailGeneration_;
   return HeldThumbnail::ready({media, edits, key.str(),
                                [=] { return stillAsHeld(files, media, edits, identity, mediaState, snapshot); },
-                               [=] { return snapshotIsCurrent(document, generation); }});
+                               [=] { return snapshotIsCurrent(document, generation); }, image_});
 }
 
 bool EditorDocument::stillAsHeld(const HeldCaptureFiles& files, const std::filesystem::path& media,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -19,6 +21,9 @@ struct HeldThumbnail {
     std::function<bool()> validateSource;
     // Whether the place still shows the capture in this state; asked on the main thread.
     std::function<bool()> isCurrent;
+    // The media file's picture as the place decoded it, so that it need not be decoded again;
+    // null when the place holds none.
+    QImage picture;
   };
 
   std::optional<Snapshot> snapshot;  // none: blocked

@@ -68,7 +68,10 @@ bool captureFilesResolve(const std::filesystem::path& media) {
   return std::holds_alternative<HeldCaptureFiles::Resolution>(HeldCaptureFiles(media).resolution());
 }
 
-std::optional<QImage> renderPictureThumbnail(const std::filesystem::path& url, double size, double scale) {
+namespace {
+
+std::optional<QImage> renderThumbnail(const std::filesystem::path& url, const QImage* decoded, double size,
+                                      double scale) {
   if (!captureFilesResolve(url)) return std::nullopt;
   QImageReader reader(QString::fromStdString(url.string()));
   if (!reader.canRead()) return std::nullopt;
@@ -112,7 +115,16 @@ std::optional<QImage> renderPictureThumbnail(const std::filesystem::path& url, d
       reader.setScaledSize(wanted.boundedTo(*pixelSize).expandedTo(QSize(1, 1)));
     }
   }
-  QImage thumbnail = reader.read();
+  QImage thumbnail;
+  if (decoded != nullptr) {
+    if (!pixelSize || decoded->size() != *pixelSize) return std::nullopt;
+    // As the reader scales a picture it reads at a smaller size.
+    thumbnail = reader.scaledSize().isValid()
+                    ? decoded->scaled(reader.scaledSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    : *decoded;
+  } else {
+    thumbnail = reader.read();
+  }
   if (thumbnail.isNull()) return std::nullopt;
 
   if (!edit.annotations.empty() || crop) {
@@ -125,6 +137,18 @@ std::optional<QImage> renderPictureThumbnail(const std::filesystem::path& url, d
   if (!captureFilesResolve(url)) return std::nullopt;
   thumbnail.setDevicePixelRatio(scale);
   return thumbnail;
+}
+
+}  // namespace
+
+std::optional<QImage> renderPictureThumbnail(const std::filesystem::path& url, double size, double scale) {
+  return renderThumbnail(url, nullptr, size, scale);
+}
+
+std::optional<QImage> renderPictureThumbnail(const QImage& decoded, const std::filesystem::path& url, double size,
+                                             double scale) {
+  if (decoded.isNull()) return std::nullopt;
+  return renderThumbnail(url, &decoded, size, scale);
 }
 
 }  // namespace Vorell

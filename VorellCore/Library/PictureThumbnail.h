@@ -31,5 +31,9 @@ bool captureFilesResolve(const std::filesystem::path& media);
 // one) but never more than the source has, its device pixel ratio the scale. Only as much
 // of the picture is decoded as the thumbnail needs. None when anything is in doubt.
 std::optional<QImage> renderPictureThumbnail(const std::filesystem::path& url, double size, double scale);
+// The same from the file's picture already decoded, so the file is not decoded again: the
+// same pixels as from the file. None when the picture is not the file's size.
+std::optional<QImage> renderPictureThumbnail(const QImage& decoded, const std::filesystem::path& url, double size,
+                                             double scale);
 
 }  // namespace Vorell

@@ -98,7 +98,13 @@ bool Thumbnails::Request::install(std::function<void()> cancellation) {
 Thumbnails& Thumbnails::shared() {
   // Never destroyed: workers may still run while the program exits.
   static Thumbnails* service = [] {
-    auto* made = new Thumbnails(&renderPictureThumbnail, {});
+    auto* made = new Thumbnails([](const std::filesystem::path& media, double size,
+                                   double scale) { return renderPictureThumbnail(media, size, scale); },
+                                {});
+    made->setHeldRenderer([](const QImage& picture, const std::filesystem::path& media, double size, double scale) {
+      return renderPictureThumbnail(picture, media, size, scale);
+    });
+    made->setDiskCache(ThumbnailDiskCache(ThumbnailDiskCache::standardRoot()));
     made->setHeldOffer([](const std::filesystem::path& media) { return OpenCaptures::shared().heldThumbnail(media); });
     if (QCoreApplication* application = QCoreApplication::instance()) {
       QObject::connect(application, &QCoreApplication::aboutToQuit, [made] { made->shutDown(); });
@@ -132,6 +138,14 @@ void Thumbnails::setHeldOffer(HeldOffer offer) {
 
 void Thumbnails::setVideoRenderer(Renderer renderer) {
   renderVideo_ = std::move(renderer);
+}
+
+void Thumbnails::setHeldRenderer(HeldRenderer renderer) {
+  renderHeld_ = std::move(renderer);
+}
+
+void Thumbnails::setDiskCache(std::optional<ThumbnailDiskCache> cache) {
+  disk_ = std::move(cache);
 }
 
 void Thumbnails::setQuestionPostedHookForTesting(std::function<void()> hook) {
@@ -269,10 +283,8 @@ std::string Thumbnails::numberText(double value) {
   return text;
 }
 
-std::string Thumbnails::cacheKey(const State& state, const HeldThumbnail::Snapshot* snapshot, const CaptureItem& item,
-                                 double size, double scale) {
-  return item.url.string() + "|" + state.fingerprint + "|" + (snapshot ? snapshot->key : std::string("disk")) + "|" +
-         numberText(size) + "|" + numberText(scale);
+std::string Thumbnails::cacheKey(const State& state, const CaptureItem& item, double size, double scale) {
+  return item.url.string() + "|" + state.fingerprint + "|" + numberText(size) + "|" + numberText(scale);
 }
 
 void Thumbnails::deliverOnMain(const std::shared_ptr<Request>& request, std::function<void()> body) {
@@ -411,8 +423,7 @@ void Thumbnails::pictureJob(const std::shared_ptr<Job>& job) {
 
 void Thumbnails::renderAndFinish(const std::shared_ptr<Job>& job, const Confirmed& confirmed,
                                  const Renderer& renderer) {
-  const std::string key =
-      cacheKey(confirmed.state, confirmed.snapshot ? &*confirmed.snapshot : nullptr, job->item, job->size, job->scale);
+  const std::string key = cacheKey(confirmed.state, job->item, job->size, job->scale);
   std::optional<QImage> cached;
   {
     std::lock_guard hold(lock_);
@@ -422,12 +433,57 @@ void Thumbnails::renderAndFinish(const std::shared_ptr<Job>& job, const Confirme
     finishRender(job, std::move(cached), confirmed, false, key);
     return;
   }
-  std::optional<QImage> made = renderer ? renderer(job->item.url, job->size, job->scale) : std::nullopt;
-  finishRender(job, std::move(made), confirmed, true, key);
+  std::function<void()> keepOnDisk;
+  std::optional<QImage> made = renderPicture(*job, confirmed, renderer, keepOnDisk);
+  finishRender(job, std::move(made), confirmed, true, key, keepOnDisk);
+}
+
+namespace {
+
+// A picture made for a size folder, brought to the size asked for.
+std::optional<QImage> fitted(QImage picture, double size, double scale) {
+  const int side = static_cast<int>(std::ceil(size * scale));
+  if (picture.width() > side || picture.height() > side) {
+    picture = picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+  if (picture.isNull()) return std::nullopt;
+  picture.setDevicePixelRatio(scale);
+  return picture;
+}
+
+}  // namespace
+
+std::optional<QImage> Thumbnails::renderPicture(const Job& job, const Confirmed& confirmed, const Renderer& renderer,
+                                                std::function<void()>& keepOnDisk) {
+  const bool isPicture = job.item.kind == CaptureItem::Kind::image;
+  const QImage held = isPicture && confirmed.snapshot ? confirmed.snapshot->picture : QImage();
+  const auto make = [&](double size, double scale) -> std::optional<QImage> {
+    if (!held.isNull() && renderHeld_) {
+      if (auto made = renderHeld_(held, job.item.url, size, scale)) return made;
+    }
+    return renderer ? renderer(job.item.url, size, scale) : std::nullopt;
+  };
+  const std::optional<int> side =
+      isPicture && disk_ ? ThumbnailDiskCache::folderSide(job.size * job.scale) : std::nullopt;
+  if (!side) return make(job.size, job.scale);
+
+  // Without any sidecar the picture is the file as it is, which file managers show too.
+  const auto& sidecars = confirmed.state.files.sidecars;
+  const bool plain = std::none_of(sidecars.begin(), sidecars.end(), [](const auto& sidecar) { return sidecar; });
+  const std::string& fingerprint = confirmed.state.fingerprint;
+  if (auto kept = disk_->load(job.item.url, fingerprint, *side, plain))
+    return fitted(std::move(*kept), job.size, job.scale);
+  auto made = make(*side, 1);
+  if (!made) return std::nullopt;
+  keepOnDisk = [disk = *disk_, picture = *made, url = job.item.url, fingerprint, side = *side, plain] {
+    disk.store(picture, url, fingerprint, side, plain);
+  };
+  return fitted(std::move(*made), job.size, job.scale);
 }
 
 void Thumbnails::finishRender(const std::shared_ptr<Job>& job, std::optional<QImage> picture,
-                              const Confirmed& confirmed, bool fresh, const std::string& key) {
+                              const Confirmed& confirmed, bool fresh, const std::string& key,
+                              const std::function<void()>& keepOnDisk) {
   if (!picture || picture->isNull() || isStale(*job)) {
     deliverNothing(job->request, job->deliver);
     return;
@@ -440,7 +496,11 @@ void Thumbnails::finishRender(const std::shared_ptr<Job>& job, std::optional<QIm
     deliverNothing(job->request, job->deliver);
     return;
   }
+  // Only a picture of files that stayed as they were is kept for later runs.
+  if (keepOnDisk) keepOnDisk();
   auto snapshot = confirmed.snapshot;
+  // The held picture is not needed on the main thread.
+  if (snapshot) snapshot->picture = QImage();
   deliverOnMain(job->request, [this, job, picture = std::move(*picture), copy = std::move(copy), snapshot, key] {
     const auto now = fileState(job->item);
     if (job->request->isCancelled() || !heldStillMatches(*job, snapshot) || !now || *now != job->expected) {

@@ -2,6 +2,7 @@
 
 #include "VorellCore/Document/HeldThumbnail.h"
 #include "VorellCore/Library/PictureCache.h"
+#include "VorellCore/Library/ThumbnailDiskCache.h"
 #include "VorellCore/Sidecars/CaptureItem.h"
 
 #include <QImage>
@@ -37,6 +38,9 @@ public:
   // Makes a picture of the capture whose longest side is size × scale pixels, its device
   // pixel ratio the scale; runs on a worker.
   using Renderer = std::function<std::optional<QImage>(const std::filesystem::path& media, double size, double scale)>;
+  // The same from the media file's picture as a place holding it decoded it; runs on a worker.
+  using HeldRenderer = std::function<std::optional<QImage>(const QImage& picture, const std::filesystem::path& media,
+                                                           double size, double scale)>;
   // What the places that hold a capture open offer for it; main thread only.
   using HeldOffer = std::function<std::optional<HeldThumbnail>(const std::filesystem::path& media)>;
 
@@ -98,6 +102,9 @@ public:
   // The places that hold captures open; none offered while unset.
   void setHeldOffer(HeldOffer offer);
   void setVideoRenderer(Renderer renderer);
+  // Set before the first request; without them every picture is made from its file, each time.
+  void setHeldRenderer(HeldRenderer renderer);
+  void setDiskCache(std::optional<ThumbnailDiskCache> cache);
   // Runs on a worker once its question to the main thread is posted and before it waits for the
   // answer; lets a test act while a worker waits. Set before the first request.
   void setQuestionPostedHookForTesting(std::function<void()> hook);
@@ -121,8 +128,8 @@ public:
   // The SHA-256 over the media file's description and every sidecar's path, description and
   // bytes, with whether the edits can be read now; none when anything moved meanwhile.
   static std::optional<State> fileFingerprint(const CaptureItem& item);
-  static std::string cacheKey(const State& state, const HeldThumbnail::Snapshot* snapshot, const CaptureItem& item,
-                              double size, double scale);
+  // The picture is the same whichever place holds the capture, so the key does not name one.
+  static std::string cacheKey(const State& state, const CaptureItem& item, double size, double scale);
   // The shortest text that reads back as the number, with a fraction: 260.0, 2.0, 1.5.
   static std::string numberText(double value);
 
@@ -138,8 +145,11 @@ private:
   };
   std::optional<Confirmed> confirmRequest(const Job& job);
   void renderAndFinish(const std::shared_ptr<Job>& job, const Confirmed& confirmed, const Renderer& renderer);
+  // Makes the picture for the request: from the disk cache, else from the held picture or the file.
+  std::optional<QImage> renderPicture(const Job& job, const Confirmed& confirmed, const Renderer& renderer,
+                                      std::function<void()>& keepOnDisk);
   void finishRender(const std::shared_ptr<Job>& job, std::optional<QImage> picture, const Confirmed& confirmed,
-                    bool fresh, const std::string& key);
+                    bool fresh, const std::string& key, const std::function<void()>& keepOnDisk = {});
   bool isStale(const Job& job) const;
   bool heldStillMatches(const Job& job, const std::optional<HeldThumbnail::Snapshot>& snapshot) const;
   std::optional<HeldThumbnail> askOnMain(const std::filesystem::path& media);
@@ -151,6 +161,8 @@ private:
 
   Renderer renderImage_;
   Renderer renderVideo_;
+  HeldRenderer renderHeld_;
+  std::optional<ThumbnailDiskCache> disk_;
   HeldOffer heldOffer_;
   std::function<void()> questionPosted_;
   // Lives on the main thread: deliveries and questions run in its context and are dropped

@@ -202,14 +202,37 @@ void drawImageScaled(const QImage& image, QPainter& painter, double width, doubl
 }
 
 void drawAnnotations(const std::vector<SharedAnnotation>& marks, QPainter& painter, const QImage* pixelatedCopy,
-                     double width, double height) {
+                     double width, double height, const std::optional<PictureRect>& within) {
+  // Numbers count every step, drawn here or not.
   const std::map<QUuid, int> numbers = Annotation::stepNumbers(marks);
   for (const SharedAnnotation& mark : marks) {
+    if (within && drawnBounds(*mark).intersected(*within).isNull()) continue;
     const auto found = numbers.find(mark->id());
-    painter.save();
-    drawMark(painter, *mark, found == numbers.end() ? 1 : found->second, pixelatedCopy, width, height);
-    painter.restore();
+    drawAnnotation(*mark, found == numbers.end() ? 1 : found->second, painter, pixelatedCopy, width, height);
   }
+}
+
+void drawAnnotation(const Annotation& mark, int stepNumber, QPainter& painter, const QImage* pixelatedCopy,
+                    double width, double height) {
+  painter.save();
+  drawMark(painter, mark, stepNumber, pixelatedCopy, width, height);
+  painter.restore();
+}
+
+PictureRect drawnBounds(const Annotation& mark) {
+  const AnnotationStyle& style = mark.style();
+  const double line = std::isfinite(style.lineWidth) ? std::max(0.0, style.lineWidth) : 0;
+  // Arrow heads reach furthest from the line: 1.8 line widths (at least 6) to each side.
+  double reach = std::max(6.0, 1.8 * line) + line / 2;
+  if (std::holds_alternative<Annotation::Step>(mark.shape())) {
+    reach = std::max(1.5, 0.07 * Annotation::stepBadgeSize(style.fontSize));
+  } else if (std::holds_alternative<Annotation::Text>(mark.shape())) {
+    // Glyphs may overhang their box.
+    reach = style.fontSize / 4;
+  }
+  // Two more points for the smoothed edges.
+  const double outset = reach + 2;
+  return mark.bounds().standardized().insetBy(-outset, -outset);
 }
 
 QImage pixelated(const QImage& picture, double scale) {

@@ -23,8 +23,16 @@ QImage render(const QImage& picture, const std::vector<SharedAnnotation>& marks,
 // Draws the marks into a painter whose coordinates are already picture points with y
 // downwards. `pixelated` is the hiding copy of the picture for blur marks, or none; width
 // and height are the picture's size in points.
+// With `within` (picture points), marks that draw nothing inside it are left out.
 void drawAnnotations(const std::vector<SharedAnnotation>& marks, QPainter& painter, const QImage* pixelated,
-                     double width, double height);
+                     double width, double height, const std::optional<PictureRect>& within = std::nullopt);
+// One mark, a step showing `stepNumber`.
+void drawAnnotation(const Annotation& mark, int stepNumber, QPainter& painter, const QImage* pixelated, double width,
+                    double height);
+
+// Everything a mark may colour, in picture points: its bounds grown by its line, arrow heads,
+// badge ring and smoothed edges.
+PictureRect drawnBounds(const Annotation& mark);
 
 // The picture in cells of 12 points (never under 8 pixels), each cell the average of the
 // picture's pixels under it; cells start at the left and bottom edges. Null on failure.

@@ -75,6 +75,8 @@ constexpr Rewording chineseOnX11[] = {
 
 // Chinese texts set Latin words off with spaces, which go with the word they stood around.
 constexpr Rewording traditionalChinese[] = {
+    // The product's name for this platform, not "the computer's edition".
+    {"Mac 版 Vorell", "Linux 版 Vorell"},
     {" Finder ", "檔案管理器"}, {" Finder", "檔案管理器"}, {"Finder ", "檔案管理器"}, {"Finder", "檔案管理器"},
     {" Dock ", "工作列"},       {" Dock", "工作列"},       {"Dock ", "工作列"},       {"Dock", "工作列"},
     {"Retina", "HiDPI"},
@@ -83,6 +85,7 @@ constexpr Rewording traditionalChinese[] = {
 };
 
 constexpr Rewording simplifiedChinese[] = {
+    {"Mac 版 Vorell", "Linux 版 Vorell"},
     {"访达", "文件管理器"},     {"程序坞", "任务栏"},
     {" Finder ", "文件管理器"}, {" Finder", "文件管理器"}, {"Finder ", "文件管理器"}, {"Finder", "文件管理器"},
     {" Dock ", "任务栏"},       {" Dock", "任务栏"},       {"Dock ", "任务栏"},       {"Dock", "任务栏"},

@@ -5,6 +5,8 @@
 #error "ApplicationRun.h needs VORELL_APP_PROGRAM, the path of the built program"
 #endif
 
+#include "VorellCore/Defaults/Defaults.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -41,6 +43,7 @@ public:
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), at("config"));
     environment.insert(QStringLiteral("XDG_STATE_HOME"), at("state"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), at("data"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), at("cache"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), at("runtime"));
     // The calling program may run offscreen; the application takes the display when there is one.
     if (environment.contains(QStringLiteral("DISPLAY"))) {
@@ -52,8 +55,17 @@ public:
     return environment;
   }
 
+  // Unless told otherwise, the program starts as one that has shown its welcome, which would
+  // otherwise open over whatever a test looks at; a test of the first start, or of what lies
+  // where the settings file should be, says no.
+  bool welcomeOver = true;
+
   // False when the program could not be started.
   [[nodiscard]] bool start(QProcess& process, const QProcessEnvironment& environment) const {
+    if (welcomeOver) {
+      Vorell::Defaults defaults(settingsFolder(), "app.vorell.Vorell");
+      if (!defaults.object("welcomeReached")) defaults.setInteger("welcomeReached", -1);
+    }
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral(VORELL_APP_PROGRAM), {});

@@ -71,6 +71,8 @@ public:
     parts = made.get();
     // The settings name the fake parts' captures folder, so applying them keeps it.
     settings.setCapturesFolder(parts->captures.folder);
+    // The welcome has been seen; a test of the first start takes this back.
+    settings.setWelcomeReached(-1);
     delegate =
         std::make_unique<Vorell::AppDelegate>(settings, std::move(made), std::make_unique<FakeGlobalKeys>(session));
   }

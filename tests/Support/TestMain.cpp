@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QLoggingCategory>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
   }
   // Keeps Qt's offscreen plugin quiet about features it does not have.
   QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.*=false"));
+
+  // Thumbnails and other caches go to a folder of the run's own, never the user's.
+  QTemporaryDir cache;
+  if (cache.isValid()) qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
 
   std::unique_ptr<QApplication> application;
   if (!listing) {

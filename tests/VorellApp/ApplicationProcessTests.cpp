@@ -86,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ApplicationQuitTest,
 // This test plays the running copy: it holds the lock and listens, and the program is the later launch.
 TEST(ApplicationProcessTest, ASecondLaunchAsksTheRunningCopyToComeForwardAndEnds) {
   ApplicationRun run;
+  run.welcomeOver = false;
   auto lock = Vorell::tryInstanceLock(run.lockFile());
   ASSERT_TRUE(lock && lock->descriptor());
   int requests = 0;
@@ -275,6 +276,7 @@ class ApplicationSettingsFileTest : public ::testing::TestWithParam<SettingsFile
 TEST_P(ApplicationSettingsFileTest, StartsWithOneLineAboutIt) {
   const SettingsFileCase& row = GetParam();
   ApplicationRun run;
+  run.welcomeOver = false;
   putInPlace(row.obstacle, run.settingsFile());
   QProcess application;
   // A start that reads without bound ends here instead of taking the machine's memory.

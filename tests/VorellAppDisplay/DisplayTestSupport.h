@@ -2,6 +2,7 @@
 
 #include "VorellApp/Interface/Screens.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,6 +19,9 @@
 
 #include <xcb/xcb.h>
 
+#include <poll.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -84,6 +88,118 @@ inline void waitForServer() {
   if (auto* connection = applicationX11()) {
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
   }
+}
+
+// Returns once the window manager has answered a request sent now, on a connection of its own.
+// It handles what clients ask in order, so by then it has placed, framed and focused every
+// window shown before. False when no window manager answers within a limit for a broken run.
+inline bool windowManagerCaughtUp() {
+  xcb_connection_t* own = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(own) != 0) {
+    xcb_disconnect(own);
+    return false;
+  }
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(own)).data;
+  const auto atom = [&](const char* name) {
+    auto* reply = xcb_intern_atom_reply(
+        own, xcb_intern_atom(own, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t found = reply ? reply->atom : 0;
+    std::free(reply);
+    return found;
+  };
+  const xcb_atom_t request = atom("_NET_REQUEST_FRAME_EXTENTS");
+  const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+  const xcb_window_t window = xcb_generate_id(own);
+  const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_create_window(own, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                    XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = request;
+  xcb_send_event(own, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(own);
+  bool answered = false;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!answered && std::chrono::steady_clock::now() < giveUp && xcb_connection_has_error(own) == 0) {
+    pollfd readable{xcb_get_file_descriptor(own), POLLIN, 0};
+    ::poll(&readable, 1, 100);
+    while (xcb_generic_event_t* event = xcb_poll_for_event(own)) {
+      if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+        const auto* changed = reinterpret_cast<xcb_property_notify_event_t*>(event);
+        answered = answered || (changed->window == window && changed->atom == extents);
+      }
+      std::free(event);
+    }
+  }
+  xcb_destroy_window(own, window);
+  xcb_disconnect(own);
+  return answered;
+}
+
+// Returns once this program has served every event the X server sent it before now: a property
+// changed on a window of its own comes back as the last of them.
+inline bool eventsServed() {
+  xcb_connection_t* connection = applicationX11();
+  if (connection == nullptr) {
+    QCoreApplication::processEvents();
+    return true;
+  }
+  static QWindow* marker = [] {
+    auto* window = new QWindow;
+    window->create();
+    return window;
+  }();
+  static const xcb_atom_t atom = [connection] {
+    static const char name[] = "VORELL_TEST_EVENTS_SERVED";
+    auto* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    const xcb_atom_t found = reply ? reply->atom : 0;
+    std::free(reply);
+    return found;
+  }();
+  struct Watch : QAbstractNativeEventFilter {
+    xcb_window_t window;
+    xcb_atom_t atom;
+    bool seen = false;
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+      if (type != "xcb_generic_event_t") return false;
+      const auto* event = static_cast<xcb_generic_event_t*>(message);
+      if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+        const auto* changed = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        seen = seen || (changed->window == window && changed->atom == atom);
+      }
+      return false;
+    }
+  } watch;
+  watch.window = static_cast<xcb_window_t>(marker->winId());
+  watch.atom = atom;
+  QCoreApplication::instance()->installNativeEventFilter(&watch);
+  static std::uint32_t round = 0;
+  ++round;
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, watch.window, atom, XCB_ATOM_CARDINAL, 32, 1, &round);
+  xcb_flush(connection);
+  QElapsedTimer timer;
+  timer.start();
+  while (!watch.seen && timer.elapsed() < 10000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!watch.seen) QThread::msleep(1);
+  }
+  QCoreApplication::instance()->removeNativeEventFilter(&watch);
+  // What the events posted, drawing among it, served too and carried out by the server.
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  waitForServer();
+  return watch.seen;
+}
+
+// The window manager and then this program caught up with everything asked and told before:
+// what a test waits for after showing, moving or clicking when nothing else tells it is done.
+inline bool settle() {
+  const bool windowManager = windowManagerCaughtUp();
+  return eventsServed() && windowManager;
 }
 
 // The window manager's frame around a window as the X server has it (the root's child holding

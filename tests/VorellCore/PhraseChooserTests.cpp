@@ -55,7 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
         PhraseCase{"germanFallbackIsWordedAsEnglish", InterfaceLanguage::german, "", "Drag it to the Dock",
                    "Drag it to the task bar"},
         PhraseCase{"traditionalMac", InterfaceLanguage::traditionalChinese, "辨識在這台 Mac 上完成", "",
-                   "辨識在這台電腦上完成"}),
+                   "辨識在這台電腦上完成"},
+        PhraseCase{"traditionalProductLine", InterfaceLanguage::traditionalChinese, "Mac 版 Vorell", "Vorell for Mac",
+                   "Linux 版 Vorell"},
+        PhraseCase{"simplifiedProductLine", InterfaceLanguage::simplifiedChinese, "Mac 版 Vorell", "Vorell for Mac",
+                   "Linux 版 Vorell"}),
     VorellTest::CaseName{});
 
 TEST(InterfaceLanguageTest, OverrideBindsOnlyTheCurrentThreadAndNests) {

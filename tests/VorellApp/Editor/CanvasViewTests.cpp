@@ -156,11 +156,17 @@ TEST_F(CanvasViewTest, AChangeOfMarksDoesNotTakeThePictureAgain) {
   EXPECT_EQ(view.drawings(), 1U);
 }
 
-TEST_F(CanvasViewTest, ZoomedOutViewsDrawFromASmallerCopy) {
+TEST_F(CanvasViewTest, ZoomedOutViewsKeepThePictureScaledForTheScreen) {
   view.setMagnification(0.2);
   (void)VorellTest::renderedAlone(&view);
+  (void)VorellTest::renderedAlone(&view);
 
-  EXPECT_GE(view.pyramid().levelsMade(), 2U);
+  EXPECT_EQ(view.pyramid().scaled().size(), QSize(80, 60));
+  EXPECT_EQ(view.pyramid().scalings(), 1U) << "a repaint copies the scaled pixels";
+  view.setMagnification(0.5);
+  (void)VorellTest::renderedAlone(&view);
+  EXPECT_EQ(view.pyramid().scaled().size(), QSize(200, 150));
+  EXPECT_EQ(view.pyramid().scalings(), 2U);
 }
 
 }  // namespace

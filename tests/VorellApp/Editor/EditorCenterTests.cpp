@@ -250,13 +250,13 @@ QColor makeNewest(const std::filesystem::path& older, const std::filesystem::pat
   return colour;
 }
 
-TEST_F(EditorCenterTest, APreparedEditorLetsGoOfItsPictureWhenACaptureIsMadeAndThenShowsTheNewest) {
+TEST_F(EditorCenterTest, APreparedEditorHoldsNoPictureAndShowsTheNewestCaptureWhenAskedFor) {
   makeNewest(first, second);
   center.prepareEditor();
   EditorWindowController* prepared = center.editor();
   ASSERT_TRUE(prepared);
   EXPECT_FALSE(prepared->window()->isVisible());
-  EXPECT_TRUE(prepared->document());
+  EXPECT_EQ(prepared->document(), nullptr);
   const QColor newest = makeNewest(second, first);
 
   center.captureMade();

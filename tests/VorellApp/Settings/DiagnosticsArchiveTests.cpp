@@ -17,7 +17,7 @@ using namespace Vorell;
 
 namespace {
 
-const std::string home = "/home/ann.tester";
+const std::string testHome = "/home/ann.tester";
 
 std::string run(const QStringList& arguments) {
   QProcess unzip;
@@ -50,8 +50,8 @@ std::set<std::string> namesIn(const std::filesystem::path& folder) {
 // Two log files that name the home folder, and as many crashes as asked for.
 DiagnosticsArchiveParts partsWith(const VorellTest::TemporaryFolder& folder, int crashCount) {
   std::filesystem::create_directories(folder / "state");
-  VorellTest::writeFile(folder / "state" / "vorell.log", "10:00 capture: saved " + home + "/Pictures/a.png\n");
-  VorellTest::writeFile(folder / "state" / "vorell.previous.log", "09:00 launch: started from " + home + "/bin\n");
+  VorellTest::writeFile(folder / "state" / "vorell.log", "10:00 capture: saved " + testHome + "/Pictures/a.png\n");
+  VorellTest::writeFile(folder / "state" / "vorell.previous.log", "09:00 launch: started from " + testHome + "/bin\n");
   DiagnosticsArchiveParts parts;
   parts.logFiles = {folder / "state" / "vorell.log", folder / "state" / "vorell.previous.log"};
   for (int index = 1; index <= crashCount; ++index) {
@@ -59,9 +59,9 @@ DiagnosticsArchiveParts partsWith(const VorellTest::TemporaryFolder& folder, int
     parts.crashes.push_back({"Vorell-2025-05-" + number + "-101112.crash", index, index * 1'000'000});
   }
   parts.crashText = [](const CrashRecord& crash) {
-    return std::optional<std::string>("crash " + crash.fileName + " in " + home + "/bin/vorell\n");
+    return std::optional<std::string>("crash " + crash.fileName + " in " + testHome + "/bin/vorell\n");
   };
-  parts.home = home;
+  parts.home = testHome;
   return parts;
 }
 
@@ -91,8 +91,8 @@ TEST(DiagnosticsArchiveTest, TwelveCrashesCopyTheNewestFiveAndCountTwelveWithNoH
   const auto destination = folder / "out.zip";
   VorellTest::writeFile(destination, "an older archive");
 
-  const auto failure =
-      makeDiagnosticsArchive(QString::fromStdString("report from " + home + "/x"), destination, partsWith(folder, 12));
+  const auto failure = makeDiagnosticsArchive(QString::fromStdString("report from " + testHome + "/x"), destination,
+                                              partsWith(folder, 12));
 
   ASSERT_FALSE(failure.has_value()) << *failure;
   std::vector<std::string> crashes;
@@ -113,7 +113,7 @@ TEST(DiagnosticsArchiveTest, TwelveCrashesCopyTheNewestFiveAndCountTwelveWithNoH
     if (!entry.is_regular_file()) continue;
     ++files;
     const std::string text = VorellTest::readFile(entry.path());
-    EXPECT_EQ(text.find(home), std::string::npos) << entry.path();
+    EXPECT_EQ(text.find(testHome), std::string::npos) << entry.path();
     EXPECT_EQ(text.find("ann.tester"), std::string::npos) << entry.path();
   }
   EXPECT_EQ(files, 2 + 2 + 5);

@@ -243,7 +243,8 @@ TEST(TextResultsRecognition, AnswersOnTheMainThreadOnce) {
         answers.push_back(std::get<QString>(recognized));
       },
       reader);
-  for (int turn = 0; turn < 200 && answers.empty(); ++turn) {
+  // A generous limit for a broken run: the reading is on a worker, which a busy machine delays.
+  for (int turn = 0; turn < 4000 && answers.empty(); ++turn) {
     QThread::msleep(5);
     QApplication::processEvents();
   }

@@ -66,16 +66,16 @@ TEST(DelayedCaptureOnDisplayTest, AMenuOpenedDuringTheCountIsChosenFromTheFrozen
   coordinator->captureAfterDelay();
   const bool counting = coordinator->countdownBadge() != nullptr;
   std::unique_ptr<OtherProgramsMenu> menu;
-  VorellTest::serveEvents(500);
+  VorellTest::settle();
   menu = std::make_unique<OtherProgramsMenu>();
   const bool overlayOpened = waitFor([&] { return coordinator->overlay()->isOpen(); });
   // The menu goes away after the freeze; the frozen picture still holds it.
   menu.reset();
-  VorellTest::serveEvents(300);
+  VorellTest::settle();
   const int middleX = OtherProgramsMenu::x + OtherProgramsMenu::width / 2;
   const int middleY = OtherProgramsMenu::y + OtherProgramsMenu::height / 2;
   VorellTest::xdotool({QStringLiteral("mousemove"), QString::number(middleX), QString::number(middleY)});
-  VorellTest::serveEvents(200);
+  VorellTest::settle();
   VorellTest::xdotool({QStringLiteral("click"), QStringLiteral("1")});
   const bool written = waitFor([&] {
     std::error_code error;

@@ -131,13 +131,14 @@ TEST_F(LiveCaptureTest, DraggedAreaBecomesAFileAndTheClipboardsPicture) {
   coordinator->onBusyChanged = [&](bool value) { busy.push_back(value); };
   const QPoint from = window.mapToGlobal(QPoint(30, 30));
   ASSERT_TRUE(xdotool({"mousemove", QString::number(from.x()), QString::number(from.y())}));
-  serveEvents(200);
+  VorellTest::settle();
 
   coordinator->captureImage(false);
-  serveEvents(500);
+  ASSERT_TRUE(eventually([&] { return coordinator->overlay() && coordinator->overlay()->isOpen(); }));
+  VorellTest::settle();
   ASSERT_TRUE(xdotool({"mousedown", "1"}));
   ASSERT_TRUE(xdotool({"mousemove", QString::number(from.x() + 120), QString::number(from.y() + 90)}));
-  serveEvents(200);
+  VorellTest::settle();
   ASSERT_TRUE(xdotool({"mouseup", "1"}));
   const bool finished = eventually([&] { return busy.size() == 2; });
   capturesOwnWindowsFlag.store(false);

@@ -72,12 +72,12 @@ TEST(OverlayOnScreenTest, DimsTheScreenOutlinesTheWindowAndAnswersADragWithTheIn
   backdrop.setStyleSheet(QStringLiteral("background: #b8c4d0"));
   backdrop.setGeometry(0, 0, 1920, 1080);
   backdrop.show();
-  serveEvents(300);
+  VorellTest::settle();
   StripedWindow striped;
   striped.show();
   ASSERT_TRUE(pointer({"mousemove", "500", "400"}));
   striped.activateWindow();
-  serveEvents(600);
+  VorellTest::settle();
   const bool stripedActiveBefore = striped.isActiveWindow();
   VorellPlatform::ScreenGrabber grabber(VorellPlatform::X11Display::shared());
   const QRect screen(0, 0, 1920, 1080);
@@ -88,18 +88,18 @@ TEST(OverlayOnScreenTest, DimsTheScreenOutlinesTheWindowAndAnswersADragWithTheIn
   SelectionOverlay overlay(hotkeys, settings);
   overlay.beginSelection(std::nullopt, std::nullopt,
                          [&](std::optional<CaptureTarget> answer) { answers.push_back(answer); });
-  serveEvents(500);
+  VorellTest::settle();
   ASSERT_FALSE(overlay.views().empty());
   const std::uint32_t displayID = overlay.views().front()->display().id;
   const bool heldInput = overlay.holdsInput();
   const auto hovering = grabber.grabRoot(screen, VorellPlatform::ScreenGrabber::Method::plainImage);
   ASSERT_TRUE(pointer({"mousedown", "1"}));
   ASSERT_TRUE(pointer({"mousemove", "900", "700"}));
-  serveEvents(400);
+  VorellTest::settle();
   const auto dragging = grabber.grabRoot(screen, VorellPlatform::ScreenGrabber::Method::plainImage);
   const OverlayState whileDragging = overlay.views().front()->picture().state();
   ASSERT_TRUE(pointer({"mouseup", "1"}));
-  serveEvents(300);
+  VorellTest::settle();
 
   ASSERT_TRUE(hovering && dragging);
   hovering->save(picturesFolder() + QStringLiteral("/vorell-overlay-hovering.png"));
@@ -137,20 +137,20 @@ TEST(OverlayOnScreenTest, ASelectionSoonAfterShowsTheScreenAsItIsNow) {
   backdrop.setStyleSheet(QStringLiteral("background: %1").arg(before.name()));
   backdrop.show();
   ASSERT_TRUE(pointer({"mousemove", "20", "20"}));
-  serveEvents(400);
+  VorellTest::settle();
   VorellPlatform::ScreenGrabber grabber(VorellPlatform::X11Display::shared());
   const QPoint away(1700, 950);
   SelectionOverlay overlay(hotkeys, settings);
   const auto open = [&] {
     overlay.beginSelection(std::nullopt, std::nullopt, [](std::optional<CaptureTarget>) {});
-    serveEvents(500);
+    VorellTest::settle();
   };
 
   open();
   const auto first = overlay.windows();
   overlay.endSelection(std::nullopt);
   backdrop.setStyleSheet(QStringLiteral("background: %1").arg(now.name()));
-  serveEvents(400);
+  VorellTest::settle();
   open();
   const auto shown = grabber.grabRoot(QRect(away, QSize(1, 1)), VorellPlatform::ScreenGrabber::Method::plainImage);
   const auto windows = overlay.windows();

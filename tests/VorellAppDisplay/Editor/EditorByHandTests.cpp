@@ -71,23 +71,23 @@ void fake(X11TestClient& user, std::uint8_t type, std::uint8_t detail) {
 // A drag with the pointer's button (1 left, 2 middle), in steps as a hand moves.
 void drag(X11TestClient& user, QPoint from, QPoint to, std::uint8_t button = 1) {
   Pointer::moveTo(user, from.x(), from.y());
-  VorellTest::serveEvents(30);
+  VorellTest::eventsServed();
   fake(user, XCB_BUTTON_PRESS, button);
   constexpr int steps = 8;
   for (int step = 1; step <= steps; ++step) {
     Pointer::moveTo(user, from.x() + (to.x() - from.x()) * step / steps, from.y() + (to.y() - from.y()) * step / steps);
-    VorellTest::serveEvents(10);
+    VorellTest::eventsServed();
   }
   fake(user, XCB_BUTTON_RELEASE, button);
-  VorellTest::serveEvents(30);
+  VorellTest::eventsServed();
 }
 
 void click(X11TestClient& user, QPoint at) {
   Pointer::moveTo(user, at.x(), at.y());
-  VorellTest::serveEvents(30);
+  VorellTest::eventsServed();
   Pointer::press(user);
   Pointer::release(user);
-  VorellTest::serveEvents(30);
+  VorellTest::eventsServed();
 }
 
 QPoint middleOf(const QWidget* widget) {
@@ -113,7 +113,7 @@ protected:
   ~EditorByHand() override {
     EditorNotice::setShower(nullptr);
     if (center.editor()) center.editor()->window()->close();
-    VorellTest::serveEvents(100);
+    VorellTest::settle();
   }
 
   // Shown, framed, active, at actual size with the rectangle in view, its canvas holding the keys.
@@ -128,7 +128,7 @@ protected:
     }
     editor->zoom().setZoom(1);
     editor->scrollView()->scrollToOrigin(QPointF(0, 0));
-    VorellTest::serveEvents(100);
+    VorellTest::settle();
     return editor;
   }
 
@@ -150,7 +150,7 @@ protected:
         })) {
       return nullptr;
     }
-    VorellTest::serveEvents(200);
+    VorellTest::settle();
     user.tap(returnKey);
     return panel;
   }
@@ -197,14 +197,14 @@ TEST_F(EditorByHand, EveryPanningGestureMovesTheViewAtTwiceTheSize) {
   for (const PanCase& each : cases) {
     editor->zoom().setZoom(2);
     editor->scrollView()->scrollToOrigin(QPointF(500, 400));
-    VorellTest::serveEvents(50);
+    VorellTest::eventsServed();
     const QPointF before = editor->scrollView()->clipBounds().topLeft();
     // Empty picture, far from the rectangle.
     const QPoint from = onScreen(*editor, before + QPointF(150, 150));
     if (each.holdSpace) fake(user, XCB_KEY_PRESS, spaceKey);
     drag(user, from, from - QPoint(160, 100), each.button);
     if (each.holdSpace) fake(user, XCB_KEY_RELEASE, spaceKey);
-    VorellTest::serveEvents(50);
+    VorellTest::eventsServed();
 
     const QPointF after = editor->scrollView()->clipBounds().topLeft();
     EXPECT_NEAR(after.x() - before.x(), 80, 2) << each.name;
@@ -239,12 +239,12 @@ TEST_F(EditorByHand, AfterAPickerTheDeleteKeysStillReachTheCanvas) {
     click(user, middleOf(picker));
     ASSERT_TRUE(waitUntil([&] { return picker->view()->isVisible(); })) << each.name;
     // The list settles where it opens before it takes a choice.
-    VorellTest::serveEvents(300);
+    VorellTest::settle();
     const QModelIndex last = picker->model()->index(picker->count() - 1, 0);
     const QPoint item(middleOf(picker->view()->viewport()).x(),
                       picker->view()->viewport()->mapToGlobal(picker->view()->visualRect(last).center()).y());
     Pointer::moveTo(user, item.x(), item.y());
-    VorellTest::serveEvents(200);
+    VorellTest::settle();
     click(user, item);
     ASSERT_TRUE(waitUntil([&] { return !picker->view()->isVisible(); })) << each.name;
     ASSERT_EQ(picker->currentIndex(), picker->count() - 1) << each.name;
@@ -265,8 +265,10 @@ TEST_F(EditorByHand, NoHoverTipLiesOverAnOpenList) {
 
   click(user, middleOf(picker));
   ASSERT_TRUE(waitUntil([&] { return picker->view()->isVisible(); }));
-  // Longer than a tip waits after the pointer came in.
-  VorellTest::serveEvents(static_cast<int>(HoverTip::firstDelaySeconds * 1000) + 400);
+  // Until no tip waits to show: one that would cover the list has shown by then.
+  VorellTest::eventsServed();
+  ASSERT_TRUE(waitUntil([] { return !HoverTip::shared().isPending(); }));
+  VorellTest::eventsServed();
 
   EXPECT_FALSE(tipShows());
   user.tap(escapeKey);
@@ -283,7 +285,7 @@ TEST_F(EditorByHand, CtrlEqualsZoomsInWithOrWithoutShift) {
 
   for (const auto& held : {std::vector<xcb_keycode_t>{leftCtrl}, std::vector<xcb_keycode_t>{leftCtrl, leftShift}}) {
     editor->zoom().setZoom(1);
-    VorellTest::serveEvents(50);
+    VorellTest::eventsServed();
 
     user.type(held, equalsKey);
 
@@ -313,7 +315,7 @@ TEST_F(EditorByHand, EditsHeldAfterThePictureWasReplacedLeaveThroughSaveACopy) {
   auto* saveCopy = prompt->findChild<GlassButton*>(QStringLiteral("leavePromptSaveCopy"));
   ASSERT_NE(saveCopy, nullptr);
   ASSERT_TRUE(saveCopy->isEnabled());
-  VorellTest::serveEvents(300);
+  VorellTest::settle();
   click(user, middleOf(saveCopy->glass()));
   const QPointer<QFileDialog> panel = acceptTheProposedCopyName(*editor);
   ASSERT_TRUE(panel);
@@ -337,16 +339,16 @@ TEST_F(EditorByHand, SavingHeldEditsAsACopyIsToldOnceAndNotOverwrittenByTheConfl
   ASSERT_TRUE(editor);
   installMainMenu(editor->window(), settings, MainMenuActions{});
   // The menu bar moves the tool bar down.
-  VorellTest::serveEvents(300);
+  VorellTest::settle();
   holdAMarkOverAReplacedPicture(*editor);
-  VorellTest::serveEvents(200);
+  VorellTest::settle();
   VorellTest::LogWatch log;
 
   user.type({VorellTest::X11Keys::leftCtrl}, sKey);
   const QPointer<QFileDialog> panel = acceptTheProposedCopyName(*editor);
   ASSERT_TRUE(panel);
   ASSERT_TRUE(waitUntil([&] { return !panel && editor->window()->isActiveWindow(); }));
-  VorellTest::serveEvents(500);
+  VorellTest::settle();
 
   std::vector<std::string> told = log.newLines();
   const auto count = [&](const std::string& text) {
@@ -445,7 +447,7 @@ TEST_F(EditorByHand, TheReadoutShowsWholeSizesAsTheCopyTakesThem) {
     if (each.crop) ASSERT_FALSE(AnnotationStorage::write({}, each.crop, picture));
     center.open(picture);
     ASSERT_TRUE(waitUntil([&] { return editor->currentURL() == picture; })) << each.text;
-    VorellTest::serveEvents(50);
+    VorellTest::eventsServed();
 
     EXPECT_EQ(readout->text().toStdString(), each.text);
     EXPECT_GE(readout->width(), QFontMetricsF(readout->font()).horizontalAdvance(readout->text())) << each.text;

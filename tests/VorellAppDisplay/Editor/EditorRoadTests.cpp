@@ -53,6 +53,23 @@ protected:
   }
 };
 
+// The title xdotool reports for a window it finds with these arguments; empty when none.
+QString windowTitle(const QStringList& arguments) {
+  QProcess query;
+  query.start(QStringLiteral("xdotool"), arguments + QStringList{QStringLiteral("getwindowname")});
+  query.waitForFinished(5000);
+  return query.exitCode() == 0 ? QString::fromUtf8(query.readAllStandardOutput()).trimmed() : QString();
+}
+
+// The window the window manager calls active, and the one holding the keyboard: a key typed goes
+// to the second, which trails the first while a window is being shown.
+QString activeWindowTitle() {
+  return windowTitle({QStringLiteral("getactivewindow")});
+}
+QString focusedWindowTitle() {
+  return windowTitle({QStringLiteral("getwindowfocus"), QStringLiteral("-f")});
+}
+
 // The on-screen rectangle of the visible window with that title, as the window manager placed it.
 std::optional<QRect> windowNamed(const std::string& title) {
   QProcess search;
@@ -221,28 +238,28 @@ TEST(EditorRoad, OpenInTheEditorShowsAPictureAndTellsOfADamagedFile) {
   }
   ASSERT_TRUE(waitUntil([&] { return run.logSays("editor: " + captured + " on show with 0 mark(s)"); })) << run.log();
   ASSERT_TRUE(waitUntil([&] { return windowNamed(captured).has_value(); })) << run.log();
-  VorellTest::serveEvents(300);
 
-  // The panel opens in the captures folder with the file name field holding the keys.
-  const auto openByKeyboard = [&](const std::string& name) {
+  // The panel opens in the captures folder with the file name field holding the keys. Ctrl+O goes
+  // to the editor once the window manager has made it the active window and given it the keyboard;
+  // the path is typed once the panel holds the keyboard.
+  const auto openByKeyboard = [&](const std::string& editorTitle, const std::string& name) {
+    const QString editor = QString::fromStdString(editorTitle);
+    if (!waitUntil([&] { return activeWindowTitle() == editor && focusedWindowTitle() == editor; })) return false;
     VorellTest::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+o")});
+    QString panel;
     const bool panelUp = waitUntil([&] {
-      QProcess active;
-      active.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
-      active.waitForFinished(5000);
-      const QString title = QString::fromUtf8(active.readAllStandardOutput()).trimmed();
-      return !title.isEmpty() && title != QString::fromStdString(captured) &&
-             title != QStringLiteral("opened elsewhere.png");
+      panel = activeWindowTitle();
+      return !panel.isEmpty() && panel != editor && focusedWindowTitle() == panel;
     });
-    VorellTest::serveEvents(300);
+    if (!panelUp) return false;
     VorellTest::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
                          QString::fromStdString((captures / name).string())});
     VorellTest::xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    return panelUp;
+    return true;
   };
-  ASSERT_TRUE(openByKeyboard("opened elsewhere.png")) << run.log();
+  ASSERT_TRUE(openByKeyboard(captured, "opened elsewhere.png")) << run.log();
   const bool shown = waitUntil([&] { return run.logSays("editor: opened elsewhere.png on show with 0 mark(s)"); });
-  ASSERT_TRUE(openByKeyboard("damaged.png")) << run.log();
+  ASSERT_TRUE(openByKeyboard("opened elsewhere.png", "damaged.png")) << run.log();
   const bool told = waitUntil(
       [&] { return run.log().find("Cannot open damaged.png: This picture cannot be opened") != std::string::npos; });
   application.terminate();

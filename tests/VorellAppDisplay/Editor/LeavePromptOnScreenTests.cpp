@@ -73,12 +73,12 @@ TEST(LeavePromptOnScreen, OpeningAnotherCaptureOverUnkeptEditsAsksAndStayKeepsTh
   EXPECT_GE(prompt->width(), EditorLeavePrompt::leastWidth);
   auto* stay = prompt->findChild<GlassButton*>(QStringLiteral("leavePromptStay"));
   ASSERT_NE(stay, nullptr);
-  VorellTest::serveEvents(300);
+  VorellTest::settle();
 
   VorellTest::X11TestClient user;
   const QPoint target = stay->glass()->mapToGlobal(stay->glass()->rect().center());
   Pointer::moveTo(user, target.x(), target.y());
-  VorellTest::serveEvents(100);
+  VorellTest::settle();
   Pointer::press(user);
   Pointer::release(user);
 
@@ -90,7 +90,7 @@ TEST(LeavePromptOnScreen, OpeningAnotherCaptureOverUnkeptEditsAsksAndStayKeepsTh
   EXPECT_TRUE(document->hasUnkeptChanges());
   EXPECT_FALSE(editor.leaving().hasPendingDeparture());
   editor.window()->close();
-  VorellTest::serveEvents(100);
+  VorellTest::settle();
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ protected:
     below.setGeometry(200, 200, 800, 400);
     below.show();
     ASSERT_TRUE(waitUntil([&] { return below.windowHandle() && below.windowHandle()->isExposed(); }, 2000));
-    serveEvents(300);
+    VorellTest::settle();
   }
   void TearDown() override { setTranslucentWindowsOverride(std::nullopt); }
 
@@ -66,7 +66,7 @@ TEST_F(OpaqueCornersOnScreenTest, ARoundedCornerShowsTheWindowBelowAroundIt) {
   auto panel = panelOf(QSize(260, 40), noticeRoleColor(NoticeKind::info).withAlpha(0.86));
   panel->move(400, 400);
   panel->show();
-  serveEvents(300);
+  VorellTest::settle();
 
   const QImage shown = screenUnder(panel.get());
 

@@ -61,7 +61,7 @@ TEST_P(PopoverOnScreenTest, OpensBelowTheInfoSymbolAndClosesAsTheUserLeavesIt) {
   if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X display";
   InfoWindow place;
   ASSERT_TRUE(waitFor([&] { return place.window.isVisible() && place.window.windowHandle()->isExposed(); }));
-  serveEvents(200);
+  VorellTest::settle();
 
   ASSERT_TRUE(clickAt(place.infoCentre()));
   ASSERT_TRUE(waitFor([&] { return place.info->popover() && place.info->popover()->isVisible(); }));

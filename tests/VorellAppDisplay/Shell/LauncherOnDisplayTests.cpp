@@ -153,6 +153,8 @@ struct LauncherFixture {
     settings.setDetectsWindowParts(false);
     settings.setCapturesFolder(folder.path() / "captures");
     settings.setShowsLauncher(true);
+    // The welcome, which would keep the bar away, has been seen.
+    settings.setWelcomeReached(-1);
     delegate = std::make_unique<AppDelegate>(settings);
     delegate->finishLaunching();
   }
@@ -162,7 +164,7 @@ TEST(LauncherOnDisplayTest, AppearsUnderTheTopAndADragStoresItsCorner) {
   LauncherFixture fixture;
   LauncherBar& bar = fixture.delegate->launcher();
   ASSERT_TRUE(waitFor([&] { return bar.isShown(); }));
-  VorellTest::serveEvents(300);
+  VorellTest::settle();
   const QRect shown = bar.panel()->frameGeometry();
   const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
   const QPoint handle = bar.puck()->mapToGlobal(bar.puck()->rect().center());
@@ -172,11 +174,11 @@ TEST(LauncherOnDisplayTest, AppearsUnderTheTopAndADragStoresItsCorner) {
   for (int step = 1; step <= 10; ++step) {
     VorellTest::xdotool({QStringLiteral("mousemove"), QString::number(handle.x() - 20 * step),
                          QString::number(handle.y() + 30 * step)});
-    VorellTest::serveEvents(20);
+    VorellTest::eventsServed();
   }
   VorellTest::xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
   const bool moved = waitFor([&] { return bar.panel()->pos() == shown.topLeft() + QPoint(-200, 300); });
-  VorellTest::serveEvents(200);
+  VorellTest::settle();
 
   // The usual place: centred, 12 points under the top of the usable frame.
   EXPECT_NEAR(shown.center().x(), available.center().x(), 1);
@@ -192,7 +194,7 @@ TEST(LauncherOnDisplayTest, TheCaptureButtonOpensTheSelection) {
   LauncherFixture fixture;
   LauncherBar& bar = fixture.delegate->launcher();
   ASSERT_TRUE(waitFor([&] { return bar.isShown(); }));
-  VorellTest::serveEvents(300);
+  VorellTest::settle();
   GlassButton* capture = bar.buttonsByCommand().at(Command::capture);
   const QPoint centre = capture->mapToGlobal(capture->rect().center());
   auto& parts = dynamic_cast<AppParts&>(fixture.delegate->parts());
@@ -265,7 +267,7 @@ TEST(LauncherOnDisplayTest, OurActiveWindowMovedUnderTheBarSendsItAside) {
   LauncherFixture fixture;
   LauncherBar& bar = fixture.delegate->launcher();
   ASSERT_TRUE(waitFor([&] { return bar.isShown() && !bar.isFolding(); }));
-  VorellTest::serveEvents(200);
+  VorellTest::settle();
   QWidget window;
   window.setObjectName(QStringLiteral("ownTestWindow"));
   window.setWindowTitle(QStringLiteral("Vorell test window"));
@@ -295,7 +297,7 @@ TEST(LauncherOnDisplayTest, AFoldShrinksTheWindowAndClicksGoThroughWhereTheBarWa
   LauncherFixture fixture;
   LauncherBar& bar = fixture.delegate->launcher();
   ASSERT_TRUE(waitFor([&] { return bar.isShown() && !bar.isFolding() && VorellTest::isFramed(*bar.panel()); }));
-  VorellTest::serveEvents(200);
+  VorellTest::settle();
   const QRect open = *VorellTest::serverFrame(*bar.panel());
   OtherClientWindow below(OtherClientWindow::Kind::behind, QRect(open.center().x(), open.top(), 300, 200));
   ASSERT_TRUE(waitFor([&] { return below.isManaged(); }));
@@ -326,7 +328,7 @@ TEST(LauncherOnDisplayTest, WordsOffAndOnAgainLeaveTheBarAsItWas) {
   LauncherFixture fixture;
   LauncherBar& bar = fixture.delegate->launcher();
   ASSERT_TRUE(waitFor([&] { return bar.isShown() && !bar.isFolding() && VorellTest::isFramed(*bar.panel()); }));
-  VorellTest::serveEvents(200);
+  VorellTest::settle();
   const auto pieces = [&] {
     std::vector<QRect> frames;
     for (QWidget* view : bar.arrangedViews()) frames.push_back(QRect(view->mapToGlobal(QPoint()), view->size()));
@@ -366,11 +368,11 @@ TEST(LauncherOnDisplayTest, WordsOffAndOnAgainLeaveTheBarAsItWas) {
 
   const bool offChosen = chooseWords(true);
   waitFor([&] { return !fixture.settings.launcherShowsLabels() && VorellTest::isFramed(*bar.panel()); });
-  VorellTest::serveEvents(200);
+  VorellTest::settle();
   const std::vector<QRect> piecesWithout = pieces();
   const bool onChosen = chooseWords(false);
   waitFor([&] { return fixture.settings.launcherShowsLabels() && VorellTest::isFramed(*bar.panel()); });
-  VorellTest::serveEvents(200);
+  VorellTest::settle();
   const QRect after = *VorellTest::serverFrame(*bar.panel());
 
   ASSERT_TRUE(offChosen);
@@ -390,7 +392,7 @@ TEST(LauncherOnDisplayTest, StaysOnEveryDesktop) {
   LauncherFixture fixture;
   LauncherBar& bar = fixture.delegate->launcher();
   ASSERT_TRUE(waitFor([&] { return bar.isShown(); }));
-  VorellTest::serveEvents(200);
+  VorellTest::settle();
   xcb_connection_t* other = xcb_connect(nullptr, nullptr);
   const xcb_atom_t desktop = VorellTest::atomNamed(other, "_NET_WM_DESKTOP");
 

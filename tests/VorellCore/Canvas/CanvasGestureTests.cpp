@@ -1,8 +1,11 @@
 #include "VorellCore/Canvas/CanvasModel.h"
+#include "VorellCore/Marks/AnnotationRenderer.h"
 #include "tests/Support/FakeCanvasDocument.h"
 #include "tests/VorellCore/Canvas/CanvasTestHost.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -123,6 +126,89 @@ TEST_F(CanvasGestureTest, PenPointsCloserThanOneScreenPointAreLeftOut) {
   const auto& pen = std::get<Annotation::Pen>(document->currentEdit().annotations.at(0)->shape());
   ASSERT_EQ(pen.points.size(), 3U);
   EXPECT_EQ(pen.points[1], (PicturePoint{10.3, 10}));
+}
+
+// Whether the part holds the whole rectangle.
+bool holds(const PictureRect& part, const PictureRect& inside) {
+  return part.minX() <= inside.minX() && part.minY() <= inside.minY() && part.maxX() >= inside.maxX() &&
+         part.maxY() >= inside.maxY();
+}
+
+// Whether a point lies in one of the parts.
+bool covered(const std::vector<PictureRect>& parts, PicturePoint point) {
+  return std::any_of(parts.begin(), parts.end(), [&](const PictureRect& part) { return part.contains(point); });
+}
+
+TEST_F(CanvasGestureTest, APointerMoveRedrawsOnlyWhereTheMarkInProgressWasAndIs) {
+  host.zoom = 0.5;
+  const SharedAnnotation far = add(Annotation::Rectangle{{900, 700, 50, 50}});
+  canvas.setTool(CanvasTool::ellipse);
+  canvas.press(pointerAt(100, 100));
+  canvas.dragTo(pointerAt(200, 150));
+  const PictureRect before = AnnotationRenderer::drawnBounds(*canvas.draft());
+  host.redrawnParts.clear();
+  const int wholeRedraws = host.redraws;
+
+  canvas.dragTo(pointerAt(160, 260));
+
+  ASSERT_EQ(host.redrawnParts.size(), 1U);
+  EXPECT_EQ(host.redraws, wholeRedraws);
+  const PictureRect part = host.redrawnParts.front();
+  EXPECT_TRUE(holds(part, before));
+  EXPECT_TRUE(holds(part, AnnotationRenderer::drawnBounds(*canvas.draft())));
+  // Handles and edit boxes reach past the drawing by screen points, more at a low zoom.
+  EXPECT_TRUE(holds(part, before.insetBy(-20, -20)));
+  EXPECT_TRUE(part.intersected(AnnotationRenderer::drawnBounds(*far)).isNull());
+}
+
+TEST_F(CanvasGestureTest, ARectangleInProgressRedrawsItsSidesButNotItsInside) {
+  canvas.setTool(CanvasTool::rectangle);
+  canvas.press(pointerAt(100, 100));
+  canvas.dragTo(pointerAt(500, 400));
+  host.redrawnParts.clear();
+
+  canvas.dragTo(pointerAt(600, 300));
+
+  for (const PicturePoint side :
+       {PicturePoint{300, 100}, PicturePoint{500, 250}, PicturePoint{300, 400}, PicturePoint{100, 250},
+        PicturePoint{600, 200}, PicturePoint{300, 300}, PicturePoint{500, 400}, PicturePoint{600, 300}}) {
+    EXPECT_TRUE(covered(host.redrawnParts, side)) << side.x << ", " << side.y;
+  }
+  EXPECT_FALSE(covered(host.redrawnParts, {300, 200})) << "the inside stays as it was";
+}
+
+TEST_F(CanvasGestureTest, AGrowingPenStrokeRedrawsItsLastStretchOnly) {
+  canvas.setTool(CanvasTool::pen);
+  canvas.press(pointerAt(10, 10));
+  for (int step = 1; step <= 50; ++step) canvas.dragTo(pointerAt(10 + step * 10, 10 + (step % 2) * 300));
+  host.redrawnParts.clear();
+
+  canvas.dragTo(pointerAt(600, 40));
+
+  ASSERT_EQ(host.redrawnParts.size(), 1U);
+  const PictureRect part = host.redrawnParts.front();
+  // From the point before last (its join) to the new one, and not the stroke's first half.
+  EXPECT_TRUE(holds(part, PictureRect::spanning({500, 10}, {600, 40})));
+  EXPECT_TRUE(holds(part, PictureRect::spanning({500, 310}, {510, 10})));
+  EXPECT_GT(part.minX(), 400);
+}
+
+TEST_F(CanvasGestureTest, MovingAMarkRedrawsWhereItWasAndIsWithItsHandles) {
+  const SharedAnnotation moved = add(Annotation::Arrow{{100, 100}, {200, 120}});
+  const SharedAnnotation still = add(Annotation::Ellipse{{600, 600, 80, 80}});
+  canvas.setSelectedIDs({moved->id()});
+  canvas.press(pointerAt(150, 110));
+  canvas.dragTo(pointerAt(160, 115));
+  host.redrawnParts.clear();
+
+  canvas.dragTo(pointerAt(300, 200));
+
+  ASSERT_EQ(host.redrawnParts.size(), 1U);
+  const PictureRect part = host.redrawnParts.front();
+  const PictureRect handles{100 - 8, 100 - 8, 100 + 16, 20 + 16};
+  EXPECT_TRUE(holds(part, handles.offsetBy(10, 5)));
+  EXPECT_TRUE(holds(part, handles.offsetBy(150, 90)));
+  EXPECT_TRUE(part.intersected(AnnotationRenderer::drawnBounds(*still)).isNull());
 }
 
 TEST_F(CanvasGestureTest, RectangleToolMovesARectangleByItsOutlineAndDrawsInsideIt) {

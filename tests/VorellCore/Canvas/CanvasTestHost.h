@@ -19,6 +19,7 @@ public:
   std::optional<QPointF> origin;
   std::optional<Vorell::PictureRect> visible;
   int redraws = 0;
+  std::vector<Vorell::PictureRect> redrawnParts;
   int beeps = 0;
   int cursorChecks = 0;
   bool editorOpen = false;
@@ -31,6 +32,7 @@ public:
   std::optional<QPointF> scrollOrigin() const override { return origin; }
   void scrollTo(QPointF to) override { origin = to; }
   void redraw() override { ++redraws; }
+  void redrawPart(const Vorell::PictureRect& part) override { redrawnParts.push_back(part); }
   void cursorMayHaveChanged() override { ++cursorChecks; }
   void beep() override { ++beeps; }
   void openTextEditor(const QString& text, const Vorell::AnnotationStyle& style, Vorell::PicturePoint at) override {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Vorell;
@@ -98,6 +99,61 @@ TEST(PictureThumbnail, WithoutASidecarIsThePlainPictureShrunk) {
   EXPECT_NEAR(topRight.red(), 90, 8);
   EXPECT_NEAR(topRight.green(), 170, 8);
   EXPECT_NEAR(topRight.blue(), 230, 8);
+}
+
+struct DecodedCase {
+  const char* name;
+  bool marked;
+  QSize picture;
+  double size;
+  double scale;
+};
+
+class FromDecoded : public ::testing::TestWithParam<DecodedCase> {};
+
+// The editor lends the picture it decoded; the thumbnail must not tell the difference.
+TEST_P(FromDecoded, IsTheSameAsFromTheFile) {
+  const auto& row = GetParam();
+  VorellTest::TemporaryFolder folder;
+  const auto url = writePicture(folder / "shot.png", row.picture, row.marked ? 144 : 72);
+  if (row.marked) VorellTest::writeFile(AnnotationStorage::sidecarURL(url), markedSidecar);
+  const QImage decoded(QString::fromStdString(url.string()), "PNG");
+
+  const auto fromFile = renderPictureThumbnail(url, row.size, row.scale);
+  const auto fromDecoded = renderPictureThumbnail(decoded, url, row.size, row.scale);
+
+  ASSERT_TRUE(fromFile);
+  ASSERT_TRUE(fromDecoded);
+  EXPECT_EQ(fromDecoded->size(), fromFile->size());
+  EXPECT_DOUBLE_EQ(fromDecoded->devicePixelRatio(), fromFile->devicePixelRatio());
+  const QImage a = fromDecoded->convertToFormat(QImage::Format_ARGB32);
+  const QImage b = fromFile->convertToFormat(QImage::Format_ARGB32);
+  int largest = 0;
+  for (int y = 0; y < a.height() && a.size() == b.size(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+    }
+  }
+  // Qt's reader rounds its scaling a little differently: at most one level, never more.
+  EXPECT_LE(largest, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FromDecoded,
+                         ::testing::Values(DecodedCase{"Plain", false, QSize(800, 400), 100, 2},
+                                           DecodedCase{"MarksAndCrop", true, QSize(600, 400), 100, 1},
+                                           DecodedCase{"SmallerThanAsked", false, QSize(50, 40), 260, 2}),
+                         VorellTest::CaseName{});
+
+TEST(PictureThumbnail, ADecodedPictureOfAnotherSizeGivesNothing) {
+  VorellTest::TemporaryFolder folder;
+  const auto url = writePicture(folder / "shot.png", QSize(800, 400), 72);
+  QImage other(400, 200, QImage::Format_RGB32);
+  other.fill(Qt::black);
+
+  EXPECT_FALSE(renderPictureThumbnail(other, url, 100, 2));
 }
 
 TEST(PictureThumbnail, NeverEnlargesASmallPicture) {

@@ -1,5 +1,6 @@
 #include "VorellCore/Library/Thumbnails.h"
 
+#include "VorellCore/Marks/Annotation.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 
 #include "tests/Support/CaseName.h"
@@ -376,6 +377,84 @@ TEST(Thumbnails, AReadyPlaceServesWhileItsSnapshotIsCurrent) {
   EXPECT_FALSE(stale.last);
 }
 
+TEST(Thumbnails, APictureHeldDecodedIsNotDecodedAgainNorMadeAgainOnceLetGo) {
+  Captures captures;
+  FakeRenderer fake;
+  Thumbnails service(fake.renderer(), {});
+  const CaptureItem item = captures.item("a.png");
+  const QImage decoded(QString::fromStdString(item.url.string()), "PNG");
+  std::atomic<int> fromHeld{0};
+  service.setHeldRenderer([&](const QImage& picture, const std::filesystem::path&, double size, double scale) {
+    ++fromHeld;
+    EXPECT_EQ(picture, decoded);
+    QImage made(static_cast<int>(size * scale), static_cast<int>(size * scale / 2), QImage::Format_RGB32);
+    made.fill(Qt::green);
+    made.setDevicePixelRatio(scale);
+    return std::optional<QImage>(made);
+  });
+  bool held = true;
+  service.setHeldOffer([&](const std::filesystem::path& media) -> std::optional<HeldThumbnail> {
+    if (!held) return std::nullopt;
+    return HeldThumbnail::ready({media, AnnotationStorage::sidecarURL(media), "picture|one", [] { return true; },
+                                 [] { return true; }, decoded});
+  });
+  Deliveries whileHeld;
+  service.requestThumbnail(item, 130, 1, whileHeld.deliver());
+  ASSERT_TRUE(VorellTest::eventually([&] { return whileHeld.count > 0; }));
+  held = false;
+  Deliveries afterwards;
+
+  service.requestThumbnail(item, 130, 1, afterwards.deliver());
+
+  ASSERT_TRUE(VorellTest::eventually([&] { return afterwards.count > 0; }));
+  ASSERT_TRUE(whileHeld.last);
+  ASSERT_TRUE(afterwards.last);
+  EXPECT_EQ(afterwards.last->pixelColor(0, 0), QColor(Qt::green));
+  EXPECT_EQ(fromHeld.load(), 1);
+  EXPECT_EQ(fake.calls.load(), 0);
+}
+
+TEST(Thumbnails, AKeptPictureServesAfterARestartUntilTheMarksChange) {
+  Captures captures;
+  const CaptureItem item = captures.item("a.png");
+  VorellTest::TemporaryFolder cacheFolder;
+  const ThumbnailDiskCache disk(cacheFolder / "thumbnails");
+  FakeRenderer first;
+  {
+    Thumbnails service(first.renderer(), {});
+    service.setDiskCache(disk);
+    Deliveries made;
+    service.requestThumbnail(item, 130, 2, made.deliver());
+    ASSERT_TRUE(VorellTest::eventually([&] { return made.count > 0; }));
+    ASSERT_TRUE(made.last);
+  }
+  FakeRenderer second;
+  Thumbnails restarted(second.renderer(), {});
+  restarted.setDiskCache(disk);
+  Deliveries kept;
+
+  restarted.requestThumbnail(item, 130, 2, kept.deliver());
+
+  ASSERT_TRUE(VorellTest::eventually([&] { return kept.count > 0; }));
+  ASSERT_TRUE(kept.last);
+  // Made for the 512-pixel folder, brought to the 260 pixels asked for.
+  EXPECT_EQ(kept.last->size(), QSize(256, 128));
+  EXPECT_DOUBLE_EQ(kept.last->devicePixelRatio(), 2);
+  EXPECT_EQ(first.calls.load(), 1);
+  EXPECT_EQ(second.calls.load(), 0);
+  EXPECT_TRUE(std::filesystem::exists(disk.fileFor(item.url, 512, true)));
+
+  ASSERT_FALSE(AnnotationStorage::write(
+      {Annotation(Annotation::Rectangle{{2, 2, 20, 10}}, AnnotationStyle::standard())}, std::nullopt, item.url));
+  Deliveries marked;
+  restarted.requestThumbnail(item, 130, 2, marked.deliver());
+
+  ASSERT_TRUE(VorellTest::eventually([&] { return marked.count > 0; }));
+  EXPECT_TRUE(marked.last);
+  EXPECT_EQ(second.calls.load(), 1);
+  EXPECT_TRUE(std::filesystem::exists(disk.fileFor(item.url, 512, false)));
+}
+
 TEST(Thumbnails, GoingAwayWhileAWorkerWaitsOnTheMainThreadDoesNotHang) {
   Captures captures;
   FakeRenderer fake;
@@ -452,9 +531,8 @@ TEST(Thumbnails, CacheKeyWritesNumbersWithAFraction) {
   const Thumbnails::State state{"ab", true, {}};
   const CaptureItem item{"/captures/a.png", {}, CaptureItem::Kind::image};
 
-  EXPECT_EQ(Thumbnails::cacheKey(state, nullptr, item, 260, 2), "/captures/a.png|ab|disk|260.0|2.0");
-  HeldThumbnail::Snapshot snapshot{"/captures/a.png", "/captures/a.vorell.json", "picture|7", {}, {}};
-  EXPECT_EQ(Thumbnails::cacheKey(state, &snapshot, item, 130.5, 1.25), "/captures/a.png|ab|picture|7|130.5|1.25");
+  EXPECT_EQ(Thumbnails::cacheKey(state, item, 260, 2), "/captures/a.png|ab|260.0|2.0");
+  EXPECT_EQ(Thumbnails::cacheKey(state, item, 130.5, 1.25), "/captures/a.png|ab|130.5|1.25");
 }
 
 }  // namespace

@@ -243,8 +243,10 @@ TEST(SidecarFileTest, AReaderRacingRenamesAlwaysGetsAWholeVersion) {
   int unreadable = 0;
   int torn = 0;
   int racedOnce = 0;
-  constexpr int reads = 2000;
-  for (int index = 0; index < reads; ++index) {
+  // On a busy machine the writer may be off the processor for a while: read on until single
+  // looks have met the race a few times, within a limit for a broken run.
+  int reads = 0;
+  for (; (reads < 2000 || racedOnce < 3) && reads < 1'000'000; ++reads) {
     {
       // What a single look would have said, so the run shows that the race was met.
       SidecarFile::Read single(path, SidecarFile::marksCap);

@@ -113,10 +113,15 @@ protected:
 };
 
 TEST_F(SoundSourceTest, TheComputersSoundComesInTwoChannelsTimedByCountingSamples) {
+  // An output of its own: a sound an earlier test left playing on the shared one would be heard too.
+  LoadedModule output({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=vorell_test_tone")});
+  ASSERT_TRUE(output.loaded());
+  DefaultDevice sink(DefaultDevice::Kind::sink, QStringLiteral("vorell_test_tone"));
   PlayedTone tone(440);
   Heard heard;
   auto source = opened(SoundSource::Device::computerSound, heard);
   ASSERT_TRUE(source);
+  EXPECT_EQ(source->deviceName(), "vorell_test_tone.monitor");
   const double started = VorellPlatform::hostSeconds();
 
   source->start();

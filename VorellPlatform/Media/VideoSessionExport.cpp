@@ -1,0 +1,78 @@
+#include "VorellPlatform/Media/MovieExport.h"
+#include "VorellPlatform/Media/VideoSession.h"
+#include "VorellPlatform/Media/VideoSessionWork.h"
+
+#include <system_error>
+
+namespace VorellPlatform {
+
+using Vorell::CaptureSourceState;
+using Vorell::EditorError;
+using Vorell::MediaFailure;
+using Vorell::VideoEdit;
+
+Composition VideoSession::composition() const {
+  if (!asset_) return {};
+  return Composition::make(*asset_, history_.current);
+}
+
+void VideoSession::exportTo(const std::filesystem::path& destination, Done done) {
+  if (auto refused = ensureAsHeld()) {
+    done(*refused);
+    return;
+  }
+  const VideoEdit edit = history_.current;
+  const auto state = currentSourceState();
+  if (!state) {
+    done(EditorError::changedElsewhere());
+    return;
+  }
+  std::optional<Composition> made;
+  if (!edit.isOriginal()) {
+    if (!hasPicture()) {
+      done(Failure::cannotExport);
+      return;
+    }
+    made = composition();
+    // Read from where the capture is now, which the checks above vouched for.
+    made->source = mediaURL();
+  }
+  std::weak_ptr<VideoSession> self = weak_from_this();
+  SessionWork::onWorker([self, destination, edit, state, made = std::move(made), media = mediaURL(),
+                         afterWriting = hooks_.afterWriting, done = std::move(done)]() mutable {
+    std::optional<Error> failed;
+    if (!made) {
+      // Nothing changes: the original, copied without decoding.
+      std::error_code error;
+      std::filesystem::copy_file(media, destination, std::filesystem::copy_options::none, error);
+      if (error) failed = MediaFailure::cannotWrite(error.value());
+    } else {
+      MovieExport writer({*made, destination, MovieExport::defaultPreset, {}});
+      const auto outcome = writer.run();
+      if (const auto* failure = std::get_if<MediaFailure>(&outcome)) failed = *failure;
+    }
+    if (!failed && afterWriting) afterWriting();
+    SessionWork::onMain([self, destination, edit, state, failed, done = std::move(done)] {
+      if (failed) {
+        done(*failed);
+        return;
+      }
+      const auto session = self.lock();
+      std::optional<Error> changed;
+      if (!session) {
+        changed = EditorError::changedElsewhere();
+      } else if (auto refused = session->ensureAsHeld()) {
+        changed = *refused;
+      } else if (session->history_.current != edit || session->currentSourceState() != state) {
+        changed = EditorError::changedElsewhere();
+      }
+      if (changed) {
+        std::error_code ignored;
+        std::filesystem::remove(destination, ignored);
+      }
+      done(changed);
+    });
+  });
+}
+
+}  // namespace VorellPlatform

@@ -1,0 +1,344 @@
+#include "VorellPlatform/Media/VideoSession.h"
+
+#include "VorellCore/Document/EditorDocument.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellPlatform/Media/VideoSessionWork.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace VorellPlatform {
+
+using Vorell::EditorError;
+using Vorell::EditorNotice;
+using Vorell::HeldCaptureFiles;
+using Vorell::VideoEdit;
+namespace VideoEditStore = Vorell::VideoEditStore;
+namespace SidecarFile = Vorell::SidecarFile;
+using Standing = Vorell::HeldCapture::Standing;
+
+namespace {
+
+// The main thread never waits for another program's lock on the folder: the edit is held
+// unkept instead, with the failure's text.
+class CallsWithoutWaiting final : public Vorell::TransactionCalls {
+public:
+  std::chrono::milliseconds folderLockPatience() const override { return std::chrono::milliseconds(0); }
+};
+
+const Vorell::TransactionCalls& writingCalls() {
+  static const CallsWithoutWaiting withoutWaiting;
+  return SessionWork::onMainThread() ? withoutWaiting : Vorell::TransactionCalls::system();
+}
+
+}  // namespace
+
+// Why a write of the cuts failed, sorted as the failure handling needs.
+struct VideoSession::WriteFailure {
+  enum class Kind { unverified, conflict, unreadable, scan, other };
+  Kind kind = Kind::other;
+  bool causeIsConflict = false;
+  Vorell::CaptureSidecars::ScanFailure scan;
+  std::string description;
+
+  std::string text() const {
+    switch (kind) {
+      case Kind::unverified:
+        return Vorell::failureText(SidecarFile::UnverifiedChange{});
+      case Kind::conflict:
+        return EditorError::inConflict().errorDescription();
+      case Kind::unreadable:
+        return Vorell::phrased("旁邊的剪輯檔現在讀不出來，所以沒有覆蓋它",
+                               "The cuts kept beside it cannot be read now, so they were not written over");
+      case Kind::scan:
+        return Vorell::failureText(scan);
+      case Kind::other:
+        return description;
+    }
+    return description;
+  }
+};
+
+void VideoSession::notify(const std::string& text, EditorNotice::Kind kind, double seconds) {
+  const EditorNotice notice{text, kind, seconds};
+  if (onNotice) {
+    onNotice(notice);
+  } else {
+    EditorNotice::show(notice);
+  }
+}
+
+VideoSession::EditAnswer VideoSession::refusalForEditing(bool isNewEdit) {
+  // The content proof comes first; the workbench says so itself.
+  if (!isFromLaterVersion_ && !sharedAtOpenKnown() && !isProven()) return EditAnswer::refuse;
+  if (isReviewingRecovery_) {
+    const auto review = inspect();
+    if (isNewEdit && review.standing == Standing::asHeld && !review.hasUnkeptChanges && !review.refusal) {
+      isReviewingRecovery_ = false;
+      history_.past.clear();
+      history_.future.clear();
+      ++thumbnailGeneration_;
+    } else {
+      notify(EditorError::unkeptChanges().errorDescription(), EditorNotice::Kind::warning, 5);
+      return EditAnswer::hold;
+    }
+  }
+  std::optional<bool> sharedWhenHeld;
+  if (const auto& sharing = captureFiles_.sharingAtOpen()) {
+    std::lock_guard hold(sharing->lock);
+    sharedWhenHeld = sharing->value;
+  }
+  const auto inspection = inspect();
+  if (inspection.shared == true) {
+    notify(Vorell::phrased(
+               "唯讀：這裡有另一個擷取共用這個擷取的標註或剪輯。要編輯的話，請把這個擷取單獨拷貝到另一個資料夾，"
+               "在那裡編輯拷貝。這裡的東西都沒有移動或改名。",
+               "Read-only: another capture here shares this capture's marks or cuts. To edit, copy this "
+               "capture alone into another folder and edit the copy there. Nothing here is moved or "
+               "renamed."),
+           EditorNotice::Kind::warning, 3);
+    return !sharedWhenHeld && inspection.standing != Standing::asHeld ? EditAnswer::hold : EditAnswer::refuse;
+  }
+  if (const auto notice = associationNoticeText()) notify(*notice, EditorNotice::Kind::info, 7);
+  if (isFromLaterVersion_) return EditAnswer::keep;
+  switch (inspection.standing) {
+    case Standing::asHeld:
+      return EditAnswer::keep;
+    case Standing::temporarilyUnavailable:
+      notify(neverComparable_.value_or(EditorError::temporarilyUnavailable()).errorDescription(),
+             EditorNotice::Kind::warning, 3);
+      return EditAnswer::hold;
+    case Standing::changedElsewhere:
+      if (onChangedElsewhere) {
+        onChangedElsewhere(Standing::changedElsewhere);
+      } else {
+        notify(Vorell::phrased("沒有存：這個擷取的檔案在別處被改過，所以沒有覆蓋它們",
+                               "Not kept: this capture's files were changed elsewhere, so they were not written over"),
+               EditorNotice::Kind::failure, 5);
+      }
+      return EditAnswer::refuse;
+    case Standing::inConflict:
+      notify(EditorError::inConflict().errorDescription(), EditorNotice::Kind::failure, 6);
+      return EditAnswer::hold;
+  }
+  return EditAnswer::refuse;
+}
+
+void VideoSession::commit(const VideoEdit& edit) {
+  const auto answer = refusalForEditing(true);
+  if (answer == EditAnswer::refuse) return;
+  if (answer == EditAnswer::keep && !keepCuts(edit)) return;
+  history_.record(edit);
+  ++thumbnailGeneration_;
+  if (answer == EditAnswer::hold) holdsUnkept_ = true;
+}
+
+void VideoSession::undo() {
+  stepThroughHistory(true);
+}
+
+void VideoSession::redo() {
+  stepThroughHistory(false);
+}
+
+void VideoSession::stepThroughHistory(bool back) {
+  const auto answer = refusalForEditing(false);
+  if (answer == EditAnswer::refuse) return;
+  ++thumbnailGeneration_;
+  if (!(back ? history_.undo() : history_.redo())) return;
+  if (answer == EditAnswer::hold) {
+    holdsUnkept_ = true;
+  } else if (!keepCuts(history_.current)) {
+    // The history moved while its write was refused: what shows is not what is kept, so
+    // leaving must ask.
+    holdsUnkept_ = true;
+  }
+}
+
+std::optional<VideoSession::WriteFailure> VideoSession::write(const VideoEdit& edit) {
+  const auto other = [](std::string description) {
+    WriteFailure failure;
+    failure.description = std::move(description);
+    return failure;
+  };
+  if (hooks_.beforeWrite) hooks_.beforeWrite();
+  auto resolved = captureFiles_.resolution();
+  if (const auto* error = std::get_if<EditorError>(&resolved)) return other(error->errorDescription());
+  auto shares = std::get<HeldCaptureFiles::Resolution>(resolved).sharesSidecar(captureFiles_);
+  if (const auto* scan = std::get_if<Vorell::CaptureSidecars::ScanFailure>(&shares)) {
+    WriteFailure failure;
+    failure.kind = WriteFailure::Kind::scan;
+    failure.scan = *scan;
+    return failure;
+  }
+  if (std::get<bool>(shares)) return other(EditorError::uncertainEdits().errorDescription());
+
+  const auto edits = editsURL();
+  auto confirmed = VideoEditStore::readingAndSnapshot(edits).second.confirmUnchanged(keptSnapshot_);
+  if (!std::holds_alternative<SidecarFile::Snapshot>(confirmed)) {
+    WriteFailure failure;
+    failure.kind = WriteFailure::Kind::conflict;
+    return failure;
+  }
+  const auto baseline = std::get<SidecarFile::Snapshot>(std::move(confirmed));
+  const SidecarFile::Owner owner(mediaURL(), openedIdentity_, Vorell::CaptureItem::Kind::video);
+  const auto written =
+      hooks_.writeCuts ? hooks_.writeCuts(edit) : VideoEditStore::write(edit, edits, &baseline, owner, writingCalls());
+  if (written) {
+    WriteFailure failure;
+    if (std::holds_alternative<VideoEditStore::Refusal>(*written)) {
+      failure.kind = WriteFailure::Kind::unreadable;
+      return failure;
+    }
+    const auto& sidecar = std::get<SidecarFile::Failure>(*written);
+    if (const auto* unverified = std::get_if<SidecarFile::UnverifiedChange>(&sidecar)) {
+      failure.kind = WriteFailure::Kind::unverified;
+      failure.causeIsConflict = std::holds_alternative<SidecarFile::Refusal>(unverified->underlyingError);
+      return failure;
+    }
+    if (std::holds_alternative<SidecarFile::Refusal>(sidecar)) {
+      failure.kind = WriteFailure::Kind::conflict;
+      return failure;
+    }
+    if (const auto* scan = std::get_if<Vorell::CaptureSidecars::ScanFailure>(&sidecar)) {
+      failure.kind = WriteFailure::Kind::scan;
+      failure.scan = *scan;
+      return failure;
+    }
+    return other(std::strerror(std::get<SidecarFile::PosixError>(sidecar).code));
+  }
+  if (const auto error = verifyKept(edit)) return other(error->errorDescription());
+  return std::nullopt;
+}
+
+bool VideoSession::settle(const VideoEdit& edit, const WriteFailure& failure) {
+  switch (failure.kind) {
+    case WriteFailure::Kind::unverified:
+      noteUnverifiedWrite(failure.causeIsConflict, edit);
+      return true;
+    case WriteFailure::Kind::conflict:
+      holdsUnkept_ = true;
+      readbackConflict_ = true;
+      notify(EditorError::inConflict().errorDescription(), EditorNotice::Kind::failure, 6);
+      return true;
+    case WriteFailure::Kind::unreadable:
+      notify(failure.text(), EditorNotice::Kind::failure, 4);
+      return false;
+    case WriteFailure::Kind::scan:
+      holdsUnkept_ = true;
+      notify(failure.text(), EditorNotice::Kind::warning, 3);
+      return true;
+    case WriteFailure::Kind::other:
+      holdsUnkept_ = true;
+      notify(
+          Vorell::phrased("剪輯無法保存：" + failure.description, "The cuts could not be kept: " + failure.description),
+          EditorNotice::Kind::failure, 4);
+      return true;
+  }
+  return true;
+}
+
+bool VideoSession::keepCuts(const VideoEdit& edit) {
+  // The sidecar belongs to a later version: the edit lives only in the session.
+  if (isFromLaterVersion_) return true;
+  const auto failure = write(edit);
+  return !failure || settle(edit, *failure);
+}
+
+std::optional<EditorError> VideoSession::verifyKept(const VideoEdit& edit) {
+  auto [reading, snapshot] = VideoEditStore::readingAndSnapshot(editsURL());
+  using Case = VideoEditStore::Reading::Case;
+  const bool kept =
+      (reading.kind() == Case::read && reading.edit() == edit) || (reading.kind() == Case::noFile && edit.isOriginal());
+  if (!kept) {
+    holdsUnkept_ = true;
+    readbackConflict_ = true;
+    return EditorError::inConflict();
+  }
+  keptReading_ = std::move(reading);
+  keptSnapshot_ = std::move(snapshot);
+  holdsUnkept_ = false;
+  readbackConflict_ = false;
+  unverifiedWrite_ = false;
+  unverifiedEdit_.reset();
+  return std::nullopt;
+}
+
+void VideoSession::noteUnverifiedWrite(bool causeIsConflict, const VideoEdit& edit) {
+  holdsUnkept_ = true;
+  unverifiedWrite_ = true;
+  unverifiedEdit_ = edit;
+  if (causeIsConflict) readbackConflict_ = true;
+  notify(EditorError::unverifiedWrite(mediaURL().filename().string()).errorDescription(), EditorNotice::Kind::warning,
+         6);
+}
+
+std::optional<EditorError> VideoSession::ensureAsHeld() {
+  const auto inspection = inspect();
+  if (inspection.refusal && inspection.refusal->kind() == EditorError::Case::sourceUnavailable) {
+    return inspection.refusal;
+  }
+  switch (inspection.standing) {
+    case Standing::asHeld:
+      return std::nullopt;
+    case Standing::temporarilyUnavailable:
+      return EditorError::temporarilyUnavailable();
+    case Standing::changedElsewhere:
+      return EditorError::changedElsewhere();
+    case Standing::inConflict:
+      return EditorError::inConflict();
+  }
+  return EditorError::inConflict();
+}
+
+std::optional<EditorError> VideoSession::requireUnchanged(const VideoEdit& edit,
+                                                          const std::optional<Vorell::CaptureSourceState>& state) {
+  if (auto error = ensureAsHeld()) return EditorError::changedElsewhere();
+  if (edit != history_.current) return EditorError::changedElsewhere();
+  const auto now = currentSourceState();
+  if (!now || !state || *now != *state) return EditorError::changedElsewhere();
+  return std::nullopt;
+}
+
+bool VideoSession::keepAfterSaving() {
+  if (isReviewingRecovery_ && (isFromLaterVersion_ || sharedAtOpenKnown() || isProven())) {
+    VideoEdit disk;
+    if (keptReading_.kind() == VideoEditStore::Reading::Case::read) {
+      disk = keptReading_.edit();
+    } else if (keptReading_.kind() != VideoEditStore::Reading::Case::noFile) {
+      return false;
+    }
+    const auto inspection = inspect();
+    if (inspection.standing != Standing::asHeld || inspection.refusal || inspection.shared != false) return false;
+    history_ = Vorell::History<VideoEdit>(std::move(disk));
+    ++thumbnailGeneration_;
+    holdsUnkept_ = false;
+    readbackConflict_ = false;
+    isReviewingRecovery_ = false;
+    return true;
+  }
+  bool knownUnshared = false;
+  if (const auto& sharing = captureFiles_.sharingAtOpen()) {
+    std::lock_guard hold(sharing->lock);
+    knownUnshared = sharing->lastKnown == false;
+  }
+  if (isFromLaterVersion_ || !isProven() || isReviewingRecovery_ || !knownUnshared) return false;
+  if (inspect().standing != Standing::asHeld) return false;
+  // The original capture gives its cuts up to the saved copy.
+  if (const auto failure = write(VideoEdit::original())) {
+    if (failure->kind == WriteFailure::Kind::unverified) {
+      noteUnverifiedWrite(failure->causeIsConflict, VideoEdit::original());
+    } else {
+      const auto name = mediaURL().filename().string();
+      notify(Vorell::phrased("「" + name + "」的剪輯無法保存：" + failure->text(),
+                             "The cuts to “" + name + "” could not be kept: " + failure->text()),
+             EditorNotice::Kind::failure, 6);
+    }
+    return false;
+  }
+  history_ = Vorell::History<VideoEdit>(VideoEdit::original());
+  ++thumbnailGeneration_;
+  return true;
+}
+
+}  // namespace VorellPlatform

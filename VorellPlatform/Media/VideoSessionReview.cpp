@@ -1,0 +1,187 @@
+#include "VorellPlatform/Media/VideoSession.h"
+
+#include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellPlatform/Media/VideoSessionWork.h"
+
+#include <sstream>
+
+namespace VorellPlatform {
+
+using Vorell::CaptureContentProof;
+using Vorell::CaptureSourceState;
+using Vorell::EditorError;
+using Vorell::EditorNotice;
+using Vorell::HeldCaptureFiles;
+using Vorell::VideoEdit;
+namespace VideoEditStore = Vorell::VideoEditStore;
+using Standing = Vorell::HeldCapture::Standing;
+
+void VideoSession::openRecoveryReview(const Inspection& inspection, std::function<void(Reviewed)> done) {
+  if (!inspectionIsCurrent(inspection) || !inspection.hasUnkeptChanges || inspection.standing != Standing::inConflict) {
+    done(inspection.refusal.value_or(EditorError::inConflict()));
+    return;
+  }
+  if (inspection.refusal) {
+    done(*inspection.refusal);
+    return;
+  }
+  if (inspection.shared != false) {
+    done(EditorError::sharedEdits());
+    return;
+  }
+  if (!openedIdentity_ || !openedMediaState_) {
+    done(EditorError::sourceUnavailable());
+    return;
+  }
+  auto toOpen = captureFiles_.filesToOpen(inspection.files);
+  if (const auto* error = std::get_if<EditorError>(&toOpen)) {
+    done(*error);
+    return;
+  }
+  auto opened = open(std::get<HeldCaptureFiles>(toOpen), hooks_);
+  if (const auto* error = std::get_if<EditorError>(&opened)) {
+    done(*error);
+    return;
+  }
+  auto other = std::get<std::shared_ptr<VideoSession>>(std::move(opened));
+  if (other->isFromLaterVersion_) {
+    done(
+        EditorError::editsBeyondThisVersion(VideoEditStore::existingSidecarURL(other->editsURL()).filename().string()));
+    return;
+  }
+  if (other->openedIdentity_ != openedIdentity_) {
+    done(EditorError::mediaChanged());
+    return;
+  }
+  if (other->openedMediaState_ == openedMediaState_) {
+    finishReview(inspection, std::move(other), std::move(done));
+    return;
+  }
+  if (!openedContentProof_ || !other->openedMediaState_) {
+    done(EditorError::mediaChanged());
+    return;
+  }
+  // The whole file is digested on a worker, not on the main thread: a window that holds unkept
+  // cuts must not freeze for seconds while it is read.
+  notify(Vorell::phrased("Vorell 還在檢查這段影片，檢查完才能剪輯。",
+                         "Vorell is still checking this video. It can be cut once that is done."),
+         EditorNotice::Kind::info, 3);
+  std::weak_ptr<VideoSession> self = weak_from_this();
+  auto options = hooks_.proof;
+  SessionWork::onWorker([self, other, options, done = std::move(done), inspection]() mutable {
+    auto proof = CaptureContentProof::make(other->mediaURL(), other->openedMediaState_, options);
+    SessionWork::onMain([self, other, proof, done = std::move(done), inspection]() mutable {
+      const auto session = self.lock();
+      if (!session) return;
+      if (!proof || proof != session->openedContentProof_) {
+        done(EditorError::mediaChanged());
+        return;
+      }
+      session->finishReview(inspection, std::move(other), std::move(done));
+    });
+  });
+}
+
+void VideoSession::finishReview(const Inspection& inspection, std::shared_ptr<VideoSession> other,
+                                std::function<void(Reviewed)> done) {
+  // The proof may have let the session take another edit meanwhile.
+  if (!inspectionIsCurrent(inspection)) {
+    done(inspection.refusal.value_or(EditorError::inConflict()));
+    return;
+  }
+  const auto otherInspection = other->inspect();
+  if (otherInspection.standing != Standing::asHeld || otherInspection.shared != false ||
+      CaptureSourceState::read(other->mediaURL(), {}, 0, *other->captureFiles_.access().files) !=
+          other->openedMediaState_) {
+    done(otherInspection.refusal.value_or(EditorError::inConflict()));
+    return;
+  }
+  auto merged = history_.current.merged(other->history_.current, duration_);
+  if (const auto* refusal = std::get_if<Vorell::HidingRecoveryRefusal>(&merged)) {
+    done(EditorError::recoveryRefused(*refusal, true));
+    return;
+  }
+  const auto& edit = std::get<VideoEdit>(merged);
+  other->asset_ = asset_;
+  other->transform_ = transform_;
+  other->duration_ = duration_;
+  other->frameTime_ = frameTime_;
+  other->aspect_ = aspect_;
+  other->openedContentProof_ = openedContentProof_;
+  other->isReviewingRecovery_ = true;
+  if (edit != other->history_.current) {
+    other->history_.record(edit);
+    ++other->thumbnailGeneration_;
+    other->holdsUnkept_ = true;
+  }
+  other->reviewedReplacement_ = Replacement{inspection, edit};
+  done(std::move(other));
+}
+
+bool VideoSession::reviewStillFits(const VideoSession& replaced) const {
+  return isReviewingRecovery_ && reviewedReplacement_ && history_.current == reviewedReplacement_->recovered &&
+         replaced.inspectionIsCurrent(reviewedReplacement_->source);
+}
+
+std::optional<std::string> VideoSession::associationNoticeText() {
+  const auto edits = editsURL();
+  const auto media = mediaURL();
+  if (!VideoEditStore::hasSidecar(edits)) return std::nullopt;
+  const auto shares = Vorell::CaptureSidecars::shareSidecars(edits, media);
+  if (const auto* same = std::get_if<int>(&shares); same && *same == 1) return std::nullopt;
+  const std::string key = edits.string() + "|" + media.string();
+  if (associationNotice_ == key) return std::nullopt;
+  associationNotice_ = key;
+  const auto kept = VideoEditStore::existingSidecarURL(edits).filename().string();
+  const auto wanted = VideoEditStore::sidecarURL(media).filename().string();
+  return Vorell::phrased("剪輯仍在「" + kept +
+                             "」。要讓重新開啟這個擷取時找得到，請在 Finder 拷貝那個檔案，把拷貝命名為「" + wanted +
+                             "」；原檔留在原處。",
+                         "The cuts are still in “" + kept +
+                             "”. So that they are found when this capture is reopened, copy that file in Finder and "
+                             "name the copy “" +
+                             wanted + "”; leave the original where it is.");
+}
+
+std::optional<Vorell::HeldThumbnail::Snapshot> VideoSession::heldThumbnail() {
+  if (hasUnkeptChanges() || readbackConflict_ || !openedMediaState_) return std::nullopt;
+  const auto media = mediaURL();
+  const auto edits = editsURL();
+  const auto same = Vorell::CaptureSidecars::shareSidecars(edits, media);
+  if (const auto* answer = std::get_if<int>(&same); !answer || *answer != 1) return std::nullopt;
+  if (!keptReadingMatches(history_.current, true)) return std::nullopt;
+
+  std::ostringstream key;
+  key << "video|" << static_cast<const void*>(this) << "|" << thumbnailGeneration_ << "|" << media.string() << "|"
+      << edits.string();
+  const HeldCaptureFiles files = captureFiles_;
+  const auto identity = openedIdentity_;
+  const auto mediaState = openedMediaState_;
+  const auto snapshot = keptSnapshot_;
+  const std::weak_ptr<VideoSession> session = weak_from_this();
+  const auto generation = thumbnailGeneration_;
+  return Vorell::HeldThumbnail::Snapshot{
+      media, edits, key.str(),
+      [=] { return validateThumbnailSource(files, media, edits, identity, mediaState, snapshot); },
+      [=] { return thumbnailIsCurrent(session, generation); }};
+}
+
+bool VideoSession::validateThumbnailSource(const HeldCaptureFiles& files, const std::filesystem::path& media,
+                                           const std::filesystem::path& edits,
+                                           const std::optional<Vorell::FileIdentity>& identity,
+                                           const std::optional<CaptureSourceState>& mediaState,
+                                           const Vorell::SidecarFile::Snapshot& keptSnapshot) {
+  if (files.currentURL().value_or(files.opened()).lexically_normal() != media.lexically_normal()) return false;
+  const auto located = files.locate();
+  if ((located ? located->edits : files.opened()).lexically_normal() != edits.lexically_normal()) return false;
+  if (identity ? Vorell::fileIdentity(media) != identity : !Vorell::isSameFile(media, media)) return false;
+  if (CaptureSourceState::read(media, {}, 0) != mediaState) return false;
+  return files.recheckVideo(false, false, keptSnapshot).standing == Standing::asHeld;
+}
+
+bool VideoSession::thumbnailIsCurrent(const std::weak_ptr<VideoSession>& session, std::uint64_t generation) {
+  const auto alive = session.lock();
+  return alive && alive->thumbnailGeneration_ == generation && !alive->holdsUnkept_ && !alive->readbackConflict_;
+}
+
+}  // namespace VorellPlatform
