@@ -115,6 +115,11 @@ bool GlassPiece::event(QEvent* event) {
   return handled;
 }
 
+void GlassPiece::setVisible(bool visible) {
+  QWidget::setVisible(visible);
+  followWithShadow();
+}
+
 void GlassPiece::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (blur_) blur_->setGeometry(rect());

@@ -48,6 +48,10 @@ public:
 
   static constexpr double shadowReach = 40;
 
+  // A piece hidden or shown before its window first shows gets no event for it; the shadow
+  // follows all the same.
+  void setVisible(bool visible) override;
+
 protected:
   bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

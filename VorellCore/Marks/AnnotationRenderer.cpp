@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -56,14 +55,9 @@ QPen strokePen(const AnnotationStyle& style, Qt::PenCapStyle cap, Qt::PenJoinSty
 
 // Glyph outlines with their box's top-left corner at `topLeft`.
 QPainterPath textPath(const QString& text, double fontSize, QPointF topLeft) {
-  const QFont font = pointFont(fontSize);
-  const QFontMetricsF metrics(font);
-  QPainterPath path;
-  const QStringList lines = TextLayout::lines(text);
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    const double baseline = topLeft.y() + metrics.ascent() + metrics.lineSpacing() * static_cast<double>(i);
-    path.addText(QPointF(topLeft.x(), baseline), font, lines[i]);
-  }
+  // Set as the text box that typed it sets it, so the text stays in place when typing ends.
+  QPainterPath path = TextLayout::setText(text, fontSize, true).outlines;
+  path.translate(topLeft);
   return path;
 }
 

@@ -1,12 +1,17 @@
 #include "VorellCore/Marks/TextLayout.h"
 
 #include <QFontDatabase>
-#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
+#include <QRawFont>
 #include <QStringList>
+#include <QTextLayout>
+#include <QTextLine>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 namespace Vorell::TextLayout {
@@ -61,14 +66,42 @@ QStringList lines(const QString& text) {
   return normalised.split(QChar(u'\n'));
 }
 
+SetText setText(const QString& text, double fontSize, bool withOutlines) {
+  SetText set;
+  const QFont font(markFont(fontSize), &pointDevice());
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  for (const QString& line : lines(text)) {
+    QTextLayout layout(line, font, const_cast<QImage*>(&pointDevice()));
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine laid = layout.createLine();
+    if (laid.isValid()) {
+      laid.setLineWidth(std::numeric_limits<float>::max());
+      laid.setPosition(QPointF(0, set.height));
+    }
+    layout.endLayout();
+    if (!laid.isValid()) continue;
+    set.width = std::max(set.width, laid.naturalTextWidth());
+    set.height += laid.height();
+    if (!withOutlines) continue;
+    // Each glyph where the layout put it, from the face it was taken from.
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+      const QRawFont face = run.rawFont();
+      const QList<quint32> glyphs = run.glyphIndexes();
+      const QList<QPointF> positions = run.positions();
+      for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+        set.outlines.addPath(face.pathForGlyph(glyphs[i]).translated(positions[i]));
+      }
+    }
+  }
+  return set;
+}
+
 PictureSize textSize(const QString& text, double fontSize) {
   const QString measured = text.isEmpty() ? QStringLiteral(" ") : text;
-  const QFontMetricsF metrics(markFont(fontSize), &pointDevice());
-  const QStringList lines = TextLayout::lines(measured);
-  double width = 0;
-  for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
-  const double height = metrics.height() + metrics.lineSpacing() * static_cast<double>(lines.size() - 1);
-  return {std::ceil(width), std::ceil(height)};
+  const SetText set = setText(measured, fontSize, false);
+  return {std::ceil(set.width), std::ceil(set.height)};
 }
 
 }  // namespace Vorell::TextLayout

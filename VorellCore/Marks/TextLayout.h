@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPainterPath>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,16 @@ const QImage& pointDevice();
 
 // The lines of a text: any line or paragraph break starts a new one.
 QStringList lines(const QString& text);
+
+// A text set as the editor's text box sets it: lines one under the other from the top, and a
+// glyph the face lacks taken from another face, whose own ascent and descent make its line
+// taller. `outlines` holds the glyphs' outlines only when asked for.
+struct SetText {
+  QPainterPath outlines;
+  double width = 0;
+  double height = 0;
+};
+SetText setText(const QString& text, double fontSize, bool withOutlines);
 
 // The box of a text mark: its lines as laid out with no width limit, rounded up to whole
 // points. An empty text measures as one space.

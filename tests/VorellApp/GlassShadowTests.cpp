@@ -7,6 +7,7 @@
 #include "tests/Support/CaseName.h"
 #include "tests/VorellApp/KitTestSupport.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,29 @@ TEST(GlassShadowTest, FollowsWhenATightParentMoves) {
   EXPECT_EQ(shadow->geometry(), QRect(QPoint(200, 100), field->size()).adjusted(-reach, -reach, reach, reach));
   field->hide();
   EXPECT_FALSE(shadow->isVisible());
+}
+
+// A piece hidden before its window first shows gets no event for it, and its row may be placed in
+// the window later: its shadow stays hidden all the same, and shows with the piece.
+TEST(GlassShadowTest, APieceHiddenBeforeItsWindowShowsCastsNoShadowUntilShown) {
+  auto* row = new QWidget;
+  auto* line = new QHBoxLayout(row);
+  auto* piece = new GlassPiece(false, 16);
+  piece->setMinimumSize(120, 32);
+  line->addWidget(piece);
+  piece->setVisible(false);
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  column->addWidget(row);
+  window.resize(400, 200);
+
+  window.show();
+
+  auto* shadow = window.findChild<GlassShadow*>();
+  ASSERT_NE(shadow, nullptr);
+  EXPECT_FALSE(shadow->isVisible());
+  piece->setVisible(true);
+  EXPECT_TRUE(shadow->isVisible());
 }
 
 TEST(GlassShadowTest, AHiddenWindowLetsGoOfLargeShadowsOnlyAndDrawsThemAgainWhenShown) {

@@ -2,6 +2,7 @@
 
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassPiece.h"
+#include "VorellApp/Interface/GlassShadow.h"
 #include "VorellApp/Interface/InfoButton.h"
 #include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -193,6 +195,22 @@ TEST_F(TextResultsTest, TheExtraActionGetsTheCurrentText) {
 
   EXPECT_TRUE(controller->extraButton()->glass()->isVisibleTo(controller->window()));
   EXPECT_EQ(given, QStringLiteral("edited"));
+}
+
+// Without an extra action its button is hidden from the start, and so is its shadow, which lay
+// under the character count as a cut-off rounded end.
+TEST_F(TextResultsTest, NoShadowShowsForTheHiddenExtraButton) {
+  const auto controller =
+      TextResults::showWindow(QStringLiteral("report"), QStringLiteral("Report"), QString(), std::nullopt, {});
+  controller->window()->show();
+
+  // One shadow for each piece on show, none for the hidden one.
+  const auto pieces = controller->window()->findChildren<GlassPiece*>();
+  const auto shadows = controller->window()->findChildren<GlassShadow*>();
+  const auto shows = [&](const QWidget* widget) { return widget->isVisibleTo(controller->window()); };
+  EXPECT_EQ(std::count_if(shadows.begin(), shadows.end(), shows), std::count_if(pieces.begin(), pieces.end(), shows));
+  EXPECT_FALSE(controller->extraButton()->glass()->isVisibleTo(controller->window()));
+  controller->window()->close();
 }
 
 struct LanguageCase {

@@ -4,6 +4,7 @@
 #include "VorellApp/Editor/EditorReadoutStrip.h"
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Editor/EditorZoom.h"
+#include "VorellApp/Editor/InlineTextView.h"
 #include "VorellApp/Editor/ZoomingScrollView.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassPiece.h"
@@ -11,6 +12,7 @@
 #include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/Popover.h"
 #include "VorellApp/Shell/MainMenu.h"
+#include "VorellCore/Canvas/CanvasGuides.h"
 #include "VorellCore/Defaults/Defaults.h"
 #include "VorellCore/Document/EditorNotice.h"
 #include "VorellCore/Document/PictureCopy.h"
@@ -38,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -456,6 +459,109 @@ TEST_F(EditorByHand, TheReadoutShowsWholeSizesAsTheCopyTakesThem) {
     EXPECT_EQ(
         QString::number(copy.width()) + QStringLiteral(" × ") + QString::number(copy.height()) + QStringLiteral(" px"),
         readout->text());
+  }
+}
+
+// The box of the pixels of `area` that show the ink rather than the ground: nearer the ink than
+// the ground along the way between them, and near that way (the outlines and handles are not).
+QRect inkBox(const QImage& image, const QRect& area, QColor ink, QColor ground) {
+  const double dr = ink.red() - ground.red(), dg = ink.green() - ground.green(), db = ink.blue() - ground.blue();
+  const double span = dr * dr + dg * dg + db * db;
+  QRect box;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      const double pr = pixel.red() - ground.red(), pg = pixel.green() - ground.green(),
+                   pb = pixel.blue() - ground.blue();
+      const double t = (pr * dr + pg * dg + pb * db) / span;
+      const double off = std::hypot(pr - t * dr, pg - t * dg, pb - t * db);
+      if (t > 0.5 && off < 60) box = box.united(QRect(x, y, 1, 1));
+    }
+  }
+  return box;
+}
+
+QString rectText(const QRect& rect) {
+  return QStringLiteral("%1,%2 %3×%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+struct TypedText {
+  const char* name;
+  QString text;
+  double zoom;
+  double fontSize = 20;
+};
+
+// When typing ends the text stays where it was typed, in every script: the editor and the drawn
+// mark set their lines alike. The selection's outline then clears the ink, accents included.
+TEST_F(EditorByHand, ATextMarkStaysWhereItWasTypedWhenTypingEnds) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X display";
+  const TypedText cases[] = {{"Latin", QStringLiteral("Vorell Hxg"), 1},
+                             {"accented", QStringLiteral("Éé café ÀÇ"), 1},
+                             {"Chinese and Japanese", QStringLiteral("画面の文字"), 1},
+                             {"Korean and Latin", QStringLiteral("화면 Text"), 1},
+                             {"Chinese and Japanese at twice the size", QStringLiteral("画面の文字"), 2},
+                             {"accented, large", QStringLiteral("ÉÅ éå ỆÇ"), 1, 96},
+                             {"accented, small", QStringLiteral("ÉÅ éå ỆÇ"), 1, 12},
+                             {"Korean, large", QStringLiteral("화면 Text"), 1, 72}};
+  EditorWindowController* editor = openShown();
+  ASSERT_TRUE(editor);
+  CanvasView* canvas = editor->canvas();
+  const QColor ground(60, 140, 220);
+  const QColor ink = canvas->model().style().color.qColor();
+  double y = 260;
+  double lastSize = 0;
+
+  for (const TypedText& each : cases) {
+    y += 0.9 * (lastSize + each.fontSize) + 30;
+    lastSize = each.fontSize;
+    editor->zoom().setZoom(each.zoom);
+    editor->scrollView()->scrollToOrigin(QPointF(250, y - 100));
+    VorellTest::serveEvents(50);
+    click(user, middleOf(editor->toolBar().toolButton(CanvasTool::text)));
+    ASSERT_TRUE(waitUntil([&] { return canvas->model().tool() == CanvasTool::text; })) << each.name;
+    AnnotationStyle style = canvas->model().style();
+    style.fontSize = each.fontSize;
+    canvas->model().setStyle(style);
+    const std::size_t before = marksKept();
+    const QPointF origin(300, y);
+    click(user, onScreen(*editor, origin));
+    ASSERT_TRUE(waitUntil([&] { return canvas->textEditor() && canvas->textEditor()->hasFocus(); })) << each.name;
+    // No caret in the picture: only the letters are compared.
+    canvas->textEditor()->setCursorWidth(0);
+    canvas->textEditor()->setPlainText(each.text);
+    VorellTest::serveEvents(100);
+    // The text box is centred on the click; nothing else lies this near it.
+    const double reach = 0.9 * each.fontSize + 10;
+    const QRect area = QRectF(QPointF(origin.x() - 20, origin.y() - reach) * each.zoom,
+                              QSizeF(20 + 8 * each.fontSize, 2 * reach) * each.zoom)
+                           .toAlignedRect() &
+                       canvas->rect();
+    const QRect typed = inkBox(canvas->grab().toImage(), area, ink, ground);
+
+    user.tap(returnKey);
+    ASSERT_TRUE(waitUntil([&] { return !canvas->model().isEditingText() && marksKept() == before + 1; })) << each.name;
+    const auto& shown = canvas->model().shown();
+    ASSERT_FALSE(shown.empty()) << each.name;
+    const PictureRect bounds = shown.back()->bounds();
+    // The selection's handles would cover the ends of short texts.
+    canvas->model().clearSelection();
+    VorellTest::serveEvents(100);
+    const QRect drawn = inkBox(canvas->grab().toImage(), area, ink, ground);
+
+    ASSERT_FALSE(typed.isEmpty()) << each.name;
+    const std::string boxes = std::string(each.name) + ": typed " + rectText(typed).toStdString() + ", drawn " +
+                              rectText(drawn).toStdString();
+    EXPECT_LE(std::abs(drawn.top() - typed.top()), 1) << boxes;
+    EXPECT_LE(std::abs(drawn.bottom() - typed.bottom()), 1) << boxes;
+    EXPECT_LE(std::abs(drawn.left() - typed.left()), 1) << boxes;
+    EXPECT_LE(std::abs(drawn.right() - typed.right()), 1) << boxes;
+    const QRectF outline = CanvasGuides::selectionOutline(bounds, 1 / each.zoom);
+    const QRectF outlineOnCanvas(outline.topLeft() * each.zoom, outline.size() * each.zoom);
+    // A pixel of ink and the outline's line, one pixel wide about the rectangle, do not meet.
+    EXPECT_TRUE(outlineOnCanvas.adjusted(1, 1, -1, -1).contains(QRectF(drawn)))
+        << each.name << ": outline " << outlineOnCanvas.x() << "," << outlineOnCanvas.y() << " "
+        << outlineOnCanvas.width() << "×" << outlineOnCanvas.height() << ", ink " << rectText(drawn).toStdString();
   }
 }
 
