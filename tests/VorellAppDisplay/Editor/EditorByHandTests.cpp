@@ -71,23 +71,23 @@ void fake(X11TestClient& user, std::uint8_t type, std::uint8_t detail) {
 // A drag with the pointer's button (1 left, 2 middle), in steps as a hand moves.
 void drag(X11TestClient& user, QPoint from, QPoint to, std::uint8_t button = 1) {
   Pointer::moveTo(user, from.x(), from.y());
-  VorellTest::eventsServed();
+  VorellTest::serveEvents(30);
   fake(user, XCB_BUTTON_PRESS, button);
   constexpr int steps = 8;
   for (int step = 1; step <= steps; ++step) {
     Pointer::moveTo(user, from.x() + (to.x() - from.x()) * step / steps, from.y() + (to.y() - from.y()) * step / steps);
-    VorellTest::eventsServed();
+    VorellTest::serveEvents(10);
   }
   fake(user, XCB_BUTTON_RELEASE, button);
-  VorellTest::eventsServed();
+  VorellTest::serveEvents(30);
 }
 
 void click(X11TestClient& user, QPoint at) {
   Pointer::moveTo(user, at.x(), at.y());
-  VorellTest::eventsServed();
+  VorellTest::serveEvents(30);
   Pointer::press(user);
   Pointer::release(user);
-  VorellTest::eventsServed();
+  VorellTest::serveEvents(30);
 }
 
 QPoint middleOf(const QWidget* widget) {
@@ -129,6 +129,8 @@ protected:
     editor->zoom().setZoom(1);
     editor->scrollView()->scrollToOrigin(QPointF(0, 0));
     VorellTest::settle();
+    // The window takes the keyboard a turn after it becomes active.
+    if (!waitUntil([&] { return editor->canvas()->hasFocus(); })) return nullptr;
     return editor;
   }
 
