@@ -7,6 +7,7 @@
 #include "tests/Support/BenchmarkTiming.h"
 #include "tests/Support/MovieBench.h"
 #include "tests/Support/MovieSamples.h"
+#include "tests/Support/ProcessorTime.h"
 #include "tests/Support/ProgramRun.h"
 #include "tests/Support/TemporaryFolder.h"
 
@@ -14,7 +15,6 @@
 #include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -192,29 +192,6 @@ void BM_PlayerFrameSteps(benchmark::State& state) {
   }
 }
 
-// Keeps the process on two cores while it lives: threads started meanwhile inherit it.
-class TwoCores {
-public:
-  TwoCores() {
-    sched_getaffinity(0, sizeof before_, &before_);
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int core = 0, taken = 0; core < CPU_SETSIZE && taken < 2; ++core) {
-      if (CPU_ISSET(core, &before_)) {
-        CPU_SET(core, &two);
-        ++taken;
-      }
-    }
-    sched_setaffinity(0, sizeof two, &two);
-  }
-  ~TwoCores() { sched_setaffinity(0, sizeof before_, &before_); }
-  TwoCores(const TwoCores&) = delete;
-  TwoCores& operator=(const TwoCores&) = delete;
-
-private:
-  cpu_set_t before_;
-};
-
 // 1080p60 played over a cut on two cores: every frame of the edited timeline shown, none
 // dropped, and the frame after the cut comes no later than one frame period after it was due.
 void BM_PlayerPlaybackOverACut(benchmark::State& state) {
@@ -229,7 +206,7 @@ void BM_PlayerPlaybackOverACut(benchmark::State& state) {
   long long missing = 0, dropped = 0;
   double cutGap = 0, worstGap = 0;
   for (auto _ : state) {
-    TwoCores cores;
+    VorellTest::OnTwoCores cores;
     auto player = playerAt(*composition, 1.0, 60);
     if (!player) {
       missGoal(state, "the player did not show the first frame");
