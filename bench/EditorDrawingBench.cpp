@@ -13,6 +13,7 @@
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 #include "tests/Support/BenchmarkGoal.h"
+#include "tests/Support/BenchmarkTiming.h"
 #include "tests/Support/PlainPicture.h"
 #include "tests/Support/PaintCounter.h"
 #include "tests/Support/ProcessorTime.h"
@@ -79,21 +80,6 @@ std::optional<pid_t> serverProcess() {
   }
   ::close(socket);
   return server;
-}
-
-double processMilliseconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const auto end = text.rfind(')');
-  if (end == std::string::npos) return 0;
-  std::istringstream fields(text.substr(end + 2));
-  std::string field;
-  double ticks = 0;
-  for (int index = 3; fields >> field; ++index) {
-    if (index == 14 || index == 15) ticks += std::stod(field);
-    if (index == 15) break;
-  }
-  return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 // 200 marks of every kind over the whole 4K picture.
@@ -198,7 +184,7 @@ void BM_EditorDrawingOver200Marks(benchmark::State& state) {
     return;
   }
   const std::optional<pid_t> server = serverProcess();
-  const double serverBefore = server ? processMilliseconds(*server) : 0;
+  const double serverBefore = server ? VorellTest::processorMilliseconds(*server) : 0;
   const double before = VorellTest::processSeconds();
   int step = 0;
   bool drawn = true;
@@ -215,7 +201,7 @@ void BM_EditorDrawingOver200Marks(benchmark::State& state) {
   }
   const double moves = double(std::max(step, 1));
   const double cpuPerMove = (VorellTest::processSeconds() - before) * 1000 / moves;
-  const double serverPerMove = server ? (processMilliseconds(*server) - serverBefore) / moves : 0;
+  const double serverPerMove = server ? (VorellTest::processorMilliseconds(*server) - serverBefore) / moves : 0;
   Pointer::release(user);
   const bool kept = waitFor([&] { return canvas->model().shown().size() == 201 && !canvas->model().draft(); });
   state.counters["cpu_ms_per_move"] = cpuPerMove;
