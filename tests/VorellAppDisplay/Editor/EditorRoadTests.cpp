@@ -3,6 +3,7 @@
 #include "VorellCore/Settings/SettingsStore.h"
 #include "tests/Support/ApplicationRun.h"
 #include "tests/Support/Eventually.h"
+#include "tests/Support/WindowsOnScreen.h"
 #include "tests/Support/X11TestUser.h"
 #include "tests/VorellAppDisplay/DisplayTestSupport.h"
 
@@ -10,7 +11,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
 
@@ -72,29 +72,9 @@ QString focusedWindowTitle() {
 
 // The on-screen rectangle of the visible window with that title, as the window manager placed it.
 std::optional<QRect> windowNamed(const std::string& title) {
-  QProcess search;
-  search.start(QStringLiteral("xdotool"),
-               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                QStringLiteral("^") + QRegularExpression::escape(QString::fromStdString(title)) + QStringLiteral("$")});
-  search.waitForFinished(5000);
-  const QStringList ids = QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-  if (ids.isEmpty()) return std::nullopt;
-  // xwininfo tells the absolute place of the client area, also under a reparenting window manager.
-  QProcess info;
-  info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), ids.front()});
-  info.waitForFinished(5000);
-  QRect rect;
-  for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
-    const auto parts = line.trimmed().split(QStringLiteral(": "));
-    if (parts.size() != 2) continue;
-    const int value = parts[1].trimmed().toInt();
-    if (parts[0] == QLatin1String("Absolute upper-left X")) rect.moveLeft(value);
-    if (parts[0] == QLatin1String("Absolute upper-left Y")) rect.moveTop(value);
-    if (parts[0] == QLatin1String("Width")) rect.setWidth(value);
-    if (parts[0] == QLatin1String("Height")) rect.setHeight(value);
-  }
-  if (rect.width() <= 0) return std::nullopt;
-  return rect;
+  const std::vector<QRect> found = VorellTest::windowsNamed(QString::fromStdString(title));
+  if (found.empty()) return std::nullopt;
+  return found.front();
 }
 
 void drag(X11TestClient& user, QPoint from, QPoint to) {
