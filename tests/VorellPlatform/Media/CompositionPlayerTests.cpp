@@ -68,7 +68,10 @@ int frameAfterSeek(CompositionPlayer& player, double seconds, int expected) {
 }
 
 // The frames shown while the player plays on from `from` until `until` on its clock.
-std::vector<int> framesWhilePlaying(CompositionPlayer& player, double from, int fromFrame, double until) {
+// Plays from `from` until the clock reaches `until` and, when `untilFrame` is given, that frame has
+// been shown too: the picture for a time can come a little after the clock passes it.
+std::vector<int> framesWhilePlaying(CompositionPlayer& player, double from, int fromFrame, double until,
+                                    int untilFrame = -1) {
   EXPECT_EQ(frameAfterSeek(player, from, fromFrame), fromFrame);
   std::vector<int> shown;
   QObject::connect(&player, &CompositionPlayer::pictureChanged, &player, [&] {
@@ -76,8 +79,11 @@ std::vector<int> framesWhilePlaying(CompositionPlayer& player, double from, int 
     if (frame >= 0 && (shown.empty() || shown.back() != frame)) shown.push_back(frame);
   });
   player.play();
-  if (!eventually([&] { return player.currentSeconds() >= until || player.rate() == 0; }, 20000)) {
-    ADD_FAILURE() << "the clock did not reach " << until << " s";
+  const auto reached = [&] {
+    return player.currentSeconds() >= until && (untilFrame < 0 || (!shown.empty() && shown.back() >= untilFrame));
+  };
+  if (!eventually([&] { return reached() || player.rate() == 0; }, 20000)) {
+    ADD_FAILURE() << "the clock did not reach " << until << " s with frame " << untilFrame << " shown";
   }
   player.pause();
   QObject::disconnect(&player, &CompositionPlayer::pictureChanged, &player, nullptr);
@@ -198,7 +204,7 @@ TEST(CompositionPlayer, AVideoWithoutSoundPlaysOnTheClock) {
   auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::silent)));
   ASSERT_TRUE(player);
 
-  const auto shown = framesWhilePlaying(*player, 0.5, 15, 1.5);
+  const auto shown = framesWhilePlaying(*player, 0.5, 15, 1.5, 44);
 
   ASSERT_FALSE(shown.empty());
   EXPECT_GE(shown.back(), 44);
@@ -221,7 +227,7 @@ TEST(CompositionPlayer, ADamagedPacketIsSkippedWithoutAStall) {
   auto player = readyPlayer(compositionOf(damaged));
   ASSERT_TRUE(player);
 
-  const auto shown = framesWhilePlaying(*player, 1.0, 30, 2.5);
+  const auto shown = framesWhilePlaying(*player, 1.0, 30, 2.5, 70);
 
   ASSERT_FALSE(shown.empty());
   // Frames after the damaged one still come, in their time.
