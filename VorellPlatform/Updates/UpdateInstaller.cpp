@@ -51,8 +51,11 @@ bool ownedByMe(const fs::path& path, bool directory) {
   return directory ? S_ISDIR(status.st_mode) : (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode));
 }
 
+// A folder its owner made read-only counts as such even for a user the system lets write anyway.
 bool writable(const fs::path& folder) {
-  return ::access(folder.c_str(), W_OK | X_OK) == 0;
+  struct stat status {};
+  return ::stat(folder.c_str(), &status) == 0 && (status.st_mode & S_IWUSR) != 0 &&
+         ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 using Archive = std::unique_ptr<archive, decltype(&archive_read_free)>;
