@@ -184,8 +184,7 @@ void BM_UpdateArchiveCheck(benchmark::State& state) {
   for (auto _ : state) {
     for (int round = 0; round < rounds; ++round) {
       const ToolRun tool = runTool({"openssl", "pkeyutl", "-verify", "-pubin", "-inkey", release.publicPem.string(),
-                                    "-rawin", "-in", release.archive.string(), "-sigfile",
-                                    release.signature.string()});
+                                    "-rawin", "-in", release.archive.string(), "-sigfile", release.signature.string()});
       if (!tool.succeeded) {
         state.SkipWithError("openssl did not accept its own signature");
         return;
@@ -213,9 +212,9 @@ void BM_UpdateArchiveCheck(benchmark::State& state) {
     // The same check must refuse a signature of other bytes.
     std::string wrong = signature;
     wrong[0] = static_cast<char>(wrong[0] ^ 1);
-    if (!VorellPlatform::UpdateInstaller::checkArchive(release.archive, archiveBytes,
-                                                       QByteArrayView(wrong.data(), static_cast<qsizetype>(wrong.size())),
-                                                       release.publicKey)) {
+    if (!VorellPlatform::UpdateInstaller::checkArchive(
+            release.archive, archiveBytes, QByteArrayView(wrong.data(), static_cast<qsizetype>(wrong.size())),
+            release.publicKey)) {
       state.SkipWithError("a wrong signature was accepted");
       return;
     }

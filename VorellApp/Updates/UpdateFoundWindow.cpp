@@ -73,7 +73,8 @@ void UpdateFoundWindow::showFound(const VorellPlatform::FoundUpdate& update, con
   auto* stack = new QVBoxLayout(content);
   stack->setContentsMargins(24, 24, 24, 24);
   stack->setSpacing(14);
-  stack->addWidget(plainLabel(phrased(QStringLiteral("有新版 ") + version, QStringLiteral("Version ") + version + QStringLiteral(" is available")),
+  stack->addWidget(plainLabel(phrased(QStringLiteral("有新版 ") + version,
+                                      QStringLiteral("Version ") + version + QStringLiteral(" is available")),
                               16, FontWeight::semibold, "vorell.update.heading"));
   if (!update.notes.trimmed().isEmpty()) {
     auto* notes = new QPlainTextEdit;
@@ -87,28 +88,28 @@ void UpdateFoundWindow::showFound(const VorellPlatform::FoundUpdate& update, con
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(10);
   if (update.tellOnly) {
-    stack->addWidget(plainLabel(phrased(u"這份 Vorell 不能自己更新：請用當初安裝它的方式更新。",
-                                        u"This copy of Vorell cannot update itself: update it the way it was installed."),
-                                13, FontWeight::regular, "vorell.update.tell-only"));
+    stack->addWidget(
+        plainLabel(phrased(u"這份 Vorell 不能自己更新：請用當初安裝它的方式更新。",
+                           u"This copy of Vorell cannot update itself: update it the way it was installed."),
+                   13, FontWeight::regular, "vorell.update.tell-only"));
     const QUrl page(update.releasePage);
     if (page.isValid() && !page.isEmpty()) buttons->addWidget(makeLinkButton(page));
     buttons->addStretch(1);
-    buttons->addWidget(
-        wordsButton("vorell.check", phrased(u"稍後", u"Later"), "vorell.update.later",
-                    [this] { give(UpdateChoice::dismiss); })
-            ->glass());
+    buttons->addWidget(wordsButton("vorell.check", phrased(u"稍後", u"Later"), "vorell.update.later", [this] {
+                         give(UpdateChoice::dismiss);
+                       })->glass());
   } else {
-    buttons->addWidget(wordsButton("vorell.back", phrased(u"略過這個版本", u"Skip This Version"),
-                                   "vorell.update.skip", [this] { give(UpdateChoice::skip); })
-                           ->glass());
-    buttons->addStretch(1);
     buttons->addWidget(
-        wordsButton("vorell.check", phrased(u"稍後", u"Later"), "vorell.update.later",
-                    [this] { give(UpdateChoice::dismiss); })
-            ->glass());
-    buttons->addWidget(wordsButton("vorell.upgrade", phrased(u"安裝", u"Install"), "vorell.update.install",
-                                   [this] { give(UpdateChoice::install); })
-                           ->glass());
+        wordsButton("vorell.back", phrased(u"略過這個版本", u"Skip This Version"), "vorell.update.skip", [this] {
+          give(UpdateChoice::skip);
+        })->glass());
+    buttons->addStretch(1);
+    buttons->addWidget(wordsButton("vorell.check", phrased(u"稍後", u"Later"), "vorell.update.later", [this] {
+                         give(UpdateChoice::dismiss);
+                       })->glass());
+    buttons->addWidget(wordsButton("vorell.upgrade", phrased(u"安裝", u"Install"), "vorell.update.install", [this] {
+                         give(UpdateChoice::install);
+                       })->glass());
   }
   stack->addLayout(buttons);
   open(content, phrased(u"軟體更新", u"Software Update"));
@@ -133,10 +134,10 @@ void UpdateFoundWindow::tellOutcome(const QString& text, bool) {
   stack->setContentsMargins(24, 24, 24, 24);
   stack->setSpacing(18);
   stack->addWidget(plainLabel(text, 15, FontWeight::semibold, "vorell.update.outcome"));
-  stack->addWidget(wordsButton("vorell.check", phrased(u"關閉視窗", u"Close Window"), "vorell.update.close",
-                               [this] { close(); })
-                       ->glass(),
-                   0, Qt::AlignRight);
+  stack->addWidget(
+      wordsButton("vorell.check", phrased(u"關閉視窗", u"Close Window"), "vorell.update.close", [this] { close(); })
+          ->glass(),
+      0, Qt::AlignRight);
   open(content, phrased(u"軟體更新", u"Software Update"));
 }
 
@@ -154,6 +155,8 @@ void UpdateFoundWindow::give(UpdateChoice choice) {
 }
 
 void UpdateFoundWindow::open(QWidget* content, const QString& title) {
+  // Wide enough for the title and a sentence on two lines at most.
+  content->setMinimumWidth(380);
   auto* window = new QWidget(nullptr, Qt::Window);
   window->setObjectName(QStringLiteral("vorell.update.window"));
   window->setWindowTitle(title);
@@ -161,7 +164,7 @@ void UpdateFoundWindow::open(QWidget* content, const QString& title) {
   installWindowChrome(window, content);
   window->adjustSize();
   if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()) ? QGuiApplication::screenAt(QCursor::pos())
-                                                                   : QGuiApplication::primaryScreen()) {
+                                                                  : QGuiApplication::primaryScreen()) {
     const QRect usable = screen->availableGeometry();
     window->move(usable.center() - QPoint(window->width() / 2, window->height() / 2));
   }

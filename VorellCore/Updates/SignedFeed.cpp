@@ -121,11 +121,11 @@ bool verify(QByteArrayView message, QByteArrayView signature, QByteArrayView pub
                                   static_cast<size_t>(publicKey.size())),
       &EVP_PKEY_free);
   const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  const bool good = key && context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
-                    EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()),
-                                     static_cast<size_t>(signature.size()),
-                                     reinterpret_cast<const unsigned char*>(message.data()),
-                                     static_cast<size_t>(message.size())) == 1;
+  const bool good =
+      key && context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+      EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()),
+                       static_cast<size_t>(signature.size()), reinterpret_cast<const unsigned char*>(message.data()),
+                       static_cast<size_t>(message.size())) == 1;
   ERR_clear_error();
   return good;
 }
@@ -141,8 +141,7 @@ std::variant<Release, Refusal> read(QByteArrayView feed, QByteArrayView publicKe
   return std::move(*release);
 }
 
-bool isNewer(const QString& version, const QString& build, const QString& runningVersion,
-             const QString& runningBuild) {
+bool isNewer(const QString& version, const QString& build, const QString& runningVersion, const QString& runningBuild) {
   const QVersionNumber offered = QVersionNumber::fromString(version).normalized();
   const QVersionNumber running = QVersionNumber::fromString(runningVersion).normalized();
   if (offered.isNull() && running.isNull()) return false;

@@ -42,7 +42,6 @@ bool verify(QByteArrayView message, QByteArrayView signature, QByteArrayView pub
 std::variant<Release, Refusal> read(QByteArrayView feed, QByteArrayView publicKey);
 
 // Whether a release is newer than the running copy: by version, then by build number.
-bool isNewer(const QString& version, const QString& build, const QString& runningVersion,
-             const QString& runningBuild);
+bool isNewer(const QString& version, const QString& build, const QString& runningVersion, const QString& runningBuild);
 
 }  // namespace Vorell::SignedFeed

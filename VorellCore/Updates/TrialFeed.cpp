@@ -150,9 +150,9 @@ std::variant<QString, SigningError> signature(QByteArrayView bytes, const QByteA
 std::variant<QByteArray, SigningError> signedWithComment(const QByteArray& bytes, const QByteArray& privateKey) {
   const auto signed_ = signature(bytes, privateKey);
   if (const auto* error = std::get_if<SigningError>(&signed_)) return *error;
-  const QByteArray comment = QByteArrayLiteral("<!-- ") + signatureMarker + "\nedSignature: " +
-                             std::get<QString>(signed_).toLatin1() + "\nlength: " + QByteArray::number(bytes.size()) +
-                             "\n-->\n";
+  const QByteArray comment = QByteArrayLiteral("<!-- ") + signatureMarker +
+                             "\nedSignature: " + std::get<QString>(signed_).toLatin1() +
+                             "\nlength: " + QByteArray::number(bytes.size()) + "\n-->\n";
   QByteArray out;
   out.reserve(bytes.size() + comment.size());
   out.append(bytes).append(comment);

@@ -13,6 +13,7 @@
 #include <QSslConfiguration>
 #include <QUrl>
 
+#include <algorithm>
 #include <system_error>
 
 namespace VorellPlatform {
@@ -42,15 +43,17 @@ UpdateError olderFeed() {
 }
 
 UpdateError unreadableFeed() {
-  return refusal(UpdateError::unreadableFeed, QStringLiteral("the feed could not be read"),
-                 phrased(u"更新資訊讀不懂，所以沒有使用。", u"The update information could not be read, so it was not used."));
+  return refusal(
+      UpdateError::unreadableFeed, QStringLiteral("the feed could not be read"),
+      phrased(u"更新資訊讀不懂，所以沒有使用。", u"The update information could not be read, so it was not used."));
 }
 
 UpdateError insecureAddress(const QUrl& address) {
-  return refusal(UpdateError::insecureAddress,
-                 QStringLiteral("not a secure address: ") + address.toDisplayString(QUrl::RemoveUserInfo),
-                 phrased(u"Vorell 只透過安全連線（HTTPS）找更新，這個位址不是。",
-                         u"Vorell looks for updates only over a secure connection (HTTPS), and this address is not one."));
+  return refusal(
+      UpdateError::insecureAddress,
+      QStringLiteral("not a secure address: ") + address.toDisplayString(QUrl::RemoveUserInfo),
+      phrased(u"Vorell 只透過安全連線（HTTPS）找更新，這個位址不是。",
+              u"Vorell looks for updates only over a secure connection (HTTPS), and this address is not one."));
 }
 
 UpdateError untrustedServer(const QString& detail) {
@@ -66,8 +69,9 @@ UpdateError unreachable(const QString& detail) {
 }
 
 UpdateError downloadFailed(const QString& detail) {
-  return refusal(UpdateError::downloadFailed, QStringLiteral("the update did not download completely: ") + detail,
-                 phrased(u"更新沒有完整下載，Vorell 沒有變動。", u"The update did not download completely. Vorell is unchanged."));
+  return refusal(
+      UpdateError::downloadFailed, QStringLiteral("the update did not download completely: ") + detail,
+      phrased(u"更新沒有完整下載，Vorell 沒有變動。", u"The update did not download completely. Vorell is unchanged."));
 }
 
 UpdateError unsafeArchive(const QString& detail) {
@@ -77,8 +81,9 @@ UpdateError unsafeArchive(const QString& detail) {
 }
 
 UpdateError installFailed(const QString& detail) {
-  return refusal(UpdateError::installFailed, QStringLiteral("the update could not be installed: ") + detail,
-                 phrased(u"更新無法安裝，Vorell 沒有變動。", u"The update could not be installed. Vorell is unchanged."));
+  return refusal(
+      UpdateError::installFailed, QStringLiteral("the update could not be installed: ") + detail,
+      phrased(u"更新無法安裝，Vorell 沒有變動。", u"The update could not be installed. Vorell is unchanged."));
 }
 
 UpdateError upToDate(const QString& running) {
@@ -87,7 +92,7 @@ UpdateError upToDate(const QString& running) {
                          QStringLiteral("Vorell ") + running + QStringLiteral(" is the newest version.")));
 }
 
-std::optional<QDateTime> newestFeedDate(const fs::path& file) {
+std::optional<QDateTime> storedMoment(const fs::path& file) {
   QFile in(QString::fromStdString(file.string()));
   if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
   const QDateTime moment = QDateTime::fromString(QString::fromLatin1(in.read(64)).trimmed(), Qt::ISODate);
@@ -95,13 +100,17 @@ std::optional<QDateTime> newestFeedDate(const fs::path& file) {
   return moment;
 }
 
-void keepFeedDate(const fs::path& file, const QDateTime& moment) {
+void keepMoment(const fs::path& file, const QDateTime& moment) {
   std::error_code ignored;
   fs::create_directories(file.parent_path(), ignored);
   QSaveFile out(QString::fromStdString(file.string()));
   if (!out.open(QIODevice::WriteOnly)) return;
   out.write(moment.toUTC().toString(Qt::ISODate).toLatin1() + "\n");
   out.commit();
+}
+
+fs::path lastLookFile(const fs::path& stateFolder) {
+  return stateFolder / "update-looked";
 }
 
 fs::path skippedFile(const fs::path& stateFolder) {
@@ -133,10 +142,13 @@ void removeDownload(const fs::path& folder) {
 
 SignedUpdater::SignedUpdater(std::shared_ptr<UpdateUserDriver> driver, std::weak_ptr<UpdaterDelegate> delegate,
                              Setup setup)
-    : driver_(std::move(driver)), delegate_(std::move(delegate)), setup_(std::move(setup)),
+    : driver_(std::move(driver)),
+      delegate_(std::move(delegate)),
+      setup_(std::move(setup)),
       network_(new QNetworkAccessManager(this)) {
   background_.setSingleShot(true);
   connect(&background_, &QTimer::timeout, this, [this] {
+    keepMoment(lastLookFile(setup_.stateFolder), QDateTime::currentDateTimeUtc());
     checkForUpdatesInBackground();
     armBackgroundCheck();
   });
@@ -172,7 +184,15 @@ void SignedUpdater::setAutomaticallyChecksForUpdates(bool on) {
 void SignedUpdater::armBackgroundCheck() {
   background_.stop();
   if (!started_ || !automatic_) return;
-  background_.start(std::chrono::seconds(backgroundPeriodSeconds));
+  // A day after the last look, counted across runs, and never in the first minutes of a run.
+  qint64 wait = backgroundPeriodSeconds;
+  if (const std::optional<QDateTime> last = storedMoment(lastLookFile(setup_.stateFolder))) {
+    wait = std::clamp<qint64>(QDateTime::currentDateTimeUtc().secsTo(last->addSecs(backgroundPeriodSeconds)), 0,
+                              backgroundPeriodSeconds);
+  } else {
+    wait = 0;
+  }
+  background_.start(std::chrono::seconds(std::max<qint64>(wait, firstLookDelaySeconds)));
 }
 
 void SignedUpdater::checkForUpdates() {
@@ -267,12 +287,12 @@ void SignedUpdater::feedArrived(QNetworkReply* reply) {
   const auto& release = std::get<Vorell::SignedFeed::Release>(read);
   // A feed older than one already verified is an old answer played back.
   const fs::path dateFile = feedDateFile(setup_.stateFolder);
-  const std::optional<QDateTime> newest = newestFeedDate(dateFile);
+  const std::optional<QDateTime> newest = storedMoment(dateFile);
   if (newest && release.published < *newest) {
     finish(olderFeed());
     return;
   }
-  if (!newest || release.published > *newest) keepFeedDate(dateFile, release.published);
+  if (!newest || release.published > *newest) keepMoment(dateFile, release.published);
 
   if (!Vorell::SignedFeed::isNewer(release.version, release.build, setup_.runningVersion, setup_.runningBuild)) {
     finish(upToDate(setup_.runningVersion));
@@ -328,7 +348,8 @@ void SignedUpdater::install() {
   }
   const std::optional<fs::path> folder = UpdateInstaller::makeDownloadFolder(setup_.copy.prefix);
   if (!folder) {
-    finish(installFailed(QStringLiteral("no download folder in ") + QString::fromStdString(setup_.copy.prefix.string())));
+    finish(
+        installFailed(QStringLiteral("no download folder in ") + QString::fromStdString(setup_.copy.prefix.string())));
     return;
   }
   downloadFolder_ = *folder;
@@ -343,7 +364,8 @@ void SignedUpdater::install() {
   connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
     const QByteArray chunk = reply->readAll();
     // Never more than the feed promised.
-    if (static_cast<std::uint64_t>(download_->size() + chunk.size()) > length_ || download_->write(chunk) != chunk.size()) {
+    if (static_cast<std::uint64_t>(download_->size() + chunk.size()) > length_ ||
+        download_->write(chunk) != chunk.size()) {
       reply->abort();
     }
   });

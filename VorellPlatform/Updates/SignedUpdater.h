@@ -43,6 +43,7 @@ public:
   };
 
   static constexpr int backgroundPeriodSeconds = 24 * 60 * 60;
+  static constexpr int firstLookDelaySeconds = 5 * 60;
 
   SignedUpdater(std::shared_ptr<UpdateUserDriver> driver, std::weak_ptr<UpdaterDelegate> delegate, Setup setup);
   ~SignedUpdater() override;

@@ -32,6 +32,12 @@ std::string errnoText(const std::string& what, int number) {
   return what + ": " + std::strerror(number);
 }
 
+// The tree's own folder, as "tar -C prefix ." writes it first.
+bool isTop(std::string_view name, mode_t type) {
+  while (name.starts_with("./")) name.remove_prefix(2);
+  return type == AE_IFDIR && (name.empty() || name == ".");
+}
+
 // A name inside the tree: relative, without "..", "./" at the start allowed.
 std::optional<fs::path> insideName(std::string_view name) {
   while (name.starts_with("./")) name.remove_prefix(2);
@@ -67,7 +73,8 @@ Archive openArchive(const fs::path& path) {
   archive_read_support_filter_zstd(reader.get());
   archive_read_support_format_tar(reader.get());
   archive_read_support_format_gnutar(reader.get());
-  if (archive_read_open_filename(reader.get(), path.c_str(), 1 << 16) != ARCHIVE_OK) return {nullptr, &archive_read_free};
+  if (archive_read_open_filename(reader.get(), path.c_str(), 1 << 16) != ARCHIVE_OK)
+    return {nullptr, &archive_read_free};
   return reader;
 }
 
@@ -84,13 +91,16 @@ std::optional<Failure> checkNames(const fs::path& path) {
   int status = ARCHIVE_OK;
   while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
     const char* rawName = archive_entry_pathname(entry);
+    if (isTop(rawName ? rawName : "", archive_entry_filetype(entry))) continue;
     const std::optional<fs::path> name = insideName(rawName ? rawName : "");
-    if (!name) return failure(Failure::Kind::unsafe, std::string("a name leaves the folder: ") + (rawName ? rawName : ""));
+    if (!name)
+      return failure(Failure::Kind::unsafe, std::string("a name leaves the folder: ") + (rawName ? rawName : ""));
     if (archive_entry_hardlink(entry)) return failure(Failure::Kind::unsafe, "a hard link: " + name->string());
     const mode_t type = archive_entry_filetype(entry);
     if (type == AE_IFLNK) {
       const char* target = archive_entry_symlink(entry);
-      if (!target || target[0] == '/') return failure(Failure::Kind::unsafe, "a link leaves the folder: " + name->string());
+      if (!target || target[0] == '/')
+        return failure(Failure::Kind::unsafe, "a link leaves the folder: " + name->string());
       const fs::path landing = (name->parent_path() / target).lexically_normal();
       if (landing.empty() || *landing.begin() == "..") {
         return failure(Failure::Kind::unsafe, "a link leaves the folder: " + name->string());
@@ -150,7 +160,8 @@ std::optional<Failure> writeStaged(archive* reader, archive_entry* entry, const 
   if (!fault && ::ftruncate(descriptor, std::max<off_t>(written, archive_entry_size(entry))) != 0) {
     fault = failure(Failure::Kind::cannotWrite, errnoText(staged.string(), errno));
   }
-  if (!fault && ::fsync(descriptor) != 0) fault = failure(Failure::Kind::cannotWrite, errnoText(staged.string(), errno));
+  if (!fault && ::fsync(descriptor) != 0)
+    fault = failure(Failure::Kind::cannotWrite, errnoText(staged.string(), errno));
   ::close(descriptor);
   return fault;
 }
@@ -211,17 +222,17 @@ std::optional<Failure> checkArchive(const fs::path& archivePath, std::uint64_t l
   }
   if (size == 0) {
     ::close(descriptor);
-    return Vorell::SignedFeed::verify({}, signature, publicKey) ? std::nullopt
-                                                        : std::optional(failure(Failure::Kind::notSigned, "signature"));
+    return Vorell::SignedFeed::verify({}, signature, publicKey)
+               ? std::nullopt
+               : std::optional(failure(Failure::Kind::notSigned, "signature"));
   }
   // Mapped, not read: a release archive is checked without a copy of it in memory.
   void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
   ::close(descriptor);
   if (mapping == MAP_FAILED) return failure(Failure::Kind::cutShort, errnoText("mapping the download", errno));
   ::madvise(mapping, size, MADV_SEQUENTIAL);
-  const bool good =
-      Vorell::SignedFeed::verify(QByteArrayView(static_cast<const char*>(mapping), static_cast<qsizetype>(size)), signature,
-                         publicKey);
+  const bool good = Vorell::SignedFeed::verify(
+      QByteArrayView(static_cast<const char*>(mapping), static_cast<qsizetype>(size)), signature, publicKey);
   ::munmap(mapping, size);
   if (!good) return failure(Failure::Kind::notSigned, "the signature does not match");
   return std::nullopt;
@@ -236,6 +247,7 @@ std::optional<Failure> replaceFromArchive(const fs::path& archivePath, const fs:
   archive_entry* entry = nullptr;
   int status = ARCHIVE_OK;
   while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+    if (isTop(archive_entry_pathname(entry), archive_entry_filetype(entry))) continue;
     const fs::path name = *insideName(archive_entry_pathname(entry));
     const fs::path target = prefix / name;
     const mode_t type = archive_entry_filetype(entry);

@@ -82,7 +82,8 @@ public:
   int installing = 0;
   std::optional<UpdateChoice> answer;
 
-  void showFound(const FoundUpdate& update, const UpdateState& state, std::function<void(UpdateChoice)> reply) override {
+  void showFound(const FoundUpdate& update, const UpdateState& state,
+                 std::function<void(UpdateChoice)> reply) override {
     found.push_back(update);
     states.push_back(state);
     if (answer) reply(*answer);
@@ -202,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
                    loop.server.serve("/moved.xml", {301, {}, loop.server.address("/feed.xml").toLatin1()});
                    loop.delegate->feed = loop.server.address("/moved.xml");
                  },
-                 0, {}},
+                 0,
+                 {}},
         FeedCase{"byteChanged",
                  [](auto& loop) {
                    QByteArray bytes = signedBytes(feedOf(newerItem()), loop.key);
@@ -234,16 +236,16 @@ INSTANTIATE_TEST_SUITE_P(
                    loop.serveFeed(signedBytes(feedOf(item), loop.key));
                  },
                  UpdateError::noUpdateFound, QStringLiteral("Vorell 2.0 is the newest version.")},
-        FeedCase{"olderFeedDate",
-                 [](auto& loop) {
-                   fs::create_directories(loop.folder / "state");
-                   VorellTest::writeFile(SignedUpdater::feedDateFile(loop.folder / "state"),
-                                         published().addSecs(1).toString(Qt::ISODate).toStdString());
-                   loop.serveFeed(signedBytes(feedOf(newerItem()), loop.key));
-                 },
-                 UpdateError::olderFeed,
-                 QStringLiteral(
-                     "This update information is older than what Vorell has already seen, so it was not used.")},
+        FeedCase{
+            "olderFeedDate",
+            [](auto& loop) {
+              fs::create_directories(loop.folder / "state");
+              VorellTest::writeFile(SignedUpdater::feedDateFile(loop.folder / "state"),
+                                    published().addSecs(1).toString(Qt::ISODate).toStdString());
+              loop.serveFeed(signedBytes(feedOf(newerItem()), loop.key));
+            },
+            UpdateError::olderFeed,
+            QStringLiteral("This update information is older than what Vorell has already seen, so it was not used.")},
         FeedCase{"signedBrokenXml",
                  [](auto& loop) {
                    loop.serveFeed(signedBytes("<rss><channel><item><title>2.1</item></channel>", loop.key));
@@ -311,7 +313,10 @@ QByteArray archiveOf(const std::vector<Entry>& entries) {
   for (const Entry& entry : entries) {
     archive_entry* header = archive_entry_new();
     archive_entry_set_pathname(header, entry.name.c_str());
-    if (!entry.linkTarget.empty()) {
+    if (entry.name.ends_with('/')) {
+      archive_entry_set_filetype(header, AE_IFDIR);
+      archive_entry_set_perm(header, 0755);
+    } else if (!entry.linkTarget.empty()) {
       archive_entry_set_filetype(header, AE_IFLNK);
       archive_entry_set_symlink(header, entry.linkTarget.c_str());
       archive_entry_set_perm(header, 0777);
@@ -321,7 +326,7 @@ QByteArray archiveOf(const std::vector<Entry>& entries) {
       archive_entry_set_size(header, static_cast<la_int64_t>(entry.contents.size()));
     }
     archive_write_header(writer, header);
-    if (entry.linkTarget.empty()) archive_write_data(writer, entry.contents.data(), entry.contents.size());
+    if (!entry.contents.empty()) archive_write_data(writer, entry.contents.data(), entry.contents.size());
     archive_entry_free(header);
   }
   archive_write_close(writer);
@@ -408,10 +413,12 @@ TEST_P(SignedInstallTest, ReplacesTheFilesOfAPrefixOfTheUsersOwnOnlyFromAWholeSa
   } else {
     EXPECT_EQ(VorellTest::readFile(prefix / "bin/vorell"), "new program\n");
     EXPECT_EQ(VorellTest::readFile(prefix / "share/vorell/licenses/notice.txt"), "notice\n");
+    EXPECT_EQ(fs::read_symlink(prefix / "share/vorell/licenses/current"), "notice.txt");
     EXPECT_EQ(fs::status(prefix / "bin/vorell").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
     EXPECT_EQ(loop.relaunched, prefix / "bin/vorell");
     // Nothing of the download or the staging is left behind.
-    for (const auto& [name, description] : snapshot(prefix)) EXPECT_EQ(name.find(".vorell-"), std::string::npos) << name;
+    for (const auto& [name, description] : snapshot(prefix))
+      EXPECT_EQ(name.find(".vorell-"), std::string::npos) << name;
   }
   if (row.readOnlyPrefix) {
     for (const fs::path& folder : {prefix, prefix / "share", prefix / "share/vorell", prefix / "bin"}) {
@@ -420,25 +427,40 @@ TEST_P(SignedInstallTest, ReplacesTheFilesOfAPrefixOfTheUsersOwnOnlyFromAWholeSa
   }
 }
 
-const std::vector<Entry> goodRelease{{"bin/vorell", "new program\n", {}},
-                                     {"share/vorell/installed-files", listOfFiles, {}},
-                                     {"share/vorell/licenses/notice.txt", "notice\n", {}}};
+// As "tar -C prefix ." writes it: the top folder first, every name under "./".
+const std::vector<Entry> goodRelease{{"./", {}, {}},
+                                     {"./bin/", {}, {}},
+                                     {"./bin/vorell", "new program\n", {}},
+                                     {"./share/vorell/installed-files", listOfFiles, {}},
+                                     {"./share/vorell/licenses/notice.txt", "notice\n", {}},
+                                     {"./share/vorell/licenses/current", {}, "notice.txt"}};
 
 INSTANTIATE_TEST_SUITE_P(
     Archives, SignedInstallTest,
     ::testing::Values(
         InstallCase{"good", goodRelease},
-        InstallCase{"cutShort", goodRelease,
-                    [](const QByteArray& bytes) { return bytes.left(bytes.size() / 2); }, false, false,
-                    UpdateError::downloadFailed},
+        InstallCase{"cutShort", goodRelease, [](const QByteArray& bytes) { return bytes.left(bytes.size() / 2); },
+                    false, false, UpdateError::downloadFailed},
         InstallCase{"badlySigned", goodRelease, [](const QByteArray& bytes) { return bytes; }, true, false,
                     UpdateError::notSigned},
-        InstallCase{"climbsOut", {{"bin/vorell", "new program\n", {}}, {"../x", "outside\n", {}}},
-                    [](const QByteArray& bytes) { return bytes; }, false, false, UpdateError::unsafeArchive},
-        InstallCase{"linkLeaves", {{"bin/vorell", "new program\n", {}}, {"bin/tool", {}, "../../outside"}},
-                    [](const QByteArray& bytes) { return bytes; }, false, false, UpdateError::unsafeArchive},
-        InstallCase{"absoluteName", {{"/tmp/vorell-update-test", "outside\n", {}}},
-                    [](const QByteArray& bytes) { return bytes; }, false, false, UpdateError::unsafeArchive},
+        InstallCase{"climbsOut",
+                    {{"bin/vorell", "new program\n", {}}, {"../x", "outside\n", {}}},
+                    [](const QByteArray& bytes) { return bytes; },
+                    false,
+                    false,
+                    UpdateError::unsafeArchive},
+        InstallCase{"linkLeaves",
+                    {{"bin/vorell", "new program\n", {}}, {"bin/tool", {}, "../../outside"}},
+                    [](const QByteArray& bytes) { return bytes; },
+                    false,
+                    false,
+                    UpdateError::unsafeArchive},
+        InstallCase{"absoluteName",
+                    {{"/tmp/vorell-update-test", "outside\n", {}}},
+                    [](const QByteArray& bytes) { return bytes; },
+                    false,
+                    false,
+                    UpdateError::unsafeArchive},
         InstallCase{"readOnlyPrefix", goodRelease, [](const QByteArray& bytes) { return bytes; }, false, true, 0}),
     VorellTest::CaseName{});
 

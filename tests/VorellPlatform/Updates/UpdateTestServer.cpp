@@ -36,8 +36,7 @@ Certificate makeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer,
   X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 7 * 86400);
   X509_set_pubkey(certificate.get(), key);
   X509_NAME* name = X509_get_subject_name(certificate.get());
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1,
-                             0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
   X509* signer = issuer ? issuer : certificate.get();
   X509_set_issuer_name(certificate.get(), X509_get_subject_name(signer));
   addExtension(certificate.get(), signer, NID_subject_key_identifier, "hash");
@@ -76,7 +75,8 @@ TestAuthority TestAuthority::make(const char* name) {
   const Key authorityKey(EVP_EC_gen("P-256"), &EVP_PKEY_free);
   const Key serverKey(EVP_EC_gen("P-256"), &EVP_PKEY_free);
   const Certificate authority = makeCertificate(authorityKey.get(), name, nullptr, authorityKey.get(), 1, true);
-  const Certificate server = makeCertificate(serverKey.get(), "127.0.0.1", authority.get(), authorityKey.get(), 2, false);
+  const Certificate server =
+      makeCertificate(serverKey.get(), "127.0.0.1", authority.get(), authorityKey.get(), 2, false);
   return {QSslCertificate(pem(authority.get())), QSslCertificate(pem(server.get())),
           QSslKey(pem(serverKey.get()), QSsl::Ec)};
 }
@@ -121,7 +121,8 @@ void UpdateTestServer::answer(QSslSocket* socket) {
   request.path = first.size() > 1 ? first[1] : QByteArray();
   for (qsizetype index = 1; index < lines.size(); ++index) {
     const qsizetype colon = lines[index].indexOf(':');
-    if (colon > 0) request.headers[lines[index].left(colon).trimmed().toLower()] = lines[index].mid(colon + 1).trimmed();
+    if (colon > 0)
+      request.headers[lines[index].left(colon).trimmed().toLower()] = lines[index].mid(colon + 1).trimmed();
   }
   requests_.push_back(request);
   const auto found = responses_.find(request.path);
