@@ -71,12 +71,11 @@ void cancelled(ScreenRecorder& recorder) {
   EXPECT_TRUE(eventually([&] { return done; }, 20000));
 }
 
-// How clearly the last stretch of a sound track holds a tone: the best of its tenths of a second,
+// How clearly a stretch of a sound track holds a tone: the best of its tenths of a second,
 // short enough that the sound stretched by a per cent to follow the clock still counts.
-double toneIn(MovieProbe& probe, std::size_t track, double frequency) {
+double toneIn(MovieProbe& probe, std::size_t track, double frequency, double start, double end) {
   double best = 0;
-  const double end = probe.tracks()[track].endSeconds;
-  for (double from = end - 0.8; from < end - 0.1; from += 0.1) {
+  for (double from = start; from + 0.1 <= end; from += 0.1) {
     best = std::max(best, VorellTest::toneShare(probe.soundBetween(track, from, from + 0.1), frequency));
   }
   return best;
@@ -241,8 +240,17 @@ TEST_F(ScreenRecorderTest, RecordsAChangingAreaWithTheComputersSoundAndTheMicrop
   ScreenRecorder recorder(optionsFor(area, true, true), url);
 
   const auto failure = started(recorder);
-  serveUntil(VorellPlatform::hostSeconds() + 3);
+  const double begun = VorellPlatform::hostSeconds();
+  serveUntil(begun + 3);
+  // Each sound comes when its server hands it over: the test's microphone (a sine source) two
+  // seconds at a time, later still on a busy machine. The take goes on until both are in the
+  // movie past their first second.
+  const auto soundIn = [&](MovieTrack track) { return recorder.writtenUntil(track).value_or(0) >= 1.5; };
+  EXPECT_TRUE(eventually([&] { return soundIn(MovieTrack::systemAudio) && soundIn(MovieTrack::microphone); }, 60000));
+  const double soundUntil = std::min(recorder.writtenUntil(MovieTrack::systemAudio).value_or(0),
+                                     recorder.writtenUntil(MovieTrack::microphone).value_or(0));
   const bool ownSoundsOffDuringTheTake = VorellPlatform::recordsComputerSoundFlag;
+  const double stopAt = VorellPlatform::hostSeconds();
   const auto result = stopped(recorder);
   animating = false;
   animation.join();
@@ -259,7 +267,7 @@ TEST_F(ScreenRecorderTest, RecordsAChangingAreaWithTheComputersSoundAndTheMicrop
   EXPECT_EQ(tracks[0].kind, Kind::video);
   EXPECT_EQ(tracks[0].width, 160);
   EXPECT_EQ(tracks[0].height, 120);
-  EXPECT_NEAR(tracks[0].endSeconds, 3.0, 0.5);
+  EXPECT_NEAR(tracks[0].endSeconds, stopAt - begun, 0.5);
   EXPECT_EQ(tracks[1].channels, 2);
   EXPECT_EQ(tracks[2].channels, 1);
   std::set<QRgb> colours;
@@ -269,10 +277,11 @@ TEST_F(ScreenRecorderTest, RecordsAChangingAreaWithTheComputersSoundAndTheMicrop
     return true;
   });
   EXPECT_GE(colours.size(), 3u) << "the window's colours follow one another in the video";
-  // The sound server takes a moment before the first sound reaches a new stream, and the test's
-  // microphone hands its sound over a second late.
-  EXPECT_GT(toneIn(probe, 1, 440), 0.5);
-  EXPECT_GT(toneIn(probe, 2, 523), 0.5);
+  // Where both tracks had sound when the take was stopped; the sound server takes a moment
+  // before the first sound reaches a new stream.
+  EXPECT_GT(toneIn(probe, 1, 440, 0.5, soundUntil), 0.5);
+  EXPECT_GT(toneIn(probe, 2, 523, 0.5, soundUntil), 0.5);
+  EXPECT_LT(toneIn(probe, 2, 440, 0.5, soundUntil), 0.2) << "the microphone's track holds the microphone alone";
 }
 
 TEST_F(ScreenRecorderTest, AnUnknownDisplayFailsBeforeAnyFileIsMade) {
