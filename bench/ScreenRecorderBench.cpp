@@ -268,8 +268,8 @@ int colouredPixels(const QImage& picture, const QRect& within) {
   for (int y = within.top(); y <= within.bottom(); y += 2) {
     for (int x = within.left(); x <= within.right(); x += 2) {
       const QRgb pixel = picture.pixel(x, y);
-      const int spread = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) -
-                         std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+      const int spread =
+          std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) - std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
       count += spread > 100;
     }
   }
@@ -577,8 +577,8 @@ void BM_RecordingRoadBesideFfmpeg(benchmark::State& state) {
     std::printf("road 1080p60: %d pixels of the pen's colour before the drawing, %d near its end\n", marksBefore,
                 marksDuring);
     if (marksBefore != 0 || marksDuring < 200) {
-      missGoal(state, "the drawing is not in the video as drawn (" + std::to_string(marksBefore) + " marked pixels before, " +
-                          std::to_string(marksDuring) + " near its end)");
+      missGoal(state, "the drawing is not in the video as drawn (" + std::to_string(marksBefore) +
+                          " marked pixels before, " + std::to_string(marksDuring) + " near its end)");
       return;
     }
 

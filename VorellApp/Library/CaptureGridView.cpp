@@ -36,7 +36,9 @@ CaptureGridView::CaptureGridView(QWidget* parent) : QAbstractScrollArea(parent) 
   verticalScrollBar()->setSingleStep(24);
   connect(&CaptureChanges::shared(), &CaptureChanges::captureChanged, this, &CaptureGridView::captureChanged);
   folderWatch_ = std::make_unique<VorellPlatform::FolderWatch>(
-      [this](const std::filesystem::path& folder, const std::set<std::string>& names) { folderChanged(folder, names); });
+      [this](const std::filesystem::path& folder, const std::set<std::string>& names) {
+        folderChanged(folder, names);
+      });
 }
 
 CaptureGridView::~CaptureGridView() = default;

@@ -254,9 +254,8 @@ struct ScreenRecorder::Private {
       return;
     }
     screen = std::move(std::get<std::unique_ptr<ScreenSource>>(started));
-    panelsWatch = std::make_unique<OwnPanelsWatch>([source = screen.get()](const QRegion& panels) {
-      source->setLeftOut(panels);
-    });
+    panelsWatch = std::make_unique<OwnPanelsWatch>(
+        [source = screen.get()](const QRegion& panels) { source->setLeftOut(panels); });
     if (computerSoundSource) {
       // The monitor hears every sound played, the program's own too: it plays none meanwhile.
       VorellPlatform::recordsComputerSoundFlag = true;

@@ -259,10 +259,10 @@ struct ScreenSource::Private {
       if (!reading) return std::string("no shared memory is left for the pictures");
     }
     if (SharedSegment* into = pool ? reading.get() : segment.get()) {
-      auto cookie = xcb_shm_get_image(connection, display->root(), static_cast<std::int16_t>(area.x()),
-                                      static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
-                                      static_cast<std::uint16_t>(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                      into->id(), 0);
+      auto cookie =
+          xcb_shm_get_image(connection, display->root(), static_cast<std::int16_t>(area.x()),
+                            static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
+                            static_cast<std::uint16_t>(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, into->id(), 0);
       X11Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection, cookie, &error));
       X11Reply<xcb_generic_error_t> refusal(error);
       if (!reply) return lostReason(error);

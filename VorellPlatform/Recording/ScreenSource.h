@@ -24,8 +24,8 @@ class X11Display;
 // was read: complete when the screen changed since the last one, idle when it did not. A
 // picture of the area's own size is handed on in the shared-memory segment the server read it
 // into (a few segments are used in turn), uncopied, its fourth byte as the server left it.
-// Pictures of another size than the area are scaled on several threads. At most `framesInFlight` pictures are handed on and not yet
-// dropped; at a tick with that many out, none is read.
+// Pictures of another size than the area are scaled on several threads. At most `framesInFlight` pictures are handed on
+// and not yet dropped; at a tick with that many out, none is read.
 class ScreenSource {
 public:
   static constexpr int framesInFlight = 8;

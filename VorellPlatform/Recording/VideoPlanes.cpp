@@ -43,8 +43,8 @@ void differenceRow(const std::uint32_t* upper, const std::uint32_t* lower, int h
     const int red = static_cast<int>(((a >> 16) & 0xff) + ((b >> 16) & 0xff) + ((c >> 16) & 0xff) + ((d >> 16) & 0xff));
     const int green = static_cast<int>(((a >> 8) & 0xff) + ((b >> 8) & 0xff) + ((c >> 8) & 0xff) + ((d >> 8) & 0xff));
     const int blue = static_cast<int>((a & 0xff) + (b & 0xff) + (c & 0xff) + (d & 0xff));
-    blueDifference[x] =
-        static_cast<std::uint8_t>((blueRed * red + blueGreen * green + blueBlue * blue + differenceOffset) >> (shift + 2));
+    blueDifference[x] = static_cast<std::uint8_t>(
+        (blueRed * red + blueGreen * green + blueBlue * blue + differenceOffset) >> (shift + 2));
     redDifference[x] =
         static_cast<std::uint8_t>((redRed * red + redGreen * green + redBlue * blue + differenceOffset) >> (shift + 2));
   }

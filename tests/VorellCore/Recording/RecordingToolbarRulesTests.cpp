@@ -117,18 +117,16 @@ const QRectF left(-1280, 100, 1280, 800);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecordingToolbarAsideTest,
-    ::testing::Values(AsideCase{"roomUnderTheArea", QRectF(400, 300, 600, 400), {left}, QPointF(440, 244)},
-                      AsideCase{"wholeScreen", QRectF(0, 0, 1440, 900), {left}, QPointF(-900, 104)},
-                      AsideCase{"wholeScreenAlone", QRectF(0, 0, 1440, 900), {}, QPointF(460, 4)},
-                      // A screen too small for the panel, then one the area reaches into.
-                      AsideCase{"noOtherScreenHoldsIt",
-                                QRectF(0, 0, 1440, 900),
-                                {QRectF(-300, 0, 300, 200), QRectF(1000, 0, 1280, 800)},
-                                QPointF(460, 4)},
-                      AsideCase{"secondOtherScreen",
-                                QRectF(0, 0, 1440, 900),
-                                {QRectF(-300, 0, 300, 200), left},
-                                QPointF(-900, 104)}),
+    ::testing::Values(
+        AsideCase{"roomUnderTheArea", QRectF(400, 300, 600, 400), {left}, QPointF(440, 244)},
+        AsideCase{"wholeScreen", QRectF(0, 0, 1440, 900), {left}, QPointF(-900, 104)},
+        AsideCase{"wholeScreenAlone", QRectF(0, 0, 1440, 900), {}, QPointF(460, 4)},
+        // A screen too small for the panel, then one the area reaches into.
+        AsideCase{"noOtherScreenHoldsIt",
+                  QRectF(0, 0, 1440, 900),
+                  {QRectF(-300, 0, 300, 200), QRectF(1000, 0, 1280, 800)},
+                  QPointF(460, 4)},
+        AsideCase{"secondOtherScreen", QRectF(0, 0, 1440, 900), {QRectF(-300, 0, 300, 200), left}, QPointF(-900, 104)}),
     VorellTest::CaseName{});
 
 }  // namespace

@@ -252,9 +252,8 @@ TEST_F(ScreenSourceTest, LeavesOutPanelsThatCameOverTheArea) {
   pointTo(late.topLeft() + QPoint(56, 37));
   const auto covered = received.next([](const auto& seen) { return seen.complete; });
   window.setColour(blue);
-  const auto changedElsewhere = received.next([](const auto& seen) {
-    return seen.complete && (seen.image.pixel(190, 110) & 0xffffff) == blue;
-  });
+  const auto changedElsewhere =
+      received.next([](const auto& seen) { return seen.complete && (seen.image.pixel(190, 110) & 0xffffff) == blue; });
   source->stop();
 
   ASSERT_TRUE(covered && changedElsewhere);

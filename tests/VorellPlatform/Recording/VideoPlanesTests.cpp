@@ -14,7 +14,9 @@ namespace {
 
 struct Planes {
   Planes(int width, int height)
-      : lumaLine(width + 3), differenceLine(width / 2 + 5), luma(static_cast<std::size_t>(lumaLine * height), 0),
+      : lumaLine(width + 3),
+        differenceLine(width / 2 + 5),
+        luma(static_cast<std::size_t>(lumaLine * height), 0),
         blue(static_cast<std::size_t>(differenceLine * height / 2), 0),
         red(static_cast<std::size_t>(differenceLine * height / 2), 0) {}
   VideoPlanes target() {
@@ -56,14 +58,12 @@ TEST_P(VideoPlanesTest, AnEvenColourHasItsStandardValues) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, VideoPlanesTest,
-                         ::testing::Values(ColourCase{"white", 0xffffff, 235, 128, 128},
-                                           ColourCase{"black", 0x000000, 16, 128, 128},
-                                           ColourCase{"red", 0xff0000, 63, 102, 240},
-                                           ColourCase{"green", 0x00ff00, 173, 42, 26},
-                                           ColourCase{"blue", 0x0000ff, 32, 240, 118},
-                                           ColourCase{"grey", 0x808080, 126, 128, 128}),
-                         VorellTest::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Colours, VideoPlanesTest,
+    ::testing::Values(ColourCase{"white", 0xffffff, 235, 128, 128}, ColourCase{"black", 0x000000, 16, 128, 128},
+                      ColourCase{"red", 0xff0000, 63, 102, 240}, ColourCase{"green", 0x00ff00, 173, 42, 26},
+                      ColourCase{"blue", 0x0000ff, 32, 240, 118}, ColourCase{"grey", 0x808080, 126, 128, 128}),
+    VorellTest::CaseName());
 
 TEST(VideoPlanes, EachColourDifferenceIsTheMeanOfItsBlockAndBrightnessStaysPerPixel) {
   // Two blocks: the first with one white pixel among black ones, the second red over blue.
