@@ -224,11 +224,18 @@ TEST_F(ScreenRecorderTest, RecordsAChangingAreaWithTheComputersSoundAndTheMicrop
   if (!VorellTest::soundServerAnswers()) GTEST_SKIP() << "no sound server";
   const QRect area(200, 200, 160, 120);
   ColourWindow window(area, 0x000000);
-  LoadedModule sine({QStringLiteral("module-sine-source"), QStringLiteral("source_name=vorell_test_microphone"),
-                     QStringLiteral("frequency=523"), QStringLiteral("rate=48000")});
-  ASSERT_TRUE(sine.loaded());
+  // A microphone that hands its sound over as it is heard, as a sound card's does: a source of
+  // one channel over a silent output's monitor, a tone played into that output. (The server's
+  // sine source hands over two seconds at a time, ahead of the clock, and says no time passed.)
+  LoadedModule heard({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=vorell_test_heard")});
+  LoadedModule microphone({QStringLiteral("module-remap-source"), QStringLiteral("source_name=vorell_test_microphone"),
+                           QStringLiteral("master=vorell_test_heard.monitor"), QStringLiteral("channels=1"),
+                           QStringLiteral("channel_map=mono"), QStringLiteral("master_channel_map=front-left"),
+                           QStringLiteral("remix=no")});
+  ASSERT_TRUE(heard.loaded() && microphone.loaded());
   DefaultDevice input(DefaultDevice::Kind::source, QStringLiteral("vorell_test_microphone"));
   VorellTest::PlayedTone tone(440);
+  VorellTest::PlayedTone spoken(523, 0.5, "vorell_test_heard");
   std::atomic<bool> animating = true;
   std::thread animation([&] {
     for (std::uint32_t step = 0; animating; ++step) {
@@ -242,9 +249,8 @@ TEST_F(ScreenRecorderTest, RecordsAChangingAreaWithTheComputersSoundAndTheMicrop
   const auto failure = started(recorder);
   const double begun = VorellPlatform::hostSeconds();
   serveUntil(begun + 3);
-  // Each sound comes when its server hands it over: the test's microphone (a sine source) two
-  // seconds at a time, later still on a busy machine. The take goes on until both are in the
-  // movie past their first second.
+  // Each sound comes when the server hands it over, late on a busy machine: the take goes on
+  // until both are in the movie past their first second.
   const auto soundIn = [&](MovieTrack track) { return recorder.writtenUntil(track).value_or(0) >= 1.5; };
   EXPECT_TRUE(eventually([&] { return soundIn(MovieTrack::systemAudio) && soundIn(MovieTrack::microphone); }, 60000));
   const double soundUntil = std::min(recorder.writtenUntil(MovieTrack::systemAudio).value_or(0),
