@@ -1,6 +1,6 @@
 #include "VorellApp/Editor/EditorHandOuts.h"
 
-#include "VorellApp/Editor/EditorVideos.h"
+#include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Editor/PictureClipboard.h"
 #include "VorellApp/Interface/FinderReveal.h"
@@ -37,8 +37,7 @@ void tellNotDone() {
 
 }  // namespace
 
-EditorHandOuts::EditorHandOuts(EditorWindowController& window, std::shared_ptr<EditorVideos> videos)
-    : window_(window), videos_(std::move(videos)) {}
+EditorHandOuts::EditorHandOuts(EditorWindowController& window) : window_(window) {}
 
 EditorHandOuts::~EditorHandOuts() = default;
 
@@ -124,15 +123,14 @@ void EditorHandOuts::chooseExport() {
 }
 
 void EditorHandOuts::revealCapture() {
-  const std::shared_ptr<EditorDocument>& document = window_.document();
-  if (!document || document->blankSize()) return;
-  revealCapturesInFinder(QUrl::fromLocalFile(QFile::decodeName(document->currentURL().c_str())), window_.window());
+  const auto location = window_.shown().location();
+  if (!location) return;
+  revealCapturesInFinder(QUrl::fromLocalFile(QFile::decodeName(location->c_str())), window_.window());
 }
 
 void EditorHandOuts::copyVideoFile() {
-  if (!videos_) return;
   QPointer<EditorHandOuts> self(this);
-  videos_->copyVideoFile([self](const std::filesystem::path& file) {
+  window_.videos().copyVideoFile([self](const std::filesystem::path& file) {
     if (self) self->copyVideoFileToPasteboard(file);
   });
 }

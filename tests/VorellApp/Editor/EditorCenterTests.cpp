@@ -3,6 +3,7 @@
 #include "VorellApp/Editor/EditorLeavePrompt.h"
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Editor/EditorZoom.h"
+#include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/Popover.h"
 #include "VorellApp/Interface/NoticeCenter.h"
@@ -13,6 +14,7 @@
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/SwitchableListing.h"
 #include "tests/Support/TemporaryFolder.h"
 
@@ -146,15 +148,31 @@ TEST_F(EditorCenterTest, ShowEditorOpensTheMostRecentCaptureAndIsFalseOnAnEmptyF
   EXPECT_TRUE(center.editor()->currentURL().has_value());
 }
 
-TEST_F(EditorCenterTest, AVideoIsAnsweredWithAnOpenFailure) {
+TEST_F(EditorCenterTest, ADamagedVideoOpensInTheWorkbenchWithOneFailureAndItsControlsOff) {
   const auto video = folder / "clip.mp4";
   std::ofstream(video) << "not really a video";
   const InterfaceLanguageOverride english(InterfaceLanguage::english);
 
   center.open(video);
 
-  EXPECT_EQ(center.editor(), nullptr);
-  EXPECT_EQ(lastNotice(), "Cannot open clip.mp4: this version of the editor does not open videos yet");
+  EditorWindowController* editor = center.editor();
+  ASSERT_TRUE(editor);
+  // The tracks load on a worker: the notices of the workbench are counted before they come.
+  int told = 0;
+  editor->videos().onTell = [&told](const QString& text, NoticeKind kind, const MessagePlace& place, double seconds) {
+    ++told;
+    showNotice(text, kind, place, seconds);
+  };
+  int failed = 0;
+  QObject::connect(&editor->videos(), &VideoWorkbench::loadFailed, [&failed] { ++failed; });
+  ASSERT_TRUE(VorellTest::eventually([&] { return failed == 1; }, 30000));
+  settle();
+  EXPECT_TRUE(editor->showsVideoControls());
+  EXPECT_EQ(editor->currentURL(), video);
+  EXPECT_EQ(lastNotice().rfind("Cannot open clip.mp4: ", 0), 0u) << lastNotice();
+  EXPECT_EQ(told, 1);
+  EXPECT_FALSE(editor->videos().playButton()->isEnabled());
+  for (const auto& entry : editor->videos().toolBarButtons()) EXPECT_FALSE(entry.button->isEnabled()) << entry.name;
 }
 
 TEST_F(EditorCenterTest, AskingForTheCaptureOnShowLooksAtItsFilesAgain) {
