@@ -389,6 +389,7 @@ void EditorWindowController::present(bool keepingPlace) {
   window_->raise();
   window_->activateWindow();
   if (CanvasView* canvas = shown_->canvas()) canvas->setFocus(Qt::OtherFocusReason);
+  if (showsVideoControls_) videos_->timeline()->setFocus(Qt::OtherFocusReason);
   zoom_->applyOpeningZoom();
   readoutStrip_->refresh();
 }
