@@ -299,7 +299,7 @@ void EditorToolBar::build() {
     }
   }
   if (!videoControls_.empty()) spacingAfter.emplace_back(row.back(), 14);
-  revealButton_ = makeButton(phrase(u"在檔案管理員顯示這個檔案", u"Show this file in the file manager", language),
+  revealButton_ = makeButton(phrase(u"在 Finder 顯示這個檔案", u"Show this file in Finder", language),
                              "vorell.editor.reveal", [self] {
                                if (self) self->window_.handOuts().revealCapture();
                              });

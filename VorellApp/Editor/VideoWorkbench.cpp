@@ -58,14 +58,16 @@ VideoWorkbench::ButtonState VideoWorkbench::keepState(const ControlState& state)
 
 VideoWorkbench::ButtonState VideoWorkbench::soundState(const ControlState& state) {
   const bool enabled = state.hasPicture && !state.isSaving && state.editable && state.hasSound;
-  if (state.removesSound) return {enabled, "vorell.sound.off", phrase("恢復聲音", "Unmute", currentInterfaceLanguage())};
+  if (state.removesSound)
+    return {enabled, "vorell.sound.off", phrase("恢復聲音", "Unmute", currentInterfaceLanguage())};
   return {enabled, "vorell.sound", phrase("靜音", "Mute", currentInterfaceLanguage())};
 }
 
 VideoWorkbench::ButtonState VideoWorkbench::saveState(const ControlState& state) {
   const InterfaceLanguage language = currentInterfaceLanguage();
-  return {state.hasPicture && !state.isSaving && !state.isOriginal, "vorell.save",
-          state.isSaving ? phrase("儲存中…", "Saving…", language) : phrase("快速儲存剪輯", "Quick Save Edit", language)};
+  return {
+      state.hasPicture && !state.isSaving && !state.isOriginal, "vorell.save",
+      state.isSaving ? phrase("儲存中…", "Saving…", language) : phrase("快速儲存剪輯", "Quick Save Edit", language)};
 }
 
 VideoWorkbench::ButtonState VideoWorkbench::saveAsState(const ControlState& state) {
@@ -127,8 +129,8 @@ void VideoWorkbench::build() {
   playButton_->setObjectName(QStringLiteral("vorell.video.play"));
   buildToolBarButtons();
 
-  howToButton_ = new SymbolButton("vorell.info", std::nullopt, accentColor(), said(u"怎麼剪：示範給我看", u"How to cut: show me"),
-                                  15, FontWeight::medium, [self] {
+  howToButton_ = new SymbolButton("vorell.info", std::nullopt, accentColor(),
+                                  said(u"怎麼剪：示範給我看", u"How to cut: show me"), 15, FontWeight::medium, [self] {
                                     if (self) self->showHowToChoose();
                                   });
   howToButton_->setObjectName(QStringLiteral("vorell.video.howTo"));
@@ -167,7 +169,7 @@ void VideoWorkbench::build() {
 
 void VideoWorkbench::buildToolBarButtons() {
   QPointer<VideoWorkbench> self(this);
-  auto make = [self](const QString& tip, const char* name, std::function<void()> VideoWorkbench::* action) {
+  auto make = [self](const QString& tip, const char* name, std::function<void()> VideoWorkbench::*action) {
     auto* button = new GlassButton(tip, [self, action] {
       if (self && self->*action) (self->*action)();
     });
@@ -187,16 +189,16 @@ void VideoWorkbench::buildToolBarButtons() {
   cutButton_ = make(said(u"把時間軸上選的那段剪掉（Delete）。在時間軸上拖曳來選",
                          u"Take the stretch chosen on the timeline out (Delete). Drag on the timeline to choose it"),
                     "vorell.video.cut", &VideoWorkbench::cutSelection);
-  keepButton_ = make(said(u"只留下選的那段，前後都拿掉", u"Keep only the chosen stretch; what is before and after it goes"),
-                     "vorell.video.keep", &VideoWorkbench::keepSelection);
+  keepButton_ =
+      make(said(u"只留下選的那段，前後都拿掉", u"Keep only the chosen stretch; what is before and after it goes"),
+           "vorell.video.keep", &VideoWorkbench::keepSelection);
   soundButton_ = make(QString(), "vorell.video.sound", &VideoWorkbench::toggleSound);
   saveButton_ = make(said(u"把剪好的影片存在原檔旁邊，檔名加上「剪輯」，不用選位置；原檔保持原樣",
                           u"Saves the edited video next to the original, with “edited” added to its name, without "
                           u"asking where; the original is left as it was"),
                      "vorell.video.save", &VideoWorkbench::savePressed);
-  revertButton_ = make(said(u"放掉對影片做的一切，回到原檔。Ctrl+Z 可以把剪輯拿回來",
-                            u"Drop everything done to the video and have the original again. Ctrl+Z brings the edits "
-                            u"back"),
+  revertButton_ = make(said(u"放掉對影片做的一切，回到原檔。⌘Z 可以把剪輯拿回來",
+                            u"Drop everything done to the video and have the original again. ⌘Z brings the edits back"),
                        "vorell.video.revert", &VideoWorkbench::revert);
   saveAsButton_ = make(said(u"選擇位置和檔名，存下影片現在的樣子",
                             u"Choose where, and under what name, to save the video as it now stands"),
@@ -526,9 +528,10 @@ void VideoWorkbench::restoreFromTimeline(int index) {
   const auto& cut = session_->currentEdit().cuts[static_cast<std::size_t>(index)];
   const double length = cut.end - cut.start;
   if (!restoreCut || !restoreCut(index) || !canEdit()) return;
-  const QString seconds = QString::asprintf("%.1f", length);
-  tell(said(u"剪掉的 ", u"The ") + seconds +
-           said(u" 秒放回來了（Ctrl+Z 再剪掉）", u" s taken out are back (Ctrl+Z takes them out again)"),
+  const std::string seconds = QString::asprintf("%.1f", length).toStdString();
+  tell(QString::fromStdString(phrase("剪掉的 " + seconds + " 秒放回來了（⌘Z 再剪掉）",
+                                     "The " + seconds + " s taken out are back (⌘Z takes them out again)",
+                                     currentInterfaceLanguage())),
        NoticeKind::info, 3);
 }
 

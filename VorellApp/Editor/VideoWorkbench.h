@@ -11,6 +11,7 @@
 #include "VorellCore/Placement/MessagePlacement.h"
 #include "VorellCore/Video/MediaFailure.h"
 #include "VorellCore/Video/VideoEdit.h"
+#include "VorellPlatform/Media/FrameGenerator.h"
 #include "VorellPlatform/Media/VideoSession.h"
 
 #include <QImage>
@@ -33,7 +34,6 @@ class QWidget;
 
 namespace VorellPlatform {
 class CompositionPlayer;
-class FrameGenerator;
 }  // namespace VorellPlatform
 
 namespace Vorell {
@@ -93,6 +93,11 @@ public:
   static ButtonState saveAsState(const ControlState& state);
   static ButtonState revertState(const ControlState& state);
   static QString soundTip(const ControlState& state);
+
+  // How the pictures of the filmstrip (for a timeline of that width and a video of that aspect)
+  // and of the hover bubble are made.
+  static VorellPlatform::FrameGenerator::Settings filmstripFrames(double timelineWidth, double aspect);
+  static VorellPlatform::FrameGenerator::Settings bubbleFrames();
 
   explicit VideoWorkbench(SettingsStore* settings = nullptr, QObject* parent = nullptr);
   ~VideoWorkbench() override;
@@ -263,7 +268,8 @@ private:
   void hidePanels(bool forget);
   std::filesystem::path currentPlace(const VideoSession& session) const;
   bool matches(const VideoSession& session, const std::filesystem::path& url) const;
-  std::unique_ptr<VorellPlatform::FrameGenerator> makeGenerator(double tolerance, QSize largest) const;
+  std::unique_ptr<VorellPlatform::FrameGenerator> makeGenerator(
+      const VorellPlatform::FrameGenerator::Settings& settings) const;
   QString unavailableText() const;
 
   SettingsStore* settings_ = nullptr;

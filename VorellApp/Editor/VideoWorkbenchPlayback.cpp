@@ -26,12 +26,26 @@ void VideoWorkbench::FilmstripTask::cancel() {
   if (generator) generator->cancel();
 }
 
-std::unique_ptr<FrameGenerator> VideoWorkbench::makeGenerator(double tolerance, QSize largest) const {
+FrameGenerator::Settings VideoWorkbench::filmstripFrames(double timelineWidth, double aspect) {
+  const double width = std::max(timelineWidth - 52.0, 1.0);
+  // Twice the tile for sharp frames on dense screens, with a loose tolerance: a key frame near
+  // the moment is taken as it is.
+  const double tile = 2 * Filmstrip::tileWidth(width, 26, aspect);
   FrameGenerator::Settings settings;
-  settings.toleranceBefore = tolerance;
-  settings.toleranceAfter = tolerance;
-  settings.largest = largest;
-  settings.appliesTransform = true;
+  settings.toleranceBefore = settings.toleranceAfter = 0.5;
+  settings.largest = QSize(static_cast<int>(std::ceil(tile)),
+                           static_cast<int>(std::ceil(std::max(tile / std::max(aspect, 0.01), 52.0))));
+  return settings;
+}
+
+FrameGenerator::Settings VideoWorkbench::bubbleFrames() {
+  FrameGenerator::Settings settings;
+  settings.toleranceBefore = settings.toleranceAfter = 0.2;
+  settings.largest = QSize(440, 440);
+  return settings;
+}
+
+std::unique_ptr<FrameGenerator> VideoWorkbench::makeGenerator(const FrameGenerator::Settings& settings) const {
   return std::make_unique<FrameGenerator>(session_->composition(), settings);
 }
 
@@ -58,7 +72,7 @@ bool VideoWorkbench::render(double wanted) {
   renderedSession_ = session_;
   renderedEdit_ = edit;
   lastUnavailableNotice_ = false;
-  frames_ = makeGenerator(0.2, QSize(440, 440));
+  frames_ = makeGenerator(bubbleFrames());
 
   const double length = edit.editedDuration(session_->duration());
   timeline_->setLength(length);
@@ -137,8 +151,8 @@ void VideoWorkbench::clearPlayer(bool keepTimeline, double position) {
 void VideoWorkbench::showTime() {
   const double length = timeline_->length();
   const std::string lengthText = VideoClock::textWithTenths(length, length);
-  timeLabel_->setText(QString::fromStdString(VideoClock::textWithTenths(timeline_->position(), length) + " / " +
-                                             lengthText));
+  timeLabel_->setText(
+      QString::fromStdString(VideoClock::textWithTenths(timeline_->position(), length) + " / " + lengthText));
   // Wide enough for the length twice, so the readout does not jitter as the digits change.
   const QString widest = QString::fromStdString(lengthText + " / " + lengthText);
   const int least = static_cast<int>(std::ceil(QFontMetricsF(timeLabel_->font()).horizontalAdvance(widest))) + 4;
@@ -187,12 +201,8 @@ void VideoWorkbench::startFilmstrip() {
   timeline_->setFilmFrames(std::vector<std::optional<QImage>>(times.size()));
   timeline_->update();
 
-  // Twice the tile for sharp frames on dense screens.
-  const double tile = 2 * Filmstrip::tileWidth(width, 26, aspect);
-  const QSize largest(static_cast<int>(std::ceil(tile)),
-                      static_cast<int>(std::ceil(std::max(tile / std::max(aspect, 0.01), 52.0))));
   auto task = std::make_shared<FilmstripTask>();
-  task->generator = makeGenerator(0.5, largest);
+  task->generator = makeGenerator(filmstripFrames(timeline_->width(), aspect));
   filmstripWork_ = task;
 
   QPointer<VideoWorkbench> self(this);
@@ -302,7 +312,7 @@ void VideoWorkbench::frameForReading(std::function<void(ReadingFrame)> done) {
     return;
   }
   const double time = std::min(std::max(timeline_->position(), 0.0), editedLength());
-  std::shared_ptr<FrameGenerator> generator = makeGenerator(0, QSize());
+  std::shared_ptr<FrameGenerator> generator = makeGenerator(FrameGenerator::Settings{});
   std::weak_ptr<VideoSession> shown = session_;
   QPointer<VideoWorkbench> self(this);
   SessionWork::onWorker([self, generator, time, shown, edit, state, done = std::move(done)]() mutable {

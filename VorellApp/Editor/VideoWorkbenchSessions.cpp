@@ -24,8 +24,10 @@ QString describe(const EditorError& error) {
 }
 
 QString cannotOpen(const std::filesystem::path& url, const QString& reason) {
-  const QString name = QString::fromStdString(url.filename().string());
-  return spoken(u"無法開啟 ", u"Cannot open ") + name + spoken(u"：", u": ") + reason;
+  const std::string name = url.filename().string();
+  const std::string text = reason.toStdString();
+  return QString::fromStdString(
+      phrase("無法開啟 " + name + "：" + text, "Cannot open " + name + ": " + text, currentInterfaceLanguage()));
 }
 
 }  // namespace
@@ -70,8 +72,8 @@ VideoWorkbench::SessionOrError VideoWorkbench::sessionFor(const std::filesystem:
 // --- Showing and putting away -------------------------------------------------------------------------
 
 void VideoWorkbench::applyRecentLimit() {
-  std::size_t clean = static_cast<std::size_t>(
-      std::count_if(recent_.begin(), recent_.end(), [](const SessionPointer& held) { return !held->hasUnkeptChanges(); }));
+  std::size_t clean = static_cast<std::size_t>(std::count_if(
+      recent_.begin(), recent_.end(), [](const SessionPointer& held) { return !held->hasUnkeptChanges(); }));
   for (auto place = recent_.begin(); place != recent_.end() && clean > recentSessionLimit;) {
     // The session on show is the last member and stays.
     if (*place != session_ && !(*place)->hasUnkeptChanges()) {
@@ -208,9 +210,10 @@ void VideoWorkbench::keepEdits() {
          NoticeKind::warning, 5);
     return;
   }
-  const QString name = QString::fromStdString(session_->url().filename().string());
-  tellAtBottom(spoken(u"「", u"The edits to “") + name +
-                   spoken(u"」的剪輯已保留，還沒存成影片", u"” are kept, not yet saved as a video"),
+  const std::string name = session_->url().filename().string();
+  tellAtBottom(QString::fromStdString(phrase("「" + name + "」的剪輯已保留，還沒存成影片",
+                                             "The edits to “" + name + "” are kept, not yet saved as a video",
+                                             currentInterfaceLanguage())),
                NoticeKind::info, 2.6);
 }
 
@@ -305,7 +308,8 @@ void VideoWorkbench::reopenShown(const SessionPointer& old, Standing standing, b
   if (onChange) onChange();
 }
 
-std::optional<EditorError> VideoWorkbench::adoptRecovered(const SessionPointer& replaced, const SessionPointer& review) {
+std::optional<EditorError> VideoWorkbench::adoptRecovered(const SessionPointer& replaced,
+                                                          const SessionPointer& review) {
   if (replaced == review || !review->reviewStillFits(*replaced)) return EditorError::unkeptChanges();
   std::erase(recent_, replaced);
   if (std::find(recent_.begin(), recent_.end(), review) == recent_.end()) recent_.push_back(review);
@@ -431,10 +435,11 @@ void VideoWorkbench::finishProving(const SessionPointer& proven, std::uint64_t s
     const bool held = !checkShownSession(true);
     lookingForNoAction_ = false;
     if (held) {
-      tell(spoken(u"Vorell 現在讀不完整這支影片，所以還不能剪；播放、拷貝和儲存照常可以。再按一次「剪掉」會再檢查一次。",
-                  u"Vorell could not read the whole of this video just now, so it cannot be cut yet; it can be "
-                  u"played, copied and saved. Press Cut again to check it again."),
-           NoticeKind::warning, 6);
+      tell(
+          spoken(u"Vorell 現在讀不完整這支影片，所以還不能剪；播放、拷貝和儲存照常可以。再按一次「剪掉」會再檢查一次。",
+                 u"Vorell could not read the whole of this video just now, so it cannot be cut yet; it can be "
+                 u"played, copied and saved. Press Cut again to check it again."),
+          NoticeKind::warning, 6);
     }
     refreshControls();
   }
@@ -448,8 +453,8 @@ std::optional<HeldThumbnail> VideoWorkbench::heldThumbnail(const std::filesystem
   std::vector<VideoSession*> holders;
   auto consider = [&](const SessionPointer& held) {
     if (!held || std::find(holders.begin(), holders.end(), held.get()) != holders.end()) return;
-    const bool names = held->openedIdentity() ? fileIdentity(url) == held->openedIdentity()
-                                              : isSameFile(currentPlace(*held), url);
+    const bool names =
+        held->openedIdentity() ? fileIdentity(url) == held->openedIdentity() : isSameFile(currentPlace(*held), url);
     if (names) holders.push_back(held.get());
   };
   consider(session_);

@@ -75,7 +75,7 @@ struct Bench {
     auto found = workbench.sessionFor(url);
     EXPECT_TRUE(std::holds_alternative<std::shared_ptr<VideoSession>>(found));
     return std::holds_alternative<std::shared_ptr<VideoSession>>(found) ? std::get<std::shared_ptr<VideoSession>>(found)
-                                                                      : nullptr;
+                                                                        : nullptr;
   }
 
   // Shows the video and waits until it is on the stage (or its loading failed).
@@ -328,8 +328,8 @@ TEST(VideoWorkbenchFrames, HoveringFromTheStartToThirtySecondsMakesTwoBubbleFram
 
   for (double time = 0; time <= 30; time += 2.5) bench.workbench.requestBubbleFrame(true, time);
 
-  ASSERT_TRUE(eventually([&] { return bench.workbench.bubbleFramesMade().size() >= 2 && !bench.workbench.isMakingFrame(); },
-                         30000));
+  ASSERT_TRUE(eventually(
+      [&] { return bench.workbench.bubbleFramesMade().size() >= 2 && !bench.workbench.isMakingFrame(); }, 30000));
   EXPECT_EQ(bench.workbench.bubbleFramesMade(), (std::vector<double>{0, 30}));
 }
 
@@ -346,4 +346,111 @@ TEST(VideoWorkbenchFrames, StepsMoveTheTimelineByWholeFrames) {
   bench.workbench.handleKey(VideoTimelineView::Key::end);
   bench.workbench.handleKey(VideoTimelineView::Key::forward);
   EXPECT_NEAR(bench.workbench.timeline()->position(), bench.workbench.timeline()->length(), 1e-9);
+}
+
+namespace {
+
+// A session of the video with its tracks loaded and its content proven, on show.
+std::shared_ptr<VideoSession> provenOnShow(Bench& bench, const fs::path& url) {
+  auto session = bench.sessionFor(url);
+  if (!session || session->loadTracksHere()) return nullptr;
+  bool proven = false;
+  session->proveIfNeeded([&](auto) { proven = true; });
+  if (!eventually([&] { return proven; }, 30000)) return nullptr;
+  bench.workbench.show(session, false);
+  return session;
+}
+
+}  // namespace
+
+TEST(VideoWorkbenchSessions, LeavingAVideoTellsWhatBecameOfItsCuts) {
+  const InterfaceLanguageOverride english(InterfaceLanguage::english);
+  VorellTest::TemporaryFolder folder;
+  const fs::path video = folder.path() / "take.mp4";
+  fs::copy_file(clip(0.5, false), video);
+  Bench bench;
+  std::vector<MessagePlace> places;
+  bench.workbench.onTell = [&](const QString& text, NoticeKind kind, const MessagePlace& place, double) {
+    bench.told.push_back({text, kind});
+    places.push_back(place);
+  };
+  auto session = provenOnShow(bench, video);
+  ASSERT_TRUE(session);
+
+  bench.workbench.putAway(true);
+  EXPECT_TRUE(bench.told.empty()) << "an unedited video leaves quietly";
+
+  bench.workbench.show(session, false);
+  session->commit(VideoEdit{{{0.1, 0.2}}, false});
+  ASSERT_FALSE(session->hasUnkeptChanges());
+  bench.workbench.putAway(true);
+
+  ASSERT_EQ(bench.told.size(), 1u);
+  EXPECT_EQ(bench.told[0].text.toStdString(), "The edits to “take.mp4” are kept, not yet saved as a video");
+  EXPECT_EQ(bench.told[0].kind, NoticeKind::info);
+  EXPECT_EQ(places[0], MessagePlace::bottom());
+}
+
+TEST(VideoWorkbenchSessions, CutsChangedElsewhereReopenTheVideoUnlessUnkeptCutsAreHeld) {
+  const InterfaceLanguageOverride english(InterfaceLanguage::english);
+  VorellTest::TemporaryFolder folder;
+  const fs::path video = folder.path() / "take.mp4";
+  fs::copy_file(clip(0.5, false), video);
+  Bench bench;
+  auto session = provenOnShow(bench, video);
+  ASSERT_TRUE(session);
+  const VideoEdit elsewhere{{{0.2, 0.3}}, false};
+  ASSERT_FALSE(VideoEditStore::write(elsewhere, video, nullptr));
+
+  EXPECT_TRUE(bench.workbench.checkShownSession(true).has_value());
+  ASSERT_TRUE(eventually([&] { return bench.workbench.session() && bench.workbench.session() != session; }));
+
+  EXPECT_EQ(bench.workbench.session()->currentEdit(), elsewhere);
+  EXPECT_EQ(std::count(bench.workbench.recent().begin(), bench.workbench.recent().end(), session), 0);
+  EXPECT_EQ(bench.countOf(NoticeKind::warning, "Not done: this capture's files were changed elsewhere"), 1);
+
+  // With cuts held only here, nothing is reopened: they would be lost.
+  auto unkept = unkeptSession(video);
+  ASSERT_TRUE(unkept);
+  bench.workbench.show(unkept, false);
+  ASSERT_FALSE(VideoEditStore::write(VideoEdit{{{0.05, 0.15}}, false}, video, nullptr));
+  bench.told.clear();
+
+  bench.workbench.reactToStanding(HeldCapture::Standing::changedElsewhere);
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(bench.workbench.session(), unkept);
+  ASSERT_EQ(bench.told.size(), 1u);
+  EXPECT_EQ(bench.told[0].kind, NoticeKind::warning);
+  EXPECT_EQ(bench.told[0].text.toStdString(), EditorError::inConflict().errorDescription());
+}
+
+TEST(VideoWorkbenchServices, HeldSessionsCloseAllAndCarryingSessionsOver) {
+  VorellTest::TemporaryFolder folder;
+  std::vector<fs::path> videos;
+  for (int index = 0; index < 3; ++index) {
+    videos.push_back(folder.path() / ("video " + std::to_string(index) + ".mp4"));
+    fs::copy_file(clip(0.5, false), videos.back());
+  }
+  Bench bench;
+  auto unkept = unkeptSession(videos[1]);
+  ASSERT_TRUE(unkept);
+  bench.workbench.show(bench.sessionFor(videos[0]), false);
+  bench.workbench.show(unkept, false);
+  bench.workbench.show(bench.sessionFor(videos[2]), false);
+
+  EXPECT_EQ(bench.workbench.heldSessions(), std::vector<std::shared_ptr<VideoSession>>{unkept});
+  const auto open = bench.workbench.openCaptures();
+  ASSERT_EQ(open.size(), 3u);
+  EXPECT_EQ(open[1].url, videos[1]);
+  EXPECT_EQ(open[1].kind, CaptureItem::Kind::video);
+  EXPECT_FALSE(open[1].isEdited) << "its cuts were all undone";
+
+  Bench rebuilt;
+  rebuilt.workbench.addRecentSessions(bench.workbench.recent());
+  bench.workbench.closeAll();
+  EXPECT_FALSE(bench.workbench.session());
+  EXPECT_TRUE(bench.workbench.recent().empty());
+  EXPECT_EQ(rebuilt.workbench.recent().size(), 3u);
+  EXPECT_EQ(rebuilt.sessionFor(videos[1]), unkept) << "the rebuilt window finds the unkept cuts";
 }
