@@ -129,9 +129,9 @@ std::vector<double> ffmpegTimes(const std::vector<double>& times, QSize largest)
   if (ffmpeg.isEmpty()) return taken;
   const std::string scale = "scale=" + std::to_string(largest.width()) + ":-2";
   for (std::size_t index = 0; index < times.size(); index += 6) {
-    const auto run = VorellTest::runProgram({ffmpeg.toStdString(), "-v", "error", "-ss", text(times[index]), "-i",
-                                             recording().path.string(), "-frames:v", "1", "-vf", scale, "-an", "-f",
-                                             "null", "-"});
+    const auto run =
+        VorellTest::runProgram({ffmpeg.toStdString(), "-v", "error", "-ss", text(times[index]), "-i",
+                                recording().path.string(), "-frames:v", "1", "-vf", scale, "-an", "-f", "null", "-"});
     if (run.succeeded) taken.push_back(run.wallSeconds * 1000);
   }
   return taken;

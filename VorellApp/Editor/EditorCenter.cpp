@@ -1,7 +1,7 @@
 #include "VorellApp/Editor/EditorCenter.h"
 
-#include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Editor/EditorWindowController.h"
+#include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Interface/Screens.h"
 #include "VorellApp/OwnWindows/ActivationPolicy.h"
 #include "VorellCore/Sidecars/CaptureStore.h"

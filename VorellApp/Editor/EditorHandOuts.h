@@ -52,6 +52,9 @@ public:
   EditorTextReading textReading = EditorTextReading::standard();
 
 private:
+  // Reads the text of the video's frame at the playhead.
+  void readFrameText();
+
   EditorWindowController& window_;
   bool preparingPictureHandout_ = false;
   bool isReadingText_ = false;

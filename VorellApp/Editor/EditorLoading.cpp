@@ -2,11 +2,11 @@
 
 #include "VorellApp/Editor/CanvasView.h"
 #include "VorellApp/Editor/EditorWindowController.h"
-#include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Editor/EditorZoom.h"
+#include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Editor/ZoomingScrollView.h"
-#include "VorellApp/Interface/NoticeKind.h"
 #include "VorellApp/Interface/NoticeCenter.h"
+#include "VorellApp/Interface/NoticeKind.h"
 #include "VorellApp/Library/CaptureGridView.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"

@@ -454,3 +454,34 @@ TEST(VideoWorkbenchServices, HeldSessionsCloseAllAndCarryingSessionsOver) {
   EXPECT_EQ(rebuilt.workbench.recent().size(), 3u);
   EXPECT_EQ(rebuilt.sessionFor(videos[1]), unkept) << "the rebuilt window finds the unkept cuts";
 }
+
+TEST(VideoWorkbenchFrames, TheFrameForReadingIsTheOneAtThePlayheadAndNoneOfAChangedVideo) {
+  VorellTest::TemporaryFolder folder;
+  const fs::path video = folder.path() / "take.mp4";
+  fs::copy_file(clip(2, false), video);
+  Bench bench;
+  ASSERT_TRUE(bench.showLoaded(video));
+  for (int step = 0; step < 30; ++step) bench.workbench.handleKey(VideoTimelineView::Key::forward);
+  std::optional<VideoWorkbench::ReadingFrame> read;
+
+  bench.workbench.frameForReading([&](VideoWorkbench::ReadingFrame frame) { read = std::move(frame); });
+  ASSERT_TRUE(eventually([&] { return read.has_value(); }, 30000));
+
+  const auto* picture = std::get_if<std::optional<QImage>>(&*read);
+  ASSERT_TRUE(picture && *picture);
+  EXPECT_EQ((*picture)->size(), QSize(64, 64)) << "the frame at its own size";
+  const QColor seen = (*picture)->pixelColor(32, 32);
+  const QColor wanted = greyFrame(30).pixelColor(32, 32);
+  EXPECT_LE(std::abs(seen.red() - wanted.red()) + std::abs(seen.green() - wanted.green()), 12)
+      << "frame 30, one second in";
+
+  read.reset();
+  bench.workbench.frameForReading([&](VideoWorkbench::ReadingFrame frame) { read = std::move(frame); });
+  // Another program rewrites the cuts while the frame is made.
+  ASSERT_FALSE(VideoEditStore::write(VideoEdit{{{0.5, 1.5}}, false}, video, nullptr));
+  ASSERT_TRUE(eventually([&] { return read.has_value(); }, 30000));
+
+  const auto* error = std::get_if<EditorError>(&*read);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind(), EditorError::Case::changedElsewhere);
+}
