@@ -9,7 +9,6 @@
 #include "tests/Support/BenchmarkGoal.h"
 #include "tests/Support/BenchmarkTiming.h"
 #include "tests/Support/ProgramRun.h"
-#include "tests/Support/TemporaryFolder.h"
 
 #include <QColor>
 #include <QImage>
@@ -50,18 +49,32 @@ QColor colourAt(double time) {
 }
 
 // Ten minutes of a 1080p screen recording made by the program's own recorder (a key frame every
-// two seconds): a page in the colour of its moment with a box crossing it. Made once for the run.
+// two seconds): a page in the colour of its moment with a box crossing it. Making it takes many
+// minutes, so it is kept in the user's cache folder and made again only when it is not whole.
 struct Recording {
-  VorellTest::TemporaryFolder folder;
-  fs::path path = folder / "ten-minutes-1080p.mp4";
+  fs::path path;
   std::string problem;
 };
+
+bool isWhole(const fs::path& path) {
+  auto opened = MediaAsset::open(path);
+  return std::holds_alternative<MediaAsset>(opened) && std::get<MediaAsset>(opened).durationSeconds() > seconds - 1;
+}
 
 const Recording& recording() {
   static Recording take;
   static const bool made = [] {
+    const fs::path cache =
+        fs::path(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation).toStdString()) /
+        "vorell-benchmarks";
+    take.path = cache / "workbench-ten-minutes-1080p30-v1.mp4";
+    if (isWhole(take.path)) return true;
+    std::error_code ignored;
+    fs::create_directories(cache, ignored);
+    const fs::path writing = cache / "workbench-ten-minutes-1080p30-v1.part.mp4";
+    fs::remove(writing, ignored);
     MovieWriter::Settings settings;
-    settings.path = take.path;
+    settings.path = writing;
     settings.size = PixelSize{width, height};
     settings.frameRate = frameRate;
     auto begun = MovieWriter::begin(settings);
@@ -86,7 +99,10 @@ const Recording& recording() {
     }
     if (!std::holds_alternative<MovieWriter::Complete>(writer.finish(static_cast<std::int64_t>(seconds * 1e9)))) {
       take.problem = "the recording did not end";
+      return false;
     }
+    fs::rename(writing, take.path, ignored);
+    if (ignored) take.problem = "the recording could not be kept: " + ignored.message();
     return take.problem.empty();
   }();
   (void)made;

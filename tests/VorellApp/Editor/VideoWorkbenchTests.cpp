@@ -485,3 +485,54 @@ TEST(VideoWorkbenchFrames, TheFrameForReadingIsTheOneAtThePlayheadAndNoneOfAChan
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind(), EditorError::Case::changedElsewhere);
 }
+
+TEST(VideoWorkbenchPlaying, PlayOnTheLastFrameStartsFromTheBeginning) {
+  Bench bench;
+  ASSERT_TRUE(bench.showLoaded(clip(2, true)));
+  auto* player = bench.workbench.player();
+  ASSERT_TRUE(player) << "no player starts here";
+
+  bench.workbench.handleKey(VideoTimelineView::Key::end);
+  bench.workbench.togglePlay();
+
+  EXPECT_EQ(bench.workbench.timeline()->position(), 0);
+  EXPECT_NE(player->rate(), 0);
+  EXPECT_EQ(bench.workbench.playButton()->symbolShown(), "vorell.pause");
+  bench.workbench.togglePlay();
+  EXPECT_EQ(player->rate(), 0);
+  EXPECT_EQ(bench.workbench.playButton()->symbolShown(), "vorell.play");
+}
+
+TEST(VideoWorkbenchPlaying, ATickWhileThePlayerShowsAnOlderEditPausesIt) {
+  VorellTest::TemporaryFolder folder;
+  const fs::path video = folder.path() / "take.mp4";
+  fs::copy_file(clip(2, false), video);
+  Bench bench;
+  auto session = provenOnShow(bench, video);
+  ASSERT_TRUE(session && bench.workbench.renderingIsCurrent());
+  auto* player = bench.workbench.player();
+  ASSERT_TRUE(player) << "no player starts here";
+  bench.workbench.togglePlay();
+  ASSERT_NE(player->rate(), 0);
+
+  session->commit(VideoEdit{{{0.5, 1.0}}, false});
+  ASSERT_FALSE(bench.workbench.renderingIsCurrent());
+  bench.workbench.playbackTick(0.2);
+
+  EXPECT_EQ(player->rate(), 0);
+}
+
+TEST(VideoWorkbenchFrames, ResizingTheTimelineRefitsTheFilmstripOnce) {
+  Bench bench;
+  Count delivered(&bench.workbench, &VideoWorkbench::filmstripDelivered);
+  ASSERT_TRUE(bench.showLoaded(clip(2, true)));
+  ASSERT_TRUE(eventually([&] { return delivered.count() == 1; }, 30000));
+  const auto asked = bench.workbench.filmstripAsked();
+
+  for (int width : {800, 900, 1000}) bench.workbench.timeline()->resize(width, 68);
+  ASSERT_TRUE(eventually([&] { return delivered.count() == 2; }, 30000));
+
+  EXPECT_EQ(bench.workbench.filmstripAsked(), asked + 1);
+  EXPECT_EQ(static_cast<int>(bench.workbench.timeline()->filmFrames().size()),
+            bench.workbench.timeline()->filmstripFrameCount());
+}
