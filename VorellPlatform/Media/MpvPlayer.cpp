@@ -148,12 +148,6 @@ struct MpvPlayer::Private {
   }
 };
 
-std::unique_ptr<CompositionPlayer> CompositionPlayer::make() {
-  auto player = std::make_unique<MpvPlayer>();
-  if (!player->isWorking()) return nullptr;
-  return player;
-}
-
 MpvPlayer::MpvPlayer() : d_(std::make_unique<Private>()) {
   d_->owner = this;
   d_->ticker.setInterval(static_cast<int>(std::lround(tickSeconds * 1000)));

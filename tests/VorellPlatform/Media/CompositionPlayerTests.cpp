@@ -1,5 +1,6 @@
 #include "VorellPlatform/Media/CompositionPlayer.h"
 
+#include "VorellPlatform/Media/FramePlayer.h"
 #include "VorellPlatform/Media/MediaAsset.h"
 #include "VorellPlatform/Media/MpvPlayer.h"
 #include "tests/Support/Eventually.h"
@@ -17,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numeric>
+#include <string>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -24,6 +27,7 @@
 using namespace Vorell;
 using VorellPlatform::Composition;
 using VorellPlatform::CompositionPlayer;
+using VorellPlatform::FramePlayer;
 using VorellPlatform::MediaAsset;
 using VorellPlatform::MpvPlayer;
 using VorellTest::eventually;
@@ -46,11 +50,23 @@ VideoEdit cutAt(double start, double end) {
   return edit;
 }
 
+enum class Kind { frames, mpv };
+
+std::unique_ptr<CompositionPlayer> makePlayer(Kind kind) {
+  if (kind == Kind::frames) return std::make_unique<FramePlayer>();
+  auto player = std::make_unique<MpvPlayer>();
+  if (!player->isWorking()) return nullptr;
+  return player;
+}
+
+// Every player the program has passes the same checks.
+class CompositionPlayerTest : public testing::TestWithParam<Kind> {};
+
 // A player on a composition at the clip's own size, ready once its first picture arrived.
-std::unique_ptr<CompositionPlayer> readyPlayer(const Composition& composition) {
-  auto player = CompositionPlayer::make();
+std::unique_ptr<CompositionPlayer> readyPlayer(const Composition& composition, Kind kind) {
+  auto player = makePlayer(kind);
   if (!player) {
-    ADD_FAILURE() << "libmpv did not start";
+    ADD_FAILURE() << "the player did not start";
     return nullptr;
   }
   player->setPictureSize(QSize(64, 64));
@@ -106,18 +122,18 @@ TEST(MpvPlayer, EditListNamesEveryKeptStretchOfTheFile) {
   EXPECT_EQ(MpvPlayer::editList(Composition{}), "");
 }
 
-TEST(CompositionPlayer, StartsUnderTheUsersLocale) {
+TEST_P(CompositionPlayerTest, StartsUnderTheUsersLocale) {
   // Qt sets the user's locale at start; "C.utf8" is the one every Debian system has.
   if (!std::setlocale(LC_NUMERIC, "C.utf8")) GTEST_SKIP() << "no C.utf8 locale";
 
-  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain)));
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain)), GetParam());
 
   ASSERT_TRUE(player);
   EXPECT_EQ(frameAfterSeek(*player, 2.5, 75), 75);
 }
 
-TEST(CompositionPlayer, SeeksLandOnTheFrameOfTheEditedTimeline) {
-  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain), cutAt(2, 3)));
+TEST_P(CompositionPlayerTest, SeeksLandOnTheFrameOfTheEditedTimeline) {
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain), cutAt(2, 3)), GetParam());
   ASSERT_TRUE(player);
 
   struct Case {
@@ -130,8 +146,8 @@ TEST(CompositionPlayer, SeeksLandOnTheFrameOfTheEditedTimeline) {
   }
 }
 
-TEST(CompositionPlayer, StepsFramesForwardAndBackAcrossACut) {
-  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain), cutAt(2, 3)));
+TEST_P(CompositionPlayerTest, StepsFramesForwardAndBackAcrossACut) {
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain), cutAt(2, 3)), GetParam());
   ASSERT_TRUE(player);
   ASSERT_EQ(frameAfterSeek(*player, 59.0 / 30, 59), 59);
 
@@ -146,8 +162,8 @@ TEST(CompositionPlayer, StepsFramesForwardAndBackAcrossACut) {
   EXPECT_NEAR(player->currentSeconds(), 59.0 / 30, 1e-6);
 }
 
-TEST(CompositionPlayer, PlaysOverACutWithoutShowingItOrMissingAFrame) {
-  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::twoTracks), cutAt(2, 3)));
+TEST_P(CompositionPlayerTest, PlaysOverACutWithoutShowingItOrMissingAFrame) {
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::twoTracks), cutAt(2, 3)), GetParam());
   ASSERT_TRUE(player);
   std::vector<double> rates;
   QObject::connect(player.get(), &CompositionPlayer::rateChanged, player.get(),
@@ -167,13 +183,13 @@ TEST(CompositionPlayer, PlaysOverACutWithoutShowingItOrMissingAFrame) {
   EXPECT_EQ(rates, (std::vector<double>{1, 0}));
 }
 
-TEST(CompositionPlayer, BothSoundTracksAreHeard) {
+TEST_P(CompositionPlayerTest, BothSoundTracksAreHeard) {
   pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48'000, 1};
   int error = 0;
   pa_simple* listener = pa_simple_new(nullptr, "Vorell test", PA_STREAM_RECORD, "@DEFAULT_MONITOR@", "listen", &spec,
                                       nullptr, nullptr, &error);
   if (!listener) GTEST_SKIP() << "no sound server";
-  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::twoTracks)));
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::twoTracks)), GetParam());
   ASSERT_TRUE(player);
   std::vector<float> heard;
   std::atomic<bool> done = false;
@@ -200,8 +216,8 @@ TEST(CompositionPlayer, BothSoundTracksAreHeard) {
   EXPECT_GT(VorellTest::toneShare(heard, 1000), 0.2);
 }
 
-TEST(CompositionPlayer, AVideoWithoutSoundPlaysOnTheClock) {
-  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::silent)));
+TEST_P(CompositionPlayerTest, AVideoWithoutSoundPlaysOnTheClock) {
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::silent)), GetParam());
   ASSERT_TRUE(player);
 
   const auto shown = framesWhilePlaying(*player, 0.5, 15, 1.5, 44);
@@ -211,7 +227,7 @@ TEST(CompositionPlayer, AVideoWithoutSoundPlaysOnTheClock) {
   EXPECT_GE(player->currentSeconds(), 1.5);
 }
 
-TEST(CompositionPlayer, ADamagedPacketIsSkippedWithoutAStall) {
+TEST_P(CompositionPlayerTest, ADamagedPacketIsSkippedWithoutAStall) {
   VorellTest::TemporaryFolder folder;
   const auto damaged = folder / "damaged.mp4";
   const auto& plain = VorellTest::sharedClip(SharedClip::plain);
@@ -224,7 +240,7 @@ TEST(CompositionPlayer, ADamagedPacketIsSkippedWithoutAStall) {
     const std::vector<char> noise(static_cast<std::size_t>(place.size), '\x5a');
     file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
   }
-  auto player = readyPlayer(compositionOf(damaged));
+  auto player = readyPlayer(compositionOf(damaged), GetParam());
   ASSERT_TRUE(player);
 
   const auto shown = framesWhilePlaying(*player, 1.0, 30, 2.5, 70);
@@ -235,8 +251,8 @@ TEST(CompositionPlayer, ADamagedPacketIsSkippedWithoutAStall) {
   EXPECT_GE(player->currentSeconds(), 2.5);
 }
 
-TEST(CompositionPlayer, ANewCompositionStartsPausedAtItsStartAndClearTakesItAway) {
-  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain)));
+TEST_P(CompositionPlayerTest, ANewCompositionStartsPausedAtItsStartAndClearTakesItAway) {
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain)), GetParam());
   ASSERT_TRUE(player);
   frameAfterSeek(*player, 4, 120);
   player->play();
@@ -250,3 +266,40 @@ TEST(CompositionPlayer, ANewCompositionStartsPausedAtItsStartAndClearTakesItAway
   EXPECT_FALSE(player->hasComposition());
   EXPECT_TRUE(player->currentPicture().isNull());
 }
+
+TEST_P(CompositionPlayerTest, StepsBackFrameByFrameOverAKeyFrame) {
+  // Key frames at every second: frames 60 and 30 begin intervals, so the steps from 70 down to
+  // 25 need pictures decoded from three of them.
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain)), GetParam());
+  ASSERT_TRUE(player);
+  ASSERT_EQ(frameAfterSeek(*player, 70.0 / 30, 70), 70);
+
+  std::vector<int> shown;
+  for (int frame = 69; frame >= 25; --frame) {
+    player->stepFrames(-1);
+    eventually([&] { return VorellTest::frameShown(player->currentPicture()) == frame; }, 5000);
+    shown.push_back(VorellTest::frameShown(player->currentPicture()));
+  }
+
+  std::vector<int> expected(45);
+  std::iota(expected.rbegin(), expected.rend(), 25);
+  EXPECT_EQ(shown, expected);
+  EXPECT_NEAR(player->currentSeconds(), 25.0 / 30, 1e-6);
+}
+
+TEST_P(CompositionPlayerTest, APictureFillsTheAskedSizeAndFollowsItsChanges) {
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain)), GetParam());
+  ASSERT_TRUE(player);
+  ASSERT_EQ(frameAfterSeek(*player, 4.5, 135), 135);
+
+  player->setPictureSize(QSize(48, 24));
+
+  // Cut to the asked shape, the picture still shows its frame.
+  ASSERT_TRUE(eventually([&] { return player->currentPicture().size() == QSize(48, 24); }));
+  EXPECT_EQ(VorellTest::frameShown(player->currentPicture()), 135);
+}
+
+INSTANTIATE_TEST_SUITE_P(, CompositionPlayerTest, testing::Values(Kind::frames, Kind::mpv),
+                         [](const testing::TestParamInfo<Kind>& info) {
+                           return info.param == Kind::frames ? std::string("OwnPlayer") : std::string("Libmpv");
+                         });
