@@ -197,6 +197,7 @@ struct CompositionSound::Private {
   bool onServer = false;
   std::int64_t written = 0;
   double latency = 0;
+  bool drained = false;
   Clock::time_point measuredAt;
   // After a failure the clock runs on from what was heard then.
   std::optional<Clock::time_point> failedAt;
@@ -207,6 +208,9 @@ struct CompositionSound::Private {
     if (failedAt) return heardAtFailure + secondsSince(*failedAt);
     if (!onServer) return from;
     const double sent = static_cast<double>(written) / sampleRate;
+    // The server starts playing once its buffer is full; before that its latency says nothing,
+    // and a clock that ran on it would stand still again when the buffer fills.
+    if (sent < bufferSeconds && !drained) return from;
     const double played = sent - latency;
     if (played <= 0) return from;
     return from + std::min(sent, played + secondsSince(measuredAt));
@@ -289,6 +293,8 @@ struct CompositionSound::Private {
     } else {
       pa_simple_drain(server, &error);
       measure(server, sent);
+      std::lock_guard guard(lock);
+      drained = true;
     }
     pa_simple_free(server);
   }

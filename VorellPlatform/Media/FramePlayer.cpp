@@ -36,10 +36,10 @@ namespace {
 
 constexpr std::int64_t unknown = std::numeric_limits<std::int64_t>::min();
 // Decoded and scaled frames kept around the playhead, in bytes.
-constexpr std::size_t keptBytes = 192u << 20;
+constexpr std::size_t keptBytes = 256u << 20;
 // Frames kept ready ahead of the playhead while playing, in seconds, and while paused, in frames.
-constexpr double aheadSeconds = 0.25;
-constexpr int aheadPaused = 2;
+constexpr double aheadSeconds = 0.5;
+constexpr int aheadPaused = 8;
 // How long before a cut the stretch after it is started on the second reader.
 constexpr double prerollSeconds = 3;
 
@@ -121,11 +121,14 @@ struct FramePlayer::Private {
   FramePlayer* owner = nullptr;
   QTimer ticker;
   double rate = 0;
+  // The picture the main thread was last told of: each one reaches it with its own signal.
+  QImage announced;
 
   mutable std::mutex lock;
   std::condition_variable wake;
   bool stopping = false;
   std::thread decoding;
+  std::thread scaling;
   std::thread showing;
 
   // What the main thread asked for.
@@ -204,13 +207,17 @@ struct FramePlayer::Private {
     return largest + sizeof(Entry);
   }
 
+  int keptFrames() const { return static_cast<int>(keptBytes / largestFrameBytes()); }
+
+  // A third of what is kept at most, so frames read ahead never push out those about to show.
   int aheadFrames() const {
     if (!playing) return aheadPaused;
-    return std::max(4, static_cast<int>(std::ceil(aheadSeconds / geometry->seconds(geometry->period))));
+    const int wanted = static_cast<int>(std::ceil(aheadSeconds / geometry->seconds(geometry->period)));
+    return std::clamp(wanted, 4, std::max(4, keptFrames() / 3));
   }
 
   int behindFrames() const {
-    return std::max<int>(2, static_cast<int>(keptBytes / largestFrameBytes()) - aheadFrames() - 2);
+    return std::max<int>(2, keptFrames() - aheadFrames() - 2);
   }
 
   void erase(std::map<std::int64_t, Entry>::iterator entry) {
@@ -266,39 +273,43 @@ struct FramePlayer::Private {
     bool preroll = false;
   };
 
-  // The first thing `count` frames from the one on show at `from` need: a read at the first
-  // place not known, or the scaling of a decoded frame.
-  std::optional<Work> chainWork(std::int64_t from, int count, std::int64_t firstWindow, bool preroll) {
+  // The first thing `count` frames from the one on show at `from` need of the reading thread (a
+  // read at the first place not known) or of the scaling thread (a decoded frame to scale).
+  std::optional<Work> chainWork(std::int64_t from, int count, std::int64_t firstWindow, bool preroll, bool reading) {
     std::int64_t at = from;
     for (int index = 0; index < count; ++index) {
       if (at >= geometry->total || isUnreadable(at)) return std::nullopt;
       const auto entry = covering(at);
       const std::int64_t window = index == 0 ? firstWindow : at;
-      if (entry == frames.end()) return Work{Work::Kind::read, at, window, preroll};
-      if (!isReady(entry->second)) {
-        if (entry->second.raw) return Work{Work::Kind::convert, entry->first, 0, preroll};
+      if (entry == frames.end() || (!isReady(entry->second) && !entry->second.raw)) {
+        if (!reading) return std::nullopt;
         return Work{Work::Kind::read, at, window, preroll};
       }
+      if (!reading && !isReady(entry->second)) return Work{Work::Kind::convert, entry->first, 0, preroll};
       at = entry->second.end;
     }
     return std::nullopt;
   }
 
-  Work nextWork() {
+  // Reading and scaling run on threads of their own, so the decoder's next frame and the scaling
+  // of the last one share the cores.
+  Work nextWork(bool reading) {
     if (!geometry || frames.size() > 100'000) return {};
     const std::int64_t head = playheadKey();
     const std::int64_t behind = playing ? geometry->period : behindFrames() * geometry->period;
-    if (auto work = chainWork(head, aheadFrames() + 1, head - behind, false)) return *work;
+    if (auto work = chainWork(head, aheadFrames() + 1, head - behind, false, reading)) return *work;
     if (playing) {
       const std::size_t span = geometry->spanOf(head);
       if (span + 1 < geometry->start.size()) {
         const std::int64_t next = geometry->editedStart[span + 1];
         if (geometry->seconds(next - head) <= prerollSeconds) {
-          if (auto work = chainWork(next, aheadFrames(), next, true)) return *work;
+          // Enough to play on while the reader that took them reads on after the cut.
+          if (auto work = chainWork(next, std::max(4, aheadFrames() / 2), next, true, reading)) return *work;
         }
       }
       return {};
     }
+    if (reading) return {};
     // Paused: the kept frames behind the playhead are scaled too, nearest first, so a step back
     // finds its picture ready.
     auto entry = covering(head);
@@ -511,12 +522,45 @@ struct FramePlayer::Private {
     return FrameConversion::turned(image, transform);
   }
 
+  void scaleLoop() {
+    SwsContext* scaler = nullptr;
+    std::unique_lock guard(lock);
+    for (;;) {
+      if (stopping) break;
+      const Work work = nextWork(false);
+      if (work.kind != Work::Kind::convert) {
+        wake.wait_for(guard, std::chrono::milliseconds(playing ? 20 : 1000));
+        continue;
+      }
+      const unsigned long long forGeneration = generation;
+      const auto entry = frames.find(work.key);
+      FFmpeg::Frame raw(av_frame_clone(entry->second.raw.get()));
+      const QSize size = pictureSize();
+      const unsigned long long forSize = sizeGeneration;
+      const QTransform transform = composition->transform;
+      guard.unlock();
+      QImage image = raw ? scaled(*raw, size, transform, scaler) : QImage();
+      guard.lock();
+      const auto still = frames.find(work.key);
+      if (forGeneration == generation && forSize == sizeGeneration && still != frames.end() && still->second.raw) {
+        bytes -= still->second.bytes;
+        still->second.raw.reset();
+        still->second.picture = image;
+        still->second.bytes = static_cast<std::size_t>(image.sizeInBytes()) + sizeof(Entry);
+        bytes += still->second.bytes;
+        if (image.isNull()) unreadable.emplace_back(work.key, work.key + 1);
+        trim();
+        wake.notify_all();
+      }
+    }
+    sws_freeContext(scaler);
+  }
+
   void decodeLoop() {
     unsigned long long ready = ~0ull;
     std::optional<Composition> source;
     Reader readers[2];
     int main = 0;
-    SwsContext* scaler = nullptr;
     std::unique_lock guard(lock);
     for (;;) {
       if (stopping) break;
@@ -539,34 +583,12 @@ struct FramePlayer::Private {
         wake.notify_all();
         continue;
       }
-      const Work work = nextWork();
-      if (work.kind == Work::Kind::none) {
+      const Work work = nextWork(true);
+      if (work.kind != Work::Kind::read) {
         wake.wait_for(guard, std::chrono::milliseconds(playing ? 20 : 1000));
         continue;
       }
       const unsigned long long forGeneration = generation;
-      if (work.kind == Work::Kind::convert) {
-        const auto entry = frames.find(work.key);
-        FFmpeg::Frame raw(av_frame_clone(entry->second.raw.get()));
-        const QSize size = pictureSize();
-        const unsigned long long forSize = sizeGeneration;
-        const QTransform transform = composition->transform;
-        guard.unlock();
-        QImage image = raw ? scaled(*raw, size, transform, scaler) : QImage();
-        guard.lock();
-        const auto still = frames.find(work.key);
-        if (forGeneration == generation && forSize == sizeGeneration && still != frames.end()) {
-          bytes -= still->second.bytes;
-          still->second.raw.reset();
-          still->second.picture = image;
-          still->second.bytes = static_cast<std::size_t>(image.sizeInBytes()) + sizeof(Entry);
-          bytes += still->second.bytes;
-          if (image.isNull()) unreadable.emplace_back(work.key, work.key + 1);
-          trim();
-          wake.notify_all();
-        }
-        continue;
-      }
       const Geometry& shape = working;
       guard.unlock();
       const std::size_t span = shape.spanOf(work.key);
@@ -585,7 +607,6 @@ struct FramePlayer::Private {
         unreadable.emplace_back(work.key, shape.editedEnd(span));
       }
     }
-    sws_freeContext(scaler);
   }
 
   static Geometry makeGeometry(const Composition& source, const AVStream& stream) {
@@ -632,7 +653,9 @@ struct FramePlayer::Private {
         shownSizeGeneration = sizeGeneration;
         if (playing) dropsCountedFrom = shownKey;
         FramePlayer* player = owner;
-        QMetaObject::invokeMethod(player, [player] { emit player->pictureChanged(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            player, [player, shown = picture, made = generation] { player->announce(shown, made); },
+            Qt::QueuedConnection);
         wake.notify_all();
       }
       if (playing && !endTold && clockLocked() >= composition->durationSeconds()) {
@@ -678,6 +701,7 @@ FramePlayer::FramePlayer() : d_(std::make_unique<Private>()) {
   d_->ticker.setTimerType(Qt::PreciseTimer);
   connect(&d_->ticker, &QTimer::timeout, this, [this] { emit ticked(currentSeconds()); });
   d_->decoding = std::thread([d = d_.get()] { d->decodeLoop(); });
+  d_->scaling = std::thread([d = d_.get()] { d->scaleLoop(); });
   d_->showing = std::thread([d = d_.get()] { d->showLoop(); });
 }
 
@@ -690,6 +714,7 @@ FramePlayer::~FramePlayer() {
     d_->wake.notify_all();
   }
   d_->decoding.join();
+  d_->scaling.join();
   d_->showing.join();
 }
 
@@ -711,6 +736,7 @@ void FramePlayer::setComposition(const Composition& composition) {
     sound = std::move(d_->sound);
     d_->time = 0;
     d_->resetShown();
+    d_->announced = QImage();
     d_->dropped = 0;
     d_->wake.notify_all();
   }
@@ -733,6 +759,7 @@ void FramePlayer::clear() {
     sound = std::move(d_->sound);
     d_->time = 0;
     d_->resetShown();
+    d_->announced = QImage();
     d_->wake.notify_all();
   }
   setRate(0);
@@ -820,8 +847,14 @@ double FramePlayer::currentSeconds() const {
 }
 
 QImage FramePlayer::currentPicture() const {
-  std::lock_guard guard(d_->lock);
-  return d_->picture;
+  return d_->announced;
+}
+
+void FramePlayer::announce(const QImage& picture, unsigned long long generation) {
+  // The generation is written on this thread only.
+  if (generation != d_->generation) return;
+  d_->announced = picture;
+  emit pictureChanged();
 }
 
 void FramePlayer::setPictureSize(QSize pixels) {
