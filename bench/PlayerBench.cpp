@@ -1,9 +1,7 @@
 #include "VorellCore/Capture/PixelSize.h"
 #include "VorellCore/Recording/MovieSink.h"
 #include "VorellPlatform/Media/CompositionPlayer.h"
-#include "VorellPlatform/Media/FramePlayer.h"
 #include "VorellPlatform/Media/MediaAsset.h"
-#include "VorellPlatform/Media/MpvPlayer.h"
 #include "VorellPlatform/Recording/MovieWriter.h"
 #include "tests/Support/BenchmarkGoal.h"
 #include "tests/Support/BenchmarkTiming.h"
@@ -38,8 +36,6 @@ namespace PlayerBenchmarks {
 using namespace Vorell;
 using VorellPlatform::Composition;
 using VorellPlatform::CompositionPlayer;
-using VorellPlatform::FramePlayer;
-using VorellPlatform::MpvPlayer;
 using VorellPlatform::MediaAsset;
 using VorellPlatform::MovieWriter;
 using VorellTest::BenchmarkClock;
@@ -158,23 +154,9 @@ bool waitFor(Condition condition, int milliseconds = 20000) {
   return true;
 }
 
-// The players measured side by side: the benchmark's argument.
-enum Kind { ownPlayer, libmpv };
-
-std::unique_ptr<CompositionPlayer> makePlayer(int kind) {
-  if (kind == ownPlayer) return std::make_unique<FramePlayer>();
-  auto player = std::make_unique<MpvPlayer>();
-  if (!player->isWorking()) return nullptr;
-  return player;
-}
-
-std::string playerName(int kind) {
-  return kind == ownPlayer ? "own player" : "libmpv";
-}
-
 // A player that shows the composition, its picture at a frame.
-std::unique_ptr<CompositionPlayer> playerAt(int kind, const Composition& composition, double at, int frame) {
-  auto player = makePlayer(kind);
+std::unique_ptr<CompositionPlayer> playerAt(const Composition& composition, double at, int frame) {
+  auto player = CompositionPlayer::make();
   if (!player) return nullptr;
   player->setPictureSize(pictureSize);
   player->setComposition(composition);
@@ -192,12 +174,11 @@ void BM_PlayerFrameSteps(benchmark::State& state) {
     state.SkipWithError(("no recording: " + recording().problem).c_str());
     return;
   }
-  const int kind = static_cast<int>(state.range(0));
-  state.SetLabel("1080p60, key frames 2 s apart, " + playerName(kind));
+  state.SetLabel("1080p60, key frames 2 s apart");
   std::vector<double> forward, back, theirs;
   for (auto _ : state) {
     constexpr int first = 180, steps = 30;
-    auto player = playerAt(kind, *composition, first / double(frameRate), first);
+    auto player = playerAt(*composition, first / double(frameRate), first);
     if (!player) {
       missGoal(state, "the player did not show the first frame");
       return;
@@ -238,14 +219,13 @@ void BM_PlayerPlaybackOverACut(benchmark::State& state) {
     state.SkipWithError(("no recording: " + recording().problem).c_str());
     return;
   }
-  const int kind = static_cast<int>(state.range(0));
-  state.SetLabel("1080p60 on 2 cores, cut at 2…3 s, picture 1280×720, " + playerName(kind));
+  state.SetLabel("1080p60 on 2 cores, cut at 2…3 s, picture 1280×720");
   const double period = 1000.0 / frameRate;
   long long missing = 0, dropped = 0;
   double cutGap = 0, worstGap = 0, processor = 0, played = 0;
   for (auto _ : state) {
     VorellTest::OnTwoCores cores;
-    auto player = playerAt(kind, *composition, 1.0, 60);
+    auto player = playerAt(*composition, 1.0, 60);
     if (!player) {
       missGoal(state, "the player did not show the first frame");
       return;
@@ -294,13 +274,5 @@ void BM_PlayerPlaybackOverACut(benchmark::State& state) {
 
 }  // namespace PlayerBenchmarks
 
-BENCHMARK(PlayerBenchmarks::BM_PlayerFrameSteps)
-    ->Arg(PlayerBenchmarks::ownPlayer)
-    ->Arg(PlayerBenchmarks::libmpv)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK(PlayerBenchmarks::BM_PlayerPlaybackOverACut)
-    ->Arg(PlayerBenchmarks::ownPlayer)
-    ->Arg(PlayerBenchmarks::libmpv)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(PlayerBenchmarks::BM_PlayerFrameSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PlayerBenchmarks::BM_PlayerPlaybackOverACut)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -149,9 +149,9 @@ private:
       AVChannelLayout layout{};
       av_channel_layout_copy(&layout, &frame.ch_layout);
       SwrContext* context = nullptr;
-      const bool made = swr_alloc_set_opts2(&context, &stereo, AV_SAMPLE_FMT_FLT, CompositionSound::sampleRate,
-                                            &layout, static_cast<AVSampleFormat>(frame.format),
-                                            frame.sample_rate, 0, nullptr) >= 0;
+      const bool made =
+          swr_alloc_set_opts2(&context, &stereo, AV_SAMPLE_FMT_FLT, CompositionSound::sampleRate, &layout,
+                              static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr) >= 0;
       av_channel_layout_uninit(&layout);
       resampler_.reset(context);
       if (!made || swr_init(context) < 0) {

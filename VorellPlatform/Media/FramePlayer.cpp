@@ -216,9 +216,7 @@ struct FramePlayer::Private {
     return std::clamp(wanted, 4, std::max(4, keptFrames() / 3));
   }
 
-  int behindFrames() const {
-    return std::max<int>(2, keptFrames() - aheadFrames() - 2);
-  }
+  int behindFrames() const { return std::max<int>(2, keptFrames() - aheadFrames() - 2); }
 
   void erase(std::map<std::int64_t, Entry>::iterator entry) {
     bytes -= entry->second.bytes;
@@ -363,7 +361,8 @@ struct FramePlayer::Private {
 
   void finishSpan(Reader& reader, std::int64_t window, unsigned long long forGeneration) {
     const Geometry& shape = working;
-    if (reader.pending) handOut(reader, std::move(reader.pending), shape.editedStart[reader.span], window, forGeneration);
+    if (reader.pending)
+      handOut(reader, std::move(reader.pending), shape.editedStart[reader.span], window, forGeneration);
     const std::int64_t end = shape.editedEnd(reader.span);
     std::lock_guard guard(lock);
     reader.spanDone = true;
@@ -494,8 +493,7 @@ struct FramePlayer::Private {
     const QSize target = turnsQuarter(transform) ? shown.transposed() : shown;
     FFmpeg::Frame frame(av_frame_clone(&source));
     if (!frame) return {};
-    const double scale =
-        std::max(double(target.width()) / frame->width, double(target.height()) / frame->height);
+    const double scale = std::max(double(target.width()) / frame->width, double(target.height()) / frame->height);
     const int keptWidth = std::clamp(static_cast<int>(std::ceil(target.width() / scale)), 1, frame->width);
     const int keptHeight = std::clamp(static_cast<int>(std::ceil(target.height() / scale)), 1, frame->height);
     frame->crop_left = static_cast<std::size_t>(((frame->width - keptWidth) / 2) & ~1);
@@ -505,8 +503,8 @@ struct FramePlayer::Private {
     if (av_frame_apply_cropping(frame.get(), AV_FRAME_CROP_UNALIGNED) < 0) return {};
     SwsContext* before = scaler;
     scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                  target.width(), target.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr,
-                                  nullptr, nullptr);
+                                  target.width(), target.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr,
+                                  nullptr);
     if (!scaler) return {};
     if (scaler != before) {
       const int range = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
@@ -662,7 +660,8 @@ struct FramePlayer::Private {
         endTold = true;
         FramePlayer* player = owner;
         const unsigned long long ended = session;
-        QMetaObject::invokeMethod(player, [player, ended] { player->reachEnd(ended); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            player, [player, ended] { player->reachEnd(ended); }, Qt::QueuedConnection);
       }
       if (!playing) {
         wake.wait(guard);
@@ -821,7 +820,8 @@ void FramePlayer::stepFrames(int count) {
   double target = 0;
   {
     std::lock_guard guard(d_->lock);
-    const double period = d_->composition->picture->frameRate > 0 ? 1.0 / d_->composition->picture->frameRate : 1.0 / 30;
+    const double period =
+        d_->composition->picture->frameRate > 0 ? 1.0 / d_->composition->picture->frameRate : 1.0 / 30;
     target = d_->time + count * period;
     if (d_->geometry) {
       // From the frame on show to its neighbours, when they are known: frames need not be evenly apart.

@@ -9,9 +9,10 @@ namespace VorellPlatform {
 // The composition player on the program's own media code. A reading thread keeps the frames
 // around the playhead decoded, reads on ahead while playing and starts the stretch after the
 // next cut with a second reader before the cut comes; a scaling thread makes their pictures at
-// the view's size; a showing thread puts each frame on show when the clock reaches it. The clock is the sound heard on the sound
-// server, or the monotonic clock for a video without sound. Steps back are taken from the kept
-// frames, so a whole key-frame interval is decoded once, not once a step.
+// the view's size; a showing thread puts each frame on show when the clock reaches it. The
+// clock is the sound heard on the sound server, or the monotonic clock for a video without
+// sound. Steps back are taken from the kept frames, so a key-frame interval is decoded once,
+// not once a step.
 class FramePlayer final : public CompositionPlayer {
   Q_OBJECT
 

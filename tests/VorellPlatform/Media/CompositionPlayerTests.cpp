@@ -1,8 +1,6 @@
 #include "VorellPlatform/Media/CompositionPlayer.h"
 
-#include "VorellPlatform/Media/FramePlayer.h"
 #include "VorellPlatform/Media/MediaAsset.h"
-#include "VorellPlatform/Media/MpvPlayer.h"
 #include "tests/Support/Eventually.h"
 #include "tests/Support/MovieSamples.h"
 #include "tests/Support/TemporaryFolder.h"
@@ -13,13 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <clocale>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <numeric>
-#include <string>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -27,9 +23,7 @@
 using namespace Vorell;
 using VorellPlatform::Composition;
 using VorellPlatform::CompositionPlayer;
-using VorellPlatform::FramePlayer;
 using VorellPlatform::MediaAsset;
-using VorellPlatform::MpvPlayer;
 using VorellTest::eventually;
 using VorellTest::SharedClip;
 
@@ -50,21 +44,9 @@ VideoEdit cutAt(double start, double end) {
   return edit;
 }
 
-enum class Kind { frames, mpv };
-
-std::unique_ptr<CompositionPlayer> makePlayer(Kind kind) {
-  if (kind == Kind::frames) return std::make_unique<FramePlayer>();
-  auto player = std::make_unique<MpvPlayer>();
-  if (!player->isWorking()) return nullptr;
-  return player;
-}
-
-// Every player the program has passes the same checks.
-class CompositionPlayerTest : public testing::TestWithParam<Kind> {};
-
 // A player on a composition at the clip's own size, ready once its first picture arrived.
-std::unique_ptr<CompositionPlayer> readyPlayer(const Composition& composition, Kind kind) {
-  auto player = makePlayer(kind);
+std::unique_ptr<CompositionPlayer> readyPlayer(const Composition& composition) {
+  auto player = CompositionPlayer::make();
   if (!player) {
     ADD_FAILURE() << "the player did not start";
     return nullptr;
@@ -108,32 +90,8 @@ std::vector<int> framesWhilePlaying(CompositionPlayer& player, double from, int 
 
 }  // namespace
 
-TEST(MpvPlayer, EditListNamesEveryKeptStretchOfTheFile) {
-  Composition composition;
-  composition.source = "/tmp/a, b;c.mp4";
-  VideoEdit edit;
-  edit.cuts = {{2, 3}, {5, 6}};
-  composition.spans = KeptSpans(edit, 10);
-
-  EXPECT_EQ(MpvPlayer::editList(composition),
-            "edl://%15%/tmp/a, b;c.mp4,start=0.000000,length=2.000000;"
-            "%15%/tmp/a, b;c.mp4,start=3.000000,length=2.000000;"
-            "%15%/tmp/a, b;c.mp4,start=6.000000,length=4.000000");
-  EXPECT_EQ(MpvPlayer::editList(Composition{}), "");
-}
-
-TEST_P(CompositionPlayerTest, StartsUnderTheUsersLocale) {
-  // Qt sets the user's locale at start; "C.utf8" is the one every Debian system has.
-  if (!std::setlocale(LC_NUMERIC, "C.utf8")) GTEST_SKIP() << "no C.utf8 locale";
-
-  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain)), GetParam());
-
-  ASSERT_TRUE(player);
-  EXPECT_EQ(frameAfterSeek(*player, 2.5, 75), 75);
-}
-
-TEST_P(CompositionPlayerTest, SeeksLandOnTheFrameOfTheEditedTimeline) {
-  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain), cutAt(2, 3)), GetParam());
+TEST(CompositionPlayer, SeeksLandOnTheFrameOfTheEditedTimeline) {
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain), cutAt(2, 3)));
   ASSERT_TRUE(player);
 
   struct Case {
@@ -146,8 +104,8 @@ TEST_P(CompositionPlayerTest, SeeksLandOnTheFrameOfTheEditedTimeline) {
   }
 }
 
-TEST_P(CompositionPlayerTest, StepsFramesForwardAndBackAcrossACut) {
-  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain), cutAt(2, 3)), GetParam());
+TEST(CompositionPlayer, StepsFramesForwardAndBackAcrossACut) {
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain), cutAt(2, 3)));
   ASSERT_TRUE(player);
   ASSERT_EQ(frameAfterSeek(*player, 59.0 / 30, 59), 59);
 
@@ -162,8 +120,8 @@ TEST_P(CompositionPlayerTest, StepsFramesForwardAndBackAcrossACut) {
   EXPECT_NEAR(player->currentSeconds(), 59.0 / 30, 1e-6);
 }
 
-TEST_P(CompositionPlayerTest, PlaysOverACutWithoutShowingItOrMissingAFrame) {
-  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::twoTracks), cutAt(2, 3)), GetParam());
+TEST(CompositionPlayer, PlaysOverACutWithoutShowingItOrMissingAFrame) {
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::twoTracks), cutAt(2, 3)));
   ASSERT_TRUE(player);
   std::vector<double> rates;
   QObject::connect(player.get(), &CompositionPlayer::rateChanged, player.get(),
@@ -183,13 +141,13 @@ TEST_P(CompositionPlayerTest, PlaysOverACutWithoutShowingItOrMissingAFrame) {
   EXPECT_EQ(rates, (std::vector<double>{1, 0}));
 }
 
-TEST_P(CompositionPlayerTest, BothSoundTracksAreHeard) {
+TEST(CompositionPlayer, BothSoundTracksAreHeard) {
   pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48'000, 1};
   int error = 0;
   pa_simple* listener = pa_simple_new(nullptr, "Vorell test", PA_STREAM_RECORD, "@DEFAULT_MONITOR@", "listen", &spec,
                                       nullptr, nullptr, &error);
   if (!listener) GTEST_SKIP() << "no sound server";
-  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::twoTracks)), GetParam());
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::twoTracks)));
   ASSERT_TRUE(player);
   std::vector<float> heard;
   std::atomic<bool> done = false;
@@ -216,8 +174,8 @@ TEST_P(CompositionPlayerTest, BothSoundTracksAreHeard) {
   EXPECT_GT(VorellTest::toneShare(heard, 1000), 0.2);
 }
 
-TEST_P(CompositionPlayerTest, AVideoWithoutSoundPlaysOnTheClock) {
-  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::silent)), GetParam());
+TEST(CompositionPlayer, AVideoWithoutSoundPlaysOnTheClock) {
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::silent)));
   ASSERT_TRUE(player);
 
   const auto shown = framesWhilePlaying(*player, 0.5, 15, 1.5, 44);
@@ -227,7 +185,7 @@ TEST_P(CompositionPlayerTest, AVideoWithoutSoundPlaysOnTheClock) {
   EXPECT_GE(player->currentSeconds(), 1.5);
 }
 
-TEST_P(CompositionPlayerTest, ADamagedPacketIsSkippedWithoutAStall) {
+TEST(CompositionPlayer, ADamagedPacketIsSkippedWithoutAStall) {
   VorellTest::TemporaryFolder folder;
   const auto damaged = folder / "damaged.mp4";
   const auto& plain = VorellTest::sharedClip(SharedClip::plain);
@@ -240,7 +198,7 @@ TEST_P(CompositionPlayerTest, ADamagedPacketIsSkippedWithoutAStall) {
     const std::vector<char> noise(static_cast<std::size_t>(place.size), '\x5a');
     file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
   }
-  auto player = readyPlayer(compositionOf(damaged), GetParam());
+  auto player = readyPlayer(compositionOf(damaged));
   ASSERT_TRUE(player);
 
   const auto shown = framesWhilePlaying(*player, 1.0, 30, 2.5, 70);
@@ -251,8 +209,8 @@ TEST_P(CompositionPlayerTest, ADamagedPacketIsSkippedWithoutAStall) {
   EXPECT_GE(player->currentSeconds(), 2.5);
 }
 
-TEST_P(CompositionPlayerTest, ANewCompositionStartsPausedAtItsStartAndClearTakesItAway) {
-  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain)), GetParam());
+TEST(CompositionPlayer, ANewCompositionStartsPausedAtItsStartAndClearTakesItAway) {
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain)));
   ASSERT_TRUE(player);
   frameAfterSeek(*player, 4, 120);
   player->play();
@@ -267,10 +225,10 @@ TEST_P(CompositionPlayerTest, ANewCompositionStartsPausedAtItsStartAndClearTakes
   EXPECT_TRUE(player->currentPicture().isNull());
 }
 
-TEST_P(CompositionPlayerTest, StepsBackFrameByFrameOverAKeyFrame) {
+TEST(CompositionPlayer, StepsBackFrameByFrameOverAKeyFrame) {
   // Key frames at every second: frames 60 and 30 begin intervals, so the steps from 70 down to
   // 25 need pictures decoded from three of them.
-  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain)), GetParam());
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain)));
   ASSERT_TRUE(player);
   ASSERT_EQ(frameAfterSeek(*player, 70.0 / 30, 70), 70);
 
@@ -287,8 +245,8 @@ TEST_P(CompositionPlayerTest, StepsBackFrameByFrameOverAKeyFrame) {
   EXPECT_NEAR(player->currentSeconds(), 25.0 / 30, 1e-6);
 }
 
-TEST_P(CompositionPlayerTest, APictureFillsTheAskedSizeAndFollowsItsChanges) {
-  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain)), GetParam());
+TEST(CompositionPlayer, APictureFillsTheAskedSizeAndFollowsItsChanges) {
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain)));
   ASSERT_TRUE(player);
   ASSERT_EQ(frameAfterSeek(*player, 4.5, 135), 135);
 
@@ -298,8 +256,3 @@ TEST_P(CompositionPlayerTest, APictureFillsTheAskedSizeAndFollowsItsChanges) {
   ASSERT_TRUE(eventually([&] { return player->currentPicture().size() == QSize(48, 24); }));
   EXPECT_EQ(VorellTest::frameShown(player->currentPicture()), 135);
 }
-
-INSTANTIATE_TEST_SUITE_P(, CompositionPlayerTest, testing::Values(Kind::frames, Kind::mpv),
-                         [](const testing::TestParamInfo<Kind>& info) {
-                           return info.param == Kind::frames ? std::string("OwnPlayer") : std::string("Libmpv");
-                         });
