@@ -93,6 +93,9 @@ struct Reader {
   bool draining = false;
   // The last decoded picture time, or the key frame the reading starts from.
   std::int64_t position = unknown;
+  // The moment the reader was last put at, and the first picture time decoded after.
+  std::int64_t placedFor = unknown;
+  std::int64_t firstAfterPlacing = unknown;
   // The last frame at or before the stretch's start, shown at its start.
   FFmpeg::Frame pending;
   // The last frame handed out, and one not kept because it lay before the window.
@@ -379,6 +382,7 @@ struct FramePlayer::Private {
     const std::int64_t shown = frameTime(*frame);
     if (shown == AV_NOPTS_VALUE) return;
     reader.position = shown;
+    if (reader.firstAfterPlacing == unknown) reader.firstAfterPlacing = shown;
     const std::size_t span = reader.span;
     const std::int64_t start = shape.start[span];
     if (shown >= shape.end[span]) {
@@ -425,8 +429,11 @@ struct FramePlayer::Private {
   bool canContinue(const Reader& reader, std::size_t span, std::int64_t recorded) const {
     if (!reader.decoder || !reader.inSpan || reader.span != span || reader.spanDone) return false;
     if (reader.position != unknown && reader.position > recorded) return false;
+    // A reader on its way to where it was put reads on: the index's key frames are decoding
+    // times, which lie before the picture times when frames are reordered.
+    if (reader.position == unknown || reader.position < reader.placedFor) return true;
     const std::int64_t key = reader.keyFrameBefore(recorded);
-    return key == unknown || reader.position == unknown || key <= reader.position;
+    return key == unknown || key <= reader.position;
   }
 
   bool place(Reader& reader, std::size_t span, std::int64_t recorded) {
@@ -442,7 +449,8 @@ struct FramePlayer::Private {
     reader.span = span;
     reader.spanDone = reader.draining = reader.handedAny = false;
     reader.fromSpanStart = recorded <= working.start[span];
-    reader.position = reader.keyFrameBefore(recorded);
+    reader.position = reader.firstAfterPlacing = unknown;
+    reader.placedFor = recorded;
     reader.pending.reset();
     reader.heldBack.reset();
     reader.lastKey = reader.heldBackKey = unknown;
@@ -596,11 +604,19 @@ struct FramePlayer::Private {
       if (!work.preroll) main = chosen;
       Reader& reader = readers[chosen];
       bool readable = true;
-      if (!canContinue(reader, span, recorded)) readable = place(reader, span, recorded);
-      if (readable) readOn(reader, work.window, forGeneration);
+      // Put at this very moment before and already past it: the file has no frame for it.
+      const bool overshot = reader.inSpan && reader.span == span && reader.placedFor == recorded &&
+                            !reader.fromSpanStart && reader.firstAfterPlacing != unknown &&
+                            reader.firstAfterPlacing > recorded;
+      if (!overshot && !canContinue(reader, span, recorded)) readable = place(reader, span, recorded);
+      if (readable && !overshot) readOn(reader, work.window, forGeneration);
       guard.lock();
       if (forGeneration != generation) continue;
-      if (!readable || (reader.spanDone && covering(work.key) == frames.end())) {
+      if (overshot) {
+        // Up to the next frame there is nothing to show; the moments after it still play.
+        const auto next = frames.upper_bound(work.key);
+        unreadable.emplace_back(work.key, next != frames.end() ? next->first : shape.editedEnd(span));
+      } else if (!readable || (reader.spanDone && covering(work.key) == frames.end())) {
         // Nothing in the file shows this moment (a file cut short): it is not asked for again.
         unreadable.emplace_back(work.key, shape.editedEnd(span));
       }

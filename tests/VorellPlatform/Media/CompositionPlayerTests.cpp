@@ -17,6 +17,7 @@
 #include <memory>
 #include <numeric>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -101,6 +102,37 @@ TEST(CompositionPlayer, SeeksLandOnTheFrameOfTheEditedTimeline) {
   // Edited 2.0 s is recorded 3.0 s: the cut's first kept frame is second 3's.
   for (const auto& [seconds, frame] : {Case{1.0, 30}, Case{2.0, 90}, Case{1.5, 45}, Case{0, 0}, Case{5.5, 195}}) {
     EXPECT_EQ(frameAfterSeek(*player, seconds, frame), frame) << seconds << " s";
+  }
+}
+
+TEST(CompositionPlayer, EveryKindOfClipShowsTheFrameOfTheEditedTimeline) {
+  struct Case {
+    const char* name;
+    SharedClip clip;
+    bool turned;
+  };
+  for (const Case& kind :
+       {Case{"recorded in fragments", SharedClip::fragmented, false},
+        Case{"with B-frames", SharedClip::reordered, false}, Case{"turned a quarter", SharedClip::turned, true}}) {
+    const char* name = kind.name;
+    auto player = readyPlayer(compositionOf(VorellTest::sharedClip(kind.clip), cutAt(2, 3)));
+    ASSERT_TRUE(player) << name;
+    const auto frameNow = [&] { return VorellTest::frameShown(player->currentPicture(), kind.turned); };
+
+    for (const auto& [seconds, frame] : {std::pair{5.5, 195}, std::pair{2.0, 90}, std::pair{1.0, 30}}) {
+      const int wanted = frame;
+      player->seek(seconds);
+      eventually([&] { return frameNow() == wanted; }, 5000);
+      EXPECT_EQ(frameNow(), wanted) << name << " at " << seconds << " s";
+    }
+    // Back over the cut, then forward over it again.
+    player->seek(2.0);
+    player->stepFrames(-1);
+    eventually([&] { return frameNow() == 59; }, 5000);
+    EXPECT_EQ(frameNow(), 59) << name;
+    player->stepFrames(1);
+    eventually([&] { return frameNow() == 90; }, 5000);
+    EXPECT_EQ(frameNow(), 90) << name;
   }
 }
 
