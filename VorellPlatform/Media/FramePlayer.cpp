@@ -210,7 +210,10 @@ struct FramePlayer::Private {
     return largest + sizeof(Entry);
   }
 
-  int keptFrames() const { return static_cast<int>(keptBytes / largestFrameBytes()); }
+  // Room for a dozen frames at least, so frames of a very large video are not let go as soon as
+  // they are read.
+  std::size_t capBytes() const { return std::max(keptBytes, largestFrameBytes() * 12); }
+  int keptFrames() const { return static_cast<int>(capBytes() / largestFrameBytes()); }
 
   // A third of what is kept at most, so frames read ahead never push out those about to show.
   int aheadFrames() const {
@@ -230,7 +233,8 @@ struct FramePlayer::Private {
   void trim() {
     if (!geometry) return;
     const std::int64_t head = playheadKey();
-    while (bytes > keptBytes && frames.size() > 1) {
+    const std::size_t cap = capBytes();
+    while (bytes > cap && frames.size() > 1) {
       auto first = frames.begin();
       auto last = std::prev(frames.end());
       const bool firstBehind = first->first < head && (first->second.end == unknown || first->second.end <= head);
@@ -295,7 +299,7 @@ struct FramePlayer::Private {
   // Reading and scaling run on threads of their own, so the decoder's next frame and the scaling
   // of the last one share the cores.
   Work nextWork(bool reading) {
-    if (!geometry || frames.size() > 100'000) return {};
+    if (!geometry) return {};
     const std::int64_t head = playheadKey();
     const std::int64_t behind = playing ? geometry->period : behindFrames() * geometry->period;
     if (auto work = chainWork(head, aheadFrames() + 1, head - behind, false, reading)) return *work;
@@ -325,7 +329,7 @@ struct FramePlayer::Private {
 
   // Called with the lock held by the thread that decodes.
   void keep(std::int64_t key, const AVFrame& frame, std::int64_t end) {
-    auto [entry, made] = frames.try_emplace(key);
+    const auto entry = frames.try_emplace(key).first;
     if (end != unknown && entry->second.end == unknown) entry->second.end = end;
     if (isReady(entry->second) || entry->second.raw) return;
     entry->second.raw.reset(av_frame_clone(&frame));
@@ -333,7 +337,6 @@ struct FramePlayer::Private {
     bytes -= entry->second.bytes;
     entry->second.bytes = frameBytes(frame);
     bytes += entry->second.bytes;
-    (void)made;
   }
 
   void setEnd(std::int64_t key, std::int64_t end) {
