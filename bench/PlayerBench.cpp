@@ -11,12 +11,16 @@
 #include "tests/Support/ProgramRun.h"
 #include "tests/Support/TemporaryFolder.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QObject>
+#include <QTimer>
 #include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -136,6 +140,20 @@ double percentile95(std::vector<double> values) {
   return values[std::min(values.size() - 1, values.size() * 95 / 100)];
 }
 
+// Serves events until the condition holds, sleeping while there are none: the pictures and ticks
+// come as events, and a loop that spins would take one of the two cores from the player.
+template <typename Condition>
+bool waitFor(Condition condition, int milliseconds = 20000) {
+  const auto deadline = BenchmarkClock::now() + std::chrono::milliseconds(milliseconds);
+  QTimer wakeUp;
+  wakeUp.start(20);
+  while (!condition()) {
+    if (BenchmarkClock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  return true;
+}
+
 // A player that shows the composition, its picture at a frame.
 std::unique_ptr<CompositionPlayer> playerAt(const Composition& composition, double at, int frame) {
   auto player = CompositionPlayer::make();
@@ -143,7 +161,7 @@ std::unique_ptr<CompositionPlayer> playerAt(const Composition& composition, doub
   player->setPictureSize(pictureSize);
   player->setComposition(composition);
   player->seek(at);
-  if (!VorellTest::poll([&] { return readNumber(player->currentPicture()) == frame; })) return nullptr;
+  if (!waitFor([&] { return readNumber(player->currentPicture()) == frame; })) return nullptr;
   return player;
 }
 
@@ -156,7 +174,7 @@ void BM_PlayerFrameSteps(benchmark::State& state) {
     state.SkipWithError(("no recording: " + recording().problem).c_str());
     return;
   }
-  state.SetLabel("1080p60, key frames 2 s apart, libmpv");
+  state.SetLabel("1080p60, key frames 2 s apart");
   std::vector<double> forward, back, theirs;
   for (auto _ : state) {
     constexpr int first = 180, steps = 30;
@@ -169,7 +187,7 @@ void BM_PlayerFrameSteps(benchmark::State& state) {
       const int wanted = step <= steps ? first + step : first + 2 * steps - step;
       const auto started = BenchmarkClock::now();
       player->stepFrames(step <= steps ? 1 : -1);
-      if (!VorellTest::poll([&] { return readNumber(player->currentPicture()) == wanted; })) {
+      if (!waitFor([&] { return readNumber(player->currentPicture()) == wanted; })) {
         missGoal(state, "the step to frame " + std::to_string(wanted) + " never showed it");
         return;
       }
@@ -201,10 +219,10 @@ void BM_PlayerPlaybackOverACut(benchmark::State& state) {
     state.SkipWithError(("no recording: " + recording().problem).c_str());
     return;
   }
-  state.SetLabel("1080p60 on 2 cores, cut at 2…3 s, picture 1280×720, libmpv");
+  state.SetLabel("1080p60 on 2 cores, cut at 2…3 s, picture 1280×720");
   const double period = 1000.0 / frameRate;
   long long missing = 0, dropped = 0;
-  double cutGap = 0, worstGap = 0;
+  double cutGap = 0, worstGap = 0, processor = 0, played = 0;
   for (auto _ : state) {
     VorellTest::OnTwoCores cores;
     auto player = playerAt(*composition, 1.0, 60);
@@ -221,9 +239,13 @@ void BM_PlayerPlaybackOverACut(benchmark::State& state) {
       const int frame = readNumber(player->currentPicture());
       if (shown.empty() || shown.back().frame != frame) shown.push_back({frame, BenchmarkClock::now()});
     });
+    const double processorBefore = VorellTest::processSeconds();
+    const auto playedFrom = BenchmarkClock::now();
     player->play();
-    VorellTest::poll([&] { return player->currentSeconds() >= 3.0 || player->rate() == 0; }, 30000);
+    waitFor([&] { return player->currentSeconds() >= 3.0 || player->rate() == 0; }, 30000);
     player->pause();
+    processor += VorellTest::processSeconds() - processorBefore;
+    played += VorellTest::millisecondsBetween(playedFrom, BenchmarkClock::now()) / 1000;
     dropped += player->droppedFrames();
     // The edited timeline's frames in order: 60…119, then 180 and on.
     const auto editedIndex = [](int frame) { return frame < 120 ? frame : frame - 60; };
@@ -241,6 +263,8 @@ void BM_PlayerPlaybackOverACut(benchmark::State& state) {
   state.counters["dropped_frames"] = static_cast<double>(dropped);
   state.counters["cut_gap_ms"] = cutGap;
   state.counters["worst_gap_ms"] = worstGap;
+  // The share of one core the whole process took while playing.
+  state.counters["processor_share"] = played > 0 ? processor / played : 0;
   if (missing > 0 || dropped > 0 || cutGap > period || cutGap < 0) {
     missGoal(state, std::to_string(missing) + " frames not shown, " + std::to_string(dropped) + " dropped, the cut " +
                         (cutGap < 0 ? std::string("not shown") : text(cutGap) + " ms late") + " (one period is " +

@@ -11,8 +11,6 @@ pkg_check_modules(XCB REQUIRED IMPORTED_TARGET
 pkg_check_modules(XCURSOR REQUIRED IMPORTED_TARGET xcursor)
 # FFmpeg and libzip are found now and linked by the code that comes to use them.
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
-# The video editor plays compositions through mpv's library.
-pkg_check_modules(MPV REQUIRED IMPORTED_TARGET mpv)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse-simple libpulse)
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
 # atspi-2.pc does not name gobject, so the link fails without it.

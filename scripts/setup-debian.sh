@@ -11,7 +11,7 @@ packages=(
   libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev
   libxcb-ewmh-dev libxcb-icccm4-dev libxcb-composite0-dev libxcb-render0-dev libxcb-xtest0-dev libxcb-util-dev libxcb-xinput-dev libxcb-shape0-dev
   libxcursor-dev
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libmpv-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libpulse-dev libtesseract-dev libleptonica-dev libatspi2.0-dev libssl-dev
   nlohmann-json3-dev libzip-dev libarchive-dev libicu-dev libspng-dev zlib1g-dev locales
   xvfb xauth openbox xcompmgr xdotool x11-utils x11-xserver-utils xclip trayer imagemagick scrot ffmpeg

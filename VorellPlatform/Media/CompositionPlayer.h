@@ -22,7 +22,7 @@ public:
 
   using QObject::QObject;
 
-  // The player of this build (libmpv's), or none when it cannot start.
+  // The player of this build, or none when it cannot start.
   static std::unique_ptr<CompositionPlayer> make();
 
   // A new composition, paused at its start; an empty one (no spans) takes the item away.

@@ -1,7 +1,6 @@
 #include "VorellPlatform/Media/CompositionPlayer.h"
 
 #include "VorellPlatform/Media/MediaAsset.h"
-#include "VorellPlatform/Media/MpvPlayer.h"
 #include "tests/Support/Eventually.h"
 #include "tests/Support/MovieSamples.h"
 #include "tests/Support/TemporaryFolder.h"
@@ -12,12 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <clocale>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numeric>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -25,7 +25,6 @@ using namespace Vorell;
 using VorellPlatform::Composition;
 using VorellPlatform::CompositionPlayer;
 using VorellPlatform::MediaAsset;
-using VorellPlatform::MpvPlayer;
 using VorellTest::eventually;
 using VorellTest::SharedClip;
 
@@ -50,7 +49,7 @@ VideoEdit cutAt(double start, double end) {
 std::unique_ptr<CompositionPlayer> readyPlayer(const Composition& composition) {
   auto player = CompositionPlayer::make();
   if (!player) {
-    ADD_FAILURE() << "libmpv did not start";
+    ADD_FAILURE() << "the player did not start";
     return nullptr;
   }
   player->setPictureSize(QSize(64, 64));
@@ -92,30 +91,6 @@ std::vector<int> framesWhilePlaying(CompositionPlayer& player, double from, int 
 
 }  // namespace
 
-TEST(MpvPlayer, EditListNamesEveryKeptStretchOfTheFile) {
-  Composition composition;
-  composition.source = "/tmp/a, b;c.mp4";
-  VideoEdit edit;
-  edit.cuts = {{2, 3}, {5, 6}};
-  composition.spans = KeptSpans(edit, 10);
-
-  EXPECT_EQ(MpvPlayer::editList(composition),
-            "edl://%15%/tmp/a, b;c.mp4,start=0.000000,length=2.000000;"
-            "%15%/tmp/a, b;c.mp4,start=3.000000,length=2.000000;"
-            "%15%/tmp/a, b;c.mp4,start=6.000000,length=4.000000");
-  EXPECT_EQ(MpvPlayer::editList(Composition{}), "");
-}
-
-TEST(CompositionPlayer, StartsUnderTheUsersLocale) {
-  // Qt sets the user's locale at start; "C.utf8" is the one every Debian system has.
-  if (!std::setlocale(LC_NUMERIC, "C.utf8")) GTEST_SKIP() << "no C.utf8 locale";
-
-  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain)));
-
-  ASSERT_TRUE(player);
-  EXPECT_EQ(frameAfterSeek(*player, 2.5, 75), 75);
-}
-
 TEST(CompositionPlayer, SeeksLandOnTheFrameOfTheEditedTimeline) {
   auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain), cutAt(2, 3)));
   ASSERT_TRUE(player);
@@ -127,6 +102,37 @@ TEST(CompositionPlayer, SeeksLandOnTheFrameOfTheEditedTimeline) {
   // Edited 2.0 s is recorded 3.0 s: the cut's first kept frame is second 3's.
   for (const auto& [seconds, frame] : {Case{1.0, 30}, Case{2.0, 90}, Case{1.5, 45}, Case{0, 0}, Case{5.5, 195}}) {
     EXPECT_EQ(frameAfterSeek(*player, seconds, frame), frame) << seconds << " s";
+  }
+}
+
+TEST(CompositionPlayer, EveryKindOfClipShowsTheFrameOfTheEditedTimeline) {
+  struct Case {
+    const char* name;
+    SharedClip clip;
+    bool turned;
+  };
+  for (const Case& kind :
+       {Case{"recorded in fragments", SharedClip::fragmented, false},
+        Case{"with B-frames", SharedClip::reordered, false}, Case{"turned a quarter", SharedClip::turned, true}}) {
+    const char* name = kind.name;
+    auto player = readyPlayer(compositionOf(VorellTest::sharedClip(kind.clip), cutAt(2, 3)));
+    ASSERT_TRUE(player) << name;
+    const auto frameNow = [&] { return VorellTest::frameShown(player->currentPicture(), kind.turned); };
+
+    for (const auto& [seconds, frame] : {std::pair{5.5, 195}, std::pair{2.0, 90}, std::pair{1.0, 30}}) {
+      const int wanted = frame;
+      player->seek(seconds);
+      eventually([&] { return frameNow() == wanted; }, 5000);
+      EXPECT_EQ(frameNow(), wanted) << name << " at " << seconds << " s";
+    }
+    // Back over the cut, then forward over it again.
+    player->seek(2.0);
+    player->stepFrames(-1);
+    eventually([&] { return frameNow() == 59; }, 5000);
+    EXPECT_EQ(frameNow(), 59) << name;
+    player->stepFrames(1);
+    eventually([&] { return frameNow() == 90; }, 5000);
+    EXPECT_EQ(frameNow(), 90) << name;
   }
 }
 
@@ -249,4 +255,36 @@ TEST(CompositionPlayer, ANewCompositionStartsPausedAtItsStartAndClearTakesItAway
   player->clear();
   EXPECT_FALSE(player->hasComposition());
   EXPECT_TRUE(player->currentPicture().isNull());
+}
+
+TEST(CompositionPlayer, StepsBackFrameByFrameOverAKeyFrame) {
+  // Key frames at every second: frames 60 and 30 begin intervals, so the steps from 70 down to
+  // 25 need pictures decoded from three of them.
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain)));
+  ASSERT_TRUE(player);
+  ASSERT_EQ(frameAfterSeek(*player, 70.0 / 30, 70), 70);
+
+  std::vector<int> shown;
+  for (int frame = 69; frame >= 25; --frame) {
+    player->stepFrames(-1);
+    eventually([&] { return VorellTest::frameShown(player->currentPicture()) == frame; }, 5000);
+    shown.push_back(VorellTest::frameShown(player->currentPicture()));
+  }
+
+  std::vector<int> expected(45);
+  std::iota(expected.rbegin(), expected.rend(), 25);
+  EXPECT_EQ(shown, expected);
+  EXPECT_NEAR(player->currentSeconds(), 25.0 / 30, 1e-6);
+}
+
+TEST(CompositionPlayer, APictureFillsTheAskedSizeAndFollowsItsChanges) {
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain)));
+  ASSERT_TRUE(player);
+  ASSERT_EQ(frameAfterSeek(*player, 4.5, 135), 135);
+
+  player->setPictureSize(QSize(48, 24));
+
+  // Cut to the asked shape, the picture still shows its frame.
+  ASSERT_TRUE(eventually([&] { return player->currentPicture().size() == QSize(48, 24); }));
+  EXPECT_EQ(VorellTest::frameShown(player->currentPicture()), 135);
 }
