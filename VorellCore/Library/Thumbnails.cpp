@@ -12,7 +12,9 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -337,7 +339,11 @@ std::shared_ptr<Thumbnails::Request> Thumbnails::requestThumbnail(const CaptureI
 
   const Deliver deliverer = job->deliver;
   if (item.kind == CaptureItem::Kind::image) {
-    if (!request->install([this, request, deliverer] { deliverNothing(request, deliverer); })) {
+    const std::uint64_t id = request->id();
+    if (!request->install([this, request, deliverer, id] {
+          deliverNothing(request, deliverer);
+          withdrawPicture(id);
+        })) {
       deliverNothing(request, deliverer);
       return request;
     }
@@ -348,8 +354,9 @@ std::shared_ptr<Thumbnails::Request> Thumbnails::requestThumbnail(const CaptureI
         return request;
       }
       ++queued_;
+      waitingPictures_.push_back(job);
     }
-    work_.start([this, job] { pictureJob(job); });
+    work_.start([this] { runNextPicture(); });
     return request;
   }
 
@@ -415,6 +422,46 @@ std::optional<Thumbnails::Confirmed> Thumbnails::confirmRequest(const Job& job) 
   return Confirmed{std::move(*state), std::move(snapshot)};
 }
 
+namespace {
+
+// The job a worker thread renders for now, and its service.
+thread_local const void* runningService = nullptr;
+thread_local const void* runningJob = nullptr;
+
+}  // namespace
+
+bool Thumbnails::renderStillWanted() {
+  if (runningService == nullptr || runningJob == nullptr) return true;
+  return !static_cast<const Thumbnails*>(runningService)->isStale(*static_cast<const Job*>(runningJob));
+}
+
+void Thumbnails::withdrawPicture(std::uint64_t id) {
+  std::lock_guard hold(lock_);
+  const auto found = std::find_if(waitingPictures_.begin(), waitingPictures_.end(),
+                                  [id](const auto& job) { return job->request->id() == id; });
+  if (found == waitingPictures_.end()) return;
+  waitingPictures_.erase(found);
+  --queued_;
+}
+
+void Thumbnails::runNextPicture() {
+  // Workers give way to the main thread, which draws and answers the workers' questions.
+  static thread_local const bool lowered = [] {
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+    return true;
+  }();
+  (void)lowered;
+  std::shared_ptr<Job> job;
+  {
+    std::lock_guard hold(lock_);
+    // A withdrawn job took its turn along.
+    if (waitingPictures_.empty()) return;
+    job = std::move(waitingPictures_.front());
+    waitingPictures_.pop_front();
+  }
+  pictureJob(job);
+}
+
 void Thumbnails::pictureJob(const std::shared_ptr<Job>& job) {
   const auto leave = [this] {
     std::lock_guard hold(lock_);
@@ -443,7 +490,11 @@ void Thumbnails::renderAndFinish(const std::shared_ptr<Job>& job, const Confirme
     return;
   }
   std::function<void()> keepOnDisk;
+  runningService = this;
+  runningJob = job.get();
   std::optional<QImage> made = renderPicture(*job, confirmed, renderer, keepOnDisk);
+  runningService = nullptr;
+  runningJob = nullptr;
   finishRender(job, std::move(made), confirmed, true, key, keepOnDisk);
 }
 
