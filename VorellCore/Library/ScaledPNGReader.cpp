@@ -78,8 +78,8 @@ private:
   void flush() {
     auto* line = reinterpret_cast<QRgb*>(picture_.scanLine(row_));
     for (int x = 0; x < destination_.width(); ++x) {
-      const std::uint64_t count = static_cast<std::uint64_t>(perColumn_[static_cast<std::size_t>(x)]) *
-                                  static_cast<std::uint64_t>(rows_);
+      const std::uint64_t count =
+          static_cast<std::uint64_t>(perColumn_[static_cast<std::size_t>(x)]) * static_cast<std::uint64_t>(rows_);
       std::uint64_t* sum = sums_.data() + static_cast<std::ptrdiff_t>(x) * 4;
       if (channels_ == 3) {
         const auto average = [&](int channel) { return static_cast<int>((sum[channel] + count / 2) / count); };
@@ -194,8 +194,8 @@ std::optional<QImage> ScaledPNGReader::read(QSize size, const std::function<bool
   const spng_ihdr& header = state_->header;
   // Eight-bit colour without a transparent colour is read as it is stored; everything else
   // (grey, palettes, sixteen bits, transparency) is brought to eight-bit RGBA by the decoder.
-  const bool plainColour = header.color_type == SPNG_COLOR_TYPE_TRUECOLOR && header.bit_depth == 8 &&
-                           !state_->transparency;
+  const bool plainColour =
+      header.color_type == SPNG_COLOR_TYPE_TRUECOLOR && header.bit_depth == 8 && !state_->transparency;
   const int format = plainColour ? SPNG_FMT_PNG : SPNG_FMT_RGBA8;
   const int channels = plainColour ? 3 : 4;
   const int flags = SPNG_DECODE_PROGRESSIVE | (plainColour ? 0 : SPNG_DECODE_TRNS);

@@ -133,6 +133,7 @@ int Thumbnails::suitedPictureWorkers() {
 }
 
 void Thumbnails::setPictureWorkers(int count) {
+  std::lock_guard hold(lock_);
   work_.setMaxThreadCount(std::max(1, count));
 }
 
@@ -347,6 +348,7 @@ std::shared_ptr<Thumbnails::Request> Thumbnails::requestThumbnail(const CaptureI
       deliverNothing(request, deliverer);
       return request;
     }
+    bool wake = false;
     {
       std::lock_guard hold(lock_);
       if (queued_ >= mostQueuedPictures || quitting_) {
@@ -355,8 +357,14 @@ std::shared_ptr<Thumbnails::Request> Thumbnails::requestThumbnail(const CaptureI
       }
       ++queued_;
       waitingPictures_.push_back(job);
+      // A worker already under way takes it after its current one: waking a thread for every
+      // request costs the main thread more than the request itself.
+      if (drainers_ < work_.maxThreadCount()) {
+        ++drainers_;
+        wake = true;
+      }
     }
-    work_.start([this] { runNextPicture(); });
+    if (wake) work_.start([this] { runPictures(); });
     return request;
   }
 
@@ -444,22 +452,26 @@ void Thumbnails::withdrawPicture(std::uint64_t id) {
   --queued_;
 }
 
-void Thumbnails::runNextPicture() {
+void Thumbnails::runPictures() {
   // Workers give way to the main thread, which draws and answers the workers' questions.
   static thread_local const bool lowered = [] {
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
     return true;
   }();
   (void)lowered;
-  std::shared_ptr<Job> job;
-  {
-    std::lock_guard hold(lock_);
-    // A withdrawn job took its turn along.
-    if (waitingPictures_.empty()) return;
-    job = std::move(waitingPictures_.front());
-    waitingPictures_.pop_front();
+  for (;;) {
+    std::shared_ptr<Job> job;
+    {
+      std::lock_guard hold(lock_);
+      if (waitingPictures_.empty()) {
+        --drainers_;
+        return;
+      }
+      job = std::move(waitingPictures_.front());
+      waitingPictures_.pop_front();
+    }
+    pictureJob(job);
   }
-  pictureJob(job);
 }
 
 void Thumbnails::pictureJob(const std::shared_ptr<Job>& job) {

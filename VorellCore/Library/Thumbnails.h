@@ -149,7 +149,8 @@ private:
   struct Job;
   struct Question;
 
-  void runNextPicture();
+  // Takes waiting picture jobs, oldest first, until none is left.
+  void runPictures();
   void withdrawPicture(std::uint64_t id);
   void pictureJob(const std::shared_ptr<Job>& job);
   void videoJob(const std::shared_ptr<Job>& job);
@@ -191,6 +192,8 @@ private:
   std::size_t queued_ = 0;
   // Picture jobs waiting for a worker, oldest first; a cancelled one leaves at once.
   std::deque<std::shared_ptr<Job>> waitingPictures_;
+  // Workers taking jobs from `waitingPictures_` now; at most the pool's size.
+  int drainers_ = 0;
   bool quitting_ = false;
   std::vector<std::shared_ptr<Question>> questions_;
   int activeVideos_ = 0;
