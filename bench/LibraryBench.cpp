@@ -16,10 +16,12 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -69,14 +71,33 @@ const std::filesystem::path& capturesFolder() {
   return folder.path();
 }
 
+// Sleeps in the event loop until the condition holds, checking it after every event: a
+// spinning wait would take the processor from the workers it waits for. The deadline only
+// ends a run that hangs.
 bool waitUntil(const std::function<bool()>& condition) {
-  QElapsedTimer timer;
-  timer.start();
+  bool late = false;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, [&late] { late = true; });
+  deadline.start(120000);
   while (!condition()) {
-    if (timer.elapsed() > 120000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    if (late) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;
+}
+
+// Sleeps in the event loop until the moment comes, handling what arrives meanwhile.
+void waitFor(const QElapsedTimer& clock, qint64 nanoseconds) {
+  QTimer tick;
+  tick.setSingleShot(true);
+  tick.setTimerType(Qt::PreciseTimer);
+  const qint64 left = nanoseconds - clock.nsecsElapsed();
+  if (left <= 0) return;
+  tick.start(static_cast<int>(left / 1'000'000));
+  while (clock.nsecsElapsed() < nanoseconds && tick.isActive()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
 }
 
 bool firstScreenShown(const Vorell::LibraryWindowController& library) {
@@ -111,7 +132,9 @@ struct Library {
   ScratchFolder settingsFolder;
   Vorell::Defaults defaults{settingsFolder.path(), "app.vorell.Vorell"};
   Vorell::CaptureStore store{capturesFolder()};
-  Vorell::Thumbnails thumbnails{[](const std::filesystem::path& media, double size, double scale) {
+  std::atomic<int> rendered{0};
+  Vorell::Thumbnails thumbnails{[this](const std::filesystem::path& media, double size, double scale) {
+                                  ++rendered;
                                   return Vorell::renderPictureThumbnail(media, size, scale);
                                 },
                                 {}};
@@ -150,6 +173,7 @@ void BM_LibraryFirstScreen(benchmark::State& state) {
   double worst = 0;
   double listed = 0;
   std::size_t queued = 0;
+  int renders = 0;
   const double cpuBefore = processCpuMs();
   for (auto _ : state) {
     state.PauseTiming();
@@ -174,6 +198,7 @@ void BM_LibraryFirstScreen(benchmark::State& state) {
     queued = std::max(queued, mostQueued);
     state.PauseTiming();
     tiles = library->controller.grid().visibleTiles().size();
+    renders = std::max(renders, library->rendered.load());
     library.reset();
     state.ResumeTiming();
   }
@@ -182,12 +207,14 @@ void BM_LibraryFirstScreen(benchmark::State& state) {
   state.counters["worst_ms"] = worst;
   state.counters["listed_ms"] = listed;
   state.counters["most_queued"] = static_cast<double>(queued);
+  state.counters["renders"] = renders;
   // Processor time of every thread per first screen: what an idle machine shares among its cores.
   const double cpu = (processCpuMs() - cpuBefore) / static_cast<double>(state.iterations());
   state.counters["cpu_ms"] = cpu;
   if (worst > firstScreenGoalMs) {
     state.SkipWithError(("the first screen took " + std::to_string(worst) + " ms, over 300 ms (listed after " +
-                         std::to_string(listed) + " ms; " + std::to_string(cpu) + " ms of processor time)")
+                         std::to_string(listed) + " ms; " + std::to_string(cpu) + " ms of processor time; " +
+                         std::to_string(renders) + " pictures made for " + std::to_string(tiles) + " tiles)")
                             .c_str());
   }
 }
@@ -221,7 +248,7 @@ void BM_LibraryScrolling(benchmark::State& state) {
     double total = 0;
     for (int value = 0; value <= bar->maximum(); value += step) {
       // The time between frames is the event loop's: deliveries land there too.
-      while (clock.nsecsElapsed() < nextTick) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+      waitFor(clock, nextTick);
       nextTick = clock.nsecsElapsed() + 16'666'667;
       QElapsedTimer frame;
       const double cpuBefore = threadCpuMs();

@@ -306,8 +306,14 @@ QString CaptureTile::videoLengthText(double seconds) {
 
 QString CaptureTile::relativeDateText(const CaptureItem::Date& date, const QDateTime& now) {
   const InterfaceLanguage language = currentInterfaceLanguage();
-  const QLocale locale(QString::fromStdString(language.code()));
   if (date == CaptureItem::distantPast()) return {};
+  // Every tile that scrolls into view asks; looking the locale up by name each time costs more
+  // than the text.
+  static thread_local std::map<std::string, QLocale> locales;
+  const std::string code = language.code();
+  auto found = locales.find(code);
+  if (found == locales.end()) found = locales.emplace(code, QLocale(QString::fromStdString(code))).first;
+  const QLocale& locale = found->second;
   const QDateTime when = QDateTime::fromMSecsSinceEpoch(
       std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count());
   QString timeFormat = locale.timeFormat(QLocale::ShortFormat);

@@ -1,6 +1,8 @@
 #include "VorellCore/Library/PictureThumbnail.h"
 
 #include "VorellCore/Document/HeldCaptureFiles.h"
+#include "VorellCore/Library/ScaledPNGReader.h"
+#include "VorellCore/Library/Thumbnails.h"
 #include "VorellCore/Marks/AnnotationRenderer.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 #include "VorellCore/Marks/Cropping.h"
@@ -65,7 +67,10 @@ int dotsPerPoint(std::optional<double> dotsPerInch) {
 }
 
 bool captureFilesResolve(const std::filesystem::path& media) {
-  return std::holds_alternative<HeldCaptureFiles::Resolution>(HeldCaptureFiles(media).resolution());
+  // Where the edits are now needs no answer to whether another capture shares the sidecar
+  // names, which would list the whole folder for every thumbnail.
+  const auto holder = HeldCaptureFiles::make(media, HeldCaptureFiles::InitialSharing::make(std::nullopt));
+  return std::holds_alternative<HeldCaptureFiles::Resolution>(holder.resolution());
 }
 
 namespace {
@@ -73,8 +78,10 @@ namespace {
 std::optional<QImage> renderThumbnail(const std::filesystem::path& url, const QImage* decoded, double size,
                                       double scale) {
   if (!captureFilesResolve(url)) return std::nullopt;
+  // A plain PNG is read and averaged down row by row; everything else by the general reader.
+  std::optional<ScaledPNGReader> png = ScaledPNGReader::open(url);
   QImageReader reader(QString::fromStdString(url.string()));
-  if (!reader.canRead()) return std::nullopt;
+  if (!png && !reader.canRead()) return std::nullopt;
 
   PictureEdit edit;
   const auto reading = AnnotationStorage::reading(url);
@@ -86,7 +93,7 @@ std::optional<QImage> renderThumbnail(const std::filesystem::path& url, const QI
     return std::nullopt;
   }
 
-  const PictureHeader header = readPictureHeader(url);
+  const PictureHeader header = png ? PictureHeader{png->pixelSize(), png->dotsPerInch()} : readPictureHeader(url);
   const auto pixelSize = header.pixelSize;
   if (pixelSize && static_cast<double>(pixelSize->width()) * pixelSize->height() > mostThumbnailSourcePixels) {
     return std::nullopt;
@@ -118,10 +125,15 @@ std::optional<QImage> renderThumbnail(const std::filesystem::path& url, const QI
   QImage thumbnail;
   if (decoded != nullptr) {
     if (!pixelSize || decoded->size() != *pixelSize) return std::nullopt;
-    // As the reader scales a picture it reads at a smaller size.
-    thumbnail = reader.scaledSize().isValid()
-                    ? decoded->scaled(reader.scaledSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                    : *decoded;
+    // Brought down as the file's own reading would.
+    const QSize smaller = reader.scaledSize();
+    thumbnail = !smaller.isValid() ? *decoded
+                : png              ? ScaledPNGReader::averaged(*decoded, smaller)
+                                   : decoded->scaled(smaller, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  } else if (png) {
+    thumbnail = png->read(reader.scaledSize().isValid() ? reader.scaledSize() : png->pixelSize(),
+                          [] { return Thumbnails::renderStillWanted(); })
+                    .value_or(QImage());
   } else {
     thumbnail = reader.read();
   }

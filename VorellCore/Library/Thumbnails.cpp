@@ -12,7 +12,9 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -131,6 +133,7 @@ int Thumbnails::suitedPictureWorkers() {
 }
 
 void Thumbnails::setPictureWorkers(int count) {
+  std::lock_guard hold(lock_);
   work_.setMaxThreadCount(std::max(1, count));
 }
 
@@ -337,10 +340,15 @@ std::shared_ptr<Thumbnails::Request> Thumbnails::requestThumbnail(const CaptureI
 
   const Deliver deliverer = job->deliver;
   if (item.kind == CaptureItem::Kind::image) {
-    if (!request->install([this, request, deliverer] { deliverNothing(request, deliverer); })) {
+    const std::uint64_t id = request->id();
+    if (!request->install([this, request, deliverer, id] {
+          deliverNothing(request, deliverer);
+          withdrawPicture(id);
+        })) {
       deliverNothing(request, deliverer);
       return request;
     }
+    bool wake = false;
     {
       std::lock_guard hold(lock_);
       if (queued_ >= mostQueuedPictures || quitting_) {
@@ -348,8 +356,15 @@ std::shared_ptr<Thumbnails::Request> Thumbnails::requestThumbnail(const CaptureI
         return request;
       }
       ++queued_;
+      waitingPictures_.push_back(job);
+      // A worker already under way takes it after its current one: waking a thread for every
+      // request costs the main thread more than the request itself.
+      if (drainers_ < work_.maxThreadCount()) {
+        ++drainers_;
+        wake = true;
+      }
     }
-    work_.start([this, job] { pictureJob(job); });
+    if (wake) work_.start([this] { runPictures(); });
     return request;
   }
 
@@ -415,6 +430,50 @@ std::optional<Thumbnails::Confirmed> Thumbnails::confirmRequest(const Job& job) 
   return Confirmed{std::move(*state), std::move(snapshot)};
 }
 
+namespace {
+
+// The job a worker thread renders for now, and its service.
+thread_local const void* runningService = nullptr;
+thread_local const void* runningJob = nullptr;
+
+}  // namespace
+
+bool Thumbnails::renderStillWanted() {
+  if (runningService == nullptr || runningJob == nullptr) return true;
+  return !static_cast<const Thumbnails*>(runningService)->isStale(*static_cast<const Job*>(runningJob));
+}
+
+void Thumbnails::withdrawPicture(std::uint64_t id) {
+  std::lock_guard hold(lock_);
+  const auto found = std::find_if(waitingPictures_.begin(), waitingPictures_.end(),
+                                  [id](const auto& job) { return job->request->id() == id; });
+  if (found == waitingPictures_.end()) return;
+  waitingPictures_.erase(found);
+  --queued_;
+}
+
+void Thumbnails::runPictures() {
+  // Workers give way to the main thread, which draws and answers the workers' questions.
+  static thread_local const bool lowered = [] {
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+    return true;
+  }();
+  (void)lowered;
+  for (;;) {
+    std::shared_ptr<Job> job;
+    {
+      std::lock_guard hold(lock_);
+      if (waitingPictures_.empty()) {
+        --drainers_;
+        return;
+      }
+      job = std::move(waitingPictures_.front());
+      waitingPictures_.pop_front();
+    }
+    pictureJob(job);
+  }
+}
+
 void Thumbnails::pictureJob(const std::shared_ptr<Job>& job) {
   const auto leave = [this] {
     std::lock_guard hold(lock_);
@@ -443,7 +502,11 @@ void Thumbnails::renderAndFinish(const std::shared_ptr<Job>& job, const Confirme
     return;
   }
   std::function<void()> keepOnDisk;
+  runningService = this;
+  runningJob = job.get();
   std::optional<QImage> made = renderPicture(*job, confirmed, renderer, keepOnDisk);
+  runningService = nullptr;
+  runningJob = nullptr;
   finishRender(job, std::move(made), confirmed, true, key, keepOnDisk);
 }
 

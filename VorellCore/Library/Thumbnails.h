@@ -30,9 +30,10 @@ namespace Vorell {
 // decoded bitmaps whose key holds the fingerprint.
 //
 // Pictures render on a pool of workers (four, or one per core for the shared service), videos
-// at most two at a time. A delivery comes exactly once, on the main thread, never inside the
-// call that asked. The main thread never waits for a worker; a worker that asks the main thread is answered with
-// nothing at quit.
+// at most two at a time; workers yield to the main thread. A cancelled request's work leaves
+// the queue at once, and a renderer may stop early (`renderStillWanted`). A delivery comes exactly once, on the main
+// thread, never inside the call that asked. The main thread never waits for a worker; a worker that asks the main
+// thread is answered with nothing at quit.
 class Thumbnails {
 public:
   using Deliver = std::function<void(std::optional<QImage>)>;
@@ -123,6 +124,10 @@ public:
   // At quit: questions workers wait on are answered with nothing and no new work starts.
   void shutDown();
 
+  // Whether the request a renderer works for on this thread is still wanted: false once it is
+  // cancelled or forgotten, so a renderer may stop early. True outside the service's workers.
+  static bool renderStillWanted();
+
   // For tests and benchmarks: picture operations queued or running, and cache figures.
   std::size_t queuedPictures() const;
   std::size_t cachedCount() const;
@@ -144,6 +149,9 @@ private:
   struct Job;
   struct Question;
 
+  // Takes waiting picture jobs, oldest first, until none is left.
+  void runPictures();
+  void withdrawPicture(std::uint64_t id);
   void pictureJob(const std::shared_ptr<Job>& job);
   void videoJob(const std::shared_ptr<Job>& job);
   struct Confirmed {
@@ -182,6 +190,10 @@ private:
   PictureCache cache_;
   std::uint64_t generation_ = 0;
   std::size_t queued_ = 0;
+  // Picture jobs waiting for a worker, oldest first; a cancelled one leaves at once.
+  std::deque<std::shared_ptr<Job>> waitingPictures_;
+  // Workers taking jobs from `waitingPictures_` now; at most the pool's size.
+  int drainers_ = 0;
   bool quitting_ = false;
   std::vector<std::shared_ptr<Question>> questions_;
   int activeVideos_ = 0;

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <latch>
 #include <mutex>
 #include <set>
@@ -228,6 +229,77 @@ TEST(Thumbnails, The601stQueuedPictureIsRefused) {
       [&] { return std::all_of(queued.begin(), queued.end(), [](const Deliveries& each) { return each.count == 1; }); },
       60000));
 }
+
+// A tile scrolled past cancels its request; its work must not hold a place that a tile in
+// view needs.
+TEST(Thumbnails, ACancelledWaitingRequestLeavesTheBacklogAtOnce) {
+  Captures captures;
+  Gate gate;
+  FakeRenderer fake;
+  fake.gate = &gate;
+  Thumbnails service(fake.renderer(), {});
+  const CaptureItem item = captures.item("a.png");
+  const CaptureItem later = captures.item("b.png");
+  std::vector<Deliveries> queued(Thumbnails::mostQueuedPictures);
+  std::vector<std::shared_ptr<Thumbnails::Request>> requests;
+  for (auto& each : queued) requests.push_back(service.requestThumbnail(item, 260, 2, each.deliver()));
+  ASSERT_TRUE(gate.reached(Thumbnails::pictureWorkers)) << "the workers never started";
+
+  requests.back()->cancel();
+  Deliveries inView;
+  service.requestThumbnail(later, 260, 2, inView.deliver());
+
+  EXPECT_EQ(service.queuedPictures(), Thumbnails::mostQueuedPictures);
+  gate.openUp();
+  ASSERT_TRUE(VorellTest::eventually(
+      [&] {
+        return inView.count == 1 &&
+               std::all_of(queued.begin(), queued.end(), [](const Deliveries& each) { return each.count == 1; });
+      },
+      60000));
+  EXPECT_TRUE(inView.last) << "refused although a place was free";
+  EXPECT_FALSE(queued.back().last);
+  EXPECT_EQ(fake.calls.load(), static_cast<int>(Thumbnails::mostQueuedPictures));
+}
+
+struct StillWantedCase {
+  const char* name;
+  std::function<void(Thumbnails&, Thumbnails::Request&)> meanwhile;
+  bool wanted;
+};
+
+class StillWanted : public ::testing::TestWithParam<StillWantedCase> {};
+
+// A renderer under way learns that its picture is no longer wanted, so it can stop early.
+TEST_P(StillWanted, TellsTheRendererUnderWay) {
+  const auto& row = GetParam();
+  Captures captures;
+  Gate gate;
+  FakeRenderer fake;
+  fake.gate = &gate;
+  std::atomic<int> answer{-1};
+  fake.during = [&](const std::filesystem::path&) { answer = Thumbnails::renderStillWanted() ? 1 : 0; };
+  Thumbnails service(fake.renderer(), {});
+  Deliveries delivered;
+  auto request = service.requestThumbnail(captures.item("a.png"), 260, 2, delivered.deliver());
+  ASSERT_TRUE(gate.reached(1)) << "the worker never started";
+
+  row.meanwhile(service, *request);
+  gate.openUp();
+
+  ASSERT_TRUE(VorellTest::eventually([&] { return answer >= 0 && delivered.count == 1; }));
+  EXPECT_EQ(answer.load(), row.wanted ? 1 : 0);
+  EXPECT_EQ(delivered.last.has_value(), row.wanted);
+  EXPECT_TRUE(Thumbnails::renderStillWanted()) << "outside a worker every render is wanted";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StillWanted,
+    ::testing::Values(
+        StillWantedCase{"Untouched", [](Thumbnails&, Thumbnails::Request&) {}, true},
+        StillWantedCase{"Cancelled", [](Thumbnails&, Thumbnails::Request& request) { request.cancel(); }, false},
+        StillWantedCase{"Forgotten", [](Thumbnails& service, Thumbnails::Request&) { service.forgetAll(); }, false}),
+    VorellTest::CaseName{});
 
 TEST(Thumbnails, ARequestAfterTheStoreIsServedFromTheCache) {
   Captures captures;
