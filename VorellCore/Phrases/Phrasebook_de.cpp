@@ -1028,6 +1028,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Die Aufnahme liegt in der Zwischenablage, wurde aber nicht gesichert: %@"},
     {"Another program is writing in this folder. Your change stays here and is kept as soon as that program is done",
      "Ein anderes Programm schreibt gerade in diesen Ordner. Ihre Änderung bleibt hier und wird gesichert, sobald das Programm fertig ist"},
+    {"More buttons: those the window is too narrow for",
+     "Weitere Knöpfe: die, für die das Fenster zu schmal ist"},
 });
 // clang-format on
 

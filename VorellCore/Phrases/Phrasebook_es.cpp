@@ -1028,6 +1028,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "La captura está en el portapapeles, pero no se ha guardado: %@"},
     {"Another program is writing in this folder. Your change stays here and is kept as soon as that program is done",
      "Otro programa está escribiendo en esta carpeta. El cambio se queda aquí y se guardará en cuanto ese programa termine"},
+    {"More buttons: those the window is too narrow for",
+     "Más botones: los que no caben en la ventana"},
 });
 // clang-format on
 

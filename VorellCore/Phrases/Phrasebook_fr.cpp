@@ -1028,6 +1028,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "La capture est dans le presse-papiers, mais elle n'a pas été enregistrée : %@"},
     {"Another program is writing in this folder. Your change stays here and is kept as soon as that program is done",
      "Un autre programme écrit dans ce dossier. Votre modification reste ici et sera enregistrée dès que ce programme aura terminé"},
+    {"More buttons: those the window is too narrow for",
+     "Autres boutons : ceux pour lesquels la fenêtre est trop étroite"},
 });
 // clang-format on
 

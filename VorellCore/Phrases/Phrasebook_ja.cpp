@@ -1028,6 +1028,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "キャプチャはクリップボードにありますが、保存されていません：%@"},
     {"Another program is writing in this folder. Your change stays here and is kept as soon as that program is done",
      "別のプログラムがこのフォルダに書き込んでいます。変更はここに残り、そのプログラムが終わりしだい保存されます"},
+    {"More buttons: those the window is too narrow for",
+     "その他のボタン：ウインドウが狭くて入らないもの"},
 });
 // clang-format on
 

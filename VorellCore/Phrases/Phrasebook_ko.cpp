@@ -1028,6 +1028,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "캡처는 클립보드에 있지만 저장되지 않았습니다: %@"},
     {"Another program is writing in this folder. Your change stays here and is kept as soon as that program is done",
      "다른 프로그램이 이 폴더에 쓰고 있습니다. 변경 내용은 여기에 남아 있다가 그 프로그램이 끝나는 대로 저장됩니다"},
+    {"More buttons: those the window is too narrow for",
+     "더 많은 버튼: 창이 좁아 들어가지 않는 버튼"},
 });
 // clang-format on
 

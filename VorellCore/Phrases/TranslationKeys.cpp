@@ -517,6 +517,7 @@ constexpr auto keys = std::to_array<std::string_view>({
     "Images and videos",
     "The capture is on the clipboard, but it was not saved: %@",
     "Another program is writing in this folder. Your change stays here and is kept as soon as that program is done",
+    "More buttons: those the window is too narrow for",
 });
 // clang-format on
 
