@@ -58,8 +58,7 @@ bool PaintedCut::eventFilter(QObject* watched, QEvent* event) {
       // what lies under the pieces is left out of the cut.
       if (hasScreenUnderneath()) {
         QPainter painter(window_);
-        painter.drawImage(QPointF(underlay_.place().topLeft() - window_->geometry().topLeft()),
-                          underlay_.picture());
+        painter.drawImage(QPointF(underlay_.place().topLeft() - window_->geometry().topLeft()), underlay_.picture());
       }
       cutSoon();
       break;
