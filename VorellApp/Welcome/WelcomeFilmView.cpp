@@ -151,6 +151,9 @@ struct WelcomeFilmView::Drawing {
   struct ShotPicture {
     std::optional<ShotFrame> drawnFor;
     QImage image;
+    // What the shot last showed: a whole shot is kept only once it shows the same twice, since
+    // one that changes at every frame is quicker drawn straight onto the view.
+    std::optional<ShotFrame> lastShown;
   };
   std::array<ShotPicture, 3> shotPictures;
   // For checks: every shot drawn afresh at every frame, whole shots straight onto the view.
@@ -275,9 +278,14 @@ const QImage& WelcomeFilmView::Drawing::shotPicture(const ShotFrame& shot, const
 
 void WelcomeFilmView::Drawing::paintShot(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize) {
   if (shot.opacity <= 0) return;
-  if (!keepsShots) {
-    shotPictures[indexOf(shot.shot)].drawnFor.reset();
-    if (!shot.split && shot.opacity >= 1) {
+  ShotPicture& kept = shotPictures[indexOf(shot.shot)];
+  if (!keepsShots) kept.drawnFor.reset();
+  if (!shot.split && shot.opacity >= 1) {
+    ShotFrame content = shot;
+    content.opacity = 1;
+    const bool still = keepsShots && (kept.drawnFor == content || kept.lastShown == content);
+    kept.lastShown = content;
+    if (!still) {
       paintWhole(painter, shot, viewSize);
       return;
     }
