@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
                    [] { refreshNamedColors(); });
 
   AppDelegate delegate(settings);
+  QObject::connect(&appearanceWatcher, &VorellPlatform::DesktopAppearanceWatcher::appearanceChanged, &application,
+                   [&delegate] { delegate.followAppearance(); });
 
   // Only the lock holder can be asked to come forward by a later launch.
   std::unique_ptr<VorellPlatform::RunningCopyListener> listener;

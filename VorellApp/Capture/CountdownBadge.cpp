@@ -1,6 +1,7 @@
 #include "VorellApp/Capture/CountdownBadge.h"
 
 #include "VorellApp/Interface/FloatingWindow.h"
+#include "VorellApp/Interface/PaintedCut.h"
 #include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/Glass.h"
 #include "VorellApp/Interface/GlassFill.h"
@@ -49,6 +50,7 @@ CountdownBadge::CountdownBadge(int seconds) : remaining_(seconds) {
   auto* panel = new QWidget;
   panel->setObjectName(QStringLiteral("countdownBadge"));
   makeFloatingWindow(panel);
+  new PaintedCut(panel);
   panel->setFixedSize(side, side);
   panel_ = panel;
 

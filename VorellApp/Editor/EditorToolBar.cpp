@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -379,6 +380,23 @@ void EditorToolBar::build() {
   historyButton_->configure("vorell.sidebar", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false);
   row.push_back(historyButton_->glass());
 
+  // On a narrow screen the buttons at the bar's end fold, the last first, into this button's
+  // menu, so the window fits beside the bar's tools.
+  moreButton_ =
+      makeButton(phrase(u"更多按鈕：視窗太窄放不下的", u"More buttons: those the window is too narrow for", language),
+                 "vorell.editor.more", [self] {
+                   if (self) self->showMoreMenu();
+                 });
+  moreButton_->configure("vorell.down", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false);
+  moreButton_->glass()->setVisible(false);
+  row.push_back(moreButton_->glass());
+  foldables_ = {{historyButton_, phrase(u"顯示或隱藏最近擷取", u"Show or hide the recent captures", language)},
+                {readTextButton_, phrase(u"辨識文字", u"Recognize Text", language)},
+                {saveAsButton_, phrase(u"另存為…", u"Save As…", language)},
+                {copyButton_, phrase(u"複製", u"Copy", language)},
+                {redoButton_, phrase(u"重做", u"Redo", language)},
+                {undoButton_, phrase(u"復原", u"Undo", language)}};
+
   auto* stack = new QWidget;
   stack->setObjectName(QStringLiteral("vorell.editor.barRow"));
   auto* layout = new QHBoxLayout(stack);
@@ -428,23 +446,81 @@ void EditorToolBar::showVideoControls(bool isVideo) {
   for (QWidget* control : pictureControls_) control->setVisible(!isVideo);
   for (QWidget* control : videoControls_) control->setVisible(isVideo);
   refreshBarSpacing();
+  // Another group of controls takes more or less room.
+  if (fitWidth_ && !measuring_) fitInto(*fitWidth_);
+}
+
+int EditorToolBar::barWidth() const {
+  // Pieces shown or hidden before the window first shows leave the layouts' sizes as they were.
+  for (QWidget* view = barRow_->parentWidget(); view != nullptr; view = view->parentWidget()) {
+    if (QLayout* layout = view->layout()) layout->invalidate();
+    view->updateGeometry();
+    if (view == glassBar_) break;
+  }
+  glassBar_->adjustSize();
+  return static_cast<int>(std::ceil(static_cast<double>(glassBar_->sizeHint().width())));
+}
+
+void EditorToolBar::fold(int count) {
+  folded_ = std::clamp(count, 0, static_cast<int>(foldables_.size()));
+  for (std::size_t index = 0; index < foldables_.size(); ++index) {
+    foldables_[index].button->glass()->setVisible(static_cast<int>(index) >= folded_);
+  }
+  moreButton_->glass()->setVisible(folded_ > 0);
+  refreshBarSpacing();
+}
+
+void EditorToolBar::fitInto(int width) {
+  fitWidth_ = width;
+  int count = 0;
+  fold(count);
+  while (count < static_cast<int>(foldables_.size()) && barWidth() > width) fold(++count);
+}
+
+QMenu* EditorToolBar::moreMenu() const {
+  return moreMenu_.data();
+}
+
+void EditorToolBar::showMoreMenu() {
+  auto* menu = new QMenu(moreButton_);
+  menu->setObjectName(QStringLiteral("vorell.editor.moreMenu"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  // In the bar's order, left to right.
+  for (int index = folded_ - 1; index >= 0; --index) {
+    GlassButton* button = foldables_[static_cast<std::size_t>(index)].button;
+    QAction* action = menu->addAction(foldables_[static_cast<std::size_t>(index)].title);
+    action->setObjectName(button->objectName());
+    action->setEnabled(button->isEnabled());
+    QPointer<GlassButton> pressed(button);
+    QObject::connect(action, &QAction::triggered, button, [pressed] {
+      if (pressed) pressed->click();
+    });
+  }
+  givePopoverColors(menu);
+  moreMenu_ = menu;
+  menu->popup(moreButton_->mapToGlobal(QPoint(0, moreButton_->height())));
 }
 
 double EditorToolBar::widestWidth() {
-  // The bar must fit whichever group of controls shows: the widest layout sets the minimum.
+  // The bar must fit whichever group of controls shows, with every button that can fold folded:
+  // the widest such layout sets the minimum.
   double widest = 0;
   if (showsVideo_) {
     glassBar_->adjustSize();
     return std::ceil(static_cast<double>(glassBar_->sizeHint().width())) + 4;
   }
   const ToolControls shown = toolControls();
+  const int folded = folded_;
+  measuring_ = true;
+  fold(static_cast<int>(foldables_.size()));
   for (ToolControls controls :
        {ToolControls::marking, ToolControls::numbering, ToolControls::hiding, ToolControls::cropping}) {
     showToolControls(controls);
-    glassBar_->adjustSize();
-    widest = std::max(widest, std::ceil(static_cast<double>(glassBar_->sizeHint().width())) + 4);
+    widest = std::max(widest, static_cast<double>(barWidth()) + 4);
   }
   showToolControls(shown);
+  measuring_ = false;
+  fold(folded);
   return widest;
 }
 

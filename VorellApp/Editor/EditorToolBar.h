@@ -6,6 +6,7 @@
 #include "VorellCore/Marks/RGBAColor.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -18,6 +19,7 @@ class QAction;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QToolButton;
 class QWidget;
 
@@ -88,6 +90,14 @@ public:
   // The bar's width with the widest group of controls on show, in points: the window's
   // narrowest.
   double widestWidth();
+  // Fits the bar into a width (in points): the buttons at its end fold, the last first, into
+  // the menu of a button of their own, and come back as room allows.
+  void fitInto(int width);
+  int foldedCount() const { return folded_; }
+  GlassButton* moreButton() const { return moreButton_; }
+  // The folded buttons' menu while it is open.
+  QMenu* moreMenu() const;
+  void showMoreMenu();
   // Shows the state of the window and of the capture on show: the recent captures' switch,
   // the reading of text, and with a canvas the chosen tool, the style of the selection or
   // the tool, the crop, and whether undo and redo may run.
@@ -127,6 +137,9 @@ private:
   void build();
   void refreshToolButtons(bool editable);
   void refreshBarSpacing();
+  // Folds the first `count` of the buttons that can fold.
+  void fold(int count);
+  int barWidth() const;
   void refreshLineStyleFace(const AnnotationStyle& shown);
   // The style of the first selected mark, else the canvas's.
   AnnotationStyle shownStyle() const;
@@ -161,6 +174,17 @@ private:
   // The extra room after some pieces of the bar; it goes with its piece when the piece hides.
   std::vector<std::pair<QWidget*, int>> barSpacings_;
   QHBoxLayout* barRow_ = nullptr;
+  // The buttons that fold on a narrow window, in the order they fold, with their menu titles.
+  struct Foldable {
+    GlassButton* button;
+    QString title;
+  };
+  std::vector<Foldable> foldables_;
+  GlassButton* moreButton_ = nullptr;
+  QPointer<QMenu> moreMenu_;
+  int folded_ = 0;
+  std::optional<int> fitWidth_;
+  bool measuring_ = false;
 };
 
 }  // namespace Vorell

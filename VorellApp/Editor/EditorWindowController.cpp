@@ -265,6 +265,7 @@ QWidget* EditorWindowController::buildContent() {
   relayout_ = [self, content, glassBar, readoutCapsule, videoStrip, stage] {
     if (!self) return;
     const QSize size = content->size();
+    self->toolBar_->fitInto(size.width());
     const int barHeight = glassBar->sizeHint().height();
     glassBar->setGeometry(0, 0, size.width(), barHeight);
     const bool stripShown = !self->strip_->isHistoryHidden();

@@ -449,6 +449,10 @@ void AppDelegate::accessibilityAnswered(AccessibilityQuestion::Answer answer) {
              NoticeKind::failure, MessagePlace::bottom(), 4);
 }
 
+void AppDelegate::followAppearance() {
+  if (statusMenu_) statusMenu_->followAppearance();
+}
+
 void AppDelegate::answerAnotherLaunch() {
   bringAllWindowsForward();
   showBarAsTheWayIn();

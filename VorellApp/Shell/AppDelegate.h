@@ -105,6 +105,8 @@ public:
 
   // Another launch asked this copy to come forward.
   void answerAnotherLaunch();
+  // The desktop turned light or dark, or asked for more contrast: the tray icon follows.
+  void followAppearance();
 
   // --- Quitting ---------------------------------------------------------------------------
   // The answer to a terminate request: stay, terminate now, or the answer comes later.

@@ -2,6 +2,7 @@
 
 #include "VorellApp/Interface/CaptionedButton.h"
 #include "VorellApp/Interface/FloatingWindow.h"
+#include "VorellApp/Interface/PaintedCut.h"
 #include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/Glass.h"
 #include "VorellApp/Interface/GlassBuilders.h"
@@ -138,7 +139,10 @@ public:
   Panel() {
     setObjectName(QStringLiteral("launcherBar"));
     makeFloatingWindow(this);
+    cut_ = new PaintedCut(this);
   }
+
+  PaintedCut* cut() const { return cut_; }
 
 protected:
   void moveEvent(QMoveEvent* event) override {
@@ -156,6 +160,7 @@ protected:
 
 private:
   std::optional<std::pair<QPointF, QPoint>> dragStart_;
+  PaintedCut* cut_ = nullptr;
 };
 
 std::optional<LauncherBar::MenuChoice> LauncherBar::menuChoice(std::string_view raw) {

@@ -136,7 +136,12 @@ void StatusMenuController::setCountdown(std::optional<int> seconds) {
   showPicture();
 }
 
+void StatusMenuController::followAppearance() {
+  showPicture();
+}
+
 void StatusMenuController::showPicture() {
+  shownShade_ = trayShade();
   if (panel_->isRecording) {
     picture_ = Picture::recording;
     tray_.setIcon(recordingImage());

@@ -38,6 +38,10 @@ public:
   CommandPanel& panel() { return *panel_; }
   QSystemTrayIcon& trayIcon() { return tray_; }
   Picture picture() const { return picture_; }
+  // The desktop turned light or dark: the icon is drawn again for it.
+  void followAppearance();
+  // The shade the icon was last drawn for.
+  PanelShade shownShade() const { return shownShade_; }
   // How many times the panel's buttons were brought up to date by a state change.
   int stateRefreshes() const { return stateRefreshes_; }
 
@@ -57,6 +61,7 @@ private:
   QSystemTrayIcon tray_;
   std::unique_ptr<CommandPanel> panel_;
   Picture picture_ = Picture::status;
+  PanelShade shownShade_ = PanelShade::light;
   std::optional<int> countdown_;
   int stateRefreshes_ = 0;
 };

@@ -146,9 +146,18 @@ struct WelcomeFilmView::Drawing {
   const ShadowedPicture& line = bitmaps.line;
   int scissorsShut = -1;
   std::array<Half, 3> halves;
-  // Where a cut or fading shot is drawn whole before its halves are laid down; made once for the
-  // view's size in pixels.
-  QImage layer;
+  // Each shot drawn whole, as it was last drawn, kept while nothing in it changes: a shot stands
+  // still for most of its time, and a cut or fading shot is laid down from this one picture.
+  struct ShotPicture {
+    std::optional<ShotFrame> drawnFor;
+    QImage image;
+    // What the shot last showed: a whole shot is kept only once it shows the same twice, since
+    // one that changes at every frame is quicker drawn straight onto the view.
+    std::optional<ShotFrame> lastShown;
+  };
+  std::array<ShotPicture, 3> shotPictures;
+  // For checks: every shot drawn afresh at every frame, whole shots straight onto the view.
+  bool keepsShots = true;
   int counterSettings = 0;
   QFont timeFont;
   QColor timeColor;
@@ -160,6 +169,7 @@ struct WelcomeFilmView::Drawing {
   const ShadowedPicture& photo(Photo which) const { return bitmaps.photos[which == Photo::slide ? 0 : 1]; }
   const ShadowedPicture& scissorsAt(int step) const { return bitmaps.scissors[static_cast<std::size_t>(step)]; }
   void paintShot(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize);
+  const QImage& shotPicture(const ShotFrame& shot, const QSizeF& viewSize, double ratio, QPainter::RenderHints hints);
   void paintWhole(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize);
   void paintShots(QPainter& painter, const Frame& frame, const QSizeF& viewSize);
   void paintPictureMarks(QPainter& painter, const ShotFrame& shot, Half& half, const QTransform& camera,
@@ -235,27 +245,63 @@ WelcomeFilmView::Drawing::Drawing() {
   pink = palettePink().current();
 }
 
-void WelcomeFilmView::Drawing::paintShot(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize) {
-  if (shot.opacity <= 0) return;
-  if (!shot.split && shot.opacity >= 1) {
-    paintWhole(painter, shot, viewSize);
-    return;
-  }
-  // A cut or fading shot is drawn whole once, aside, on the painter's fast paths; its halves are
-  // then that one picture, turned and moved, and fade as one.
-  const double ratio = painter.device()->devicePixelRatioF();
+// What the painter's pixels measure in points: the screen's ratio, or that of the picture the view
+// is drawn into.
+static double pixelsPerPoint(const QPainter& painter) {
+  const QTransform toDevice = painter.deviceTransform();
+  return std::hypot(toDevice.m11(), toDevice.m12());
+}
+
+const QImage& WelcomeFilmView::Drawing::shotPicture(const ShotFrame& shot, const QSizeF& viewSize, double ratio,
+                                                    QPainter::RenderHints hints) {
+  ShotFrame content = shot;
+  content.opacity = 1;
+  content.split.reset();
+  ShotPicture& kept = shotPictures[indexOf(shot.shot)];
   const QSize pixels(static_cast<int>(std::ceil(viewSize.width() * ratio)),
                      static_cast<int>(std::ceil(viewSize.height() * ratio)));
-  if (layer.size() != pixels) layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-  layer.fill(Qt::transparent);
+  if (kept.drawnFor == content && kept.image.size() == pixels) return kept.image;
+  if (kept.image.size() != pixels) kept.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  kept.image.fill(Qt::transparent);
+  // Drawn at the picture's density, which the shot's own transforms leave in place; counted in
+  // pixels again afterwards, as the halves' brush takes it.
+  kept.image.setDevicePixelRatio(ratio);
   {
-    QPainter aside(&layer);
-    aside.setRenderHints(painter.renderHints());
-    aside.scale(ratio, ratio);
-    paintWhole(aside, shot, viewSize);
+    QPainter aside(&kept.image);
+    aside.setRenderHints(hints);
+    paintWhole(aside, content, viewSize);
   }
+  kept.image.setDevicePixelRatio(1);
+  kept.drawnFor = content;
+  return kept.image;
+}
+
+void WelcomeFilmView::Drawing::paintShot(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize) {
+  if (shot.opacity <= 0) return;
+  ShotPicture& kept = shotPictures[indexOf(shot.shot)];
+  if (!keepsShots) kept.drawnFor.reset();
+  if (!shot.split && shot.opacity >= 1) {
+    ShotFrame content = shot;
+    content.opacity = 1;
+    const bool still = keepsShots && (kept.drawnFor == content || kept.lastShown == content);
+    kept.lastShown = content;
+    if (!still) {
+      paintWhole(painter, shot, viewSize);
+      return;
+    }
+  }
+  const double ratio = pixelsPerPoint(painter);
+  const QImage& whole = shotPicture(shot, viewSize, ratio, painter.renderHints());
   painter.save();
-  painter.resetTransform();
+  // The view's own points; the window and viewport a drawing into a picture sets stay.
+  painter.setTransform(QTransform());
+  if (!shot.split && shot.opacity >= 1) {
+    // Pixel for pixel onto the view.
+    painter.drawImage(QRectF(QPointF(), viewSize), whole);
+    painter.restore();
+    return;
+  }
+  // A cut or fading shot: its halves are the one picture, turned and moved, and fade as one.
   painter.setOpacity(std::min(1.0, shot.opacity));
   painter.setPen(Qt::NoPen);
   // The halves turn by a few degrees at most while they fly apart: the nearest pixel of a picture
@@ -268,7 +314,7 @@ void WelcomeFilmView::Drawing::paintShot(QPainter& painter, const ShotFrame& sho
     if (side < 0 && !shot.split) break;
     const HalfPlace place = halfPlace(shot, side);
     const QTransform onView = place.root * view;
-    QBrush picture(layer);
+    QBrush picture(whole);
     picture.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio) * fromView * onView);
     painter.setBrush(picture);
     painter.drawPolygon(onView.map(place.keeps ? onSide(face, *place.keeps) : face));
@@ -467,6 +513,15 @@ void WelcomeFilmView::paintEvent(QPaintEvent*) {
   const QSizeF viewSize = size();
   drawing_->paintShots(painter, frame, viewSize);
   drawing_->paintAbove(painter, frame, viewSize);
+}
+
+void WelcomeFilmView::setKeepsShots(bool keeps) {
+  drawing_->keepsShots = keeps;
+}
+
+void WelcomeFilmView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  drawing_->shotPictures = {};
 }
 
 void WelcomeFilmView::mousePressEvent(QMouseEvent* event) {

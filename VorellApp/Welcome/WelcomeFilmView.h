@@ -32,8 +32,14 @@ public:
   int scissorsStep() const;
   int counterTextSettings() const;
 
+  // For checks: false draws every shot afresh at every frame, the reference for the pictures of
+  // the shots kept while they stand still.
+  void setKeepsShots(bool keeps);
+
 protected:
   void paintEvent(QPaintEvent* event) override;
+  // The shots' pictures are let go once the film is off the screen.
+  void hideEvent(QHideEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 
 private:

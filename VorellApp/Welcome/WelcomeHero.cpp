@@ -29,13 +29,40 @@ constexpr double cardCorner = 16;
 constexpr double symbolSide = 46;
 
 // One layer of the stage: its bitmap with the shadow baked in, the size of its face, and where
-// the last frame put it.
+// the last frame put it. `shown` is the part of the bitmap that is not wholly transparent, with a
+// transparent pixel around it, and `shownRect` where it lies in the bitmap, in points: only that
+// part is drawn, since drawing in perspective costs every pixel it covers.
 struct Layer {
   ShadowedPicture picture;
   QSizeF face;
   StageMatrix placement = StageMatrix::identity();
   double opacity = 1;
+  QImage shown;
+  QRectF shownRect;
 };
+
+Layer layerOf(ShadowedPicture picture, QSizeF face) {
+  const QImage& image = picture.image;
+  int left = image.width(), right = -1, top = image.height(), bottom = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(row[x]) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  const QRect pixels = QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-1, -1, 1, 1) & image.rect();
+  Layer layer{std::move(picture), face};
+  if (right < 0) return layer;
+  layer.shown = layer.picture.image.copy(pixels);
+  const double ratio = layer.picture.image.devicePixelRatio();
+  layer.shown.setDevicePixelRatio(ratio);
+  layer.shownRect = QRectF(QPointF(pixels.topLeft()) / ratio, QSizeF(pixels.size()) / ratio);
+  return layer;
+}
 
 QColor blended(const QColor& from, const QColor& to, double fraction) {
   const QColor a = from.toRgb();
@@ -127,7 +154,7 @@ WelcomeHero::WelcomeHero(QWidget* parent) : QWidget(parent), stage_(std::make_un
     QColor shadow = iconShadowColor().current();
     shadow.setAlphaF(shadow.alphaF() * 0.7f);
     stage_->cards.push_back(
-        Layer{withShadow(cardFace(card), {shadow, 16, QPointF(0, -8), outline}), QSizeF(card.width, card.height)});
+        layerOf(withShadow(cardFace(card), {shadow, 16, QPointF(0, -8), outline}), QSizeF(card.width, card.height)));
   }
   const double iconSide = WelcomeScene::iconRest.side;
   QImage icon;
@@ -135,8 +162,8 @@ WelcomeHero::WelcomeHero(QWidget* parent) : QWidget(parent), stage_(std::make_un
     icon = *bitmap;
     icon.setDevicePixelRatio(bitmapScale);
   }
-  stage_->icon = Layer{withShadow(icon, {iconShadowColor().current(), 22, QPointF(0, -10), std::nullopt}),
-                       QSizeF(iconSide, iconSide)};
+  stage_->icon = layerOf(withShadow(icon, {iconShadowColor().current(), 22, QPointF(0, -10), std::nullopt}),
+                         QSizeF(iconSide, iconSide));
   const WelcomeScene::Lean resting = WelcomeScene::restingLean;
   apply(WelcomeScene::frame(WelcomeScene::Act::playing(), true, 0, resting.yaw, resting.pitch));
 }
@@ -184,7 +211,7 @@ void WelcomeHero::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
   for (const Layer* layer : order) {
-    if (layer->opacity <= 0 || layer->picture.image.isNull()) continue;
+    if (layer->opacity <= 0 || layer->shown.isNull()) continue;
     const QRectF around = layer->picture.around(QRectF(QPointF(), layer->face));
     const QPolygonF corners = stage_->project(*layer, around.size(), size());
     if (corners.size() != 4) continue;
@@ -195,7 +222,7 @@ void WelcomeHero::paintEvent(QPaintEvent*) {
     if (!QTransform::quadToQuad(flat, corners, onto)) continue;
     painter.setTransform(onto);
     painter.setOpacity(layer->opacity);
-    painter.drawImage(QRectF(QPointF(), drawn), layer->picture.image);
+    painter.drawImage(layer->shownRect, layer->shown);
   }
 }
 

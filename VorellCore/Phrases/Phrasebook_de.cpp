@@ -1058,6 +1058,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Vorell %@ wird installiert …"},
     {"Software Update",
      "Softwareaktualisierung"},
+    {"More buttons: those the window is too narrow for",
+     "Weitere Knöpfe: die, für die das Fenster zu schmal ist"},
 });
 // clang-format on
 

@@ -1058,6 +1058,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Instalando Vorell %@…"},
     {"Software Update",
      "Actualización de software"},
+    {"More buttons: those the window is too narrow for",
+     "Más botones: los que no caben en la ventana"},
 });
 // clang-format on
 

@@ -1058,6 +1058,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Installation de Vorell %@…"},
     {"Software Update",
      "Mise à jour de logiciels"},
+    {"More buttons: those the window is too narrow for",
+     "Autres boutons : ceux pour lesquels la fenêtre est trop étroite"},
 });
 // clang-format on
 

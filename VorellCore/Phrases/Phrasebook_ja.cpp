@@ -1058,6 +1058,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Vorell %@ をインストール中…"},
     {"Software Update",
      "ソフトウェアアップデート"},
+    {"More buttons: those the window is too narrow for",
+     "その他のボタン：ウインドウが狭くて入らないもの"},
 });
 // clang-format on
 

@@ -1058,6 +1058,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Vorell %@ 설치 중…"},
     {"Software Update",
      "소프트웨어 업데이트"},
+    {"More buttons: those the window is too narrow for",
+     "더 많은 버튼: 창이 좁아 들어가지 않는 버튼"},
 });
 // clang-format on
 

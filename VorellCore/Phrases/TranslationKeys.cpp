@@ -532,6 +532,7 @@ constexpr auto keys = std::to_array<std::string_view>({
     "Install",
     "Installing Vorell %@…",
     "Software Update",
+    "More buttons: those the window is too narrow for",
 });
 // clang-format on
 

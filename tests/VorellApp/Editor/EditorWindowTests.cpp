@@ -112,8 +112,12 @@ TEST_F(EditorWindowTest, OpensACaptureWithItsMarksAndTheBarOfTenTools) {
               button);
   }
   EXPECT_EQ(editor->toolBar().toolButton(CanvasTool::eraser), nullptr);
-  EXPECT_GE(editor->window()->minimumWidth(), editor->toolBar().view()->minimumSizeHint().width());
   EXPECT_EQ(editor->window()->minimumHeight(), 400);
+  // At its narrowest the window still holds the whole bar, its end folded away.
+  editor->window()->resize(editor->window()->minimumWidth(), 500);
+  editor->relayout();
+  EXPECT_LE(editor->toolBar().view()->minimumSizeHint().width(), editor->window()->minimumWidth());
+  EXPECT_GT(editor->toolBar().foldedCount(), 0);
 }
 
 TEST_F(EditorWindowTest, AnArrowDrawnWithTheArrowToolIsKeptInTheSidecar) {

@@ -6,6 +6,7 @@
 #include "VorellApp/Keys/HotkeyCenter.h"
 #include "VorellCore/Commands/CommandFacts.h"
 #include "VorellCore/Commands/CommandLook.h"
+#include "VorellCore/Interface/Appearance.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
@@ -176,6 +177,31 @@ struct TrayFixture {
     controller.panel().clock = [this] { return now; };
   }
 };
+
+// The tray icon is drawn for the desktop's shade at the start and again when the desktop turns
+// dark or light while the program runs.
+TEST(StatusMenuControllerTest, TheIconFollowsTheDesktopTurningDarkAndLight) {
+  const DesktopAppearance before = desktopAppearance();
+  DesktopAppearance light = before;
+  light.dark = false;
+  setDesktopAppearance(light);
+  TrayFixture fixture;
+  const PanelShade atStart = fixture.controller.shownShade();
+
+  DesktopAppearance dark = light;
+  dark.dark = true;
+  setDesktopAppearance(dark);
+  fixture.controller.followAppearance();
+  const PanelShade afterDark = fixture.controller.shownShade();
+  setDesktopAppearance(light);
+  fixture.controller.followAppearance();
+  const PanelShade afterLight = fixture.controller.shownShade();
+  setDesktopAppearance(before);
+
+  EXPECT_EQ(atStart, PanelShade::light);
+  EXPECT_EQ(afterDark, PanelShade::dark);
+  EXPECT_EQ(afterLight, PanelShade::light);
+}
 
 TEST(StatusMenuControllerTest, AClickWithinAQuarterSecondOfACloseDoesNothing) {
   TrayFixture fixture;

@@ -252,4 +252,29 @@ TEST_F(WelcomeFilmViewTest, WritesReviewPictures) {
   }
 }
 
+// Played frame after frame, the film shows what drawing every shot afresh shows: a shot kept
+// while it stands still is drawn again as soon as anything in it changes, cut or whole, at either
+// density.
+TEST_F(WelcomeFilmViewTest, KeptShotsShowWhatDrawingAfreshShows) {
+  WelcomeFilmView afresh;
+  afresh.resize(viewSize);
+  afresh.setKeepsShots(false);
+  for (const double scale : {1.0, 2.0}) {
+    int worst = 0;
+    double worstAt = 0;
+    for (double time = 0; time < WelcomeFilm::duration; time += 0.15) {
+      const Frame frame = WelcomeFilm::frame(time);
+      const QImage kept = show(frame, scale);
+      afresh.showFrame(frame);
+      const QImage drawn = VorellTest::renderedWelcomeView(afresh, scale);
+      const int largest = VorellTest::differenceBetween(kept, drawn).largest;
+      if (largest > worst) {
+        worst = largest;
+        worstAt = time;
+      }
+    }
+    EXPECT_LE(worst, 1) << "at " << scale << "x, " << worstAt << " s into the film";
+  }
+}
+
 }  // namespace

@@ -2,9 +2,11 @@
 #include "VorellApp/Editor/ChangesElsewhere.h"
 #include "VorellApp/Editor/EditorCenter.h"
 #include "VorellApp/Editor/EditorReadoutStrip.h"
+#include "VorellApp/Editor/EditorToolBar.h"
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Editor/EditorZoom.h"
 #include "VorellApp/Editor/InlineTextView.h"
+#include "VorellApp/Editor/RecentCapturesStrip.h"
 #include "VorellApp/Editor/ZoomingScrollView.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassPiece.h"
@@ -34,6 +36,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 
@@ -565,6 +568,60 @@ TEST_F(EditorByHand, ATextMarkStaysWhereItWasTypedWhenTypingEnds) {
         << each.name << ": outline " << outlineOnCanvas.x() << "," << outlineOnCanvas.y() << " "
         << outlineOnCanvas.width() << "×" << outlineOnCanvas.height() << ", ink " << rectText(drawn).toStdString();
   }
+}
+
+}  // namespace byHand
+
+namespace byHand {
+
+// Whether every piece of the tool bar on show lies inside the window's content.
+bool barFitsIn(EditorWindowController& editor) {
+  QWidget* content = editor.window()->centralWidget();
+  const QRect inside = content->rect();
+  for (QWidget* piece : editor.toolBar().view()->findChildren<GlassPiece*>()) {
+    if (!piece->isVisibleTo(editor.window())) continue;
+    if (!inside.contains(QRect(piece->mapTo(content, QPoint(0, 0)), piece->size()))) return false;
+  }
+  return true;
+}
+
+// A window as narrow as a monitor of 960 pixels leaves room for the bar: the buttons at its end
+// fold into the menu of a button of their own, which still runs them; a wide window shows them all.
+TEST_F(EditorByHand, OnANarrowMonitorTheBarsEndFoldsIntoAMenuThatStillRunsIt) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X display";
+  EditorWindowController* editor = openShown();
+  ASSERT_TRUE(editor);
+  QWidget* window = editor->window();
+  EditorToolBar& bar = editor->toolBar();
+
+  EXPECT_LE(window->minimumWidth(), 940) << "the window cannot be made narrow enough for the monitor";
+  struct WidthCase {
+    int width;
+    bool folds;
+  };
+  for (const WidthCase each : {WidthCase{window->minimumWidth(), true}, WidthCase{940, true}, WidthCase{1500, false}}) {
+    window->resize(each.width, 700);
+    const bool sized = waitUntil([&] { return VorellTest::settle() && window->width() == each.width; });
+    EXPECT_TRUE(sized) << each.width << " asked, " << window->width() << " given";
+    EXPECT_TRUE(barFitsIn(*editor)) << "at " << each.width;
+    EXPECT_EQ(bar.foldedCount() > 0, each.folds) << "at " << each.width;
+    EXPECT_EQ(bar.moreButton()->glass()->isVisible(), each.folds) << "at " << each.width;
+  }
+
+  window->resize(940, 700);
+  ASSERT_TRUE(waitUntil([&] { return VorellTest::settle() && window->width() == 940 && bar.foldedCount() > 0; }));
+  // The strip's switch folds first; chosen from the menu it hides the recent captures.
+  ASSERT_FALSE(bar.moreButton()->isHidden());
+  const bool stripShown = !editor->strip()->isHistoryHidden();
+  click(user, middleOf(bar.moreButton()));
+  ASSERT_TRUE(waitUntil([&] { return bar.moreMenu() && bar.moreMenu()->isVisible(); }));
+  QMenu* menu = bar.moreMenu();
+  QAction* toggle = menu->findChild<QAction*>(QStringLiteral("vorell.editor.toggleHistory"));
+  ASSERT_TRUE(toggle);
+  EXPECT_EQ(menu->actions().size(), bar.foldedCount());
+  EXPECT_EQ(menu->actions().back(), toggle) << "the menu keeps the bar's order";
+  click(user, menu->mapToGlobal(menu->actionGeometry(toggle).center()));
+  EXPECT_TRUE(waitUntil([&] { return editor->strip()->isHistoryHidden() == stripShown; }));
 }
 
 }  // namespace byHand
