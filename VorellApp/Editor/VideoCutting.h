@@ -59,8 +59,8 @@ public:
   void toggleSound();
   // Each answers whether the edit changed.
   bool revert(bool makesNewEdit = false);
-  bool undo(bool makesNewEdit = true);
-  bool redo(bool makesNewEdit = true);
+  bool undo(bool makesNewEdit = false);
+  bool redo(bool makesNewEdit = false);
   bool restoreCut(bool makesNewEdit, std::ptrdiff_t index);
   void stepFrame(int frames);
 
