@@ -28,10 +28,10 @@ namespace Vorell {
 using Standing = HeldCapture::Standing;
 using VorellPlatform::FileStamp;
 using VorellPlatform::PublishedExport;
-using VorellPlatform::SessionWork::onMain;
-using VorellPlatform::SessionWork::onWorker;
 using VorellPlatform::VideoExportStaging;
 using VorellPlatform::VideoSession;
+using VorellPlatform::SessionWork::onMain;
+using VorellPlatform::SessionWork::onWorker;
 namespace fs = std::filesystem;
 
 // Why a save failed: a refused destination, a session no longer as held, or a text.
@@ -93,7 +93,8 @@ std::string savingText() {
 }
 
 std::string overOriginalText() {
-  return phrased("影片不能存在原始檔上；請換一個名稱", "The video cannot be saved over the original; choose another name");
+  return phrased("影片不能存在原始檔上；請換一個名稱",
+                 "The video cannot be saved over the original; choose another name");
 }
 
 // The folder with every link resolved, or the error number.
@@ -147,8 +148,7 @@ void VideoSaving::savePressed(std::optional<fs::path> destination, std::function
     if (const auto* path = std::get_if<fs::path>(&beside)) {
       destination = *path;
     } else {
-      tell(couldNotBeSaved(std::get<CaptureStore::Failure>(beside).description()),
-           EditorNotice::Kind::failure, 4);
+      tell(couldNotBeSaved(std::get<CaptureStore::Failure>(beside).description()), EditorNotice::Kind::failure, 4);
       return;
     }
   }
@@ -201,8 +201,7 @@ void VideoSaving::saveAs() {
   panel->setMimeTypeFilters({QStringLiteral("video/mp4")});
   panel->setDefaultSuffix(QStringLiteral("mp4"));
   panel->setDirectory(QString::fromStdString(video.parent_path().string()));
-  panel->selectFile(
-      QString::fromStdString(VideoSaveNames::suggestedName(video, session->currentEdit()) + ".mp4"));
+  panel->selectFile(QString::fromStdString(VideoSaveNames::suggestedName(video, session->currentEdit()) + ".mp4"));
   panel->setWindowTitle(QString::fromStdString(phrased("原始影片保持原樣", "The original video is left as it was")));
   std::weak_ptr<bool> alive = alive_;
   std::weak_ptr<VideoSession> shown = session;
@@ -284,9 +283,9 @@ void VideoSaving::run(std::shared_ptr<Work> work) {
       } else if (const auto refusal = refusalNow(*work, work->resolvedDestination)) {
         failure = Failure{*refusal, {}, {}};
       } else {
-        auto published = PublishedExport::publish(work->staging->folderDescriptor(), work->staging->movie(),
-                                                   work->staging->parentDescriptor(), work->resolvedDestination,
-                                                   work->destination);
+        auto published =
+            PublishedExport::publish(work->staging->folderDescriptor(), work->staging->movie(),
+                                     work->staging->parentDescriptor(), work->resolvedDestination, work->destination);
         if (auto* made = std::get_if<PublishedExport>(&published)) {
           work->published = *made;
           if (hooks_.observer) hooks_.observer({Moment::Kind::published, work->resolvedDestination});
@@ -294,8 +293,10 @@ void VideoSaving::run(std::shared_ptr<Work> work) {
           work->staging.reset();
         } else {
           const auto& why = std::get<PublishedExport::Failure>(published);
-          failure = Failure{{}, {}, std::holds_alternative<int>(why) ? errnoText(std::get<int>(why))
-                                                                     : PublishedExport::Changed{}.text()};
+          failure = Failure{
+              {},
+              {},
+              std::holds_alternative<int>(why) ? errnoText(std::get<int>(why)) : PublishedExport::Changed{}.text()};
         }
       }
       onMain([this, alive, work, failed, failure] {

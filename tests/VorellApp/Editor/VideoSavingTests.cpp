@@ -68,8 +68,7 @@ struct SavingBench {
   }
   // Waits for the outcome: the save is over once the workbench is no longer saving.
   bool settled() {
-    return VorellTest::eventually([&] { return !saving && !VideoExportStaging::Activity::shared().isBusy(); },
-                                  120000);
+    return VorellTest::eventually([&] { return !saving && !VideoExportStaging::Activity::shared().isBusy(); }, 120000);
   }
   std::string lastTold() const { return told.empty() ? std::string() : told.back(); }
 };
@@ -146,8 +145,11 @@ TEST(VideoSavingTest, AFailedSaveLeavesNothingAndKeepsTheCuts) {
       {"diskFull", std::string("The video could not be saved: ") + std::strerror(ENOSPC),
        [](SavingBench&, const fs::path& movie) { writeFile(movie, std::string(4096, 'x')); }, false},
       // The user cuts again while the copy is made.
-      {"editChangedMidSave", {},
-       [](SavingBench& bench, const fs::path&) { bench.capture.session->commit(VideoEdit{{{10, 12}, {20, 21}}, false}); },
+      {"editChangedMidSave",
+       {},
+       [](SavingBench& bench, const fs::path&) {
+         bench.capture.session->commit(VideoEdit{{{10, 12}, {20, 21}}, false});
+       },
        true},
       // The folder is swapped for a link to another while the movie is written.
       {"folderSwappedForALink", "Choose another name to avoid sharing or reusing another capture's edits",
