@@ -402,6 +402,16 @@ void EditorLoading::clearShownCapture() {
 void EditorLoading::layAsideCapture() {
   const auto url = window_.currentURL();
   const std::shared_ptr<EditorDocument>& document = window_.document();
+  if (url && window_.shown().videoURL() && !window_.window()->isVisible()) {
+    // A video's tracks and player wait for the window too; its session stays among the recent.
+    const auto& session = window_.videos().session();
+    if (session && session->hasUnkeptChanges()) return;
+    // What became of its cuts was told when the window closed.
+    window_.videos().putAway(false);
+    takeDownShownCapture();
+    laidAside_ = *url;
+    return;
+  }
   if (!url || !document || window_.window()->isVisible() || document->hasUnkeptChanges() ||
       document->isReviewingRecovery())
     return;

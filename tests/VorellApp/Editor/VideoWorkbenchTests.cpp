@@ -524,15 +524,26 @@ TEST(VideoWorkbenchPlaying, ATickWhileThePlayerShowsAnOlderEditPausesIt) {
 
 TEST(VideoWorkbenchFrames, ResizingTheTimelineRefitsTheFilmstripOnce) {
   Bench bench;
+  QWidget* strip = bench.workbench.strip();
+  strip->resize(700, 68);
+  strip->show();
+  QCoreApplication::processEvents();
   Count delivered(&bench.workbench, &VideoWorkbench::filmstripDelivered);
   ASSERT_TRUE(bench.showLoaded(clip(2, true)));
   ASSERT_TRUE(eventually([&] { return delivered.count() == 1; }, 30000));
   const auto asked = bench.workbench.filmstripAsked();
+  const int before = static_cast<int>(bench.workbench.timeline()->filmFrames().size());
 
-  for (int width : {800, 900, 1000}) bench.workbench.timeline()->resize(width, 68);
+  // Three sizes in a row, as a window's edge dragged: the strip is made again once they stop.
+  for (int width : {900, 1100, 1300}) {
+    strip->resize(width, 68);
+    QCoreApplication::processEvents();
+  }
   ASSERT_TRUE(eventually([&] { return delivered.count() == 2; }, 30000));
 
   EXPECT_EQ(bench.workbench.filmstripAsked(), asked + 1);
+  EXPECT_GT(static_cast<int>(bench.workbench.timeline()->filmFrames().size()), before);
   EXPECT_EQ(static_cast<int>(bench.workbench.timeline()->filmFrames().size()),
             bench.workbench.timeline()->filmstripFrameCount());
+  strip->hide();
 }
