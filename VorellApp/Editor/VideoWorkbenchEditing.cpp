@@ -60,9 +60,10 @@ void installVideoEditing(VideoWorkbench& workbench) {
       .session = session,
       .position = position,
       .setPosition = setPosition,
-      .selection = [bench] {
-        return bench && bench->timeline() ? bench->timeline()->selection() : std::optional<VideoEdit::Stretch>();
-      },
+      .selection =
+          [bench] {
+            return bench && bench->timeline() ? bench->timeline()->selection() : std::optional<VideoEdit::Stretch>();
+          },
       .setSelection =
           [bench](std::optional<VideoEdit::Stretch> stretch) {
             if (bench && bench->timeline()) {
@@ -135,7 +136,9 @@ void installVideoEditing(VideoWorkbench& workbench) {
   workbench.savePressed = [saving] { saving->savePressed(); };
   workbench.saveAs = [saving] { saving->saveAs(); };
   workbench.saveCopy = [saving](const VideoWorkbench::SessionPointer& shown, const std::filesystem::path& destination,
-                                std::function<void(bool)> done) { saving->saveCopy(shown, destination, std::move(done)); };
+                                std::function<void(bool)> done) {
+    saving->saveCopy(shown, destination, std::move(done));
+  };
   workbench.copyEditedFile = [saving](std::function<void(const std::filesystem::path&)> toClipboard) {
     saving->savePressed(std::nullopt, std::move(toClipboard));
   };

@@ -51,8 +51,7 @@ Verdict refusesEditing(const EditingRecord& record) {
   }
   if (record.sidecarShared) return {Refusal::sharedReadOnly};
   if (record.fromLaterVersion) return {Refusal::laterVersion};
-  if (!record.makesNewEdit && record.standing == Standing::temporarilyUnavailable &&
-      record.lastKnownSharing == false) {
+  if (!record.makesNewEdit && record.standing == Standing::temporarilyUnavailable && record.lastKnownSharing == false) {
     return {whileChecking(record)};
   }
   if (record.playerUpToDate) {
@@ -71,8 +70,9 @@ std::string cutNotice(double length) {
 
 std::string keepNotice(double length) {
   const auto n = oneDecimal(length);
-  return phrased("只留下選取的 " + n + " 秒。時間軸下方的小剪刀可以放回剪掉的部分",
-                 "Kept only the " + n + " s chosen. The little scissors under the timeline put back what was taken out");
+  return phrased(
+      "只留下選取的 " + n + " 秒。時間軸下方的小剪刀可以放回剪掉的部分",
+      "Kept only the " + n + " s chosen. The little scissors under the timeline put back what was taken out");
 }
 
 std::string cutPrompt(bool forKeeping) {

@@ -13,15 +13,20 @@ namespace VorellPlatform {
 namespace {
 
 std::optional<FileStamp> stampAt(int folder, const char* name) {
-  struct stat first {}, second {};
+  struct stat first {
+  }, second{};
   if (fstatat(folder, name, &first, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(first.st_mode)) return std::nullopt;
   if (fstatat(folder, name, &second, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
   if (first.st_dev != second.st_dev || first.st_ino != second.st_ino || first.st_size != second.st_size ||
       first.st_mtim.tv_sec != second.st_mtim.tv_sec || first.st_mtim.tv_nsec != second.st_mtim.tv_nsec) {
     return std::nullopt;
   }
-  return FileStamp{static_cast<std::int64_t>(first.st_dev), static_cast<std::uint64_t>(first.st_ino), first.st_size,
-                   first.st_mtim.tv_sec, first.st_mtim.tv_nsec, std::nullopt};
+  return FileStamp{static_cast<std::int64_t>(first.st_dev),
+                   static_cast<std::uint64_t>(first.st_ino),
+                   first.st_size,
+                   first.st_mtim.tv_sec,
+                   first.st_mtim.tv_nsec,
+                   std::nullopt};
 }
 
 }  // namespace

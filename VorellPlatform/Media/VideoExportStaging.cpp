@@ -66,7 +66,8 @@ bool isPrivateFile(int descriptor) {
 // Whether `name` in the folder `parent` is the open file `descriptor`, looked at without
 // following links.
 bool sameFile(int parent, const char* name, int descriptor) {
-  struct stat named {}, opened {};
+  struct stat named {
+  }, opened{};
   if (fstatat(parent, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || fstat(descriptor, &opened) != 0) return false;
   return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
@@ -111,7 +112,8 @@ std::optional<std::set<std::string>> listNames(int folder) {
 // A movie left in a staging folder: owned by us when asked, a regular file with one link, the
 // same when looked at twice.
 bool movieMayGo(int folder, bool requireOwner) {
-  struct stat first {}, second {};
+  struct stat first {
+  }, second{};
   if (fstatat(folder, VideoExportStaging::movieName, &first, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (fstatat(folder, VideoExportStaging::movieName, &second, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (!S_ISREG(first.st_mode) || first.st_nlink != 1 || (requireOwner && first.st_uid != geteuid())) return false;
@@ -241,7 +243,8 @@ std::variant<std::unique_ptr<VideoExportStaging>, int> VideoExportStaging::make(
 
   lease->name = namePrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
   if (mkdirat(lease->parent.get(), lease->name.c_str(), 0700) != 0) return errno;
-  lease->directory.reset(openat(lease->parent.get(), lease->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  lease->directory.reset(
+      openat(lease->parent.get(), lease->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!lease->directory.isOpen()) return errno;
   const int folder = lease->directory.get();
   bool steps = fchmod(folder, 0700) == 0;
