@@ -1,12 +1,17 @@
+#include "VorellApp/Editor/VideoSaving.h"
 #include "VorellCore/Capture/PixelSize.h"
+#include "VorellCore/Document/HeldCaptureFiles.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Recording/MovieSink.h"
 #include "VorellPlatform/Media/Composition.h"
 #include "VorellPlatform/Media/FrameGenerator.h"
 #include "VorellPlatform/Media/MediaAsset.h"
 #include "VorellPlatform/Media/MovieExport.h"
 #include "VorellPlatform/Media/MovieProbe.h"
+#include "VorellPlatform/Media/VideoSession.h"
 #include "VorellPlatform/Recording/MovieWriter.h"
 #include "tests/Support/BenchmarkGoal.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/MovieBench.h"
 #include "tests/Support/MovieSamples.h"
 #include "tests/Support/TemporaryFolder.h"
@@ -32,6 +37,7 @@ using VorellPlatform::MediaAsset;
 using VorellPlatform::MovieExport;
 using VorellPlatform::MovieProbe;
 using VorellPlatform::MovieWriter;
+using VorellPlatform::VideoSession;
 using VorellTest::missGoal;
 namespace fs = std::filesystem;
 
@@ -290,6 +296,107 @@ void BM_VideoExportCuts(benchmark::State& state) {
   if (ownProcessor > theirProcessor) missGoal(state, "the export used more processor time than ffmpeg" + figures);
 }
 
+// Quick Save Edit of the ten-minute recording with three cuts, from the press to the notice that
+// names the new file: at least three times as fast as the video plays, no more processor time
+// than ffmpeg making the same cut in the same run, and everything around the export (the checks,
+// the staging folder, publishing and the checks after it) under 1 % of the whole.
+void BM_QuickSaveEdit(benchmark::State& state) {
+  if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) {
+    state.SkipWithError("ffmpeg is not installed");
+    return;
+  }
+  const Recording& source = recording();
+  if (!source.problem.empty()) {
+    state.SkipWithError(source.problem.c_str());
+    return;
+  }
+  setAppInterfaceLanguage(InterfaceLanguage::english);
+  VorellTest::TemporaryFolder captures;
+  const auto base = fs::canonical(captures.path());
+  const auto media = base / "2025-01-02 10.11.12.mp4";
+  fs::copy_file(source.path, media);
+  auto opened = VideoSession::open(HeldCaptureFiles(media));
+  if (!std::holds_alternative<std::shared_ptr<VideoSession>>(opened)) {
+    state.SkipWithError("the recording does not open");
+    return;
+  }
+  const auto session = std::get<std::shared_ptr<VideoSession>>(opened);
+  bool ready = false;
+  session->loadTracks([&](auto) { session->proveIfNeeded([&](auto) { ready = true; }); });
+  if (!VorellTest::eventually([&] { return ready; }, 600'000) || !session->isProven()) {
+    state.SkipWithError("the recording was not loaded and proven");
+    return;
+  }
+  const auto composition = compositionOf(media, threeCuts);
+  state.SetLabel(std::string("1080p30, 10 min, three cuts, ") + MovieExport::defaultPreset);
+  double ownWall = 0, ownProcessor = 0, exportWall = 0, theirWall = 0, theirProcessor = 0;
+  for (auto _ : state) {
+    session->commit(threeCuts);
+    if (session->currentEdit() != threeCuts) {
+      missGoal(state, "the cuts were not kept");
+      return;
+    }
+    bool saving = false;
+    std::string told;
+    std::optional<fs::path> saved;
+    Clock::time_point exportStarted, exportEnded;
+    VideoSaving::Hooks hooks;
+    hooks.exporter = [&](VideoSession& shown, const fs::path& movie, auto done) {
+      exportStarted = Clock::now();
+      shown.exportTo(movie, [&, done](std::optional<VideoSession::Error> error) {
+        exportEnded = Clock::now();
+        done(error ? std::optional<std::string>(VideoSession::errorText(*error)) : std::nullopt);
+      });
+    };
+    VideoSaving saver({.session = [&] { return session; },
+                       .isSaving = [&] { return saving; },
+                       .setSaving = [&](bool now) { saving = now; },
+                       .onSaved = [&](const fs::path& url) { saved = url; },
+                       .tell = [&](const EditorNotice& notice) { told = notice.text; }},
+                      hooks);
+    const auto started = Clock::now();
+    const double processorBefore = VorellTest::processSeconds();
+    saver.savePressed();
+    const bool ended = VorellTest::eventually([&] { return !saving; }, 3'600'000);
+    ownProcessor += VorellTest::processSeconds() - processorBefore;
+    const double wall = secondsSince(started);
+    ownWall += wall;
+    exportWall += std::chrono::duration<double>(exportEnded - exportStarted).count();
+    if (!ended || !saved || told != "Saved as a new video: 2025-01-02 10.11.12 edited.mp4") {
+      missGoal(state, "the save did not end with its notice: " + told);
+      return;
+    }
+    if (const auto problem = checkCut(*saved, composition->spans, true); !problem.empty()) {
+      missGoal(state, problem);
+      return;
+    }
+    const auto theirs = base / "ffmpeg.mp4";
+    const auto run = runFfmpeg(ffmpegCut(media, composition->spans, theirs));
+    if (!run.succeeded || !checkCut(theirs, composition->spans, false).empty()) {
+      state.SkipWithError("ffmpeg did not make the cut");
+      return;
+    }
+    theirWall += run.wallSeconds;
+    theirProcessor += run.processorSeconds;
+    fs::remove(theirs);
+    fs::remove(*saved);
+  }
+  const double played = composition->durationSeconds() * static_cast<double>(state.iterations());
+  const double around = (ownWall - exportWall) / ownWall;
+  state.counters["own_wall_s"] = ownWall;
+  state.counters["own_cpu_s"] = ownProcessor;
+  state.counters["ffmpeg_wall_s"] = theirWall;
+  state.counters["ffmpeg_cpu_s"] = theirProcessor;
+  state.counters["times_real_time"] = played / ownWall;
+  state.counters["own_to_ffmpeg_cpu"] = ownProcessor / theirProcessor;
+  state.counters["around_export_percent"] = around * 100;
+  const std::string figures = " (save " + text(ownWall) + " s, " + text(ownProcessor) +
+                              " s of processor time; ffmpeg " + text(theirWall) + " s, " + text(theirProcessor) + " s)";
+  if (played / ownWall < 3) missGoal(state, "the save ran at " + text(played / ownWall) + " times real time" + figures);
+  if (ownProcessor > theirProcessor) missGoal(state, "the save used more processor time than ffmpeg" + figures);
+  if (around >= 0.01) missGoal(state, "staging and publishing took " + text(around * 100) + " % of the save");
+}
+
 // The encoder's presets on a minute of the recording with a cut: processor time per second of
 // video, the file's size and profile. The export's preset is the cheapest that keeps High profile.
 void BM_VideoExportPresets(benchmark::State& state) {
@@ -405,5 +512,6 @@ void BM_ExactFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_VideoExportCuts)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_QuickSaveEdit)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_VideoExportPresets)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ExactFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -3,6 +3,7 @@
 #include "VorellApp/Editor/CanvasView.h"
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Editor/EditorZoom.h"
+#include "VorellApp/Editor/VideoWorkbench.h"
 
 #include <QAction>
 #include <QMenu>
@@ -17,12 +18,20 @@ EditorCommands::~EditorCommands() = default;
 // --- History, strip and zoom ------------------------------------------------------------------------
 
 void EditorCommands::undo() {
+  if (window_.videos().session()) {
+    if (window_.videos().undo) window_.videos().undo();
+    return;
+  }
   if (!window_.document()) return;
   if (window_.canvas()) window_.canvas()->model().commitTextEditing();
   window_.document()->undo();
 }
 
 void EditorCommands::redo() {
+  if (window_.videos().session()) {
+    if (window_.videos().redo) window_.videos().redo();
+    return;
+  }
   if (!window_.document()) return;
   if (window_.canvas()) window_.canvas()->model().commitTextEditing();
   window_.document()->redo();

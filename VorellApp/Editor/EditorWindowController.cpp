@@ -5,7 +5,9 @@
 #include "VorellApp/Editor/HeldVideo.h"
 #include "VorellApp/Editor/RoomFade.h"
 #include "VorellApp/Editor/VideoStage.h"
+#include "VorellApp/Editor/HeldVideoSession.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
+#include "VorellApp/Editor/VideoWorkbenchEditing.h"
 #include "VorellApp/Editor/ZoomingScrollView.h"
 #include "VorellApp/Interface/GlassFill.h"
 #include "VorellApp/Interface/GlassPiece.h"
@@ -84,6 +86,12 @@ EditorLeaving::Host leavingHost(EditorWindowController* controller) {
   host.startAvailabilityRetry = [self] {
     if (self) self->changesElsewhere().scheduleAvailabilityRetry();
   };
+  host.saveVideoCopy = [self](const std::shared_ptr<HeldVideo>& video, const std::filesystem::path& destination,
+                              std::function<void(bool)> done) {
+    const auto* held = dynamic_cast<const HeldVideoSession*>(video.get());
+    if (!self || !held || !self->videos().saveCopy) return done(false);
+    self->videos().saveCopy(held->session(), destination, std::move(done));
+  };
   host.savePictureCopy = [self](const std::filesystem::path& destination) {
     return self && self->handOuts().saveCopy(self->document(), destination);
   };
@@ -144,6 +152,7 @@ EditorWindowController::EditorWindowController(
     const std::vector<std::shared_ptr<VorellPlatform::VideoSession>>& recentVideos)
     : settings_(settings), store_(store) {
   videos_ = std::make_unique<VideoWorkbench>(&settings_);
+  installVideoEditing(*videos_);
   videos_->addRecentSessions(recentVideos);
   shown_ = std::make_unique<EditorShownCapture>();
   shown_->setVideos(videos_.get());

@@ -231,6 +231,8 @@ public:
   std::function<void(std::function<void(const std::filesystem::path&)>)> copyEditedFile;
   // Puts the cut at that index back; true when it was.
   std::function<bool(int)> restoreCut;
+  // Saves that session's current edit as a new file for the quit review; one answer, true once written.
+  std::function<void(const SessionPointer&, const std::filesystem::path&, std::function<void(bool)>)> saveCopy;
   void restoreFromTimeline(int index);
 
 signals:

@@ -17,6 +17,7 @@
 #include "VorellApp/Shell/MainMenu.h"
 #include "VorellApp/Settings/SettingsWindowController.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
+#include "VorellPlatform/Media/VideoExportStaging.h"
 
 #include <QFileDialog>
 #include <QMainWindow>
@@ -178,6 +179,11 @@ void AppParts::connectQuitting(EditorCenter& center) {
   };
   QuitParts& parts = delegate_.quitParts();
   EditorCenter* editors = &center;
+  // Videos are saved from the editor: its exports are what a quit waits for.
+  using Activity = VorellPlatform::VideoExportStaging::Activity;
+  parts.videoExportsActive = [] { return Activity::shared().active(); };
+  parts.whenExportsIdle = [](QuitParts::Done done) { Activity::shared().whenIdle(std::move(done)); };
+  parts.dropExportWaits = [] { Activity::shared().forgetWaiters(); };
   parts.editorHoldsQuit = [editors] { return !editors->isReadyToQuit(); };
   parts.editorHoldsUnreviewedWork = [editors] { return editors->holdsUnreviewedWork(); };
   parts.editorExists = [editors] { return editors->editor() != nullptr; };
