@@ -56,6 +56,9 @@ TEST_F(OpaqueScreenDrawOnScreenTest, WhileDrawingTheSheetShowsTheStillOfTheAreaU
   EXPECT_EQ(screenColorAt(marked), underTheSheet) << "the empty sheet shows nothing";
 
   draw.setDrawingActive(true, nullptr, QGuiApplication::primaryScreen());
+  // Read before this program has served an event, so before it has painted the sheet: the video
+  // holds whatever the screen shows meanwhile.
+  EXPECT_EQ(screenColorAt(marked), underTheSheet) << "the sheet shown whole starts from the still";
   ASSERT_TRUE(VorellTest::settle());
   ASSERT_FALSE(draw.still().isNull());
   EXPECT_EQ(draw.still().pixelColor(area.width() / 2, area.height() / 2), underTheSheet) << "the still is of the area";
