@@ -1,9 +1,11 @@
+#include "VorellApp/Editor/CanvasView.h"
 #include "VorellApp/Recording/ScreenDraw.h"
 #include "VorellCore/Defaults/Defaults.h"
 #include "VorellCore/Document/EditorDocument.h"
 #include "VorellCore/Marks/Annotation.h"
 #include "VorellCore/Settings/SettingsStore.h"
 #include "tests/Support/TemporaryFolder.h"
+#include "tests/Support/X11TestUser.h"
 #include "tests/VorellAppDisplay/DisplayTestSupport.h"
 
 #include <QGuiApplication>
@@ -77,6 +79,23 @@ TEST_F(OpaqueScreenDrawOnScreenTest, WhileDrawingTheSheetShowsTheStillOfTheAreaU
   draw.clearPressed();
   EXPECT_TRUE(VorellTest::waitUntil([&] { return screenColorAt(marked) == underTheSheet; }, 20000))
       << "a cleared mark leaves " << screenColorAt(marked).name().toStdString();
+
+  // While a mark is drawn by hand the still stays around it.
+  VorellTest::X11TestClient user;
+  namespace Pointer = VorellTest::X11TestPointer;
+  const QPoint start = area.topLeft() + QPoint(40, 60);
+  Pointer::moveTo(user, start.x(), start.y());
+  Pointer::press(user);
+  for (int step = 1; step <= 8; ++step) Pointer::moveTo(user, start.x() + step * 20, start.y());
+  const QPoint onStroke = start + QPoint(80, 0);
+  const bool strokeShows = VorellTest::waitUntil(
+      [&] { return draw.canvas()->model().draft() && screenColorAt(onStroke) != underTheSheet; }, 20000);
+  const QColor beside = screenColorAt(onStroke + QPoint(0, 20));
+  const QColor away = screenColorAt(marked);
+  Pointer::release(user);
+  ASSERT_TRUE(strokeShows) << "the mark being drawn shows";
+  EXPECT_EQ(beside, underTheSheet) << "beside the mark being drawn: " << beside.name().toStdString();
+  EXPECT_EQ(away, underTheSheet) << "away from the mark being drawn: " << away.name().toStdString();
 }
 
 }  // namespace
