@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QProcess>
 #include <QSessionManager>
 #include <QStandardPaths>
 #include <QTimer>
@@ -134,5 +135,13 @@ int main(int argc, char** argv) {
   QTimer::singleShot(0, &delegate, [&delegate] { delegate.finishLaunching(); });
   application.exec();
   removeRehearsalSettings(arguments, *Vorell::Defaults::standard());
+  if (const auto& program = delegate.relaunchAfterQuit()) {
+    // The new copy waits for the lock, so it is given up before the copy is started.
+    listener.reset();
+    instanceLock.reset();
+    if (!QProcess::startDetached(QString::fromStdString(program->string()), {})) {
+      logError("update: the updated Vorell could not be started");
+    }
+  }
   return 0;
 }

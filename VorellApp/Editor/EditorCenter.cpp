@@ -1,7 +1,7 @@
 #include "VorellApp/Editor/EditorCenter.h"
 
-#include "VorellApp/Editor/EditorVideos.h"
 #include "VorellApp/Editor/EditorWindowController.h"
+#include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Interface/Screens.h"
 #include "VorellApp/OwnWindows/ActivationPolicy.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
@@ -18,8 +18,7 @@
 
 namespace Vorell {
 
-EditorCenter::EditorCenter(CaptureStore& store, SettingsStore& settings, std::shared_ptr<EditorVideos> videos)
-    : store_(store), settings_(settings), videos_(videos ? std::move(videos) : EditorVideos::none()) {}
+EditorCenter::EditorCenter(CaptureStore& store, SettingsStore& settings) : store_(store), settings_(settings) {}
 
 EditorCenter::~EditorCenter() {
   *alive_ = false;
@@ -99,8 +98,7 @@ void EditorCenter::openTransferred(const std::filesystem::path& url, std::shared
     return;
   }
   std::optional<EditorWindowController::LoadFailure> failure;
-  auto window =
-      std::make_unique<EditorWindowController>(wanted, store_, settings_, std::move(document), failure, videos_);
+  auto window = std::make_unique<EditorWindowController>(wanted, store_, settings_, std::move(document), failure);
   if (failure) {
     window->loading().reportOpenFailure(*failure, wanted);
     if (done) done(false);
@@ -135,13 +133,16 @@ void EditorCenter::rebuildEditor(EditorWindowController& old) {
   const QSize size = old.window()->size();
   // The document on show goes over as it is, with whatever it holds that is not kept yet.
   std::optional<EditorWindowController::LoadFailure> failure;
-  auto rebuilt = std::make_unique<EditorWindowController>(*url, store_, settings_, old.document(), failure, videos_);
+  // The videos it holds go over too, unkept cuts and all.
+  std::vector<std::shared_ptr<VorellPlatform::VideoSession>> videos = old.videos().recent();
+  auto rebuilt = std::make_unique<EditorWindowController>(*url, store_, settings_, old.document(), failure, videos);
   if (failure) {
     // A window that shows nothing keeps quiet about a capture the user never asked for.
     if (!laidAside) old.loading().reportOpenFailure(*failure, *url);
     return;
   }
   old.onClose = nullptr;
+  old.videos().closeAll();
   old.loading().clearShownCapture();
   old.window()->close();
   attach(*rebuilt);
@@ -189,8 +190,7 @@ void EditorCenter::prepareEditor() {
   const auto* items = std::get_if<std::vector<CaptureItem>>(&listed);
   if (items == nullptr || items->empty()) return;
   std::optional<EditorWindowController::LoadFailure> failure;
-  auto window =
-      std::make_unique<EditorWindowController>(items->front().url, store_, settings_, nullptr, failure, videos_);
+  auto window = std::make_unique<EditorWindowController>(items->front().url, store_, settings_, nullptr, failure);
   if (failure) return;
   attach(*window);
   editor_ = std::move(window);

@@ -16,7 +16,6 @@
 namespace Vorell {
 
 class CaptureStore;
-class EditorVideos;
 class EditorWindowController;
 class SettingsStore;
 
@@ -25,7 +24,7 @@ class SettingsStore;
 // and refuses every opening while a quit is under way. Main thread only.
 class EditorCenter {
 public:
-  EditorCenter(CaptureStore& store, SettingsStore& settings, std::shared_ptr<EditorVideos> videos = nullptr);
+  EditorCenter(CaptureStore& store, SettingsStore& settings);
   ~EditorCenter();
   EditorCenter(const EditorCenter&) = delete;
   EditorCenter& operator=(const EditorCenter&) = delete;
@@ -110,7 +109,6 @@ private:
 
   CaptureStore& store_;
   SettingsStore& settings_;
-  std::shared_ptr<EditorVideos> videos_;
   std::unique_ptr<EditorWindowController> editor_;
   std::unique_ptr<EditorWindowController> markupQuitEditor_;
   std::optional<QUuid> markupQuitGeneration_;

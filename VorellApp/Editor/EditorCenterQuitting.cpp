@@ -148,8 +148,7 @@ void EditorCenter::openMarkupQuitReview(std::shared_ptr<EditorDocument> document
     return;
   }
   std::optional<EditorWindowController::LoadFailure> failure;
-  auto window =
-      std::make_unique<EditorWindowController>(document->currentURL(), store_, settings_, document, failure, videos_);
+  auto window = std::make_unique<EditorWindowController>(document->currentURL(), store_, settings_, document, failure);
   if (failure) {
     answered(false);
     return;

@@ -1,8 +1,8 @@
 #include "VorellApp/Editor/EditorHandOuts.h"
 
-#include "VorellApp/Editor/EditorVideos.h"
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Editor/PictureClipboard.h"
+#include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Interface/FinderReveal.h"
 #include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/SystemBeep.h"
@@ -37,8 +37,7 @@ void tellNotDone() {
 
 }  // namespace
 
-EditorHandOuts::EditorHandOuts(EditorWindowController& window, std::shared_ptr<EditorVideos> videos)
-    : window_(window), videos_(std::move(videos)) {}
+EditorHandOuts::EditorHandOuts(EditorWindowController& window) : window_(window) {}
 
 EditorHandOuts::~EditorHandOuts() = default;
 
@@ -124,15 +123,14 @@ void EditorHandOuts::chooseExport() {
 }
 
 void EditorHandOuts::revealCapture() {
-  const std::shared_ptr<EditorDocument>& document = window_.document();
-  if (!document || document->blankSize()) return;
-  revealCapturesInFinder(QUrl::fromLocalFile(QFile::decodeName(document->currentURL().c_str())), window_.window());
+  const auto location = window_.shown().location();
+  if (!location) return;
+  revealCapturesInFinder(QUrl::fromLocalFile(QFile::decodeName(location->c_str())), window_.window());
 }
 
 void EditorHandOuts::copyVideoFile() {
-  if (!videos_) return;
   QPointer<EditorHandOuts> self(this);
-  videos_->copyVideoFile([self](const std::filesystem::path& file) {
+  window_.videos().copyVideoFile([self](const std::filesystem::path& file) {
     if (self) self->copyVideoFileToPasteboard(file);
   });
 }
@@ -147,6 +145,10 @@ void EditorHandOuts::copyVideoFileToPasteboard(const std::filesystem::path& file
 
 void EditorHandOuts::readText() {
   if (isReadingText_) return;
+  if (window_.shown().videoURL()) {
+    readFrameText();
+    return;
+  }
   if (!settleBeforeHandout() || !window_.document()) return;
   isReadingText_ = true;
   window_.refreshToolBar();
@@ -164,6 +166,53 @@ void EditorHandOuts::readText() {
     self->window_.refreshToolBar();
   };
   textReading.readPicture(window_.document(), std::move(hooks));
+}
+
+void EditorHandOuts::readFrameText() {
+  QPointer<EditorHandOuts> self(this);
+  const auto session = window_.videos().session();
+  auto standingError = [self](const EditorError& error) {
+    return self && self->window_.changesElsewhere().handleStandingError(error);
+  };
+  auto refuse = [standingError](const EditorError& error) {
+    if (!standingError(error)) {
+      showNotice(
+          QString::fromStdString(phrase("文字辨識失敗：" + failureText(error),
+                                        "Text recognition failed: " + failureText(error), currentInterfaceLanguage())),
+          NoticeKind::failure, MessagePlace::bottom(), 4);
+    }
+  };
+  if (!session) return refuse(EditorError::changedElsewhere());
+  if (auto error = session->ensureAsHeld()) return refuse(*error);
+  const VideoEdit edit = session->currentEdit();
+  const auto state = session->currentSourceState();
+  if (!state) return refuse(EditorError::changedElsewhere());
+
+  isReadingText_ = true;
+  window_.refreshToolBar();
+  showWorkingNotice(QString::fromStdString(phrase("正在讀取文字…", "Reading the text…", currentInterfaceLanguage())));
+  EditorTextReading::FrameHooks hooks;
+  hooks.frame = [self](std::function<void(EditorTextReading::FrameHooks::Frame)> done) {
+    if (!self) return done(EditorError::changedElsewhere());
+    self->window_.videos().frameForReading([done](VideoWorkbench::ReadingFrame frame) {
+      if (auto* picture = std::get_if<std::optional<QImage>>(&frame)) return done(*picture);
+      if (auto* error = std::get_if<EditorError>(&frame)) return done(*error);
+      done(std::get<MediaFailure>(frame).text());
+    });
+  };
+  std::weak_ptr<VorellPlatform::VideoSession> read = session;
+  hooks.unchanged = [self, read, edit, state]() -> std::optional<EditorError> {
+    const auto shown = read.lock();
+    if (!self || !shown || self->window_.videos().session() != shown) return EditorError::changedElsewhere();
+    return shown->requireUnchanged(edit, state);
+  };
+  hooks.standingError = standingError;
+  hooks.ended = [self] {
+    if (!self) return;
+    self->isReadingText_ = false;
+    self->window_.refreshToolBar();
+  };
+  textReading.readFrame(std::move(hooks));
 }
 
 }  // namespace Vorell

@@ -12,7 +12,6 @@
 
 namespace Vorell {
 
-class EditorVideos;
 class EditorWindowController;
 
 // What the editor window hands out of the capture on show: the picture copied with its marks,
@@ -22,7 +21,7 @@ class EditorWindowController;
 // Main thread only.
 class EditorHandOuts : public QObject {
 public:
-  EditorHandOuts(EditorWindowController& window, std::shared_ptr<EditorVideos> videos);
+  explicit EditorHandOuts(EditorWindowController& window);
   ~EditorHandOuts() override;
 
   // Whether the picture on show may be handed out now: the text being typed is committed first,
@@ -53,8 +52,10 @@ public:
   EditorTextReading textReading = EditorTextReading::standard();
 
 private:
+  // Reads the text of the video's frame at the playhead.
+  void readFrameText();
+
   EditorWindowController& window_;
-  std::shared_ptr<EditorVideos> videos_;
   bool preparingPictureHandout_ = false;
   bool isReadingText_ = false;
 };

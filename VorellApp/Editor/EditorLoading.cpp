@@ -1,12 +1,12 @@
 #include "VorellApp/Editor/EditorLoading.h"
 
 #include "VorellApp/Editor/CanvasView.h"
-#include "VorellApp/Editor/EditorVideos.h"
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Editor/EditorZoom.h"
+#include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Editor/ZoomingScrollView.h"
-#include "VorellApp/Interface/NoticeKind.h"
 #include "VorellApp/Interface/NoticeCenter.h"
+#include "VorellApp/Interface/NoticeKind.h"
 #include "VorellApp/Library/CaptureGridView.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
@@ -29,8 +29,7 @@ std::string errorText(const EditorError& error) {
 
 }  // namespace
 
-EditorLoading::EditorLoading(EditorWindowController& window, std::shared_ptr<EditorVideos> videos)
-    : window_(window), videos_(std::move(videos)) {}
+EditorLoading::EditorLoading(EditorWindowController& window) : window_(window) {}
 
 EditorLoading::~EditorLoading() = default;
 
@@ -87,6 +86,21 @@ void EditorLoading::wayIn(const std::filesystem::path& url, std::shared_ptr<Edit
   }
 
   QPointer<EditorLoading> self(this);
+  // A video the workbench still holds is shown again with its unkept cuts, not opened anew.
+  if (!document && mayRecover) {
+    for (const auto& held : window_.videos().heldSessions()) {
+      const auto place = held->captureFiles().currentURL().value_or(held->captureFiles().opened());
+      if (!Vorell::isSameCapture(wanted, held->url(), held->openedIdentity(), place)) continue;
+      auto departure = std::make_shared<EditorDeparture>(
+          [self, held, wanted, report] {
+            if (self) self->openHeldVideo(held, wanted, report);
+          },
+          [report] { report(false); });
+      departure->reviewingVideo = window_.heldVideo(held);
+      window_.leaving().setDeparture(std::move(departure));
+      return;
+    }
+  }
   auto departure = std::make_shared<EditorDeparture>(
       [self, wanted, document, report] {
         if (!self) return;
@@ -114,7 +128,7 @@ bool EditorLoading::isSameCapture(const std::filesystem::path& wanted) const {
 
 std::optional<EditorLoading::LoadFailure> EditorLoading::load(const std::filesystem::path& url,
                                                               std::shared_ptr<EditorDocument> handedIn,
-                                                              bool /*checksSharing*/, bool mayRecover) {
+                                                              bool checksSharing, bool mayRecover) {
   EditorShownCapture& shown = window_.shown();
   shown.commitTextEditing();
   const std::filesystem::path wanted = url.lexically_normal();
@@ -128,6 +142,43 @@ std::optional<EditorLoading::LoadFailure> EditorLoading::load(const std::filesys
   double afterSeconds = 5;
   const std::shared_ptr<EditorDocument> document = shown.document();
   const bool discarding = window_.leaving().isDiscarding();
+  VideoWorkbench& videos = window_.videos();
+  const std::shared_ptr<VorellPlatform::VideoSession> sessionOnShow = shown.videoURL() ? videos.session() : nullptr;
+  std::shared_ptr<VorellPlatform::VideoSession> sessionToShow;
+
+  if (same && !handedIn && !discarding && sessionOnShow) {
+    const auto inspection = sessionOnShow->inspect();
+    switch (inspection.standing) {
+      case HeldCapture::Standing::asHeld:
+        videos.applyInspection(inspection);
+        videos.startProvingIfNeeded();
+        window_.refreshToolBar();
+        return std::nullopt;
+      case HeldCapture::Standing::temporarilyUnavailable:
+        window_.changesElsewhere().noteStanding(HeldCapture::Standing::temporarilyUnavailable, wanted, {}, false);
+        return std::nullopt;
+      case HeldCapture::Standing::changedElsewhere:
+      case HeldCapture::Standing::inConflict:
+        break;
+    }
+    if (inspection.hasUnkeptChanges) {
+      // Both copies' cuts are brought together only through the leave prompt's review.
+      notice(errorText(EditorError::inConflict()), NoticeKind::failure, 6);
+      return std::nullopt;
+    }
+    if (!sessionOnShow->inspectionIsCurrent(inspection)) return LoadFailure(EditorError::unkeptChanges());
+    auto files = sessionOnShow->captureFiles().filesToOpen(inspection.files);
+    if (auto* error = std::get_if<EditorError>(&files)) return LoadFailure(*error);
+    auto opened = VorellPlatform::VideoSession::open(std::get<HeldCaptureFiles>(files));
+    if (auto* error = std::get_if<EditorError>(&opened)) return LoadFailure(*error);
+    sessionToShow = std::get<std::shared_ptr<VorellPlatform::VideoSession>>(opened);
+    after = errorText(EditorError::changedElsewhere());
+  }
+  if (!same && !discarding && sessionOnShow && shown.videoURL()->lexically_normal() == wanted &&
+      sessionOnShow->hasUnkeptChanges()) {
+    notice(errorText(EditorError::inConflict()), NoticeKind::failure, 6);
+    return std::nullopt;
+  }
 
   if (same && !handedIn && !discarding && document) {
     EditorDocument::Inspection inspection = document->inspect();
@@ -180,8 +231,21 @@ std::optional<EditorLoading::LoadFailure> EditorLoading::load(const std::filesys
   if (same) onShow = document;
 
   if (CaptureStore::kindOf(wanted) == CaptureItem::Kind::video) {
+    if (auto failure = showVideo(wanted, sessionToShow, checksSharing)) {
+      isOpeningAgain_ = false;
+      return failure;
+    }
+    if (sessionToShow && sessionOnShow && videos.session() == sessionToShow) {
+      if (auto refusal = videos.adoptReopened(sessionOnShow, sessionToShow)) {
+        isOpeningAgain_ = false;
+        return LoadFailure(*refusal);
+      }
+    }
+    window->setWindowTitle(QString::fromStdString(wanted.filename().string()));
+    window_.strip()->history()->setMarkedURL(wanted);
+    if (after) notice(*after, afterKind, afterSeconds);
     isOpeningAgain_ = false;
-    if (auto reason = videos_->show(wanted)) return LoadFailure(*reason);
+    log("editor: " + wanted.filename().string() + " on show as a video");
     return std::nullopt;
   }
   if (auto failure = showPicture(wanted, toShow ? nullptr : onShow, toShow)) {
@@ -245,11 +309,7 @@ std::optional<EditorLoading::LoadFailure> EditorLoading::showPicture(const std::
         NoticeKind::warning, 7);
   }
 
-  EditorToolBar& toolBar = window_.toolBar();
-  for (QWidget* control : toolBar.pictureControls()) control->setVisible(true);
-  toolBar.showToolControls(toolBar.toolControls());
-  scrollView->setVisible(true);
-  window_.refreshToolBar();
+  window_.showVideoControls(false);
   if (document->captureFiles() && document->captureFiles()->sharingUncertain()) {
     window_.changesElsewhere().scheduleAvailabilityRetry();
   }
@@ -257,9 +317,41 @@ std::optional<EditorLoading::LoadFailure> EditorLoading::showPicture(const std::
   return std::nullopt;
 }
 
+std::optional<EditorLoading::LoadFailure> EditorLoading::showVideo(
+    const std::filesystem::path& url, std::shared_ptr<VorellPlatform::VideoSession> session, bool checksSharing) {
+  VideoWorkbench& videos = window_.videos();
+  if (!session) {
+    auto found = videos.sessionFor(url);
+    if (auto* error = std::get_if<EditorError>(&found)) return LoadFailure(*error);
+    session = std::get<std::shared_ptr<VorellPlatform::VideoSession>>(found);
+  }
+  takeDownShownCapture();
+  laidAside_.reset();
+  window_.shown().showVideo(url);
+  videos.setLocked(false);
+  videos.show(session, checksSharing);
+  window_.showVideoControls(true);
+  if (window_.window()->isVisible()) videos.timeline()->setFocus(Qt::OtherFocusReason);
+  return std::nullopt;
+}
+
+void EditorLoading::openHeldVideo(const std::shared_ptr<VorellPlatform::VideoSession>& session,
+                                  const std::filesystem::path& url, std::function<void(bool)> report) {
+  auto failure = showVideo(url, session, true);
+  if (failure) {
+    reportOpenFailure(*failure, url);
+    report(false);
+    return;
+  }
+  window_.window()->setWindowTitle(QString::fromStdString(url.filename().string()));
+  window_.strip()->history()->setMarkedURL(url);
+  report(true);
+}
+
 void EditorLoading::takeDownShownCapture() {
   EditorShownCapture& shown = window_.shown();
   shown.keepChoices();
+  if (shown.videoURL()) window_.videos().putAway(!isOpeningAgain_ && !window_.leaving().isDiscarding());
   // The document's callbacks stay: they check that it is still the one on show, and a
   // rebuilt window may already have taken it over.
   window_.changesElsewhere().stopAvailabilityRetry();
@@ -310,7 +402,19 @@ void EditorLoading::clearShownCapture() {
 void EditorLoading::layAsideCapture() {
   const auto url = window_.currentURL();
   const std::shared_ptr<EditorDocument>& document = window_.document();
-  if (!url || window_.window()->isVisible() || document->hasUnkeptChanges() || document->isReviewingRecovery()) return;
+  if (url && window_.shown().videoURL() && !window_.window()->isVisible()) {
+    // A video's tracks and player wait for the window too; its session stays among the recent.
+    const auto& session = window_.videos().session();
+    if (session && session->hasUnkeptChanges()) return;
+    // What became of its cuts was told when the window closed.
+    window_.videos().putAway(false);
+    takeDownShownCapture();
+    laidAside_ = *url;
+    return;
+  }
+  if (!url || !document || window_.window()->isVisible() || document->hasUnkeptChanges() ||
+      document->isReviewingRecovery())
+    return;
   // Steps to undo would go with the picture.
   const auto& history = document->history();
   if (history.canUndo() || history.canRedo()) return;

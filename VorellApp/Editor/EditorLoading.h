@@ -2,6 +2,7 @@
 
 #include "VorellCore/Document/EditorDocument.h"
 #include "VorellCore/Sidecars/CaptureItem.h"
+#include "VorellPlatform/Media/VideoSession.h"
 
 #include <QObject>
 
@@ -12,7 +13,6 @@
 
 namespace Vorell {
 
-class EditorVideos;
 class EditorWindowController;
 
 // How the editor window comes to show a capture and lets it go: the ways in (opening a
@@ -25,7 +25,7 @@ public:
   // The failure of putting a capture on show.
   using LoadFailure = KeepingError;
 
-  EditorLoading(EditorWindowController& window, std::shared_ptr<EditorVideos> videos);
+  explicit EditorLoading(EditorWindowController& window);
   ~EditorLoading() override;
 
   // --- The ways in ----------------------------------------------------------------------------
@@ -46,6 +46,13 @@ public:
   std::optional<LoadFailure> showPicture(const std::filesystem::path& url,
                                          std::shared_ptr<EditorDocument> documentOnShow,
                                          std::shared_ptr<EditorDocument> handedIn);
+  // Hands the video to the workbench: the session given, else the one it holds for the URL or
+  // a new one. An error leaves the window as it was.
+  std::optional<LoadFailure> showVideo(const std::filesystem::path& url,
+                                       std::shared_ptr<VorellPlatform::VideoSession> session, bool checksSharing);
+  // Shows a video the workbench still holds, with its unkept cuts.
+  void openHeldVideo(const std::shared_ptr<VorellPlatform::VideoSession>& session, const std::filesystem::path& url,
+                     std::function<void(bool)> report);
   void reportOpenFailure(const LoadFailure& error, const std::filesystem::path& url);
   // Takes the capture on show down, keeping its tool, style and hiding.
   void takeDownShownCapture();
@@ -73,7 +80,6 @@ private:
   std::optional<EditorError> refusalAfterPendingReload();
 
   EditorWindowController& window_;
-  std::shared_ptr<EditorVideos> videos_;
   std::optional<std::filesystem::path> laidAside_;
   bool isOpeningAgain_ = false;
   bool availabilitySuspended_ = false;

@@ -1,6 +1,7 @@
 #include "VorellApp/Editor/EditorShownCapture.h"
 
 #include "VorellApp/Editor/EditorCanvasDocument.h"
+#include "VorellApp/Editor/VideoWorkbench.h"
 
 #include <mutex>
 
@@ -39,6 +40,7 @@ void EditorShownCapture::keepChoices() {
 
 void EditorShownCapture::clear() {
   document_.reset();
+  videoURL_.reset();
   canvasDocument_.reset();
   canvas_ = nullptr;
   pictureFrame_ = nullptr;
@@ -49,21 +51,31 @@ void EditorShownCapture::commitTextEditing() {
 }
 
 std::optional<std::filesystem::path> EditorShownCapture::url() const {
+  if (videoURL_) return videoURL_;
   if (document_ && !document_->blankSize()) return document_->url();
   return std::nullopt;
 }
 
 std::optional<std::filesystem::path> EditorShownCapture::location() const {
+  if (videoURL_) {
+    const auto* session = videos_ ? videos_->session().get() : nullptr;
+    if (!session) return std::nullopt;
+    return session->captureFiles().currentURL().value_or(session->captureFiles().opened());
+  }
   if (document_ && !document_->blankSize()) return document_->currentURL();
   return std::nullopt;
 }
 
 std::optional<FileIdentity> EditorShownCapture::identity() const {
+  if (videoURL_) return videos_ && videos_->session() ? videos_->session()->openedIdentity() : std::nullopt;
   if (document_) return document_->openedIdentity();
   return std::nullopt;
 }
 
 HeldCapture::Standing EditorShownCapture::standing() const {
+  if (videoURL_) {
+    return videos_ && videos_->session() ? videos_->session()->inspect().standing : HeldCapture::Standing::asHeld;
+  }
   if (!document_) return HeldCapture::Standing::asHeld;
   return document_->inspect().standing;
 }
@@ -95,7 +107,7 @@ void EditorShownCapture::setChoices(Tool tool, const AnnotationStyle& style, Ann
 }
 
 std::vector<OpenCapture> EditorShownCapture::openCaptures() const {
-  std::vector<OpenCapture> captures;
+  std::vector<OpenCapture> captures = videos_ ? videos_->openCaptures() : std::vector<OpenCapture>{};
   if (!document_ || document_->blankSize()) return captures;
   std::filesystem::path url = document_->url();
   if (const auto& bookmark = document_->openedBookmark()) {
@@ -110,10 +122,10 @@ std::vector<OpenCapture> EditorShownCapture::openCaptures() const {
 }
 
 std::optional<HeldThumbnail> EditorShownCapture::heldThumbnail(const std::filesystem::path& url) const {
-  if (!document_ || document_->blankSize()) return std::nullopt;
-  const bool names = document_->openedIdentity() ? fileIdentity(url) == document_->openedIdentity()
-                                                 : isSameFile(document_->currentURL(), url);
-  if (!names) return std::nullopt;
+  const bool names = document_ && !document_->blankSize() &&
+                     (document_->openedIdentity() ? fileIdentity(url) == document_->openedIdentity()
+                                                  : isSameFile(document_->currentURL(), url));
+  if (!names) return videos_ ? videos_->heldThumbnail(url) : std::nullopt;
   if (canvas_ && canvas_->model().hasTypedText()) return HeldThumbnail::blocked();
   return document_->heldThumbnail();
 }

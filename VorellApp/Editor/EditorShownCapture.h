@@ -19,10 +19,12 @@
 namespace Vorell {
 
 class EditorCanvasDocument;
+class VideoWorkbench;
 
-// The picture capture on show in the editor window: its document, the canvas that draws and
-// edits it and the frame the canvas sits in, all three or none. Between captures it keeps the
-// tool, style and hiding the next one starts with. Main thread only.
+// The capture on show in the editor window: a picture with its document, the canvas that draws
+// and edits it and the frame the canvas sits in, all three or none; or a video, held by the
+// video workbench. Between captures it keeps the tool, style and hiding the next picture starts
+// with. Main thread only.
 class EditorShownCapture {
 public:
   using Tool = CanvasTool;
@@ -44,6 +46,11 @@ public:
   void keepChoices();
   // Forgets the capture; the widgets go with the view that holds them.
   void clear();
+  // The video workbench of the window, which holds the videos.
+  void setVideos(VideoWorkbench* videos) { videos_ = videos; }
+  // The URL the video on show was opened with; none while a picture or nothing is on show.
+  const std::optional<std::filesystem::path>& videoURL() const { return videoURL_; }
+  void showVideo(const std::filesystem::path& url) { videoURL_ = url; }
   // Finishes the text being typed in the canvas, if any.
   void commitTextEditing();
 
@@ -70,6 +77,8 @@ public:
 
 private:
   std::shared_ptr<EditorDocument> document_;
+  VideoWorkbench* videos_ = nullptr;
+  std::optional<std::filesystem::path> videoURL_;
   std::shared_ptr<EditorCanvasDocument> canvasDocument_;
   QPointer<CanvasView> canvas_;
   QPointer<PictureFrame> pictureFrame_;

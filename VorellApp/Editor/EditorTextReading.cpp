@@ -68,4 +68,44 @@ void EditorTextReading::readPicture(const std::shared_ptr<EditorDocument>& docum
   });
 }
 
+void EditorTextReading::readFrame(FrameHooks hooks) const {
+  const auto fail = [hooks](const EditorError& error) {
+    hideWorkingNotice();
+    if (!hooks.standingError || !hooks.standingError(error)) tellFailure(failureText(error));
+    if (hooks.ended) hooks.ended();
+  };
+  hooks.frame([hooks, fail, recognize = recognize, present = present](FrameHooks::Frame frame) {
+    if (const auto* error = std::get_if<EditorError>(&frame)) return fail(*error);
+    if (const auto* other = std::get_if<std::string>(&frame)) {
+      hideWorkingNotice();
+      tellFailure(*other);
+      if (hooks.ended) hooks.ended();
+      return;
+    }
+    const auto& picture = std::get<std::optional<QImage>>(frame);
+    if (!picture) {
+      hideWorkingNotice();
+      if (hooks.ended) hooks.ended();
+      return;
+    }
+    recognize(*picture, [hooks, fail, present](Recognized result) {
+      if (const auto* error = std::get_if<TextRecognitionError>(&result)) {
+        hideWorkingNotice();
+        tellFailure(message(*error, currentInterfaceLanguage()));
+        if (hooks.ended) hooks.ended();
+        return;
+      }
+      if (auto changed = hooks.unchanged ? hooks.unchanged() : std::nullopt) return fail(*changed);
+      const QString& text = std::get<QString>(result);
+      if (text.isEmpty()) {
+        notice("這張圖裡找不到文字", "No text was found in this picture", NoticeKind::warning, nothingFoundSeconds);
+      } else {
+        hideWorkingNotice();
+        if (present) present(text);
+      }
+      if (hooks.ended) hooks.ended();
+    });
+  });
+}
+
 }  // namespace Vorell

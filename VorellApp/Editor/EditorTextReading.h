@@ -8,6 +8,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <variant>
 
 namespace Vorell {
 
@@ -41,6 +44,22 @@ struct EditorTextReading {
   // the reader answered; a change in between keeps the text from being shown. The working
   // notice the window put up is replaced or hidden.
   void readPicture(const std::shared_ptr<EditorDocument>& document, PictureHooks hooks) const;
+
+  // What one reading of a video's frame asks of the window that started it.
+  struct FrameHooks {
+    // The frame at the playhead; none when the video gives none, else the picture, or why there
+    // is none (an editor error, or the text of another failure).
+    using Frame = std::variant<std::optional<QImage>, EditorError, std::string>;
+    std::function<void(std::function<void(Frame)>)> frame;
+    // Whether the video read is still on show, unchanged; why not otherwise.
+    std::function<std::optional<EditorError>()> unchanged;
+    std::function<bool(const EditorError& error)> standingError;
+    std::function<void()> ended;
+  };
+
+  // Reads the text of the frame of the video on show at the playhead. A video that gives no
+  // frame ends the reading quietly; a change while it is read keeps the text from being shown.
+  void readFrame(FrameHooks hooks) const;
 };
 
 }  // namespace Vorell

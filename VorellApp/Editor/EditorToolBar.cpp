@@ -3,6 +3,7 @@
 #include "VorellApp/Editor/CanvasView.h"
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Editor/LineStyleSample.h"
+#include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Interface/ChoiceMenu.h"
 #include "VorellApp/Interface/ColorRow.h"
 #include "VorellApp/Interface/ColorSwatch.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Vorell {
@@ -280,6 +282,31 @@ void EditorToolBar::build() {
   cropRow->addWidget(wholePictureButton_->glass());
   row.push_back(cropControls_);
 
+  // The video's pieces: the workbench's editing buttons, then the file's own.
+  VideoWorkbench& videos = window_.videos();
+  auto videoButton = [&videos](const std::string& name) -> GlassButton* {
+    for (const auto& entry : videos.toolBarButtons()) {
+      if (entry.name == name) return entry.button;
+    }
+    return nullptr;
+  };
+  std::vector<std::string> placed;
+  for (const char* name : {"cut", "keep", "sound", "revert"}) {
+    if (GlassButton* button = videoButton(name)) {
+      row.push_back(button->glass());
+      videoControls_.push_back(button->glass());
+      placed.emplace_back(name);
+    }
+  }
+  if (!videoControls_.empty()) spacingAfter.emplace_back(row.back(), 14);
+  revealButton_ = makeButton(phrase(u"在 Finder 顯示這個檔案", u"Show this file in Finder", language),
+                             "vorell.editor.reveal", [self] {
+                               if (self) self->window_.handOuts().revealCapture();
+                             });
+  revealButton_->configure("vorell.folder", std::nullopt, std::nullopt, std::nullopt, accentColor(), false, false);
+  row.push_back(revealButton_->glass());
+  videoControls_.push_back(revealButton_->glass());
+
   auto* flexible = new QWidget;
   flexible->setObjectName(QStringLiteral("vorell.editor.barSpace"));
   flexible->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -317,6 +344,24 @@ void EditorToolBar::build() {
   saveAsButton_->configure("vorell.save.as", std::nullopt, std::nullopt, std::nullopt, accentColor(), false, false);
   pictureControls_.push_back(saveAsButton_->glass());
   row.push_back(saveAsButton_->glass());
+  // The workbench's save buttons, and any it was given besides, stand with Save As.
+  for (const auto& entry : videos.toolBarButtons()) {
+    if (entry.button == nullptr || std::find(placed.begin(), placed.end(), entry.name) != placed.end()) continue;
+    row.push_back(entry.button->glass());
+    videoControls_.push_back(entry.button->glass());
+  }
+  copyFileButton_ = makeButton(
+      phrase(u"拷貝影片檔案，可以貼到其他地方。有還沒儲存的剪輯時，會先存成新影片再拷貝",
+             u"Copy the video file, to paste elsewhere. With edits not yet saved, the video is first saved as a "
+             u"new one, and that is copied",
+             language),
+      "vorell.editor.copyFile", [self] {
+        if (self) self->window_.handOuts().copyVideoFile();
+      });
+  copyFileButton_->configure("vorell.copy.file", std::nullopt, phrase(u"拷貝檔案", u"Copy File", language),
+                             accentColor(), onColorForeground(), false, false);
+  row.push_back(copyFileButton_->glass());
+  videoControls_.push_back(copyFileButton_->glass());
 
   readTextButton_ = makeButton(
       phrase(u"讀出圖片或影片目前畫面裡的字，複製到剪貼簿",
@@ -369,17 +414,29 @@ EditorToolBar::ToolControls EditorToolBar::toolControls() const {
 }
 
 void EditorToolBar::showToolControls(ToolControls controls) {
-  colorRow_->view()->setVisible(controls != ToolControls::cropping);
-  linesGroup_->setVisible(controls == ToolControls::marking);
-  textSizeGroup_->setVisible(controls != ToolControls::hiding && controls != ToolControls::cropping);
-  hidingChoice_->view()->setVisible(controls == ToolControls::hiding);
-  cropControls_->setVisible(controls == ToolControls::cropping);
+  const bool video = showsVideo_;
+  colorRow_->view()->setVisible(!video && controls != ToolControls::cropping);
+  linesGroup_->setVisible(!video && controls == ToolControls::marking);
+  textSizeGroup_->setVisible(!video && controls != ToolControls::hiding && controls != ToolControls::cropping);
+  hidingChoice_->view()->setVisible(!video && controls == ToolControls::hiding);
+  cropControls_->setVisible(!video && controls == ToolControls::cropping);
+  refreshBarSpacing();
+}
+
+void EditorToolBar::showVideoControls(bool isVideo) {
+  showsVideo_ = isVideo;
+  for (QWidget* control : pictureControls_) control->setVisible(!isVideo);
+  for (QWidget* control : videoControls_) control->setVisible(isVideo);
   refreshBarSpacing();
 }
 
 double EditorToolBar::widestWidth() {
   // The bar must fit whichever group of controls shows: the widest layout sets the minimum.
   double widest = 0;
+  if (showsVideo_) {
+    glassBar_->adjustSize();
+    return std::ceil(static_cast<double>(glassBar_->sizeHint().width())) + 4;
+  }
   const ToolControls shown = toolControls();
   for (ToolControls controls :
        {ToolControls::marking, ToolControls::numbering, ToolControls::hiding, ToolControls::cropping}) {
@@ -421,6 +478,21 @@ void EditorToolBar::refresh(bool historyHidden, bool readingText) {
                             historyHidden ? secondaryTextColor() : accentColor(), false, false);
   readTextButton_->setEnabled(!readingText);
   const EditorShownCapture& shownCapture = window_.shown();
+  if (shownCapture.videoURL()) {
+    const VideoWorkbench& videos = window_.videos();
+    const auto& session = videos.session();
+    undoButton_->setEnabled(session && session->history().canUndo() && !videos.isSaving());
+    redoButton_->setEnabled(session && session->history().canRedo() && !videos.isSaving());
+    const bool original = !session || session->currentEdit().isOriginal();
+    const QString words = phrase(u"拷貝檔案", u"Copy File", currentInterfaceLanguage());
+    if (original) {
+      copyFileButton_->configure("vorell.copy.file", std::nullopt, words, accentColor(), onColorForeground(), false,
+                                 false);
+    } else {
+      copyFileButton_->configure("vorell.copy.file", std::nullopt, words, std::nullopt, accentColor(), false, false);
+    }
+    return;
+  }
   const std::shared_ptr<EditorDocument>& document = shownCapture.document();
   if (!shownCapture.canvas() || !document) return;
 

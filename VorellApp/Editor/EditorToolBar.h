@@ -76,8 +76,11 @@ public:
   ~EditorToolBar() override;
 
   QWidget* view() const { return glassBar_; }
-  // The controls that show only while a picture is on show.
+  // The controls that show only while a picture is on show, and only while a video is.
   const std::vector<QWidget*>& pictureControls() const { return pictureControls_; }
+  const std::vector<QWidget*>& videoControls() const { return videoControls_; }
+  // Shows the pieces of a video (true) or of a picture (false).
+  void showVideoControls(bool isVideo);
 
   // The group for the canvas on show.
   ToolControls toolControls() const;
@@ -117,6 +120,8 @@ public:
   GlassButton* redoButton() const { return redoButton_; }
   GlassButton* wholePictureButton() const { return wholePictureButton_; }
   GlassButton* readTextButton() const { return readTextButton_; }
+  GlassButton* revealButton() const { return revealButton_; }
+  GlassButton* copyFileButton() const { return copyFileButton_; }
 
 private:
   void build();
@@ -148,7 +153,11 @@ private:
   GlassButton* saveAsButton_ = nullptr;
   GlassButton* historyButton_ = nullptr;
   GlassButton* readTextButton_ = nullptr;
+  GlassButton* revealButton_ = nullptr;
+  GlassButton* copyFileButton_ = nullptr;
   std::vector<QWidget*> pictureControls_;
+  std::vector<QWidget*> videoControls_;
+  bool showsVideo_ = false;
   // The extra room after some pieces of the bar; it goes with its piece when the piece hides.
   std::vector<std::pair<QWidget*, int>> barSpacings_;
   QHBoxLayout* barRow_ = nullptr;

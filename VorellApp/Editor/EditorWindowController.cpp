@@ -1,16 +1,18 @@
 #include "VorellApp/Editor/EditorWindowController.h"
 
 #include "VorellApp/Editor/EditorElsewhereWindow.h"
-#include "VorellApp/Editor/EditorVideos.h"
 #include "VorellApp/Editor/EditorZoom.h"
 #include "VorellApp/Editor/HeldVideo.h"
 #include "VorellApp/Editor/RoomFade.h"
+#include "VorellApp/Editor/VideoStage.h"
+#include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Editor/ZoomingScrollView.h"
 #include "VorellApp/Interface/GlassFill.h"
 #include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/WindowChrome.h"
+#include "VorellApp/Library/CaptureChanges.h"
 #include "VorellApp/Library/CaptureGridView.h"
 #include "VorellApp/OwnWindows/ComeForward.h"
 #include "VorellCore/Interface/InterfaceColors.h"
@@ -63,9 +65,18 @@ EditorLeaving::Host leavingHost(EditorWindowController* controller) {
   host.window = [self]() -> QWidget* { return self ? self->window() : nullptr; };
   host.recoveryInteraction = EditorRecoveryInteraction::standard();
   host.document = [self] { return self ? self->document() : nullptr; };
-  // This build shows no video workbench, so no video is ever held.
-  host.heldVideos = [] { return std::vector<std::shared_ptr<HeldVideo>>{}; };
-  host.videoOnShow = [] { return std::shared_ptr<HeldVideo>(); };
+  host.heldVideos = [self] { return self ? self->heldVideos() : std::vector<std::shared_ptr<HeldVideo>>{}; };
+  host.videoOnShow = [self] {
+    return self && self->videos().session() ? self->heldVideo(self->videos().session()) : std::shared_ptr<HeldVideo>();
+  };
+  host.forgetVideos = [self](const std::vector<std::shared_ptr<HeldVideo>>& videos) {
+    if (!self) return;
+    std::vector<const VorellPlatform::VideoSession*> sessions;
+    for (const auto& video : videos) {
+      if (video) sessions.push_back(HeldVideoSessions::sessionOf(*video));
+    }
+    self->videos().forget(sessions);
+  };
   host.finishTextEditing = [self] {
     if (self) self->shown().commitTextEditing();
   };
@@ -127,15 +138,17 @@ private:
 
 // --- Construction ----------------------------------------------------------------------------
 
-EditorWindowController::EditorWindowController(const std::filesystem::path& url, CaptureStore& store,
-                                               SettingsStore& settings, std::shared_ptr<EditorDocument> document,
-                                               std::optional<LoadFailure>& failure,
-                                               std::shared_ptr<EditorVideos> videos)
+EditorWindowController::EditorWindowController(
+    const std::filesystem::path& url, CaptureStore& store, SettingsStore& settings,
+    std::shared_ptr<EditorDocument> document, std::optional<LoadFailure>& failure,
+    const std::vector<std::shared_ptr<VorellPlatform::VideoSession>>& recentVideos)
     : settings_(settings), store_(store) {
-  if (!videos) videos = EditorVideos::none();
+  videos_ = std::make_unique<VideoWorkbench>(&settings_);
+  videos_->addRecentSessions(recentVideos);
   shown_ = std::make_unique<EditorShownCapture>();
-  loading_ = std::make_unique<EditorLoading>(*this, videos);
-  handOuts_ = std::make_unique<EditorHandOuts>(*this, videos);
+  shown_->setVideos(videos_.get());
+  loading_ = std::make_unique<EditorLoading>(*this);
+  handOuts_ = std::make_unique<EditorHandOuts>(*this);
   commands_ = std::make_unique<EditorCommands>(*this);
   elsewhereWindow_ = std::make_unique<EditorElsewhereWindow>(*this);
   changes_ = std::make_unique<ChangesElsewhere>(*elsewhereWindow_);
@@ -145,6 +158,7 @@ EditorWindowController::EditorWindowController(const std::filesystem::path& url,
   frame_ = std::make_unique<EditorWindowFrame>(*window_, settings_);
   window_->setCentralWidget(buildContent());
   installWindowChrome(window_, window_->centralWidget());
+  wireVideos();
 
   // Paste follows what the clipboard holds.
   if (QClipboard* clipboard = QGuiApplication::clipboard()) {
@@ -157,10 +171,18 @@ EditorWindowController::EditorWindowController(const std::filesystem::path& url,
   failure = loading_->load(url, std::move(document), true, false);
   if (failure) return;
 
+  // The bar must fit the widest picture layout and the video layout alike.
+  const bool isVideo = showsVideoControls_;
+  showVideoControls(false);
   minimumContentWidth_ = toolBar_->widestWidth();
+  showVideoControls(true);
+  toolBar_->view()->adjustSize();
+  minimumContentWidth_ =
+      std::max(minimumContentWidth_, std::ceil(static_cast<double>(toolBar_->view()->sizeHint().width())) + 4);
+  showVideoControls(isVideo);
   window_->setMinimumSize(static_cast<int>(minimumContentWidth_),
                           static_cast<int>(EditorWindowFrame::minimumContentHeight));
-  frame_->place(shown_->pictureSize(), minimumContentWidth_);
+  frame_->place(isVideo ? std::optional<QSizeF>(QSizeF(1220, 690)) : shown_->pictureSize(), minimumContentWidth_);
   useHoverTipsIn(window_->centralWidget());
   refreshHistory();
   frame_->startKeeping();
@@ -217,6 +239,9 @@ QWidget* EditorWindowController::buildContent() {
   roomView_ = new QWidget;
   roomView_->setObjectName(QStringLiteral("vorell.editor.room"));
   pinToEdges(scrollView_, roomView_, 0);
+  VideoStage* stage = videos_->stage();
+  stage->setParent(roomView_);
+  stage->hide();
   zoom_->room = roomView_;
 
   strip_ = new RecentCapturesStrip(stripHost_.get(), settings_.sharedDefaults());
@@ -228,13 +253,16 @@ QWidget* EditorWindowController::buildContent() {
 
   QWidget* glassBar = toolBar_->view();
   QWidget* readoutCapsule = readoutStrip_->view();
+  QWidget* videoStrip = videos_->strip();
   roomPane_->setParent(content);
   roomView_->setParent(content);
   glassBar->setParent(content);
   strip_->setParent(content);
   readoutCapsule->setParent(content);
+  videoStrip->setParent(content);
+  videoStrip->hide();
 
-  relayout_ = [self, content, glassBar, readoutCapsule] {
+  relayout_ = [self, content, glassBar, readoutCapsule, videoStrip, stage] {
     if (!self) return;
     const QSize size = content->size();
     const int barHeight = glassBar->sizeHint().height();
@@ -244,10 +272,15 @@ QWidget* EditorWindowController::buildContent() {
     self->strip_->setGeometry(size.width() - 10 - stripWidth, barHeight, stripWidth,
                               std::max(0, size.height() - barHeight - 10));
     const int trailing = stripShown ? stripWidth + 18 : 10;
+    // A video's strip takes more room under the room than the picture's readout.
+    const int roomBottom = self->showsVideoControls_ ? 88 : 52;
     const QRect paneRect(10, barHeight, std::max(0, size.width() - 10 - trailing),
-                         std::max(0, size.height() - barHeight - 52));
+                         std::max(0, size.height() - barHeight - roomBottom));
     self->roomPane_->setGeometry(paneRect);
     self->roomView_->setGeometry(paneRect.adjusted(1, 1, -1, -1));
+    stage->setGeometry(QRect(QPoint(0, 0), self->roomView_->size()));
+    const int stripHeight = std::max(68, videoStrip->sizeHint().height());
+    videoStrip->setGeometry(12, size.height() - 10 - stripHeight, std::max(0, paneRect.right() + 1 - 12), stripHeight);
     // The scroll view takes its size now, so that a zoom fitted right after sees it.
     if (QLayout* inside = self->roomView_->layout()) inside->activate();
     const QSize readout = readoutCapsule->sizeHint();
@@ -265,6 +298,48 @@ void EditorWindowController::relayout() {
 
 void EditorWindowController::fadeRoom() {
   Vorell::fadeRoom(roomView_);
+}
+
+void EditorWindowController::showVideoControls(bool isVideo) {
+  showsVideoControls_ = isVideo;
+  toolBar_->showVideoControls(isVideo);
+  toolBar_->showToolControls(toolBar_->toolControls());
+  scrollView_->setVisible(!isVideo);
+  videos_->stage()->setVisible(isVideo);
+  videos_->strip()->setVisible(isVideo);
+  readoutStrip_->view()->setVisible(!isVideo);
+  relayout();
+  refreshToolBar();
+}
+
+void EditorWindowController::wireVideos() {
+  QPointer<EditorWindowController> self(this);
+  VideoWorkbench& workbench = *videos_;
+  workbench.onChange = [self] {
+    if (self && self->toolBar_) self->refreshToolBar();
+  };
+  workbench.onProven = [self] {
+    if (self && self->toolBar_) self->refreshToolBar();
+  };
+  workbench.onEdited = [](const std::filesystem::path& url) { CaptureChanges::shared().postCaptureChange(url); };
+  workbench.onSaved = [self](const std::filesystem::path& url) {
+    if (!self) return;
+    // A failure to show the saved copy leaves the video on show; the save told its outcome.
+    (void)self->loading_->load(url, nullptr, true, false);
+    self->refreshHistory();
+  };
+  workbench.onFolderUnavailable = [self] {
+    if (self) self->changes_->scheduleAvailabilityRetry();
+  };
+}
+
+std::vector<std::shared_ptr<HeldVideo>> EditorWindowController::heldVideos() {
+  std::vector<std::shared_ptr<VorellPlatform::VideoSession>> held = videos_->recent();
+  if (videos_->session()) held.push_back(videos_->session());
+  heldVideos_.keepOnly(held);
+  std::vector<std::shared_ptr<HeldVideo>> unkept;
+  for (const auto& session : videos_->heldSessions()) unkept.push_back(heldVideos_.standIn(session));
+  return unkept;
 }
 
 // --- Wiring a capture put on show -------------------------------------------------------------
@@ -314,6 +389,7 @@ void EditorWindowController::present(bool keepingPlace) {
   window_->raise();
   window_->activateWindow();
   if (CanvasView* canvas = shown_->canvas()) canvas->setFocus(Qt::OtherFocusReason);
+  if (showsVideoControls_) videos_->timeline()->setFocus(Qt::OtherFocusReason);
   zoom_->applyOpeningZoom();
   readoutStrip_->refresh();
 }
@@ -424,6 +500,8 @@ void EditorWindowController::windowWillClose() {
   frame_->keep();
   shown_->commitTextEditing();
   changes_->settlePendingReload();
+  videos_->pausePlayer();
+  videos_->keepEdits();
   if (onClose) onClose();
 }
 

@@ -13,6 +13,7 @@
 #include "VorellApp/Editor/EditorToolBar.h"
 #include "VorellApp/Editor/EditorWindow.h"
 #include "VorellApp/Editor/EditorWindowFrame.h"
+#include "VorellApp/Editor/HeldVideoSession.h"
 #include "VorellApp/Editor/PictureFrame.h"
 #include "VorellApp/Editor/RecentCapturesStrip.h"
 #include "VorellCore/Canvas/CanvasModel.h"
@@ -34,14 +35,15 @@ namespace Vorell {
 
 class CaptureStore;
 class EditorElsewhereWindow;
-class EditorVideos;
 class EditorZoom;
 class SettingsStore;
+class VideoWorkbench;
 class ZoomingScrollView;
 
 // The application's one editor window: a picture capture on a canvas in the zooming picture
-// frame, with the tool bar along the top, the recent captures at the right and the size and
-// zoom readout at the bottom left. It owns its parts and wires them together: what is on show,
+// frame, or a video on the video workbench's stage with its timeline under it, with the tool
+// bar along the top, the recent captures at the right and, for a picture, the size and zoom
+// readout at the bottom left. It owns its parts and wires them together: what is on show,
 // the ways in and loading, the tool bar, the readout, the commands of the menu, the hand-outs,
 // the watch over changes made elsewhere and the departures. Main thread only.
 class EditorWindowController : public QObject {
@@ -65,10 +67,11 @@ public:
   };
 
   // Builds the window and loads the capture at the URL (with an open document when given);
-  // `failure` tells why nothing could be shown, and then the window is not to be used.
+  // `failure` tells why nothing could be shown, and then the window is not to be used. A
+  // rebuilt window takes over the video sessions of the window it replaces.
   EditorWindowController(const std::filesystem::path& url, CaptureStore& store, SettingsStore& settings,
                          std::shared_ptr<EditorDocument> document, std::optional<LoadFailure>& failure,
-                         std::shared_ptr<EditorVideos> videos = nullptr);
+                         const std::vector<std::shared_ptr<VorellPlatform::VideoSession>>& recentVideos = {});
   ~EditorWindowController() override;
 
   // --- Hooks set by the editor centre ------------------------------------------------------
@@ -95,6 +98,14 @@ public:
   ZoomingScrollView* scrollView() const { return scrollView_; }
   EditorZoom& zoom() const { return *zoom_; }
   RecentCapturesStrip* strip() const { return strip_; }
+  VideoWorkbench& videos() const { return *videos_; }
+  // The window shows a video: the workbench's stage, strip and tool-bar pieces.
+  bool showsVideoControls() const { return showsVideoControls_; }
+  // The workbench's sessions as leaving a capture sees them.
+  std::shared_ptr<HeldVideo> heldVideo(const std::shared_ptr<VorellPlatform::VideoSession>& session) {
+    return heldVideos_.standIn(session);
+  }
+  std::vector<std::shared_ptr<HeldVideo>> heldVideos();
 
   // What is on show, in short.
   const std::shared_ptr<EditorDocument>& document() const { return shown_->document(); }
@@ -126,6 +137,10 @@ public:
   void relayout();
   // Fades the picture area before another capture comes on show.
   void fadeRoom();
+  // Switches the window between a picture (false) and a video (true).
+  void showVideoControls(bool isVideo);
+  // Connects the video workbench to the window's parts.
+  void wireVideos();
 
   // --- Window events, forwarded by the window ----------------------------------------------
   void windowDidBecomeKey();
@@ -144,6 +159,9 @@ private:
 
   SettingsStore& settings_;
   CaptureStore& store_;
+  std::unique_ptr<VideoWorkbench> videos_;
+  HeldVideoSessions heldVideos_;
+  bool showsVideoControls_ = false;
   EditorWindow* window_ = nullptr;
   std::unique_ptr<EditorShownCapture> shown_;
   std::unique_ptr<EditorLoading> loading_;

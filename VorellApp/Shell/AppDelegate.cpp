@@ -222,8 +222,14 @@ UpdateCenter& AppDelegate::updates() {
   callbacks.isWelcoming = [self] {
     return self && self->welcome_ && self->welcome_->window() && self->welcome_->window()->isVisible();
   };
-  // The signed updater itself is not part of this build yet.
-  updates_ = UpdateCenter::make(UpdateCenter::builtBundle(), std::move(callbacks), VorellPlatform::UpdaterMaking{});
+  // An installed update starts the new program through the second-launch handover: it waits for
+  // this copy's lock, which this copy gives up as it ends.
+  updates_ = UpdateCenter::make(UpdateCenter::builtBundle(), std::move(callbacks),
+                                UpdateCenter::signedUpdaterMaking([self](const std::filesystem::path& program) {
+                                  if (!self) return;
+                                  self->relaunchAfterQuit_ = program;
+                                  self->terminateRequested(TerminateSource::program);
+                                }));
   followAutomaticChecks();
   return *updates_;
 }

@@ -196,6 +196,8 @@ public:
   UpdateCenter& updates();
   // Keeps the updater's automatic checks equal to the setting.
   void followAutomaticChecks();
+  // The program an installed update starts once this copy has quit; none otherwise.
+  const std::optional<std::filesystem::path>& relaunchAfterQuit() const { return relaunchAfterQuit_; }
 
   // --- The welcome --------------------------------------------------------------------------
   // Made on first use, wired to the bar, the tray, the captures and the interface.
@@ -256,6 +258,7 @@ private:
   std::unique_ptr<CommandParts> parts_;
   // After the parts, which its callbacks ask.
   std::unique_ptr<UpdateCenter> updates_;
+  std::optional<std::filesystem::path> relaunchAfterQuit_;
 };
 
 }  // namespace Vorell

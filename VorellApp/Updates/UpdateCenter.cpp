@@ -1,5 +1,11 @@
 #include "VorellApp/Updates/UpdateCenter.h"
 
+#include "VorellApp/Updates/UpdateFoundWindow.h"
+#include "VorellCore/Log/LogFile.h"
+#include "VorellPlatform/Updates/SignedUpdater.h"
+
+#include <QCoreApplication>
+
 #include "VorellCore/Base/Product.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Updates/UpdatePolicy.h"
@@ -56,6 +62,27 @@ UpdateBundle UpdateCenter::builtBundle() {
   }
   bundle.runningVersion = QString::fromStdString(Product::shortVersion());
   return bundle;
+}
+
+VorellPlatform::UpdaterMaking UpdateCenter::signedUpdaterMaking(
+    std::function<void(const std::filesystem::path& program)> relaunch) {
+  VorellPlatform::UpdaterMaking making;
+  making.standardWindows = [](std::weak_ptr<VorellPlatform::StandardWindowsDelegate> delegate) {
+    return std::make_shared<UpdateFoundWindow>(std::move(delegate));
+  };
+  making.updater = [relaunch = std::move(relaunch)](std::shared_ptr<VorellPlatform::UpdateUserDriver> driver,
+                                                    std::weak_ptr<VorellPlatform::UpdaterDelegate> delegate) {
+    VorellPlatform::SignedUpdater::Setup setup;
+    setup.publicKey = QByteArray::fromBase64(QByteArray::fromStdString(Product::updatePublicKey()));
+    setup.runningVersion = QString::fromStdString(Product::shortVersion());
+    setup.runningBuild = QString::fromStdString(Product::buildNumber());
+    setup.stateFolder = logFolderURL();
+    setup.copy = VorellPlatform::UpdateInstaller::copyOf(QCoreApplication::applicationFilePath().toStdString());
+    setup.releasePage = Product::website().toString();
+    setup.relaunch = relaunch;
+    return std::make_shared<VorellPlatform::SignedUpdater>(std::move(driver), std::move(delegate), std::move(setup));
+  };
+  return making;
 }
 
 std::unique_ptr<UpdateCenter> UpdateCenter::make(const std::optional<UpdateBundle>& bundle, Callbacks callbacks,

@@ -4,6 +4,7 @@
 #include "VorellApp/Updates/UpdateWatch.h"
 #include "VorellApp/Updates/UpdateWindows.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,10 @@ public:
                                             const VorellPlatform::UpdaterMaking& making);
   // The build's own bundle.
   static UpdateBundle builtBundle();
+  // Our signed updater with its windows, for the copy that runs; `relaunch` starts the installed
+  // program once this copy has quit.
+  static VorellPlatform::UpdaterMaking signedUpdaterMaking(
+      std::function<void(const std::filesystem::path& program)> relaunch);
 
   std::shared_ptr<VorellPlatform::Updater> updater;
   bool started = false;

@@ -28,4 +28,12 @@ void UpdateWindows::dismissInstallation() {
   windows->dismissInstallation();
 }
 
+void UpdateWindows::tellOutcome(const QString& text, bool failure) {
+  windows->tellOutcome(text, failure);
+}
+
+void UpdateWindows::showInstalling(const VorellPlatform::FoundUpdate& update) {
+  windows->showInstalling(update);
+}
+
 }  // namespace Vorell

@@ -25,6 +25,8 @@ public:
   void showFound(const VorellPlatform::FoundUpdate& update, const VorellPlatform::UpdateState& state,
                  std::function<void(VorellPlatform::UpdateChoice)> reply) override;
   void dismissInstallation() override;
+  void tellOutcome(const QString& text, bool failure) override;
+  void showInstalling(const VorellPlatform::FoundUpdate& update) override;
 };
 
 }  // namespace Vorell

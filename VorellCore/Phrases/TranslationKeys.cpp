@@ -517,6 +517,21 @@ constexpr auto keys = std::to_array<std::string_view>({
     "Images and videos",
     "The capture is on the clipboard, but it was not saved: %@",
     "Another program is writing in this folder. Your change stays here and is kept as soon as that program is done",
+    "The update was not signed with Vorell's key, so it was not used.",
+    "This update information is older than what Vorell has already seen, so it was not used.",
+    "The update information could not be read, so it was not used.",
+    "Vorell looks for updates only over a secure connection (HTTPS), and this address is not one.",
+    "The update server's certificate could not be trusted, so Vorell did not use it.",
+    "Vorell could not reach the update server. Check the connection and try again.",
+    "The update did not download completely. Vorell is unchanged.",
+    "The update holds files that would land outside Vorell's folder, so it was not installed.",
+    "The update could not be installed. Vorell is unchanged.",
+    "Vorell %@ is the newest version.",
+    "This copy of Vorell cannot update itself: update it the way it was installed.",
+    "Skip This Version",
+    "Install",
+    "Installing Vorell %@…",
+    "Software Update",
 });
 // clang-format on
 

@@ -16,7 +16,7 @@ struct Placeholder {
   int requiredCount;
 };
 
-enum Slot { version, date, build, minimumSystem, notes, enclosure, length, signature, slotCount };
+enum Slot { version, date, build, minimumSystem, notes, enclosure, length, edSignature, slotCount };
 
 const std::array<Placeholder, slotCount>& placeholders() {
   static const std::array<Placeholder, slotCount> table{{
@@ -102,7 +102,7 @@ std::optional<QString> render(const QString& templateText, const Item& item) {
   values[notes] = escaped(item.notes);
   values[enclosure] = escaped(item.enclosure);
   values[length] = QString::number(item.length);
-  values[signature] = escaped(item.edSignature);
+  values[edSignature] = escaped(item.edSignature);
 
   QString out;
   out.reserve(templateText.size() + item.notes.size() + 256);
@@ -129,7 +129,7 @@ std::optional<QString> render(const QString& templateText, const Item& item) {
   return out;
 }
 
-std::variant<QByteArray, SigningError> signedWithComment(const QByteArray& bytes, const QByteArray& privateKey) {
+std::variant<QString, SigningError> signature(QByteArrayView bytes, const QByteArray& privateKey) {
   const KeyPointer key = privateKeyFrom(privateKey);
   if (!key) return SigningError{lastSigningError("signing: key refused")};
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
@@ -140,14 +140,18 @@ std::variant<QByteArray, SigningError> signedWithComment(const QByteArray& bytes
   size_t signatureLength = signature.size();
   // Ed25519 signs the whole message in one call; it has no streaming form.
   if (EVP_DigestSign(context.get(), signature.data(), &signatureLength,
-                     reinterpret_cast<const unsigned char*>(bytes.constData()),
-                     static_cast<size_t>(bytes.size())) != 1) {
+                     reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<size_t>(bytes.size())) != 1) {
     return SigningError{lastSigningError("signing: failed")};
   }
+  return QString::fromLatin1(
+      QByteArray(reinterpret_cast<const char*>(signature.data()), static_cast<qsizetype>(signatureLength)).toBase64());
+}
 
-  const QByteArray encoded =
-      QByteArray(reinterpret_cast<const char*>(signature.data()), static_cast<qsizetype>(signatureLength)).toBase64();
-  const QByteArray comment = QByteArrayLiteral("<!-- ") + signatureMarker + "\nedSignature: " + encoded +
+std::variant<QByteArray, SigningError> signedWithComment(const QByteArray& bytes, const QByteArray& privateKey) {
+  const auto signed_ = signature(bytes, privateKey);
+  if (const auto* error = std::get_if<SigningError>(&signed_)) return *error;
+  const QByteArray comment = QByteArrayLiteral("<!-- ") + signatureMarker +
+                             "\nedSignature: " + std::get<QString>(signed_).toLatin1() +
                              "\nlength: " + QByteArray::number(bytes.size()) + "\n-->\n";
   QByteArray out;
   out.reserve(bytes.size() + comment.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 
@@ -40,6 +41,10 @@ std::optional<QString> render(const QString& templateText, const Item& item);
 struct SigningError {
   QString reason;
 };
+
+// The Ed25519 signature of the bytes in base64: a release archive's `edSignature`. Nothing is
+// copied, so a mapped archive is signed where it lies.
+std::variant<QString, SigningError> signature(QByteArrayView bytes, const QByteArray& privateKey);
 
 // The bytes followed by a comment that carries their Ed25519 signature and length. The key is
 // the 32-byte raw private key.

@@ -17,14 +17,30 @@ enum class UpdateChoice { skip = 0, install = 1, dismiss = 2 };
 struct UpdateError {
   static constexpr long noUpdateFound = 1001;
   static constexpr long userCancelled = 3072;
+  // Our updater's refusals; the description is the English text, `shown` the user's.
+  static constexpr long notSigned = 4001;
+  static constexpr long olderFeed = 4002;
+  static constexpr long unreadableFeed = 4003;
+  static constexpr long insecureAddress = 4004;
+  static constexpr long untrustedServer = 4005;
+  static constexpr long unreachable = 4006;
+  static constexpr long downloadFailed = 4007;
+  static constexpr long unsafeArchive = 4008;
+  static constexpr long installFailed = 4009;
 
   long code = 0;
   QString description;
+  QString shown;
 };
 
 struct FoundUpdate {
   QString displayVersion;
   QString version;
+  // Plain text, never markup.
+  QString notes;
+  // This copy cannot replace its own files: the window only tells of the update.
+  bool tellOnly = false;
+  QString releasePage;
 };
 
 struct UpdateState {
@@ -57,6 +73,10 @@ public:
   virtual void showFound(const FoundUpdate& update, const UpdateState& state,
                          std::function<void(UpdateChoice)> reply) = 0;
   virtual void dismissInstallation() = 0;
+  // The outcome of a check the user started, when it found nothing to show or was refused.
+  virtual void tellOutcome(const QString& text, bool failure) = 0;
+  // The chosen update is being fetched and put in place.
+  virtual void showInstalling(const FoundUpdate& update) = 0;
 };
 
 // The standard windows' questions to the application.

@@ -3,6 +3,7 @@
 #include "VorellApp/Editor/EditorLeavePrompt.h"
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Editor/EditorZoom.h"
+#include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/Popover.h"
 #include "VorellApp/Interface/NoticeCenter.h"
@@ -13,6 +14,8 @@
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
+#include "tests/Support/Eventually.h"
+#include "tests/Support/RecordedClip.h"
 #include "tests/Support/SwitchableListing.h"
 #include "tests/Support/TemporaryFolder.h"
 
@@ -146,15 +149,31 @@ TEST_F(EditorCenterTest, ShowEditorOpensTheMostRecentCaptureAndIsFalseOnAnEmptyF
   EXPECT_TRUE(center.editor()->currentURL().has_value());
 }
 
-TEST_F(EditorCenterTest, AVideoIsAnsweredWithAnOpenFailure) {
+TEST_F(EditorCenterTest, ADamagedVideoOpensInTheWorkbenchWithOneFailureAndItsControlsOff) {
   const auto video = folder / "clip.mp4";
   std::ofstream(video) << "not really a video";
   const InterfaceLanguageOverride english(InterfaceLanguage::english);
 
   center.open(video);
 
-  EXPECT_EQ(center.editor(), nullptr);
-  EXPECT_EQ(lastNotice(), "Cannot open clip.mp4: this version of the editor does not open videos yet");
+  EditorWindowController* editor = center.editor();
+  ASSERT_TRUE(editor);
+  // The tracks load on a worker: the notices of the workbench are counted before they come.
+  int told = 0;
+  editor->videos().onTell = [&told](const QString& text, NoticeKind kind, const MessagePlace& place, double seconds) {
+    ++told;
+    showNotice(text, kind, place, seconds);
+  };
+  int failed = 0;
+  QObject::connect(&editor->videos(), &VideoWorkbench::loadFailed, [&failed] { ++failed; });
+  ASSERT_TRUE(VorellTest::eventually([&] { return failed == 1; }, 30000));
+  settle();
+  EXPECT_TRUE(editor->showsVideoControls());
+  EXPECT_EQ(editor->currentURL(), video);
+  EXPECT_EQ(lastNotice().rfind("Cannot open clip.mp4: ", 0), 0u) << lastNotice();
+  EXPECT_EQ(told, 1);
+  EXPECT_FALSE(editor->videos().playButton()->isEnabled());
+  for (const auto& entry : editor->videos().toolBarButtons()) EXPECT_FALSE(entry.button->isEnabled()) << entry.name;
 }
 
 TEST_F(EditorCenterTest, AskingForTheCaptureOnShowLooksAtItsFilesAgain) {
@@ -515,3 +534,47 @@ TEST_F(EditorCenterQuittingTest, QuickMarkupsMarksAreReviewedInASecondWindowThat
 }
 
 }  // namespace
+
+TEST_F(EditorCenterTest, AVideoTurnsTheWindowToTheWorkbenchAndAPictureTurnsItBack) {
+  const auto video = folder / "2026-01-02 03.04.07.mp4";
+  ASSERT_TRUE(VorellTest::recordClip(video, 1, QSize(64, 48), [](int index) {
+    QImage frame(64, 48, QImage::Format_RGB32);
+    frame.fill(qRgb(index * 8, 80, 160));
+    return frame;
+  }));
+
+  center.open(video);
+  EditorWindowController* editor = center.editor();
+  ASSERT_TRUE(editor);
+  VideoWorkbench& videos = editor->videos();
+  ASSERT_TRUE(VorellTest::eventually([&] { return videos.renderingIsCurrent(); }, 30000));
+  settle();
+
+  EXPECT_TRUE(editor->showsVideoControls());
+  EXPECT_EQ(editor->currentURL(), video);
+  EXPECT_FALSE(editor->document());
+  EXPECT_TRUE(videos.stage()->isVisible());
+  EXPECT_TRUE(videos.strip()->isVisible());
+  EXPECT_FALSE(editor->scrollView()->isVisible());
+  EXPECT_FALSE(editor->readoutStrip().view()->isVisible());
+  for (QWidget* control : editor->toolBar().pictureControls()) EXPECT_FALSE(control->isVisible());
+  for (QWidget* control : editor->toolBar().videoControls()) EXPECT_TRUE(control->isVisible());
+  // The room stands 88 points above the content's bottom, over the workbench's strip.
+  const QWidget* room = editor->window()->findChild<QWidget*>(QStringLiteral("vorell.editor.roomPane"));
+  ASSERT_TRUE(room);
+  EXPECT_EQ(room->parentWidget()->height() - room->geometry().bottom() - 1, 88);
+  EXPECT_EQ(QApplication::focusWidget(), videos.timeline());
+  EXPECT_TRUE(videos.playButton()->isEnabled());
+
+  editor->loading().openFromHistory(CaptureItem{first, {}, CaptureItem::Kind::image});
+  settle();
+
+  EXPECT_FALSE(editor->showsVideoControls());
+  EXPECT_EQ(editor->currentURL(), first);
+  EXPECT_FALSE(videos.session());
+  EXPECT_FALSE(videos.stage()->isVisible());
+  EXPECT_FALSE(videos.strip()->isVisible());
+  EXPECT_TRUE(editor->scrollView()->isVisible());
+  for (QWidget* control : editor->toolBar().videoControls()) EXPECT_FALSE(control->isVisible());
+  EXPECT_EQ(videos.recent().size(), 1u) << "the video is kept for a quick return";
+}

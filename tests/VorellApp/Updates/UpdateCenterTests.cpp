@@ -29,6 +29,8 @@ public:
     lastReply = std::move(reply);
   }
   void dismissInstallation() override { ++dismissals; }
+  void tellOutcome(const QString&, bool) override {}
+  void showInstalling(const FoundUpdate&) override {}
 };
 
 class FakeUpdater : public VorellPlatform::Updater {

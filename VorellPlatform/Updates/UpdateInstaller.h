@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// Puts a signed release archive in place over the copy that runs.
+namespace VorellPlatform::UpdateInstaller {
+
+// How this copy was installed, which decides what an update may do: a prefix the user owns
+// (the prefix, the list of installed files and every file on it) is replaced in place; any
+// other copy is only told of.
+struct InstalledCopy {
+  bool ownPrefix = false;
+  std::filesystem::path prefix;
+};
+
+// The list of installed files that the install step writes, relative to the prefix.
+inline constexpr char installedFilesList[] = "share/vorell/installed-files";
+
+// The copy that runs from the program at this path ("<prefix>/bin/vorell").
+InstalledCopy copyOf(const std::filesystem::path& program);
+
+struct Failure {
+  enum class Kind { cutShort, notSigned, unsafe, cannotWrite };
+  Kind kind;
+  std::string detail;
+};
+
+// A private folder (0700) inside the prefix for the download; absent when it cannot be made.
+std::optional<std::filesystem::path> makeDownloadFolder(const std::filesystem::path& prefix);
+
+// Checks the archive's length, then its Ed25519 signature over the whole file, mapped.
+std::optional<Failure> checkArchive(const std::filesystem::path& archive, std::uint64_t length,
+                                    QByteArrayView signature, QByteArrayView publicKey);
+
+// Reads every name first and refuses the archive whole when one is absolute, climbs with "..",
+// or is a link that leaves the tree; then writes each file beside the one it replaces, flushed to
+// disk, and only when all are written renames them over. A failure leaves the prefix's files as
+// they were.
+std::optional<Failure> replaceFromArchive(const std::filesystem::path& archive, const std::filesystem::path& prefix);
+
+}  // namespace VorellPlatform::UpdateInstaller
