@@ -69,8 +69,10 @@ CanvasModel::Pointer CanvasView::pointer(const QMouseEvent& event, int clickCoun
 }
 
 void CanvasView::followOpacity() {
-  // An opaque picture covers what lies below, so nothing below is painted under it first.
-  setAttribute(Qt::WA_OpaquePaintEvent, !model_.document().picture().hasAlphaChannel());
+  // An opaque picture covers what lies below, so nothing below is painted under it first. A
+  // blank document has no picture at all: what lies below shows through it.
+  const QImage picture = model_.document().picture();
+  setAttribute(Qt::WA_OpaquePaintEvent, !picture.isNull() && !picture.hasAlphaChannel());
 }
 
 void CanvasView::paintEvent(QPaintEvent* event) {

@@ -135,6 +135,9 @@ public:
   const QImage& still() const { return still_; }
   void setStill(QImage still) {
     still_ = std::move(still);
+    // The server fills the sheet with it the moment the sheet is shown whole, before the
+    // program has painted: else the area flashes black, in the video too.
+    VorellPlatform::setWindowBackdrop(windowHandle(), still_);
     update();
   }
 

@@ -28,7 +28,9 @@ bool CanvasLayer::paint(const CanvasModel& canvas, PicturePyramid& picture, QPai
     image_ = QImage();
     const QSize pixels(static_cast<int>(std::ceil(visible.width() * devicePixelRatio)),
                        static_cast<int>(std::ceil(visible.height() * devicePixelRatio)));
-    const bool opaque = !canvas.document().picture().hasAlphaChannel();
+    // A blank document has no picture: what lies under the canvas shows between the marks.
+    const QImage documentPicture = canvas.document().picture();
+    const bool opaque = !documentPicture.isNull() && !documentPicture.hasAlphaChannel();
     QImage image(pixels, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return false;
     image.setDevicePixelRatio(devicePixelRatio);
