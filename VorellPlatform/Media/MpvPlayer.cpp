@@ -5,6 +5,8 @@
 #include <mpv/client.h>
 #include <mpv/render.h>
 
+#include <dlfcn.h>
+
 #include <QMetaObject>
 #include <QTimer>
 #include <QTransform>
@@ -20,12 +22,73 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <type_traits>
 
 namespace VorellPlatform {
 
 using Vorell::KeptSpans;
 
 namespace {
+
+// mpv's library is opened when the first player is made, not at start: it brings about seventy
+// libraries of its own (16 MB resident) that a program which never plays a video does not need.
+static_assert(MPV_CLIENT_API_VERSION >> 16 == 2, "the library's file name follows its major version");
+constexpr const char* mpvLibraryFile = "libmpv.so.2";
+
+struct MpvCalls {
+  decltype(&::mpv_command) command = nullptr;
+  decltype(&::mpv_command_async) command_async = nullptr;
+  decltype(&::mpv_create) create = nullptr;
+  decltype(&::mpv_error_string) error_string = nullptr;
+  decltype(&::mpv_get_property) get_property = nullptr;
+  decltype(&::mpv_initialize) initialize = nullptr;
+  decltype(&::mpv_observe_property) observe_property = nullptr;
+  decltype(&::mpv_render_context_create) render_context_create = nullptr;
+  decltype(&::mpv_render_context_free) render_context_free = nullptr;
+  decltype(&::mpv_render_context_render) render_context_render = nullptr;
+  decltype(&::mpv_render_context_report_swap) render_context_report_swap = nullptr;
+  decltype(&::mpv_render_context_set_update_callback) render_context_set_update_callback = nullptr;
+  decltype(&::mpv_render_context_update) render_context_update = nullptr;
+  decltype(&::mpv_set_option_string) set_option_string = nullptr;
+  decltype(&::mpv_set_property_string) set_property_string = nullptr;
+  decltype(&::mpv_set_wakeup_callback) set_wakeup_callback = nullptr;
+  decltype(&::mpv_terminate_destroy) terminate_destroy = nullptr;
+  decltype(&::mpv_wait_event) wait_event = nullptr;
+  bool loaded = false;
+};
+
+const MpvCalls& mpvLibrary() {
+  static const MpvCalls calls = [] {
+    MpvCalls found;
+    void* library = ::dlopen(mpvLibraryFile, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      const char* why = ::dlerror();
+      Vorell::logError(std::string("player: mpv's library could not be opened: ") + (why ? why : mpvLibraryFile));
+      return found;
+    }
+    const auto find = [library](auto& call, const char* name) {
+      call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(::dlsym(library, name));
+      return call != nullptr;
+    };
+    found.loaded = find(found.command, "mpv_command") && find(found.command_async, "mpv_command_async") &&
+                   find(found.create, "mpv_create") && find(found.error_string, "mpv_error_string") &&
+                   find(found.get_property, "mpv_get_property") && find(found.initialize, "mpv_initialize") &&
+                   find(found.observe_property, "mpv_observe_property") &&
+                   find(found.render_context_create, "mpv_render_context_create") &&
+                   find(found.render_context_free, "mpv_render_context_free") &&
+                   find(found.render_context_render, "mpv_render_context_render") &&
+                   find(found.render_context_report_swap, "mpv_render_context_report_swap") &&
+                   find(found.render_context_set_update_callback, "mpv_render_context_set_update_callback") &&
+                   find(found.render_context_update, "mpv_render_context_update") &&
+                   find(found.set_option_string, "mpv_set_option_string") &&
+                   find(found.set_property_string, "mpv_set_property_string") &&
+                   find(found.set_wakeup_callback, "mpv_set_wakeup_callback") &&
+                   find(found.terminate_destroy, "mpv_terminate_destroy") && find(found.wait_event, "mpv_wait_event");
+    if (!found.loaded) Vorell::logError("player: mpv's library lacks calls this program needs");
+    return found;
+  }();
+  return calls;
+}
 
 enum Watched : std::uint64_t { pauseWatch = 1, timeWatch = 2 };
 // Replies to seeks carry this bit with the seek's number.
@@ -104,7 +167,7 @@ struct MpvPlayer::Private {
         updateAsked = resized = false;
         size = wantedSize.isEmpty() ? videoSize : wantedSize;
       }
-      const std::uint64_t flags = mpv_render_context_update(render);
+      const std::uint64_t flags = mpvLibrary().render_context_update(render);
       if (!(flags & MPV_RENDER_UPDATE_FRAME) && !redraw) continue;
       if (size.isEmpty()) continue;
       QImage image = alignedPicture(size);
@@ -117,8 +180,8 @@ struct MpvPlayer::Private {
                                    {MPV_RENDER_PARAM_SW_STRIDE, &stride},
                                    {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
                                    {MPV_RENDER_PARAM_INVALID, nullptr}};
-      if (mpv_render_context_render(render, params) < 0) continue;
-      mpv_render_context_report_swap(render);
+      if (mpvLibrary().render_context_render(render, params) < 0) continue;
+      mpvLibrary().render_context_report_swap(render);
       {
         std::lock_guard guard(lock);
         picture = std::move(image);
@@ -132,7 +195,7 @@ struct MpvPlayer::Private {
   void command(std::initializer_list<const char*> words, std::uint64_t reply = 0) {
     std::vector<const char*> list(words);
     list.push_back(nullptr);
-    mpv_command_async(mpv, reply, list.data());
+    mpvLibrary().command_async(mpv, reply, list.data());
   }
 
   double frameSeconds() const {
@@ -163,7 +226,8 @@ MpvPlayer::MpvPlayer() : d_(std::make_unique<Private>()) {
   // mpv reads and writes numbers in the C locale only and refuses to start in any other; the
   // application (Qt sets the user's locale at start) formats what users see through QLocale.
   std::setlocale(LC_NUMERIC, "C");
-  d_->mpv = mpv_create();
+  if (!mpvLibrary().loaded) return;
+  d_->mpv = mpvLibrary().create();
   if (!d_->mpv) {
     Vorell::logError("player: mpv could not be made");
     return;
@@ -192,25 +256,25 @@ MpvPlayer::MpvPlayer() : d_(std::make_unique<Private>()) {
       // Scaling in software favours speed over the last bit of sharpness.
       {"sw-fast", "yes"},
   };
-  for (const auto& [name, value] : options) mpv_set_option_string(d_->mpv, name, value);
-  if (mpv_initialize(d_->mpv) < 0) {
+  for (const auto& [name, value] : options) mpvLibrary().set_option_string(d_->mpv, name, value);
+  if (mpvLibrary().initialize(d_->mpv) < 0) {
     Vorell::logError("player: mpv did not start");
-    mpv_terminate_destroy(d_->mpv);
+    mpvLibrary().terminate_destroy(d_->mpv);
     d_->mpv = nullptr;
     return;
   }
   mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
                                {MPV_RENDER_PARAM_INVALID, nullptr}};
-  if (mpv_render_context_create(&d_->render, d_->mpv, params) < 0) {
+  if (mpvLibrary().render_context_create(&d_->render, d_->mpv, params) < 0) {
     Vorell::logError("player: mpv cannot render in software");
-    mpv_terminate_destroy(d_->mpv);
+    mpvLibrary().terminate_destroy(d_->mpv);
     d_->mpv = nullptr;
     d_->render = nullptr;
     return;
   }
-  mpv_observe_property(d_->mpv, pauseWatch, "pause", MPV_FORMAT_FLAG);
-  mpv_observe_property(d_->mpv, timeWatch, "time-pos", MPV_FORMAT_DOUBLE);
-  mpv_render_context_set_update_callback(
+  mpvLibrary().observe_property(d_->mpv, pauseWatch, "pause", MPV_FORMAT_FLAG);
+  mpvLibrary().observe_property(d_->mpv, timeWatch, "time-pos", MPV_FORMAT_DOUBLE);
+  mpvLibrary().render_context_set_update_callback(
       d_->render,
       [](void* data) {
         auto* d = static_cast<Private*>(data);
@@ -219,7 +283,7 @@ MpvPlayer::MpvPlayer() : d_(std::make_unique<Private>()) {
         d->wake.notify_one();
       },
       d_.get());
-  mpv_set_wakeup_callback(
+  mpvLibrary().set_wakeup_callback(
       d_->mpv,
       [](void* data) {
         auto* d = static_cast<Private*>(data);
@@ -234,19 +298,19 @@ MpvPlayer::MpvPlayer() : d_(std::make_unique<Private>()) {
 
 MpvPlayer::~MpvPlayer() {
   if (!d_->mpv) return;
-  mpv_set_wakeup_callback(d_->mpv, nullptr, nullptr);
+  mpvLibrary().set_wakeup_callback(d_->mpv, nullptr, nullptr);
   {
     std::lock_guard guard(d_->lock);
     d_->stopping = true;
     d_->wake.notify_one();
   }
   // A frame waiting for its moment is let go by stopping the playback first.
-  mpv_set_property_string(d_->mpv, "pause", "yes");
+  mpvLibrary().set_property_string(d_->mpv, "pause", "yes");
   const char* stop[] = {"stop", nullptr};
-  mpv_command(d_->mpv, stop);
+  mpvLibrary().command(d_->mpv, stop);
   d_->renderer.join();
-  mpv_render_context_free(d_->render);
-  mpv_terminate_destroy(d_->mpv);
+  mpvLibrary().render_context_free(d_->render);
+  mpvLibrary().terminate_destroy(d_->mpv);
 }
 
 bool MpvPlayer::isWorking() const {
@@ -283,8 +347,8 @@ void MpvPlayer::setComposition(const Composition& composition) {
     d_->picture = QImage();
   }
   const std::string graph = mixingGraph(composition.sounds.size());
-  mpv_set_property_string(d_->mpv, "lavfi-complex", graph.c_str());
-  mpv_set_property_string(d_->mpv, "aid", composition.sounds.empty() ? "no" : "auto");
+  mpvLibrary().set_property_string(d_->mpv, "lavfi-complex", graph.c_str());
+  mpvLibrary().set_property_string(d_->mpv, "aid", composition.sounds.empty() ? "no" : "auto");
   const std::string list = editList(composition);
   d_->command({"loadfile", list.c_str(), "replace"});
   emit pictureChanged();
@@ -316,13 +380,13 @@ double MpvPlayer::rate() const {
 
 void MpvPlayer::play() {
   if (!d_->mpv || !d_->composition) return;
-  mpv_set_property_string(d_->mpv, "pause", "no");
+  mpvLibrary().set_property_string(d_->mpv, "pause", "no");
   setRate(1);
 }
 
 void MpvPlayer::pause() {
   if (!d_->mpv) return;
-  mpv_set_property_string(d_->mpv, "pause", "yes");
+  mpvLibrary().set_property_string(d_->mpv, "pause", "yes");
   setRate(0);
 }
 
@@ -376,8 +440,8 @@ void MpvPlayer::setPictureSize(QSize pixels) {
 long long MpvPlayer::droppedFrames() const {
   if (!d_->mpv || !d_->composition) return 0;
   std::int64_t output = 0, decoder = 0;
-  mpv_get_property(d_->mpv, "frame-drop-count", MPV_FORMAT_INT64, &output);
-  mpv_get_property(d_->mpv, "decoder-frame-drop-count", MPV_FORMAT_INT64, &decoder);
+  mpvLibrary().get_property(d_->mpv, "frame-drop-count", MPV_FORMAT_INT64, &output);
+  mpvLibrary().get_property(d_->mpv, "decoder-frame-drop-count", MPV_FORMAT_INT64, &decoder);
   return output + decoder;
 }
 
@@ -401,7 +465,7 @@ void MpvPlayer::serveEvents() {
   d_->eventsQueued = false;
   if (!d_->mpv) return;
   for (;;) {
-    const mpv_event* event = mpv_wait_event(d_->mpv, 0);
+    const mpv_event* event = mpvLibrary().wait_event(d_->mpv, 0);
     if (event->event_id == MPV_EVENT_NONE) break;
     switch (event->event_id) {
       case MPV_EVENT_PROPERTY_CHANGE: {
@@ -434,7 +498,8 @@ void MpvPlayer::serveEvents() {
       case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event->data);
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
-          Vorell::logError(std::string("player: the video could not be played: ") + mpv_error_string(end->error));
+          Vorell::logError(std::string("player: the video could not be played: ") +
+                           mpvLibrary().error_string(end->error));
         }
         break;
       }
