@@ -228,7 +228,7 @@ int TesseractRecognizer::enginesMade() const {
 int TesseractRecognizer::enginesKept() const {
   std::lock_guard lock(mutex_);
   int kept = 0;
-  for (const auto& [models, engines] : idle_) kept += static_cast<int>(engines.size());
+  for (const auto& [list, engines] : idle_) kept += static_cast<int>(engines.size());
   return kept;
 }
 

@@ -55,11 +55,11 @@ inline std::string_view benchmarkArgument(int argc, char** argv, std::string_vie
 }
 
 // Runs the benchmarks asked for with reporters that show the tools' processor time, in the
-// formats asked for on the screen and in the output file.
+// formats asked for on the screen and in the output file (JSON or the console's; the library's
+// CSV is deprecated).
 inline void runBenchmarksShowingToolTime(int argc, char** argv) {
   const auto reporter = [&](std::string_view format) -> std::unique_ptr<benchmark::BenchmarkReporter> {
     if (format == "json") return std::make_unique<ToolProcessorReporter<benchmark::JSONReporter>>();
-    if (format == "csv") return std::make_unique<ToolProcessorReporter<benchmark::CSVReporter>>();
     const std::string_view color = benchmarkArgument(argc, argv, "benchmark_color");
     int options = benchmark::ConsoleReporter::OO_None;
     if (color == "true" || color == "yes" || ((color.empty() || color == "auto") && ::isatty(STDOUT_FILENO))) {
