@@ -206,8 +206,43 @@ int lostFrames(const MovieProbe& probe, int frameRate) {
   return lost;
 }
 
+// The video track as ffprobe reads it, packet by packet: how many frames, and where the last
+// one ends. None when ffprobe cannot read the file.
+struct ProbedVideo {
+  std::size_t frames = 0;
+  double endSeconds = 0;
+};
+
+std::optional<ProbedVideo> ffprobeVideo(const fs::path& path) {
+  QProcess probe;
+  probe.start(QStringLiteral("ffprobe"),
+              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+               QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time,duration_time"), QStringLiteral("-of"),
+               QStringLiteral("csv=p=0"), QString::fromStdString(path.string())});
+  if (!probe.waitForFinished(600000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+    return std::nullopt;
+  }
+  ProbedVideo video;
+  for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
+    const auto fields = line.trimmed().split(',');
+    if (fields.size() < 2) continue;
+    bool timed = false, lasting = false;
+    const double at = fields[0].toDouble(&timed);
+    const double length = fields[1].toDouble(&lasting);
+    if (!timed) continue;
+    ++video.frames;
+    video.endSeconds = std::max(video.endSeconds, at + (lasting ? length : 0));
+  }
+  return video;
+}
+
 std::optional<std::string> checkMovie(const fs::path& path, const QRect& area, double seconds,
                                       std::optional<MovieProbe>& opened) {
+  const auto probed = ffprobeVideo(path);
+  if (!probed) return std::string("ffprobe cannot read the movie");
+  if (std::abs(probed->endSeconds - seconds) > 1.0) {
+    return "ffprobe finds the video " + std::to_string(probed->endSeconds) + " s long, not " + std::to_string(seconds);
+  }
   auto result = MovieProbe::open(path);
   if (auto* problem = std::get_if<std::string>(&result)) return "the movie does not open: " + *problem;
   opened.emplace(std::move(std::get<MovieProbe>(result)));
@@ -219,7 +254,26 @@ std::optional<std::string> checkMovie(const fs::path& path, const QRect& area, d
   if (std::abs(tracks[0].endSeconds - seconds) > 1.0) {
     return "the video lasts " + std::to_string(tracks[0].endSeconds) + " s, not " + std::to_string(seconds);
   }
+  if (probed->frames != tracks[0].frameSeconds.size()) {
+    return "ffprobe counts " + std::to_string(probed->frames) + " frames, the movie's index " +
+           std::to_string(tracks[0].frameSeconds.size());
+  }
   return std::nullopt;
+}
+
+// Pixels of strong colour inside the rectangle: the pen's marks, where the moving pattern has
+// only greys.
+int colouredPixels(const QImage& picture, const QRect& within) {
+  int count = 0;
+  for (int y = within.top(); y <= within.bottom(); y += 2) {
+    for (int x = within.left(); x <= within.right(); x += 2) {
+      const QRgb pixel = picture.pixel(x, y);
+      const int spread =
+          std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) - std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+      count += spread > 100;
+    }
+  }
+  return count;
 }
 
 // Whether the screen holds the area, and a sound server and ffmpeg are there.
@@ -317,9 +371,10 @@ void BM_ScreenRecorderBesideFfmpeg(benchmark::State& state) {
   }
 }
 
-// The beep's offset from its flash, plain: beep less flash, in seconds.
-std::vector<double> plainOffsets(VorellPlatform::MovieProbe& probe) {
-  const auto found = VorellTest::flashesAndBeeps(probe, 1, QPoint(40, 30));
+// The beep's offset from its flash, plain: beep less flash, in seconds; looked for within
+// `around` seconds of each flash.
+std::vector<double> plainOffsets(VorellPlatform::MovieProbe& probe, double around = 0.25) {
+  const auto found = VorellTest::flashesAndBeeps(probe, 1, QPoint(40, 30), around);
   std::vector<double> offsets;
   for (std::size_t index = 0; index < found.flashes.size(); ++index) {
     if (!std::isnan(found.beepSeconds[index])) offsets.push_back(found.beepSeconds[index] - found.flashes[index]);
@@ -387,7 +442,9 @@ void BM_ScreenRecorderHalfHourInStep(benchmark::State& state) {
     drift = meanOf(offsets, offsets.size() - 10, 10) - meanOf(offsets, 2, 10);
     auto theirOpened = MovieProbe::open(folder / "ffmpeg.mp4");
     if (ffmpeg && std::holds_alternative<MovieProbe>(theirOpened)) {
-      const auto theirOffsets = plainOffsets(std::get<MovieProbe>(theirOpened));
+      // ffmpeg's sound lies further from its picture than a quarter of a second; the drift is
+      // the change of that distance, so the beeps are looked for up to half a flash period away.
+      const auto theirOffsets = plainOffsets(std::get<MovieProbe>(theirOpened), 0.95);
       if (theirOffsets.size() >= 20) {
         theirDrift = meanOf(theirOffsets, theirOffsets.size() - 10, 10) - meanOf(theirOffsets, 2, 10);
         theirs = "ffmpeg drift " + std::to_string(*theirDrift * 1000) + " ms";
@@ -510,6 +567,20 @@ void BM_RecordingRoadBesideFfmpeg(benchmark::State& state) {
     frames = probe->tracks()[0].frameSeconds.size();
     lost = lostFrames(*probe, frameRate);
     std::printf("road 1080p60: program %.1f s of processor time for %zu frames, %d lost\n", own, frames, lost);
+    // The pen's red strokes are in the video near the end of the drawing (marks fade five
+    // seconds after they are drawn), and none before it.
+    const QRect strokes(300, 200, 820, 720);
+    const auto beforeDrawing = probe->frameAt(drawFrom - 5);
+    const auto during = probe->frameAt(drawFrom + drawSeconds - 1);
+    const int marksBefore = beforeDrawing ? colouredPixels(*beforeDrawing, strokes) : -1;
+    const int marksDuring = during ? colouredPixels(*during, strokes) : -1;
+    std::printf("road 1080p60: %d pixels of the pen's colour before the drawing, %d near its end\n", marksBefore,
+                marksDuring);
+    if (marksBefore != 0 || marksDuring < 200) {
+      missGoal(state, "the drawing is not in the video as drawn (" + std::to_string(marksBefore) +
+                          " marked pixels before, " + std::to_string(marksDuring) + " near its end)");
+      return;
+    }
 
     const auto ffmpeg = ffmpegProcessorSeconds(ffmpegTake(area, frameRate, seconds, folder / "ffmpeg.mp4"));
     std::optional<MovieProbe> theirProbe;

@@ -3,6 +3,7 @@
 #include "VorellApp/Library/CaptureTile.h"
 #include "VorellCore/Interface/HistoryLayout.h"
 #include "VorellCore/Library/RecentCaptures.h"
+#include "VorellPlatform/Desktop/FolderWatch.h"
 
 #include <QPointer>
 #include <QResizeEvent>
@@ -34,7 +35,13 @@ CaptureGridView::CaptureGridView(QWidget* parent) : QAbstractScrollArea(parent) 
   setAutoFillBackground(false);
   verticalScrollBar()->setSingleStep(24);
   connect(&CaptureChanges::shared(), &CaptureChanges::captureChanged, this, &CaptureGridView::captureChanged);
+  folderWatch_ = std::make_unique<VorellPlatform::FolderWatch>(
+      [this](const std::filesystem::path& folder, const std::set<std::string>& names) {
+        folderChanged(folder, names);
+      });
 }
+
+CaptureGridView::~CaptureGridView() = default;
 
 double CaptureGridView::contentWidth() const {
   // The viewport fills the contents rectangle (no scroll bar takes room), also before the
@@ -83,6 +90,9 @@ CaptureTile* CaptureGridView::makeTile() {
 }
 
 void CaptureGridView::reloadData() {
+  std::set<std::filesystem::path> folders;
+  for (const auto& item : items_) folders.insert(item.url.parent_path());
+  folderWatch_->watch(folders);
   for (auto& [index, tile] : visible_) {
     tile->prepareForReuse();
     tile->hide();
@@ -199,8 +209,14 @@ bool CaptureGridView::shownThumbnail(const std::filesystem::path& url) const {
 }
 
 void CaptureGridView::captureChanged(const CaptureChange& change) {
+  // The poster wrote its files before it posted: the watch has them queued, and a tile it
+  // refreshes for them now is not asked twice.
+  std::set<CaptureTile*> refreshed;
+  refreshedByWatch_ = &refreshed;
+  folderWatch_->readNow();
+  refreshedByWatch_ = nullptr;
   for (auto& [index, tile] : visible_) {
-    if (!tile->item()) continue;
+    if (!tile->item() || refreshed.count(tile) != 0) continue;
     const auto& url = tile->item()->url;
     bool matches = false;
     if (change.identity) {
@@ -212,8 +228,49 @@ void CaptureGridView::captureChanged(const CaptureChange& change) {
       matches = changed && here ? *changed == *here : resolvedPath(change.url) == resolvedPath(url);
     }
     if (!matches) continue;
-    if (tile->item()->kind == CaptureItem::Kind::video) tile->showEdited();
-    tile->requestThumbnail();
+    refreshTile(*tile);
+  }
+}
+
+void CaptureGridView::refreshTile(CaptureTile& tile) {
+  if (tile.item() && tile.item()->kind == CaptureItem::Kind::video) tile.showEdited();
+  tile.requestThumbnail();
+}
+
+std::optional<CaptureGridView::Stamp> CaptureGridView::stampOf(const std::filesystem::path& path) {
+  std::error_code error;
+  Stamp stamp;
+  stamp.size = std::filesystem::file_size(path, error);
+  if (error) return std::nullopt;
+  stamp.written = std::filesystem::last_write_time(path, error);
+  if (error) return std::nullopt;
+  stamp.identity = FileIdentity::of(path);
+  return stamp;
+}
+
+void CaptureGridView::folderChanged(const std::filesystem::path& folder, const std::set<std::string>& names) {
+  std::set<CaptureTile*> changed;
+  for (const auto& name : names) {
+    std::vector<CaptureTile*> tiles;
+    for (auto& [index, tile] : visible_) {
+      if (!tile->item() || tile->item()->url.parent_path() != folder) continue;
+      // The capture itself, or a file named after it: its sidecars.
+      const auto& url = tile->item()->url;
+      const std::string stem = url.stem().string() + ".";
+      if (name == url.filename().string() || name.compare(0, stem.size(), stem) == 0) tiles.push_back(tile);
+    }
+    if (tiles.empty()) continue;
+    // A file written again as it was (or told of twice) changes nothing on show.
+    const auto path = folder / name;
+    auto stamp = stampOf(path);
+    const auto seen = stamps_.find(path);
+    if (seen != stamps_.end() && seen->second == stamp) continue;
+    stamps_[path] = std::move(stamp);
+    changed.insert(tiles.begin(), tiles.end());
+  }
+  for (CaptureTile* tile : changed) {
+    refreshTile(*tile);
+    if (refreshedByWatch_) refreshedByWatch_->insert(tile);
   }
 }
 

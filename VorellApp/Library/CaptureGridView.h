@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VorellApp/Library/CaptureChanges.h"
+#include "VorellCore/Files/FileIdentity.h"
 #include "VorellCore/Sidecars/CaptureItem.h"
 
 #include <QAbstractScrollArea>
@@ -10,8 +11,15 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
+
+namespace VorellPlatform {
+class FolderWatch;
+}
 
 namespace Vorell {
 
@@ -33,6 +41,7 @@ public:
   static constexpr double insetBottom = 10;
 
   explicit CaptureGridView(QWidget* parent = nullptr);
+  ~CaptureGridView() override;
 
   // Stores the list; the owner then reloads.
   void setItems(std::vector<CaptureItem> items) { items_ = std::move(items); }
@@ -64,6 +73,9 @@ public:
 
   // Tiles of the changed file refresh: a video's edited badge, and a fresh thumbnail.
   void captureChanged(const CaptureChange& change);
+  // Entries of a folder that were written, made or removed, by this program or another (a
+  // cuts file edited by hand): tiles whose capture or sidecar changed its stamp refresh.
+  void folderChanged(const std::filesystem::path& folder, const std::set<std::string>& names);
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -74,6 +86,16 @@ private:
   bool isMarked(const CaptureItem& item) const;
   void layoutTiles();
   CaptureTile* makeTile();
+  void refreshTile(CaptureTile& tile);
+
+  // A file as it stands: its identity, size and last write; none while it is missing.
+  struct Stamp {
+    std::optional<FileIdentity> identity;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written;
+    bool operator==(const Stamp&) const = default;
+  };
+  static std::optional<Stamp> stampOf(const std::filesystem::path& path);
 
   std::vector<CaptureItem> items_;
   std::optional<std::filesystem::path> markedURL_;
@@ -83,6 +105,12 @@ private:
   std::map<std::size_t, CaptureTile*> visible_;
   std::vector<CaptureTile*> spare_;
   double laidOutWidth_ = 0;
+  // The captures' folders, watched while they have a capture listed; the stamps last seen of
+  // the files they told of.
+  std::unique_ptr<VorellPlatform::FolderWatch> folderWatch_;
+  std::map<std::filesystem::path, std::optional<Stamp>> stamps_;
+  // While a posted change reads what the watch has queued: the tiles that refreshed for it.
+  std::set<CaptureTile*>* refreshedByWatch_ = nullptr;
 };
 
 }  // namespace Vorell

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -29,6 +30,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace Vorell {
 
@@ -410,7 +412,11 @@ void RecordingToolbar::placeToolbar(QScreen* screen, const QRectF& region) {
   const PlacementScreens space = currentPlacementScreens();
   const QSizeF size(panel_->size());
   const QRectF visible = space.toPlacement(QRectF(screen->availableGeometry()));
-  const QPointF origin = RecordingToolbarRules::placeToolbar(size, visible, region);
+  std::vector<QRectF> others;
+  for (QScreen* other : QGuiApplication::screens()) {
+    if (other != screen) others.push_back(space.toPlacement(QRectF(other->availableGeometry())));
+  }
+  const QPointF origin = RecordingToolbarRules::placeToolbarAside(size, visible, region, others);
   panel_->move(space.windowPosition(origin, size).toPoint());
 }
 

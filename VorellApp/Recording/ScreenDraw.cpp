@@ -301,7 +301,9 @@ void ScreenDraw::placePalette(QWidget* anchor, QScreen* screen) {
   if (!palette_) return;
   const PlacementScreens space = currentPlacementScreens();
   if (space.screens().empty()) return;
-  QScreen* on = screen != nullptr ? screen : QGuiApplication::primaryScreen();
+  // The screen the toolbar stands on: it may have gone to another monitor, off the area.
+  QScreen* on = anchor != nullptr && anchor->screen() != nullptr ? anchor->screen() : screen;
+  if (on == nullptr) on = QGuiApplication::primaryScreen();
   std::optional<QRectF> visible;
   for (const QtScreen& each : space.screens()) {
     if (on != nullptr && each.geometry == QRectF(on->geometry())) visible = space.toPlacement(each.available);

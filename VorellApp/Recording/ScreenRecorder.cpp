@@ -17,14 +17,23 @@
 #include "VorellPlatform/Recording/SoundSource.h"
 #include "VorellPlatform/Sound/CaptureSound.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QObject>
+#include <QRegion>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <chrono>
+#include <functional>
 #include <system_error>
 #include <utility>
 
@@ -42,6 +51,69 @@ constexpr auto readyWait = std::chrono::seconds(1);
 const char* soundName(SoundSource::Device device) {
   return device == SoundSource::Device::computerSound ? "the computer's sound" : "the microphone";
 }
+
+// Tells where the program's own panels stand while a take runs: a read of the screen takes in
+// every window over the area, so the frames leave these parts out instead.
+class OwnPanelsWatch : public QObject {
+public:
+  explicit OwnPanelsWatch(std::function<void(const QRegion&)> tell) : tell_(std::move(tell)) {
+    QCoreApplication::instance()->installEventFilter(this);
+    tellNow();
+  }
+  ~OwnPanelsWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+  OwnPanelsWatch(const OwnPanelsWatch&) = delete;
+  OwnPanelsWatch& operator=(const OwnPanelsWatch&) = delete;
+
+  // In root pixels; a panel over the whole screen (the recording frame's window) is not one to
+  // leave out, or nothing would be left.
+  static QRegion ownPanels() {
+    QRegion region;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+      if (!window->isVisible() || !isOwnPanel(window)) continue;
+      const QRect geometry = window->geometry();
+      if (window->screen() && geometry.contains(window->screen()->geometry())) continue;
+      QRegion shown = window->mask().isEmpty() ? QRegion(QRect(QPoint(0, 0), geometry.size())) : window->mask();
+      shown.translate(geometry.topLeft());
+      const double scale = window->devicePixelRatio();
+      for (const QRect& rect : shown) {
+        region += QRect(QPoint(qRound(rect.x() * scale), qRound(rect.y() * scale)),
+                        QSize(qRound(rect.width() * scale), qRound(rect.height() * scale)));
+      }
+    }
+    return region;
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::Expose:
+        break;
+      default:
+        return false;
+    }
+    auto* window = qobject_cast<QWindow*>(watched);
+    if (window == nullptr || !isOwnPanel(window)) return false;
+    tellNow();
+    // Once more when the change has settled: a hidden window is still visible while it hears of it.
+    QTimer::singleShot(0, this, [this] { tellNow(); });
+    return false;
+  }
+
+private:
+  void tellNow() {
+    QRegion now = ownPanels();
+    if (now == told_) return;
+    told_ = now;
+    tell_(now);
+  }
+
+  std::function<void(const QRegion&)> tell_;
+  QRegion told_;
+};
 
 }  // namespace
 
@@ -69,9 +141,14 @@ struct ScreenRecorder::Private {
   std::unique_ptr<ScreenSource> screen;
   std::unique_ptr<SoundSource> computerSoundSource;
   std::unique_ptr<SoundSource> microphoneSource;
+  // The main thread's, from the start of the screen until a stop, cancel or the end.
+  std::unique_ptr<OwnPanelsWatch> panelsWatch;
   // The worker's.
   std::unique_ptr<RecorderTimeline> timeline;
   std::vector<std::pair<bool, double>> pausesBeforeStart;
+
+  // Seconds of movie time per track (screen, computer's sound, microphone), NaN before any.
+  std::array<std::atomic<double>, 3> written{NAN, NAN, NAN};
 
   std::atomic<bool> failureTold = false;
   // Whether this take turned the program's own sounds off.
@@ -117,8 +194,9 @@ struct ScreenRecorder::Private {
       finishStart(RecorderFailure::of(RecordingError::displayNotFound()));
       return;
     }
-    // The whole root is read, so the application's windows over the area are in the video
-    // whatever the setting; the choice is only logged.
+    // The whole root is read, so the application's ordinary windows over the area are in the
+    // video whatever the setting, and the choice is only logged; its panels are left out of the
+    // frames (`OwnPanelsWatch`).
     if (capturesOwnWindowsFlag.load() && !options.ownWindowsOnly) {
       logWindowsLetIn(LetInWindows::ownWindowsToLetIn(static_cast<std::int32_t>(::getpid()), listing.windows,
                                                       ownPanelWindowNumbers())
@@ -163,6 +241,7 @@ struct ScreenRecorder::Private {
                 frame.image,
                 frame.complete ? RecorderTimeline::FrameStatus::complete : RecorderTimeline::FrameStatus::idle,
                 frame.hostSeconds);
+            noteWritten(MovieTrack::screen);
           });
         },
         [this](const std::string& reason) {
@@ -175,6 +254,8 @@ struct ScreenRecorder::Private {
       return;
     }
     screen = std::move(std::get<std::unique_ptr<ScreenSource>>(started));
+    panelsWatch = std::make_unique<OwnPanelsWatch>(
+        [source = screen.get()](const QRegion& panels) { source->setLeftOut(panels); });
     if (computerSoundSource) {
       // The monitor hears every sound played, the program's own too: it plays none meanwhile.
       VorellPlatform::recordsComputerSoundFlag = true;
@@ -192,6 +273,7 @@ struct ScreenRecorder::Private {
         [this, track](SoundSource::Piece piece) {
           queue.post([this, track, piece = std::move(piece)] {
             timeline->soundSample(track, piece.samples, piece.hostSeconds);
+            noteWritten(track);
           });
         },
         [this, device](const std::string& reason) {
@@ -209,6 +291,14 @@ struct ScreenRecorder::Private {
     logDetail(std::string("recording: ") + soundName(device) + " from " + source->deviceName() + ", " +
               std::to_string(source->channels()) + " channel(s)");
     return source;
+  }
+
+  // On the worker, after a sample of the track.
+  void noteWritten(MovieTrack track) {
+    if (const auto ticks = timeline->lastTicks(track); ticks && writer) {
+      written[static_cast<std::size_t>(track)] =
+          static_cast<double>(*ticks) / static_cast<double>(writer->ticksPerSecond(track));
+    }
   }
 
   // Any thread: the first failure of the take goes to the owner while it records.
@@ -276,6 +366,7 @@ ScreenRecorder::ScreenRecorder(RecordingOptions options, std::filesystem::path u
 
 ScreenRecorder::~ScreenRecorder() {
   d_->stage = Private::Stage::over;
+  d_->panelsWatch.reset();
   auto* d = d_.get();
   d->queue.post([d] {
     d->stopSources();
@@ -312,6 +403,7 @@ void ScreenRecorder::setPaused(bool paused) {
 void ScreenRecorder::stop(std::function<void(StopResult)> done) {
   d_->finishStart(RecorderFailure::cancelled());
   d_->stage = Private::Stage::over;
+  d_->panelsWatch.reset();
   auto* d = d_.get();
   d->afterSources([d, done = std::move(done)] {
     auto result = d->finish();
@@ -324,12 +416,19 @@ void ScreenRecorder::stop(std::function<void(StopResult)> done) {
 void ScreenRecorder::cancel(std::function<void()> done) {
   d_->finishStart(RecorderFailure::cancelled());
   d_->stage = Private::Stage::over;
+  d_->panelsWatch.reset();
   auto* d = d_.get();
   d->afterSources([d, done = std::move(done)] {
     if (d->writer) d->writer->cancel();
     d->removeFile();
     onMainThread(d->life.get(), done);
   });
+}
+
+std::optional<double> ScreenRecorder::writtenUntil(MovieTrack track) const {
+  const double seconds = d_->written[static_cast<std::size_t>(track)];
+  if (std::isnan(seconds)) return std::nullopt;
+  return seconds;
 }
 
 int ScreenRecorder::includedCount() const {

@@ -3,6 +3,7 @@
 #include "VorellApp/Recording/Recorder.h"
 #include "VorellCore/Capture/ScreenSpace.h"
 #include "VorellCore/Capture/WindowSnapshot.h"
+#include "VorellCore/Recording/MovieSink.h"
 #include "VorellCore/Recording/RecorderFailure.h"
 #include "VorellCore/Recording/RecordingError.h"
 #include "VorellCore/Recording/RecordingOptions.h"
@@ -65,6 +66,10 @@ public:
   // The warning for sound asked for that cannot be recorded, in the interface language of the
   // moment; none once started with all of it, or before the start has opened the sound.
   std::optional<std::string> missingSoundWarning() const override;
+
+  // The movie time, in seconds, at which the track's last sample taken into the movie begins;
+  // none before its first. Any thread.
+  std::optional<double> writtenUntil(MovieTrack track) const;
 
   // What the live system lists: RandR's displays and the windows on the screen.
   static std::optional<Listing> liveListing();

@@ -68,4 +68,19 @@ QPointF placeToolbar(const QSizeF& size, const QRectF& visible, const QRectF& re
   return {x, y};
 }
 
+QPointF placeToolbarAside(const QSizeF& size, const QRectF& visible, const QRectF& region,
+                          const std::vector<QRectF>& others) {
+  using namespace PlaneRect;
+  const QPointF origin = placeToolbar(size, visible, region);
+  if (!QRectF(origin, size).intersects(region)) return origin;
+  for (const QRectF& other : others) {
+    if (other.intersects(region) || other.width() < size.width() + 2 * sideMargin ||
+        other.height() < size.height() + gap) {
+      continue;
+    }
+    return {midX(other) - size.width() / 2, minY(other) + gap};
+  }
+  return origin;
+}
+
 }  // namespace Vorell::RecordingToolbarRules

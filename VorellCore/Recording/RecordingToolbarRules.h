@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Vorell {
 
@@ -38,6 +39,13 @@ inline constexpr double dimmedIndicatorAlpha = 0.35;
 // too; 8 points inside the usable frame's sides, the right side winning for a panel wider
 // than the frame.
 QPointF placeToolbar(const QSizeF& size, const QRectF& visible, const QRectF& region);
+
+// As `placeToolbar`, except that a toolbar that would stand inside the area goes to the bottom
+// middle of the first other screen's usable frame (`others`) that holds it and lies off the
+// area: a read of the X screen takes in every window over the area, so only a panel off it
+// stays out of the video.
+QPointF placeToolbarAside(const QSizeF& size, const QRectF& visible, const QRectF& region,
+                          const std::vector<QRectF>& others);
 
 }  // namespace RecordingToolbarRules
 }  // namespace Vorell

@@ -5,6 +5,7 @@
 #include "VorellCore/Recording/SoundPlacement.h"
 
 #include "VorellPlatform/Media/FFmpegHandles.h"
+#include "VorellPlatform/Recording/VideoPlanes.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -436,6 +437,13 @@ struct MovieWriter::Private {
         image.format() != QImage::Format_ARGB32_Premultiplied) {
       image = image.convertToFormat(QImage::Format_RGB32);
     }
+    if (av_frame_make_writable(picture.get()) < 0) return false;
+    if (image.width() == video->width && image.height() == video->height) {
+      toVideoPlanes(image.constBits(), static_cast<int>(image.bytesPerLine()), image.width(), image.height(),
+                    VideoPlanes{picture->data[0], picture->linesize[0], picture->data[1], picture->linesize[1],
+                                picture->data[2], picture->linesize[2]});
+      return true;
+    }
     if (!scaler || scalerSource != image.size()) {
       // The conversion alone takes several milliseconds a 1080p frame on one core.
       scaler = FFmpeg::threadedScaler(image.width(), image.height(), AV_PIX_FMT_BGRA, video->width, video->height,
@@ -446,7 +454,6 @@ struct MovieWriter::Private {
                                0, 0, 1 << 16, 1 << 16);
       scalerSource = image.size();
     }
-    if (av_frame_make_writable(picture.get()) < 0) return false;
     // The frame interface converts in slices on several threads; the older one uses one.
     auto* pixels = const_cast<std::uint8_t*>(image.constBits());
     if (!FFmpeg::wrapPixels(source.get(), pixels, image.width(), image.height(), static_cast<int>(image.bytesPerLine()),

@@ -85,6 +85,55 @@ private:
   std::vector<std::unique_ptr<PictureMemory>> spare_;
 };
 
+// Shared-memory segments of one size, each lent out as a picture that the server has read the
+// area into, and taken back once every copy of the picture is gone: the frame goes on to the
+// movie without being copied, as the server left it.
+class SegmentPool : public std::enable_shared_from_this<SegmentPool> {
+public:
+  SegmentPool(std::shared_ptr<X11Display> display, std::size_t size) : display_(std::move(display)), size_(size) {}
+
+  std::unique_ptr<SharedSegment> take() {
+    {
+      std::lock_guard guard(lock_);
+      if (!spare_.empty()) {
+        auto segment = std::move(spare_.back());
+        spare_.pop_back();
+        return segment;
+      }
+    }
+    return SharedSegment::make(display_, size_);
+  }
+
+  void giveBack(std::unique_ptr<SharedSegment> segment) {
+    std::lock_guard guard(lock_);
+    if (spare_.size() < spareFrameMemory) spare_.push_back(std::move(segment));
+  }
+
+  // The segment's pixels as a picture of the given size; the segment comes back when it goes.
+  QImage picture(std::unique_ptr<SharedSegment> segment, int width, int height) {
+    auto* pixels = static_cast<std::uint8_t*>(segment->memory());
+    auto* loan = new Loan{shared_from_this(), std::move(segment)};
+    return QImage(pixels, width, height, static_cast<qsizetype>(width) * 4, QImage::Format_RGB32,
+                  &SegmentPool::returned, loan);
+  }
+
+private:
+  struct Loan {
+    std::shared_ptr<SegmentPool> owner;
+    std::unique_ptr<SharedSegment> segment;
+  };
+
+  static void returned(void* given) {
+    std::unique_ptr<Loan> loan(static_cast<Loan*>(given));
+    loan->owner->giveBack(std::move(loan->segment));
+  }
+
+  std::shared_ptr<X11Display> display_;
+  std::size_t size_;
+  std::mutex lock_;
+  std::vector<std::unique_ptr<SharedSegment>> spare_;
+};
+
 bool offersExtension(xcb_connection_t* connection, xcb_extension_t* extension) {
   const auto* data = xcb_get_extension_data(connection, extension);
   return data && data->present;
@@ -122,7 +171,10 @@ struct ScreenSource::Private {
   FailureHandler onFailure;
 
   xcb_connection_t* connection = nullptr;
-  // The one segment the server reads the area into, kept for the whole take.
+  // Pictures of the area's own size are read into segments lent out with the frames; a picture
+  // to be scaled is read into the one segment kept for the whole take.
+  std::shared_ptr<SegmentPool> pool;
+  std::unique_ptr<SharedSegment> reading;
   std::unique_ptr<SharedSegment> segment;
   // Without shared memory (a server on another machine) each read comes in a reply.
   X11Reply<xcb_get_image_reply_t> plainReply;
@@ -133,6 +185,14 @@ struct ScreenSource::Private {
   FFmpeg::Frame scaleTo{av_frame_alloc()};
   std::shared_ptr<FrameMemory> memory;
   std::optional<QImage> last;
+
+  // The parts to leave out, in root pixels, as last told; and, in the area's pixels, where the
+  // picture last handed on shows no panel.
+  std::mutex leftOutLock;
+  QRegion leftOut;
+  QRegion clean;
+  QRegion coveredBefore;
+  QImage under;
 
   std::shared_ptr<std::atomic<int>> inFlight = std::make_shared<std::atomic<int>>(0);
   std::atomic<std::size_t> skipped = 0;
@@ -168,9 +228,10 @@ struct ScreenSource::Private {
     if (offersExtension(connection, &xcb_shm_id)) {
       X11Reply<xcb_shm_query_version_reply_t> version(
           xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
-      if (version) {
-        segment = SharedSegment::make(display, static_cast<std::size_t>(area.width()) * area.height() * 4);
-      }
+      const auto bytes = static_cast<std::size_t>(area.width()) * area.height() * 4;
+      const bool scaling = output.width != area.width() || output.height != area.height();
+      if (version && scaling) segment = SharedSegment::make(display, bytes);
+      if (version && !scaling) pool = std::make_shared<SegmentPool>(display, bytes);
     }
     if (settings.showsCursor && offersExtension(connection, &xcb_xfixes_id)) {
       X11Reply<xcb_xfixes_query_version_reply_t> version(
@@ -193,15 +254,19 @@ struct ScreenSource::Private {
   std::variant<std::uint32_t*, std::string> read() {
     const auto& area = settings.rootPixels;
     xcb_generic_error_t* error = nullptr;
-    if (segment) {
-      auto cookie = xcb_shm_get_image(connection, display->root(), static_cast<std::int16_t>(area.x()),
-                                      static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
-                                      static_cast<std::uint16_t>(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                      segment->id(), 0);
+    if (pool && !reading) {
+      reading = pool->take();
+      if (!reading) return std::string("no shared memory is left for the pictures");
+    }
+    if (SharedSegment* into = pool ? reading.get() : segment.get()) {
+      auto cookie =
+          xcb_shm_get_image(connection, display->root(), static_cast<std::int16_t>(area.x()),
+                            static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
+                            static_cast<std::uint16_t>(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, into->id(), 0);
       X11Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection, cookie, &error));
       X11Reply<xcb_generic_error_t> refusal(error);
       if (!reply) return lostReason(error);
-      return static_cast<std::uint32_t*>(segment->memory());
+      return static_cast<std::uint32_t*>(into->memory());
     }
     auto cookie =
         xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, display->root(), static_cast<std::int16_t>(area.x()),
@@ -216,6 +281,40 @@ struct ScreenSource::Private {
     return reinterpret_cast<std::uint32_t*>(xcb_get_image_data(plainReply.get()));
   }
 
+  // Fills the parts to leave out with what lay under them in the picture handed on before they
+  // came; what no picture has shown without a panel stays as read, and is not taken as clean.
+  // What lay under a part is kept apart from the frames, which have the pointer drawn in.
+  void leaveOut(std::uint32_t* pixels) {
+    const auto& area = settings.rootPixels;
+    const QRect whole(QPoint(0, 0), area.size());
+    QRegion covered;
+    {
+      std::lock_guard guard(leftOutLock);
+      covered = leftOut.translated(-area.topLeft()) & whole;
+    }
+    const QRegion filled = last ? covered & clean : QRegion();
+    if (!filled.isEmpty() && under.size() != area.size()) {
+      under = QImage(area.size(), QImage::Format_RGB32);
+      if (under.isNull()) return;
+    }
+    const auto copy = [&](const QRect& rect, const std::uint8_t* from, std::uint8_t* to, qsizetype fromLine,
+                          qsizetype toLine) {
+      for (int row = rect.top(); row <= rect.bottom(); ++row) {
+        std::memcpy(to + row * toLine + static_cast<qsizetype>(rect.left()) * 4,
+                    from + row * fromLine + static_cast<qsizetype>(rect.left()) * 4,
+                    static_cast<std::size_t>(rect.width()) * 4);
+      }
+    };
+    const auto line = static_cast<qsizetype>(area.width()) * 4;
+    auto* bytes = reinterpret_cast<std::uint8_t*>(pixels);
+    for (const QRect& rect : filled - coveredBefore) {
+      copy(rect, last->constBits(), under.bits(), last->bytesPerLine(), under.bytesPerLine());
+    }
+    for (const QRect& rect : filled) copy(rect, under.constBits(), bytes, under.bytesPerLine(), line);
+    clean = (QRegion(whole) - covered) | filled;
+    coveredBefore = filled;
+  }
+
   void addPointer(std::uint32_t* pixels) {
     if (!readsPointer) return;
     X11Reply<xcb_xfixes_get_cursor_image_reply_t> cursor(
@@ -223,8 +322,8 @@ struct ScreenSource::Private {
     if (cursor) drawPointer(*cursor, pixels, settings.rootPixels);
   }
 
-  // Whether the area's pixels, made opaque, are those of the picture last handed on. Each row
-  // is compared whole, which the compiler turns into wide instructions.
+  // Whether the area's pixels are those of the picture last handed on, the fourth byte left
+  // out. Each row is compared whole, which the compiler turns into wide instructions.
   bool unchanged(const std::uint32_t* pixels) const {
     if (!last) return false;
     const int width = settings.rootPixels.width();
@@ -232,8 +331,8 @@ struct ScreenSource::Private {
       const std::uint32_t* now = pixels + static_cast<std::ptrdiff_t>(row) * width;
       const auto* before = reinterpret_cast<const std::uint32_t*>(last->constScanLine(row));
       std::uint32_t difference = 0;
-      for (int column = 0; column < width; ++column) difference |= (now[column] | 0xff000000u) ^ before[column];
-      if (difference != 0) return false;
+      for (int column = 0; column < width; ++column) difference |= now[column] ^ before[column];
+      if ((difference & 0x00ffffffu) != 0) return false;
     }
     return true;
   }
@@ -254,6 +353,12 @@ struct ScreenSource::Private {
     if (!scales && unchanged(pixels)) {
       frame.image = *last;
       frame.complete = false;
+      return frame;
+    }
+    if (pool) {
+      // The segment goes with the frame; the next tick takes another.
+      frame.image = pool->picture(std::move(reading), area.width(), area.height());
+      last = frame.image;
       return frame;
     }
     auto picture = memory->picture();
@@ -328,6 +433,7 @@ struct ScreenSource::Private {
         onFailure(*reason);
         return;
       }
+      if (!scales) leaveOut(std::get<std::uint32_t*>(pixels));
       addPointer(std::get<std::uint32_t*>(pixels));
       auto frame = frameOf(std::get<std::uint32_t*>(pixels), readAt);
       plainReply.reset();
@@ -365,6 +471,11 @@ std::variant<std::unique_ptr<ScreenSource>, std::string> ScreenSource::start(std
 void ScreenSource::stop() {
   d_->stopping = true;
   if (d_->thread.joinable()) d_->thread.join();
+}
+
+void ScreenSource::setLeftOut(const QRegion& rootPixels) {
+  std::lock_guard guard(d_->leftOutLock);
+  d_->leftOut = rootPixels;
 }
 
 std::size_t ScreenSource::skippedCount() const {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,12 +19,13 @@ namespace VorellPlatform {
 class X11Display;
 
 // Pictures of one area of the X screen at a steady frame rate, for a recording. A thread of
-// its own wakes at fixed moments of the monotonic clock, reads the area through one
-// shared-memory segment kept for the whole take, draws the pointer in where it stands, and
-// hands each picture on, stamped with the moment it was read: complete when the screen
-// changed since the last one, idle when it did not. Pictures of another size than the area
-// are scaled on several threads. At most `framesInFlight` pictures are handed on and not yet
-// dropped; at a tick with that many out, none is read.
+// its own wakes at fixed moments of the monotonic clock, reads the area through shared memory,
+// draws the pointer in where it stands, and hands each picture on, stamped with the moment it
+// was read: complete when the screen changed since the last one, idle when it did not. A
+// picture of the area's own size is handed on in the shared-memory segment the server read it
+// into (a few segments are used in turn), uncopied, its fourth byte as the server left it.
+// Pictures of another size than the area are scaled on several threads. At most `framesInFlight` pictures are handed on
+// and not yet dropped; at a tick with that many out, none is read.
 class ScreenSource {
 public:
   static constexpr int framesInFlight = 8;
@@ -41,7 +43,8 @@ public:
   };
 
   struct Frame {
-    // 32-bit RGB of the output size; an idle frame carries the picture last handed on.
+    // 32-bit RGB of the output size (the fourth byte undefined); an idle frame carries the
+    // picture last handed on.
     QImage image;
     // When the area was read, on the host clock (`hostSeconds`).
     double hostSeconds = 0;
@@ -66,6 +69,12 @@ public:
 
   // Returns once no frame and no failure will be handed on any more.
   void stop();
+
+  // Parts of the screen, in root-window pixels, that the frames leave out: the program's own
+  // panels, which a read of the screen cannot pass over. Where a part came over the area after
+  // the picture before showed what lay there, that picture's pixels stand in for it; what no
+  // picture has shown without a panel stays as read. Any thread; the next read on takes it.
+  void setLeftOut(const QRegion& rootPixels);
 
   // Ticks at which no picture was read: too many in flight, or the thread woke too late.
   std::size_t skippedCount() const;

@@ -142,8 +142,10 @@ struct FlashesAndBeeps {
 };
 
 // Reads the movie's flashes at a point of its picture and looks for each one's beep in a sound
-// track, within a quarter of a second either side.
-inline FlashesAndBeeps flashesAndBeeps(VorellPlatform::MovieProbe& probe, std::size_t soundTrack, QPoint point) {
+// track, within `around` seconds either side (a quarter of a second unless said; a recording
+// whose sound lies further from its picture needs more to be measured at all).
+inline FlashesAndBeeps flashesAndBeeps(VorellPlatform::MovieProbe& probe, std::size_t soundTrack, QPoint point,
+                                       double around = 0.25) {
   FlashesAndBeeps found;
   std::vector<double> lastDark;
   bool wasBright = false;
@@ -159,7 +161,6 @@ inline FlashesAndBeeps flashesAndBeeps(VorellPlatform::MovieProbe& probe, std::s
     return true;
   });
   constexpr int rate = 48'000, window = 48;
-  constexpr double around = 0.25;
   for (std::size_t index = 0; index < found.flashes.size(); ++index) {
     const double flash = found.flashes[index];
     const double from = std::max(0.0, flash - around);

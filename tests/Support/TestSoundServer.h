@@ -123,12 +123,13 @@ private:
 // A sine tone played into the default output from a thread of its own while the object lives.
 class PlayedTone {
 public:
-  explicit PlayedTone(double frequency, double strength = 0.5) {
-    thread_ = std::thread([this, frequency, strength] {
+  // Into the default output, or the named one.
+  explicit PlayedTone(double frequency, double strength = 0.5, std::string sink = {}) {
+    thread_ = std::thread([this, frequency, strength, sink = std::move(sink)] {
       const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, 48'000, 1};
       int error = 0;
-      pa_simple* stream =
-          pa_simple_new(nullptr, "Vorell tests", PA_STREAM_PLAYBACK, nullptr, "Tone", &spec, nullptr, nullptr, &error);
+      pa_simple* stream = pa_simple_new(nullptr, "Vorell tests", PA_STREAM_PLAYBACK,
+                                        sink.empty() ? nullptr : sink.c_str(), "Tone", &spec, nullptr, nullptr, &error);
       if (!stream) return;
       playing_ = true;
       std::vector<float> piece(480);

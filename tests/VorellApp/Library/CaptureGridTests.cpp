@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <string>
 
 using namespace Vorell;
 
@@ -232,6 +234,55 @@ TEST(CaptureGrid, AChangedCaptureAsksForItsThumbnailAgain) {
   VorellTest::eventually([] { return false; }, 100);
   EXPECT_EQ(calls.load(), before + 1);
 }
+
+struct HandEditCase {
+  const char* name;
+  // Written over in place, or written beside and renamed over it, as most editors save.
+  bool renamedOver;
+};
+
+class CaptureGridHandEdit : public ::testing::TestWithParam<HandEditCase> {};
+
+// Nothing in the program tells the grid of a sidecar another program wrote: the folder watch
+// does, and only the tile of that capture asks again.
+TEST_P(CaptureGridHandEdit, ASidecarEditedByAnotherProgramRefreshesItsTileAlone) {
+  Folder folder;
+  std::atomic<int> redCalls{0}, otherCalls{0};
+  Thumbnails service(
+      [&](const std::filesystem::path& media, double at, double scale) {
+        ++(media.filename().string().starts_with("red") ? redCalls : otherCalls);
+        return colourByName()(media, at, scale);
+      },
+      {});
+  CaptureGridView grid;
+  grid.setThumbnails(&service);
+  grid.resize(280, 300);
+  const CaptureItem red = folder.picture("red.png");
+  const CaptureItem blue = folder.picture("blue.png");
+  grid.setItems({red, blue});
+  grid.reloadData();
+  ASSERT_TRUE(VorellTest::eventually([&] { return grid.shownThumbnail(red.url) && grid.shownThumbnail(blue.url); }));
+  const int redBefore = redCalls.load(), otherBefore = otherCalls.load();
+
+  // A file of no capture first: told of before the sidecar, it must ask for nothing.
+  VorellTest::writeFile(folder.folder / "notes.txt", "nothing");
+  const auto sidecar = folder.folder / "red.vorell.json";
+  const std::string edit = R"({"annotations":[],"version":1})";
+  if (GetParam().renamedOver) {
+    VorellTest::writeFile(folder.folder / ".red.vorell.json.swp", edit);
+    std::filesystem::rename(folder.folder / ".red.vorell.json.swp", sidecar);
+  } else {
+    VorellTest::writeFile(sidecar, edit);
+  }
+
+  ASSERT_TRUE(VorellTest::eventually([&] { return redCalls.load() > redBefore && grid.shownThumbnail(red.url); }));
+  EXPECT_EQ(redCalls.load(), redBefore + 1);
+  EXPECT_EQ(otherCalls.load(), otherBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, CaptureGridHandEdit,
+                         ::testing::Values(HandEditCase{"inPlace", false}, HandEditCase{"renamedOver", true}),
+                         VorellTest::CaseName{});
 
 TEST(CaptureGrid, ClicksAndTrashReachTheOwnerWithTheTilesCapture) {
   Folder folder;

@@ -71,12 +71,11 @@ void cancelled(ScreenRecorder& recorder) {
   EXPECT_TRUE(eventually([&] { return done; }, 20000));
 }
 
-// How clearly the last stretch of a sound track holds a tone: the best of its tenths of a second,
+// How clearly a stretch of a sound track holds a tone: the best of its tenths of a second,
 // short enough that the sound stretched by a per cent to follow the clock still counts.
-double toneIn(MovieProbe& probe, std::size_t track, double frequency) {
+double toneIn(MovieProbe& probe, std::size_t track, double frequency, double start, double end) {
   double best = 0;
-  const double end = probe.tracks()[track].endSeconds;
-  for (double from = end - 0.8; from < end - 0.1; from += 0.1) {
+  for (double from = start; from + 0.1 <= end; from += 0.1) {
     best = std::max(best, VorellTest::toneShare(probe.soundBetween(track, from, from + 0.1), frequency));
   }
   return best;
@@ -225,11 +224,18 @@ TEST_F(ScreenRecorderTest, RecordsAChangingAreaWithTheComputersSoundAndTheMicrop
   if (!VorellTest::soundServerAnswers()) GTEST_SKIP() << "no sound server";
   const QRect area(200, 200, 160, 120);
   ColourWindow window(area, 0x000000);
-  LoadedModule sine({QStringLiteral("module-sine-source"), QStringLiteral("source_name=vorell_test_microphone"),
-                     QStringLiteral("frequency=523"), QStringLiteral("rate=48000")});
-  ASSERT_TRUE(sine.loaded());
+  // A microphone that hands its sound over as it is heard, as a sound card's does: a source of
+  // one channel over a silent output's monitor, a tone played into that output. (The server's
+  // sine source hands over two seconds at a time, ahead of the clock, and says no time passed.)
+  LoadedModule heard({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=vorell_test_heard")});
+  LoadedModule microphone({QStringLiteral("module-remap-source"), QStringLiteral("source_name=vorell_test_microphone"),
+                           QStringLiteral("master=vorell_test_heard.monitor"), QStringLiteral("channels=1"),
+                           QStringLiteral("channel_map=mono"), QStringLiteral("master_channel_map=front-left"),
+                           QStringLiteral("remix=no")});
+  ASSERT_TRUE(heard.loaded() && microphone.loaded());
   DefaultDevice input(DefaultDevice::Kind::source, QStringLiteral("vorell_test_microphone"));
   VorellTest::PlayedTone tone(440);
+  VorellTest::PlayedTone spoken(523, 0.5, "vorell_test_heard");
   std::atomic<bool> animating = true;
   std::thread animation([&] {
     for (std::uint32_t step = 0; animating; ++step) {
@@ -241,8 +247,16 @@ TEST_F(ScreenRecorderTest, RecordsAChangingAreaWithTheComputersSoundAndTheMicrop
   ScreenRecorder recorder(optionsFor(area, true, true), url);
 
   const auto failure = started(recorder);
-  serveUntil(VorellPlatform::hostSeconds() + 3);
+  const double begun = VorellPlatform::hostSeconds();
+  serveUntil(begun + 3);
+  // Each sound comes when the server hands it over, late on a busy machine: the take goes on
+  // until both are in the movie past their first second.
+  const auto soundIn = [&](MovieTrack track) { return recorder.writtenUntil(track).value_or(0) >= 1.5; };
+  EXPECT_TRUE(eventually([&] { return soundIn(MovieTrack::systemAudio) && soundIn(MovieTrack::microphone); }, 60000));
+  const double soundUntil = std::min(recorder.writtenUntil(MovieTrack::systemAudio).value_or(0),
+                                     recorder.writtenUntil(MovieTrack::microphone).value_or(0));
   const bool ownSoundsOffDuringTheTake = VorellPlatform::recordsComputerSoundFlag;
+  const double stopAt = VorellPlatform::hostSeconds();
   const auto result = stopped(recorder);
   animating = false;
   animation.join();
@@ -259,7 +273,7 @@ TEST_F(ScreenRecorderTest, RecordsAChangingAreaWithTheComputersSoundAndTheMicrop
   EXPECT_EQ(tracks[0].kind, Kind::video);
   EXPECT_EQ(tracks[0].width, 160);
   EXPECT_EQ(tracks[0].height, 120);
-  EXPECT_NEAR(tracks[0].endSeconds, 3.0, 0.5);
+  EXPECT_NEAR(tracks[0].endSeconds, stopAt - begun, 0.5);
   EXPECT_EQ(tracks[1].channels, 2);
   EXPECT_EQ(tracks[2].channels, 1);
   std::set<QRgb> colours;
@@ -269,10 +283,11 @@ TEST_F(ScreenRecorderTest, RecordsAChangingAreaWithTheComputersSoundAndTheMicrop
     return true;
   });
   EXPECT_GE(colours.size(), 3u) << "the window's colours follow one another in the video";
-  // The sound server takes a moment before the first sound reaches a new stream, and the test's
-  // microphone hands its sound over a second late.
-  EXPECT_GT(toneIn(probe, 1, 440), 0.5);
-  EXPECT_GT(toneIn(probe, 2, 523), 0.5);
+  // Where both tracks had sound when the take was stopped; the sound server takes a moment
+  // before the first sound reaches a new stream.
+  EXPECT_GT(toneIn(probe, 1, 440, 0.5, soundUntil), 0.5);
+  EXPECT_GT(toneIn(probe, 2, 523, 0.5, soundUntil), 0.5);
+  EXPECT_LT(toneIn(probe, 2, 440, 0.5, soundUntil), 0.2) << "the microphone's track holds the microphone alone";
 }
 
 TEST_F(ScreenRecorderTest, AnUnknownDisplayFailsBeforeAnyFileIsMade) {

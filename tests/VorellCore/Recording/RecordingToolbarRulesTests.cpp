@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 using namespace Vorell;
 namespace Rules = RecordingToolbarRules;
@@ -94,6 +95,38 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"rightEdge", QRectF(1400, 300, 40, 100), QSizeF(520, 52), QPointF(912, 244)},
                       // Wider than the usable frame minus 16: 8 points inside its right side.
                       PlaceCase{"widerThanTheScreen", QRectF(400, 300, 600, 400), QSizeF(1430, 52), QPointF(2, 244)}),
+    VorellTest::CaseName{});
+
+struct AsideCase {
+  const char* name;
+  QRectF region;  // y upwards
+  std::vector<QRectF> others;
+  QPointF expected;
+};
+
+class RecordingToolbarAsideTest : public ::testing::TestWithParam<AsideCase> {};
+
+TEST_P(RecordingToolbarAsideTest, GoesToAnotherScreenOnlyWhenItWouldStandInsideTheArea) {
+  const AsideCase& row = GetParam();
+
+  EXPECT_EQ(Rules::placeToolbarAside(QSizeF(520, 52), visible, row.region, row.others), row.expected);
+}
+
+// A second screen of 1280 × 800 to the left of the first.
+const QRectF left(-1280, 100, 1280, 800);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordingToolbarAsideTest,
+    ::testing::Values(
+        AsideCase{"roomUnderTheArea", QRectF(400, 300, 600, 400), {left}, QPointF(440, 244)},
+        AsideCase{"wholeScreen", QRectF(0, 0, 1440, 900), {left}, QPointF(-900, 104)},
+        AsideCase{"wholeScreenAlone", QRectF(0, 0, 1440, 900), {}, QPointF(460, 4)},
+        // A screen too small for the panel, then one the area reaches into.
+        AsideCase{"noOtherScreenHoldsIt",
+                  QRectF(0, 0, 1440, 900),
+                  {QRectF(-300, 0, 300, 200), QRectF(1000, 0, 1280, 800)},
+                  QPointF(460, 4)},
+        AsideCase{"secondOtherScreen", QRectF(0, 0, 1440, 900), {QRectF(-300, 0, 300, 200), left}, QPointF(-900, 104)}),
     VorellTest::CaseName{});
 
 }  // namespace

@@ -232,6 +232,50 @@ TEST_F(ScreenSourceTest, ReadsNothingWhileEightFramesAreInFlight) {
   EXPECT_TRUE(goesOn);
 }
 
+// The program's own panels cannot be passed over by a read of the screen: a panel that comes
+// over the area is filled with what lay under it, also when the screen under it changes later
+// and the pointer passes over it; one there from the first frame stays as read.
+TEST_F(ScreenSourceTest, LeavesOutPanelsThatCameOverTheArea) {
+  ColourWindow window(area, green);
+  const QRect early(area.x(), area.y(), 40, 30);
+  const QRect late(area.x() + 100, area.y() + 50, 60, 40);
+  ColourWindow panelThere(early, red);
+  Received received;
+  auto source = started(received, settingsFor(area, PixelSize{200, 120}, true));
+  ASSERT_TRUE(source);
+  source->setLeftOut(QRegion(early));
+  ASSERT_TRUE(received.next([](const auto& seen) { return seen.complete; }));
+
+  source->setLeftOut(QRegion(early) | QRegion(late));
+  ColourWindow panel(late, red);
+  // Near the panel's lower right corner: the pointer's picture reaches up and left of it.
+  pointTo(late.topLeft() + QPoint(56, 37));
+  const auto covered = received.next([](const auto& seen) { return seen.complete; });
+  window.setColour(blue);
+  const auto changedElsewhere =
+      received.next([](const auto& seen) { return seen.complete && (seen.image.pixel(190, 110) & 0xffffff) == blue; });
+  source->stop();
+
+  ASSERT_TRUE(covered && changedElsewhere);
+  const QRect lateInArea = late.translated(-area.topLeft());
+  const QRect earlyInArea = early.translated(-area.topLeft());
+  for (const auto* frame : {&*covered, &*changedElsewhere}) {
+    // The pointer is drawn over the filled part, as it stands over the panel.
+    const QRect besidePointer(lateInArea.x(), lateInArea.y(), lateInArea.width(), 18);
+    EXPECT_EQ(pixelsNot(frame->image.copy(besidePointer), green), 0) << "the panel that came later is left out";
+    EXPECT_EQ(pixelsNot(frame->image.copy(earlyInArea), red), 0) << "nothing has shown what lies under this one";
+  }
+  const QImage over = changedElsewhere->image.copy(lateInArea);
+  int pointer = 0;
+  for (int y = 0; y < over.height(); ++y) {
+    for (int x = 0; x < over.width(); ++x) {
+      const auto rgb = over.pixel(x, y) & 0xffffff;
+      pointer += rgb != green && rgb != red;
+    }
+  }
+  EXPECT_GT(pointer, 0) << "the pointer is drawn over the filled part";
+}
+
 TEST_F(ScreenSourceTest, TellsOnceWhenTheXServerDropsItsConnection) {
   // A window of the source's own connection, by which another client can have it thrown out.
   const auto window = xcb_generate_id(display->connection());
