@@ -83,7 +83,7 @@ void BM_ReadingBesideTheLibrary(benchmark::State& state) {
   // The program's allocator keeps to one pool, which its reading threads share.
   VorellPlatform::limitAllocatorPools();
   auto reader = VorellPlatform::TextRecognizer::shared();
-  const std::string own = Vorell::RecognitionLanguages::own(Vorell::currentInterfaceLanguage());
+  const std::string ownLanguage = Vorell::RecognitionLanguages::own(Vorell::currentInterfaceLanguage());
   const auto languages = programLanguages(VorellPlatform::TesseractRecognizer());
   const std::string names = libraryLanguages(languages);
   const QImage& page = VorellTest::textPage().image;
@@ -104,7 +104,7 @@ void BM_ReadingBesideTheLibrary(benchmark::State& state) {
   };
   const auto readByProgram = [&] {
     const auto read = Vorell::TextResults::recognizeText(Vorell::currentInterfaceLanguage().recognitionLanguages(),
-                                                         page, *reader, own);
+                                                         page, *reader, ownLanguage);
     return std::holds_alternative<QString>(read) ? std::get<QString>(read) : QString();
   };
   // Both warm: the engines made and the models read before anything is timed.
