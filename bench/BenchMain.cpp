@@ -1,8 +1,11 @@
 #include "tests/Support/BenchmarkGoal.h"
+#include "tests/Support/BenchmarkReporting.h"
 
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 // Images, fonts and widgets need a Qt application. The benchmarks about the display run on the X
 // server when there is one, as the program does; the others need none.
@@ -13,11 +16,13 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
   QApplication application(argc, argv);
+  // Initialize takes the benchmark library's arguments out; the reporters read them too.
+  std::vector<char*> asked(argv, argv + argc);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;
   }
-  benchmark::RunSpecifiedBenchmarks();
+  VorellTest::runBenchmarksShowingToolTime(int(asked.size()), asked.data());
   benchmark::Shutdown();
   return VorellTest::benchmarkGoalMissed() ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 
 #include "tests/Support/ApplicationRun.h"
 #include "tests/Support/BenchmarkGoal.h"
+#include "tests/Support/BenchmarkReporting.h"
 #include "tests/Support/BenchmarkTiming.h"
 #include "VorellApp/Capture/OverlayKeys.h"
 #include "VorellCore/Keys/KeyCombo.h"
@@ -399,6 +400,7 @@ void BM_CaptureByShortcutToPng(benchmark::State& state) {
   // The program's own processor time per capture (all its threads, the notices' waits
   // included), and what it keeps resident once the captures are over.
   state.counters["app_cpu_ms_per_capture"] = (program.processorNow() - processorBefore) / iterations;
+  VorellTest::setToolProcessorSeconds(state, (program.processorNow() - processorBefore) / 1000);
   poll([] { return false; }, 10000);
   state.counters["resident_mb_10s_after"] = residentMegabytes(program.pid());
   // From the shortcut to the overlay's dimmed screen shown by the server.
@@ -488,14 +490,20 @@ void runCaptureTool(benchmark::State& state, const char* toolName,
   }
   QTemporaryDir folder;
   const QString file = folder.filePath(QStringLiteral("capture.png"));
+  double processorMilliseconds = 0;
   for (auto _ : state) {
     QFile::remove(file);
     const ToolRun run = runTool(tool, arguments(width, height, file));
-    if (!run.succeeded || QImage(file, "PNG").size() != QSize(width, height)) {
+    processorMilliseconds += run.processorMilliseconds;
+    state.PauseTiming();
+    const bool wrote = run.succeeded && QImage(file, "PNG").size() == QSize(width, height);
+    state.ResumeTiming();
+    if (!wrote) {
       state.SkipWithError((std::string(toolName) + " failed").c_str());
       break;
     }
   }
+  VorellTest::setToolProcessorSeconds(state, processorMilliseconds / 1000);
   state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
 }
 
@@ -576,6 +584,7 @@ void BM_WholeScreenBesideOtherTools(benchmark::State& state) {
   state.counters["app_to_scrot"] = programMilliseconds / scrotMilliseconds;
   state.counters["app_to_import"] = programMilliseconds / importMilliseconds;
   state.counters["app_cpu_ms"] = programProcessor / iterations;
+  VorellTest::setToolProcessorSeconds(state, programProcessor / 1000);
   state.counters["scrot_cpu_ms"] = scrotProcessor / iterations;
   state.counters["import_cpu_ms"] = importProcessor / iterations;
   poll([] { return false; }, 10000);

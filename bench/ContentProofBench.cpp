@@ -1,13 +1,20 @@
 #include "VorellCore/Document/CaptureContentProof.h"
 
+#include "tests/Support/BenchmarkGoal.h"
+#include "tests/Support/BenchmarkReporting.h"
+#include "tests/Support/ProcessorTime.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,24 +87,71 @@ void BM_ContentProofAllReaders(benchmark::State& state) {
 }
 BENCHMARK(BM_ContentProofAllReaders)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The system's own one-pass digest of the same file, for comparison.
+double childrenProcessorSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  return VorellTest::usageSeconds(usage);
+}
+
+// Runs a shell command and gives its standard output; none when it fails.
+std::optional<std::string> outputOf(const std::string& command) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string output;
+  char block[4096];
+  for (std::size_t read; (read = std::fread(block, 1, sizeof block, pipe)) > 0;) output.append(block, read);
+  if (::pclose(pipe) != 0) return std::nullopt;
+  return output;
+}
+
+// The proof of the file made by the system's tools: sha256sum of every chunk (split cuts the
+// file), then sha256sum of the size, the chunk size and those digests, as the proof combines
+// them. Empty when a tool failed.
+std::string proofBySha256sum(const fs::path& file, const fs::path& scratch) {
+  const auto chunks = outputOf("split -b " + std::to_string(CaptureContentProof::chunkSize) + " --filter=sha256sum '" +
+                               file.string() + "'");
+  if (!chunks) return {};
+  std::string combined;
+  for (const std::int64_t value : {std::int64_t(fs::file_size(file)), CaptureContentProof::chunkSize}) {
+    for (int index = 0; index < 8; ++index)
+      combined.push_back(static_cast<char>((std::uint64_t(value) >> (8 * index)) & 0xff));
+  }
+  std::istringstream lines(*chunks);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() < 64) return {};
+    for (std::size_t at = 0; at < 64; at += 2)
+      combined.push_back(static_cast<char>(std::stoi(line.substr(at, 2), nullptr, 16)));
+  }
+  const fs::path combinedFile = scratch / "combined";
+  std::ofstream(combinedFile, std::ios::binary).write(combined.data(), std::streamsize(combined.size()));
+  const auto sum = outputOf("sha256sum '" + combinedFile.string() + "'");
+  return sum && sum->size() >= 64 ? sum->substr(0, 64) : std::string();
+}
+
+// The system's own one-pass digest of the same file, for comparison; before it is timed, the
+// proof is made again with the system's tools and must match the program's.
 void BM_Sha256sumOfTheSameFile(benchmark::State& state) {
   const auto& file = media();
+  const auto proof = CaptureContentProof::make(file.path, CaptureSourceState::read(file.path, {}, 0));
+  const VorellTest::TemporaryFolder scratch;
+  const std::string expected = proofBySha256sum(file.path, scratch.path());
+  if (!proof || expected.empty() || proof->hex() != expected) {
+    VorellTest::missGoal(state, "the content proof is not the one sha256sum gives (" +
+                                    (proof ? proof->hex() : std::string("none")) + " against " + expected + ")");
+    return;
+  }
   const std::string command = "sha256sum '" + file.path.string() + "'";
+  // The tool's processor time: the children waited for (the shell and sha256sum) only.
+  const double before = childrenProcessorSeconds();
   for (auto _ : state) {
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-      state.SkipWithError("sha256sum could not be started");
-      return;
-    }
-    char line[256] = {};
-    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
-    if (::pclose(pipe) != 0 || !read || std::string(line).size() < 64) {
+    const auto sum = outputOf(command);
+    if (!sum || sum->size() < 64) {
       state.SkipWithError("sha256sum failed");
       return;
     }
-    benchmark::DoNotOptimize(line);
+    benchmark::DoNotOptimize(sum);
   }
+  VorellTest::setToolProcessorSeconds(state, childrenProcessorSeconds() - before);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(LargeMedia::bytes));
 }
 BENCHMARK(BM_Sha256sumOfTheSameFile)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,6 +2,8 @@
 #include "VorellCore/Marks/History.h"
 #include "VorellCore/Marks/PictureEdit.h"
 
+#include "tests/Support/BenchmarkGoal.h"
+
 #include <QString>
 
 #include <benchmark/benchmark.h>
@@ -59,11 +61,15 @@ std::vector<SharedAnnotation> fullPicture() {
 }
 
 // The topmost mark under the pointer, as the canvas finds it: every mark is tried, last first.
+// The pointer lies a point above the top edge of mark 5050 (column 50 of row 50, a rectangle
+// at 2000, 1500), within the four points' reach, and far from every other mark.
 void BM_HitTestTenThousandMarks(benchmark::State& state) {
   const auto marks = fullPicture();
   const PicturePoint pointer{2001, 1499};
+  const Annotation* hit = nullptr;
+  std::size_t missesHit = 0;
   for (auto _ : state) {
-    const Annotation* hit = nullptr;
+    hit = nullptr;
     for (auto mark = marks.rbegin(); mark != marks.rend(); ++mark) {
       if ((*mark)->hitTest(pointer, 4)) {
         hit = &mark->get();
@@ -71,21 +77,30 @@ void BM_HitTestTenThousandMarks(benchmark::State& state) {
       }
     }
     // A miss everywhere makes every mark count.
-    for (const auto& mark : marks) benchmark::DoNotOptimize(mark->hitTest({-500, -500}, 4));
+    for (const auto& mark : marks) missesHit += mark->hitTest({-500, -500}, 4) ? 1 : 0;
     benchmark::DoNotOptimize(hit);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(marks.size()));
+  if (hit != &marks[5050].get() || missesHit != 0) {
+    VorellTest::missGoal(state, "the pointer found the wrong mark, or a point far from every mark found one");
+  }
 }
 BENCHMARK(BM_HitTestTenThousandMarks)->Unit(benchmark::kMillisecond);
 
 void BM_BoundsTenThousandMarks(benchmark::State& state) {
   const auto marks = fullPicture();
+  PictureRect all = PictureRect::null();
   for (auto _ : state) {
-    PictureRect all = PictureRect::null();
+    all = PictureRect::null();
     for (const auto& mark : marks) all = all.united(mark->bounds());
     benchmark::DoNotOptimize(all);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(marks.size()));
+  // The marks lie from 0, 0 to 3990 + 30, 2970 + 20; lines and texts reach a little further.
+  if (!(all.minX() <= 0 && all.minY() <= 0 && all.maxX() >= 4020 && all.maxY() >= 2990 && all.minX() > -50 &&
+        all.minY() > -50 && all.maxX() < 4100 && all.maxY() < 3050)) {
+    VorellTest::missGoal(state, "the marks' bounds are not where the marks lie");
+  }
 }
 BENCHMARK(BM_BoundsTenThousandMarks)->Unit(benchmark::kMillisecond);
 

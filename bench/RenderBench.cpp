@@ -1,12 +1,17 @@
 #include "VorellCore/Marks/Annotation.h"
 #include "VorellCore/Marks/AnnotationRenderer.h"
 
+#include "tests/Support/BenchmarkGoal.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QString>
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace Vorell;
@@ -80,23 +85,81 @@ std::vector<SharedAnnotation> largeBlurs() {
   return marks;
 }
 
-void BM_Flatten5KWith100MixedMarks(benchmark::State& state) {
+// Whether two pixels are alike within a step of rounding.
+bool alike(QRgb one, QRgb other) {
+  return std::abs(qRed(one) - qRed(other)) <= 1 && std::abs(qGreen(one) - qGreen(other)) <= 1 &&
+         std::abs(qBlue(one) - qBlue(other)) <= 1;
+}
+
+// What a flattened picture must show: its size, the picture untouched where no mark lies, and
+// inside each blur (picture points) the picture's pixellated copy. Empty when it does.
+std::string flattenedWrongly(const QImage& flat, const std::vector<PicturePoint>& insideBlurs) {
   const QImage& picture = fiveKPicture();
-  const std::vector<SharedAnnotation> marks = mixedMarks();
-  for (auto _ : state) benchmark::DoNotOptimize(AnnotationRenderer::render(picture, marks, std::nullopt, scale));
+  if (flat.size() != picture.size()) return "the flattened picture is not the picture's size";
+  const QPoint untouched(picture.width() - 10, picture.height() - 10);
+  if (!alike(flat.pixel(untouched), picture.pixel(untouched))) return "a pixel no mark covers changed";
+  const QImage hidden = AnnotationRenderer::pixelated(picture, scale);
+  for (const PicturePoint& point : insideBlurs) {
+    const QPoint pixel(int(point.x * scale), int(point.y * scale));
+    if (!alike(flat.pixel(pixel), hidden.pixel(pixel)) || alike(flat.pixel(pixel), picture.pixel(pixel))) {
+      return "a blur does not hide the picture";
+    }
+  }
+  return {};
+}
+
+void flatten(benchmark::State& state, const std::vector<SharedAnnotation>& marks,
+             const std::vector<PicturePoint>& insideBlurs) {
+  const QImage& picture = fiveKPicture();
+  QImage flat;
+  for (auto _ : state) {
+    flat = AnnotationRenderer::render(picture, marks, std::nullopt, scale);
+    benchmark::DoNotOptimize(flat.constBits());
+  }
+  if (const std::string wrong = flattenedWrongly(flat, insideBlurs); !wrong.empty()) VorellTest::missGoal(state, wrong);
+}
+
+// The middle of the first blur of the mixed marks (the fifth mark).
+void BM_Flatten5KWith100MixedMarks(benchmark::State& state) {
+  flatten(state, mixedMarks(), {{1020 + 100, 10 + 55}});
 }
 BENCHMARK(BM_Flatten5KWith100MixedMarks)->Unit(benchmark::kMillisecond);
 
 void BM_Flatten5KWith10LargeBlurs(benchmark::State& state) {
-  const QImage& picture = fiveKPicture();
-  const std::vector<SharedAnnotation> marks = largeBlurs();
-  for (auto _ : state) benchmark::DoNotOptimize(AnnotationRenderer::render(picture, marks, std::nullopt, scale));
+  flatten(state, largeBlurs(), {{600, 400}, {9 * 120.0 + 1100, 9 * 60.0 + 700}});
 }
 BENCHMARK(BM_Flatten5KWith10LargeBlurs)->Unit(benchmark::kMillisecond);
 
+// Checked against the average of one cell worked out here: at two pixels a point the cells
+// are 24 pixels wide, the first at the left edge and the last row at the bottom edge.
 void BM_Pixellate5K(benchmark::State& state) {
   const QImage& picture = fiveKPicture();
-  for (auto _ : state) benchmark::DoNotOptimize(AnnotationRenderer::pixelated(picture, scale));
+  QImage hidden;
+  for (auto _ : state) {
+    hidden = AnnotationRenderer::pixelated(picture, scale);
+    benchmark::DoNotOptimize(hidden.constBits());
+  }
+  constexpr int cell = 24;
+  const int top = picture.height() - cell;
+  long sums[3] = {};
+  for (int y = top; y < picture.height(); ++y) {
+    for (int x = 0; x < cell; ++x) {
+      const QRgb pixel = picture.pixel(x, y);
+      sums[0] += qRed(pixel);
+      sums[1] += qGreen(pixel);
+      sums[2] += qBlue(pixel);
+    }
+  }
+  const QRgb average =
+      qRgb(int(std::lround(double(sums[0]) / (cell * cell))), int(std::lround(double(sums[1]) / (cell * cell))),
+           int(std::lround(double(sums[2]) / (cell * cell))));
+  bool even = hidden.size() == picture.size();
+  for (int y = top; y < picture.height() && even; ++y) {
+    for (int x = 0; x < cell && even; ++x) even = alike(hidden.pixel(x, y), average);
+  }
+  if (!even || alike(hidden.pixel(cell, top), average)) {
+    VorellTest::missGoal(state, "a cell of the pixellated picture is not the average of its pixels");
+  }
 }
 BENCHMARK(BM_Pixellate5K)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Text/TextBands.h"
 #include "VorellCore/Text/TextRuns.h"
+#include "VorellPlatform/Process/FreeMemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -156,11 +157,38 @@ std::shared_ptr<TextRecognizer> TextRecognizer::shared() {
   return recognizer;
 }
 
-TesseractRecognizer::TesseractRecognizer(QString dataFolder, int threads)
+TesseractRecognizer::TesseractRecognizer(QString dataFolder, int threads, std::chrono::milliseconds keepWarm)
     : dataFolder_(dataFolder.isEmpty() ? defaultDataFolder() : std::move(dataFolder)),
-      threads_(threads > 0 ? threads : std::max(1, QThread::idealThreadCount())) {}
+      threads_(threads > 0 ? threads : std::max(1, QThread::idealThreadCount())),
+      keepWarm_(keepWarm),
+      dropper_([this](std::stop_token stop) { dropWhenCold(std::move(stop)); }) {}
 
-TesseractRecognizer::~TesseractRecognizer() = default;
+TesseractRecognizer::~TesseractRecognizer() {
+  dropper_.request_stop();
+  if (dropper_.joinable()) dropper_.join();
+}
+
+void TesseractRecognizer::dropWhenCold(std::stop_token stop) {
+  std::unique_lock lock(mutex_);
+  while (!stop.stop_requested()) {
+    const auto kept = [this] {
+      return std::any_of(idle_.begin(), idle_.end(), [](const auto& entry) { return !entry.second.empty(); });
+    };
+    if (readings_ > 0 || !kept()) {
+      readingEnded_.wait(lock, stop, [&] { return readings_ == 0 && kept(); });
+      continue;
+    }
+    if (readingEnded_.wait_until(lock, stop, lastReading_ + keepWarm_, [&] { return readings_ > 0; })) continue;
+    if (stop.stop_requested() || std::chrono::steady_clock::now() < lastReading_ + keepWarm_) continue;
+    auto cold = std::move(idle_);
+    idle_.clear();
+    lock.unlock();
+    cold.clear();
+    // The models' memory goes back to the system, not only to the allocator's pool.
+    returnFreeMemory();
+    lock.lock();
+  }
+}
 
 std::string TesseractRecognizer::modelName(const std::string& languageCode) {
   for (const auto& model : models) {
@@ -195,6 +223,13 @@ void TesseractRecognizer::dropEngines() {
 int TesseractRecognizer::enginesMade() const {
   std::lock_guard lock(mutex_);
   return enginesMade_;
+}
+
+int TesseractRecognizer::enginesKept() const {
+  std::lock_guard lock(mutex_);
+  int kept = 0;
+  for (const auto& [list, engines] : idle_) kept += static_cast<int>(engines.size());
+  return kept;
 }
 
 TesseractRecognizer::Engine TesseractRecognizer::takeEngine(const std::vector<std::string>& names,
@@ -244,6 +279,22 @@ void TesseractRecognizer::giveBack(const std::string& modelList, Engine engine) 
 TextRecognizer::Result TesseractRecognizer::recognize(const QImage& picture,
                                                       const std::vector<std::string>& languages) {
   if (picture.isNull()) return Vorell::TextRecognitionError::pictureUnreadable;
+  {
+    std::lock_guard lock(mutex_);
+    ++readings_;
+  }
+  // Engines given back during this reading stay warm until a while after it ends.
+  struct Ended {
+    TesseractRecognizer& reader;
+    ~Ended() {
+      {
+        std::lock_guard lock(reader.mutex_);
+        --reader.readings_;
+        reader.lastReading_ = std::chrono::steady_clock::now();
+      }
+      reader.readingEnded_.notify_all();
+    }
+  } ended{*this};
   const QImage image = picture.convertToFormat(QImage::Format_RGB888);
   if (image.isNull()) return Vorell::TextRecognitionError::pictureUnreadable;
   const auto names = modelsFor(languages);

@@ -4,9 +4,12 @@
 
 #include <QString>
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace tesseract {
@@ -16,12 +19,16 @@ class TessBaseAPI;
 namespace VorellPlatform {
 
 // Text recognition with Tesseract. Engines are made per language set on first use and
-// kept warm; a large picture is cut into bands between its lines of text, and the
-// bands are read in parallel, one engine each.
+// kept warm for a while after the last reading; a large picture is cut into bands between
+// its lines of text, and the bands are read in parallel, one engine each.
 class TesseractRecognizer final : public TextRecognizer {
 public:
+  // An engine holds its models, 70 MB and more for Chinese beside English, and a reading
+  // uses one per core: they go this long after the last reading ends.
+  static constexpr std::chrono::milliseconds keptWarm{30000};
+
   // dataFolder holds the language files ("eng.traineddata"); empty for Tesseract's own.
-  explicit TesseractRecognizer(QString dataFolder = {}, int threads = 0);
+  explicit TesseractRecognizer(QString dataFolder = {}, int threads = 0, std::chrono::milliseconds keepWarm = keptWarm);
   ~TesseractRecognizer() override;
   TesseractRecognizer(const TesseractRecognizer&) = delete;
   TesseractRecognizer& operator=(const TesseractRecognizer&) = delete;
@@ -37,18 +44,28 @@ public:
   void dropEngines();
   // Engines made so far, idle or at work.
   int enginesMade() const;
+  // Engines kept warm between readings.
+  int enginesKept() const;
 
 private:
   using Engine = std::unique_ptr<tesseract::TessBaseAPI>;
   // A warm or new engine for the models; none, with `missing` filled, when some would not load.
   Engine takeEngine(const std::vector<std::string>& names, std::vector<std::string>& missing);
   void giveBack(const std::string& models, Engine engine);
+  // Lets go of the kept engines once no reading has used them for the warm time.
+  void dropWhenCold(std::stop_token stop);
 
   QString dataFolder_;
   int threads_;
   mutable std::mutex mutex_;
   std::map<std::string, std::vector<Engine>> idle_;
   int enginesMade_ = 0;
+  std::chrono::milliseconds keepWarm_;
+  int readings_ = 0;
+  std::chrono::steady_clock::time_point lastReading_;
+  std::condition_variable_any readingEnded_;
+  // Declared last: stopped and joined before the engines go.
+  std::jthread dropper_;
 };
 
 }  // namespace VorellPlatform

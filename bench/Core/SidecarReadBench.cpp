@@ -1,5 +1,6 @@
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 
+#include "tests/Support/BenchmarkGoal.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -221,7 +222,7 @@ void reportPeak(benchmark::State& state, std::size_t peak, std::size_t bytes) {
   const double perByte = static_cast<double>(peak) / static_cast<double>(bytes);
   if (perByte > mostPeakPerByte) {
     // The message carries the figure: a benchmark that failed prints no counters.
-    state.SkipWithError(("the read took " + std::to_string(perByte) + " times the file's size, over 10").c_str());
+    VorellTest::missGoal(state, "the read took " + std::to_string(perByte) + " times the file's size, over 10");
   }
 }
 
@@ -285,8 +286,8 @@ void BM_SidecarDecode(benchmark::State& state) {
   state.counters["overNlohmann"] = fastest / fastestNlohmann;
   if (!(fastestNlohmann > 0)) state.SkipWithError("nlohmann's parse was not timed");
   if (fastest > mostTimeOverNlohmann * fastestNlohmann) {
-    state.SkipWithError(
-        ("took " + std::to_string(fastest / fastestNlohmann) + " times nlohmann's parse, over 3").c_str());
+    VorellTest::missGoal(state,
+                         "took " + std::to_string(fastest / fastestNlohmann) + " times nlohmann's parse, over 3");
   }
   reportPeak(state, peak, sidecar.bytes.size());
 }

@@ -2,6 +2,7 @@
 
 #include "VorellCore/Phrases/InterfaceLanguage.h"
 #include "VorellCore/Text/TextAssembly.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <QFont>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <variant>
@@ -183,6 +185,20 @@ TEST(TesseractRecognizer, EnginesAreKeptBetweenReadings) {
   read(reader, image, {"en-US"});
 
   EXPECT_EQ(reader.enginesMade(), 1);
+  EXPECT_EQ(reader.enginesKept(), 1);
+}
+
+// The engines hold the models (hundreds of MB for a reading on every core); they go once no
+// reading has used them for the warm time, and the next reading makes them again.
+TEST(TesseractRecognizer, KeptEnginesGoOnceColdAndComeBackForTheNextReading) {
+  TesseractRecognizer reader({}, 1, std::chrono::milliseconds(1));
+  const QImage image = picture({{QStringLiteral("Hello world"), QStringLiteral("DejaVu Sans"), 20}});
+
+  read(reader, image, {"en-US"});
+  ASSERT_TRUE(VorellTest::eventually([&] { return reader.enginesKept() == 0; }));
+
+  EXPECT_EQ(read(reader, image, {"en-US"}).toStdString(), "Hello world");
+  EXPECT_EQ(reader.enginesMade(), 2);
 }
 
 TEST(TesseractRecognizer, BoxesAreNormalisedWithTheOriginAtTheBottomLeft) {
