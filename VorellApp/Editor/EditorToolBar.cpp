@@ -445,9 +445,12 @@ void EditorToolBar::showVideoControls(bool isVideo) {
   showsVideo_ = isVideo;
   for (QWidget* control : pictureControls_) control->setVisible(!isVideo);
   for (QWidget* control : videoControls_) control->setVisible(isVideo);
-  refreshBarSpacing();
-  // Another group of controls takes more or less room.
-  if (fitWidth_ && !measuring_) fitInto(*fitWidth_);
+  // Another group of controls takes more or less room; folded buttons stay folded.
+  if (fitWidth_ && !measuring_) {
+    fitInto(*fitWidth_);
+  } else {
+    fold(folded_);
+  }
 }
 
 int EditorToolBar::barWidth() const {
@@ -464,10 +467,16 @@ int EditorToolBar::barWidth() const {
 void EditorToolBar::fold(int count) {
   folded_ = std::clamp(count, 0, static_cast<int>(foldables_.size()));
   for (std::size_t index = 0; index < foldables_.size(); ++index) {
-    foldables_[index].button->glass()->setVisible(static_cast<int>(index) >= folded_);
+    GlassButton* button = foldables_[index].button;
+    button->glass()->setVisible(static_cast<int>(index) >= folded_ && showsInThisMode(button));
   }
   moreButton_->glass()->setVisible(folded_ > 0);
   refreshBarSpacing();
+}
+
+bool EditorToolBar::showsInThisMode(GlassButton* button) const {
+  const auto& others = showsVideo_ ? pictureControls_ : videoControls_;
+  return std::find(others.begin(), others.end(), button->glass()) == others.end();
 }
 
 void EditorToolBar::fitInto(int width) {
@@ -475,6 +484,8 @@ void EditorToolBar::fitInto(int width) {
   int count = 0;
   fold(count);
   while (count < static_cast<int>(foldables_.size()) && barWidth() > width) fold(++count);
+  // Measuring again brings the bar's size hints up to date at once, not at the next layout pass.
+  (void)barWidth();
 }
 
 QMenu* EditorToolBar::moreMenu() const {
@@ -488,6 +499,7 @@ void EditorToolBar::showMoreMenu() {
   // In the bar's order, left to right.
   for (int index = folded_ - 1; index >= 0; --index) {
     GlassButton* button = foldables_[static_cast<std::size_t>(index)].button;
+    if (!showsInThisMode(button)) continue;
     QAction* action = menu->addAction(foldables_[static_cast<std::size_t>(index)].title);
     action->setObjectName(button->objectName());
     action->setEnabled(button->isEnabled());
@@ -502,22 +514,24 @@ void EditorToolBar::showMoreMenu() {
 }
 
 double EditorToolBar::widestWidth() {
-  // The bar must fit whichever group of controls shows, with every button that can fold folded:
-  // the widest such layout sets the minimum.
+  // The bar must fit whichever group of controls shows, picture or video, with every button that
+  // can fold folded: the widest such layout sets the minimum.
   double widest = 0;
-  if (showsVideo_) {
-    glassBar_->adjustSize();
-    return std::ceil(static_cast<double>(glassBar_->sizeHint().width())) + 4;
-  }
+  const bool video = showsVideo_;
   const ToolControls shown = toolControls();
   const int folded = folded_;
   measuring_ = true;
-  fold(static_cast<int>(foldables_.size()));
-  for (ToolControls controls :
-       {ToolControls::marking, ToolControls::numbering, ToolControls::hiding, ToolControls::cropping}) {
-    showToolControls(controls);
-    widest = std::max(widest, static_cast<double>(barWidth()) + 4);
+  for (bool measuringVideo : {false, true}) {
+    showVideoControls(measuringVideo);
+    fold(static_cast<int>(foldables_.size()));
+    for (ToolControls controls :
+         {ToolControls::marking, ToolControls::numbering, ToolControls::hiding, ToolControls::cropping}) {
+      showToolControls(controls);
+      widest = std::max(widest, static_cast<double>(barWidth()) + 4);
+      if (measuringVideo) break;
+    }
   }
+  showVideoControls(video);
   showToolControls(shown);
   measuring_ = false;
   fold(folded);

@@ -139,6 +139,8 @@ private:
   void refreshBarSpacing();
   // Folds the first `count` of the buttons that can fold.
   void fold(int count);
+  // Whether a button belongs to the controls of what is on show (picture or video).
+  bool showsInThisMode(GlassButton* button) const;
   int barWidth() const;
   void refreshLineStyleFace(const AnnotationStyle& shown);
   // The style of the first selected mark, else the canvas's.

@@ -182,13 +182,9 @@ EditorWindowController::EditorWindowController(
 
   // The bar must fit the widest picture layout and the video layout alike.
   const bool isVideo = showsVideoControls_;
-  showVideoControls(false);
+  // Measured with the controls filled in for what is on show.
+  refreshToolBar();
   minimumContentWidth_ = toolBar_->widestWidth();
-  showVideoControls(true);
-  toolBar_->view()->adjustSize();
-  minimumContentWidth_ =
-      std::max(minimumContentWidth_, std::ceil(static_cast<double>(toolBar_->view()->sizeHint().width())) + 4);
-  showVideoControls(isVideo);
   window_->setMinimumSize(static_cast<int>(minimumContentWidth_),
                           static_cast<int>(EditorWindowFrame::minimumContentHeight));
   frame_->place(isVideo ? std::optional<QSizeF>(QSizeF(1220, 690)) : shown_->pictureSize(), minimumContentWidth_);

@@ -6,6 +6,7 @@
 #include "VorellApp/Interface/ColorRow.h"
 #include "VorellApp/Interface/ColorSwatch.h"
 #include "VorellApp/Interface/GlassButton.h"
+#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/Popover.h"
 #include "VorellApp/Interface/SymbolButton.h"
 #include "VorellApp/Interface/TextColors.h"
@@ -118,6 +119,31 @@ TEST_F(EditorWindowTest, OpensACaptureWithItsMarksAndTheBarOfTenTools) {
   editor->relayout();
   EXPECT_LE(editor->toolBar().view()->minimumSizeHint().width(), editor->window()->minimumWidth());
   EXPECT_GT(editor->toolBar().foldedCount(), 0);
+}
+
+TEST_F(EditorWindowTest, AtAnyWidthTheBarFitsAndShowsOnlyTheButtonsOfWhatIsOnShow) {
+  auto editor = open(media);
+  ASSERT_TRUE(editor);
+  editor->window()->show();
+  EditorToolBar& bar = editor->toolBar();
+  const auto shownButton = [&](const char* name) {
+    auto* button = editor->window()->findChild<GlassButton*>(QString::fromLatin1(name));
+    return button != nullptr && button->glass()->isVisibleTo(editor->window());
+  };
+
+  for (bool video : {true, false, true}) {
+    editor->showVideoControls(video);
+    for (int width : {1500, editor->window()->minimumWidth(), 1000}) {
+      editor->window()->resize(width, 500);
+      QCoreApplication::processEvents();
+      SCOPED_TRACE(std::to_string(width) + (video ? " video" : " picture"));
+      EXPECT_LE(bar.view()->minimumSizeHint().width(), width);
+      // The picture's Copy and Save As belong to the picture alone, folded or not.
+      EXPECT_EQ(shownButton("vorell.editor.copy"), !video && bar.foldedCount() < 4);
+      EXPECT_EQ(shownButton("vorell.editor.saveAs"), !video && bar.foldedCount() < 3);
+      EXPECT_EQ(shownButton("vorell.editor.copyFile"), video);
+    }
+  }
 }
 
 TEST_F(EditorWindowTest, AnArrowDrawnWithTheArrowToolIsKeptInTheSidecar) {
