@@ -127,18 +127,7 @@ std::optional<Composition> compositionOf(const VideoEdit& edit) {
   return Composition::make(std::get<MediaAsset>(opened), edit);
 }
 
-std::string text(double value) {
-  std::ostringstream out;
-  out.precision(3);
-  out << value;
-  return out.str();
-}
-
-double percentile95(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, values.size() * 95 / 100)];
-}
+using VorellTest::percentile95;
 
 // Serves events until the condition holds, sleeping while there are none: the pictures and ticks
 // come as events, and a loop that spins would take one of the two cores from the player.
@@ -195,9 +184,9 @@ void BM_PlayerFrameSteps(benchmark::State& state) {
     }
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     for (int wanted = first + 5; !ffmpeg.isEmpty() && wanted < first + steps; wanted += 5) {
-      const auto run =
-          VorellTest::runProgram({ffmpeg.toStdString(), "-v", "error", "-ss", text((wanted + 0.5) / frameRate), "-i",
-                                  recording().path.string(), "-frames:v", "1", "-an", "-f", "null", "-"});
+      const auto run = VorellTest::runProgram({ffmpeg.toStdString(), "-v", "error", "-ss",
+                                               VorellTest::figure((wanted + 0.5) / frameRate), "-i",
+                                               recording().path.string(), "-frames:v", "1", "-an", "-f", "null", "-"});
       if (run.succeeded) theirs.push_back(run.wallSeconds * 1000);
     }
   }
@@ -205,8 +194,9 @@ void BM_PlayerFrameSteps(benchmark::State& state) {
   state.counters["back_p95_ms"] = percentile95(back);
   state.counters["ffmpeg_exact_seek_p95_ms"] = percentile95(theirs);
   if (percentile95(forward) >= 50 || percentile95(back) >= 50) {
-    missGoal(state, "frame steps took " + text(percentile95(forward)) + " ms forward and " + text(percentile95(back)) +
-                        " ms back (95th percentile); ffmpeg's exact seek " + text(percentile95(theirs)) + " ms");
+    missGoal(state, "frame steps took " + VorellTest::figure(percentile95(forward)) + " ms forward and " +
+                        VorellTest::figure(percentile95(back)) + " ms back (95th percentile); ffmpeg's exact seek " +
+                        VorellTest::figure(percentile95(theirs)) + " ms");
   }
 }
 
@@ -267,8 +257,8 @@ void BM_PlayerPlaybackOverACut(benchmark::State& state) {
   state.counters["processor_share"] = played > 0 ? processor / played : 0;
   if (missing > 0 || dropped > 0 || cutGap > period || cutGap < 0) {
     missGoal(state, std::to_string(missing) + " frames not shown, " + std::to_string(dropped) + " dropped, the cut " +
-                        (cutGap < 0 ? std::string("not shown") : text(cutGap) + " ms late") + " (one period is " +
-                        text(period) + " ms)");
+                        (cutGap < 0 ? std::string("not shown") : VorellTest::figure(cutGap) + " ms late") +
+                        " (one period is " + VorellTest::figure(period) + " ms)");
   }
 }
 

@@ -116,18 +116,7 @@ std::optional<Composition> composition() {
   return Composition::make(std::get<MediaAsset>(opened), VideoEdit::original());
 }
 
-std::string text(double value) {
-  std::ostringstream out;
-  out.precision(3);
-  out << value;
-  return out.str();
-}
-
-double percentile95(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, values.size() * 95 / 100)];
-}
+using VorellTest::percentile95;
 
 // How far a picture's colour, away from the box, is from the colour of a moment.
 int colourDistance(const QImage& picture, double time) {
@@ -146,7 +135,7 @@ std::vector<double> ffmpegTimes(const std::vector<double>& times, QSize largest)
   const std::string scale = "scale=" + std::to_string(largest.width()) + ":-2";
   for (std::size_t index = 0; index < times.size(); index += 6) {
     const auto run =
-        VorellTest::runProgram({ffmpeg.toStdString(), "-v", "error", "-ss", text(times[index]), "-i",
+        VorellTest::runProgram({ffmpeg.toStdString(), "-v", "error", "-ss", VorellTest::figure(times[index]), "-i",
                                 recording().path.string(), "-frames:v", "1", "-vf", scale, "-an", "-f", "null", "-"});
     if (run.succeeded) taken.push_back(run.wallSeconds * 1000);
   }
@@ -163,12 +152,12 @@ bool makeFrames(benchmark::State& state, FrameGenerator& generator, const std::v
     const double milliseconds = VorellTest::millisecondsBetween(started, BenchmarkClock::now());
     const auto* image = std::get_if<QImage>(&picture);
     if (image == nullptr || image->isNull()) {
-      missGoal(state, "no picture at " + text(time) + " s");
+      missGoal(state, "no picture at " + VorellTest::figure(time) + " s");
       return false;
     }
     // Ten degrees of hue: a picture more than a few seconds off shows another colour.
     if (colourDistance(*image, time) > 40) {
-      missGoal(state, "the picture at " + text(time) + " s shows another moment");
+      missGoal(state, "the picture at " + VorellTest::figure(time) + " s shows another moment");
       return false;
     }
     taken.push_back(milliseconds);
@@ -199,8 +188,8 @@ void BM_WorkbenchFilmstrip(benchmark::State& state) {
   state.counters["frame_p95_ms"] = percentile95(ours);
   state.counters["ffmpeg_frame_p95_ms"] = percentile95(theirs);
   if (percentile95(ours) >= 50) {
-    missGoal(state, "filmstrip frames took " + text(percentile95(ours)) + " ms (95th percentile); ffmpeg " +
-                        text(percentile95(theirs)) + " ms");
+    missGoal(state, "filmstrip frames took " + VorellTest::figure(percentile95(ours)) +
+                        " ms (95th percentile); ffmpeg " + VorellTest::figure(percentile95(theirs)) + " ms");
   }
 }
 
@@ -226,8 +215,8 @@ void BM_WorkbenchBubbleFrames(benchmark::State& state) {
   state.counters["frame_p95_ms"] = percentile95(ours);
   state.counters["ffmpeg_frame_p95_ms"] = percentile95(theirs);
   if (percentile95(ours) >= 50) {
-    missGoal(state, "bubble frames took " + text(percentile95(ours)) + " ms (95th percentile); ffmpeg " +
-                        text(percentile95(theirs)) + " ms");
+    missGoal(state, "bubble frames took " + VorellTest::figure(percentile95(ours)) + " ms (95th percentile); ffmpeg " +
+                        VorellTest::figure(percentile95(theirs)) + " ms");
   }
 }
 

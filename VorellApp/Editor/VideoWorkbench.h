@@ -193,6 +193,8 @@ public:
   SessionOrError sessionFor(const std::filesystem::path& url);
   void show(const SessionPointer& session, bool fresh);
   void putAway(bool keepsEdits);
+  // Stops loading, proving and the filmstrip of the video on show, and empties the strip.
+  void stopWorkOnShown();
   void keepEdits();
   void announceEdit(const SessionPointer& session);
   bool showStanding(Standing standing, bool tellAgain, double position);

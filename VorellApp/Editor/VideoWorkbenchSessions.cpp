@@ -143,7 +143,7 @@ void VideoWorkbench::show(const SessionPointer& shown, bool fresh) {
   }
 }
 
-void VideoWorkbench::putAway(bool keepsEdits) {
+void VideoWorkbench::stopWorkOnShown() {
   if (loading_) loading_->request_stop();
   if (proving_) proving_->request_stop();
   loading_.reset();
@@ -154,6 +154,10 @@ void VideoWorkbench::putAway(bool keepsEdits) {
   ++filmstripAsked_;
   timeline_->setFilmFrames({});
   timeline_->update();
+}
+
+void VideoWorkbench::putAway(bool keepsEdits) {
+  stopWorkOnShown();
 
   if (hasPictureOnShow()) {
     if (renderingIsCurrent()) {
@@ -494,16 +498,7 @@ std::vector<VideoWorkbench::SessionPointer> VideoWorkbench::heldSessions() {
 }
 
 void VideoWorkbench::closeAll() {
-  if (loading_) loading_->request_stop();
-  if (proving_) proving_->request_stop();
-  loading_.reset();
-  proving_.reset();
-  if (filmstripWork_) filmstripWork_->cancel();
-  filmstripWork_.reset();
-  filmstripWait_.stop();
-  ++filmstripAsked_;
-  timeline_->setFilmFrames({});
-  timeline_->update();
+  stopWorkOnShown();
   ++showing_;
   ++frameRevision_;
   wantedFrame_.reset();

@@ -224,14 +224,22 @@ TEST(EditorRoad, OpenInTheEditorShowsAPictureAndTellsOfADamagedFile) {
   // the path is typed once the panel holds the keyboard.
   const auto openByKeyboard = [&](const std::string& editorTitle, const std::string& name) {
     const QString editor = QString::fromStdString(editorTitle);
-    if (!waitUntil([&] { return activeWindowTitle() == editor && focusedWindowTitle() == editor; })) return false;
+    if (!waitUntil([&] { return activeWindowTitle() == editor && focusedWindowTitle() == editor; })) {
+      ADD_FAILURE() << "active: " << activeWindowTitle().toStdString()
+                    << ", focused: " << focusedWindowTitle().toStdString();
+      return false;
+    }
     VorellTest::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+o")});
     QString panel;
     const bool panelUp = waitUntil([&] {
       panel = activeWindowTitle();
       return !panel.isEmpty() && panel != editor && focusedWindowTitle() == panel;
     });
-    if (!panelUp) return false;
+    if (!panelUp) {
+      ADD_FAILURE() << "no panel; active: " << activeWindowTitle().toStdString()
+                    << ", focused: " << focusedWindowTitle().toStdString();
+      return false;
+    }
     VorellTest::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
                          QString::fromStdString((captures / name).string())});
     VorellTest::xdotool({QStringLiteral("key"), QStringLiteral("Return")});
