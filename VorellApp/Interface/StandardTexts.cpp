@@ -31,8 +31,9 @@ void useStandardTexts(InterfaceLanguage language) {
   // ("zh-Hant-TW") would not find on its own.
   const QLocale locale(QString::fromStdString(language.preferredLanguages().front()));
   const QString name = QStringLiteral("qtbase_") + QLocale::languageToCode(locale.language());
-  const bool loaded = translator->load(name + QLatin1Char('_') + QLocale::territoryToCode(locale.territory()), folder) ||
-                      translator->load(name, folder);
+  const bool loaded =
+      translator->load(name + QLatin1Char('_') + QLocale::territoryToCode(locale.territory()), folder) ||
+      translator->load(name, folder);
   if (!loaded) return;
   QCoreApplication::installTranslator(translator.get());
   installed = std::move(translator);
