@@ -183,9 +183,12 @@ namespace {
 class DisplayWithoutTray {
 public:
   DisplayWithoutTray() {
-    server_.start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                   QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    // Without -noreset the server starts afresh each time its last client leaves, as the
+    // test's own look at the windows does, and drops a program that connects meanwhile.
+    server_.start(
+        QStringLiteral("Xvfb"),
+        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+         QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     // The server writes its display number once it takes connections.
     while (server_.state() != QProcess::NotRunning && !server_.canReadLine()) server_.waitForReadyRead(1000);
     const QString number = QString::fromUtf8(server_.readLine()).trimmed();
