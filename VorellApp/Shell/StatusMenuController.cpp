@@ -5,11 +5,15 @@
 #include "VorellCore/Interface/Appearance.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Base/Product.h"
+#include "VorellPlatform/Display/WindowActivation.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QPointer>
+#include <QWidget>
+#include <QWindow>
 
 namespace Vorell {
 
@@ -22,6 +26,14 @@ constexpr std::uint32_t escapeKey = 53;
 
 PanelShade trayShade() {
   return desktopAppearance().dark ? PanelShade::dark : PanelShade::light;
+}
+
+// The window Qt embeds in an XEmbed tray; none under a StatusNotifierItem host.
+QWidget* xembedIconWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->inherits("QSystemTrayIconSys")) return widget;
+  }
+  return nullptr;
 }
 
 double pixelRatio() {
@@ -89,13 +101,35 @@ StatusMenuController::StatusMenuController(CaptureStore& store, SettingsStore& s
     });
   };
   tray_.show();
+  // Qt drops a press on the embedded icon while a dialog blocks it; it is seen first here.
+  pressesWhileBlocked_ = std::make_unique<VorellPlatform::WindowPressFilter>(
+      [] {
+        QWidget* icon = QApplication::activeModalWidget() ? xembedIconWindow() : nullptr;
+        return icon && icon->testAttribute(Qt::WA_WState_Created) ? static_cast<std::uintptr_t>(icon->winId())
+                                                                  : std::uintptr_t{0};
+      },
+      [] { return bringDialogForward(); });
 }
 
 StatusMenuController::~StatusMenuController() {
   hotkeys_.unregister(HotkeyCenter::Identifier::panelCancel);
 }
 
+bool StatusMenuController::bringDialogForward() {
+  QWidget* dialog = QApplication::activeModalWidget();
+  if (!dialog) return false;
+  dialog->raise();
+  dialog->activateWindow();
+  // Asked as a pager asks, so that focus-stealing prevention lets it through.
+  if (QWindow* window = dialog->windowHandle()) VorellPlatform::requestWindowActivation(window);
+  return true;
+}
+
 void StatusMenuController::toggle() {
+  if (bringDialogForward()) {
+    panel_->close();
+    return;
+  }
   if (panel_->isOpen()) {
     panel_->close();
     return;

@@ -2,6 +2,7 @@
 
 #include "VorellApp/Shell/CommandPanel.h"
 #include "VorellCore/Icons/BrandImages.h"
+#include "VorellPlatform/Display/WindowPressFilter.h"
 
 #include <QIcon>
 #include <QObject>
@@ -30,7 +31,8 @@ public:
                        std::function<void()> onQuit);
   ~StatusMenuController() override;
 
-  // A click on the icon: closes an open panel, else opens it unless it closed a moment ago.
+  // A click on the icon: brings a dialog that waits for an answer forward, else closes an open
+  // panel, else opens it unless it closed a moment ago.
   void toggle();
   void setRecording(bool isRecording);
   void setCountdown(std::optional<int> seconds);
@@ -53,6 +55,9 @@ public:
 
 private:
   void showPicture();
+  // While a dialog waits for an answer the rest of the program is shut to clicks, and the
+  // panel's commands could not be used: a click on the icon brings that dialog forward instead.
+  static bool bringDialogForward();
   // The frame the panel hangs from: the icon's, or a point at the pointer when the
   // tray does not tell where the icon is.
   QRectF iconFrame() const;
@@ -64,6 +69,7 @@ private:
   PanelShade shownShade_ = PanelShade::light;
   std::optional<int> countdown_;
   int stateRefreshes_ = 0;
+  std::unique_ptr<VorellPlatform::WindowPressFilter> pressesWhileBlocked_;
 };
 
 }  // namespace Vorell

@@ -10,6 +10,8 @@
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
@@ -172,6 +174,38 @@ TEST(TrayOnDisplayTest, QuitVorellClosesThePanelAndAsksToQuit) {
 
   EXPECT_TRUE(asked);
   EXPECT_EQ(fixture.calls, (std::vector<std::string>{"quit"}));
+  EXPECT_FALSE(fixture.controller.panel().isOpen());
+}
+
+// While a dialog waits for an answer the program is shut to clicks, the tray icon's among
+// them: a click on the icon brings that dialog forward over the program in front of it, and the
+// panel, whose commands could not be used then, stays shut.
+TEST(TrayOnDisplayTest, AClickWhileADialogAsksBringsTheDialogForward) {
+  TrayFixture fixture;
+  ASSERT_TRUE(waitFor([&] { return fixture.controller.trayIcon().geometry().isValid(); }));
+  const QRect icon = trayIconOnScreen();
+  ASSERT_GE(icon.width(), 16);
+  // Blocks the rest of the program as the Open… dialog's run does, without a loop of its own.
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("askingDialog"));
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setGeometry(300, 300, 420, 260);
+  dialog.show();
+  ASSERT_TRUE(waitFor([&] { return dialog.isActiveWindow(); }));
+  QProcess inFront;
+  inFront.start(QStringLiteral("xmessage"),
+                {QStringLiteral("-geometry"), QStringLiteral("600x400+250+250"), QStringLiteral("another program")});
+  const bool leftBehind = waitFor([&] { return !dialog.isActiveWindow(); });
+
+  clickAt(icon.center());
+  const bool cameForward = waitFor([&] { return dialog.isActiveWindow(); });
+  VorellTest::serveEvents(300);
+  inFront.kill();
+  inFront.waitForFinished(3000);
+
+  EXPECT_TRUE(leftBehind);
+  EXPECT_TRUE(cameForward);
+  EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
   EXPECT_FALSE(fixture.controller.panel().isOpen());
 }
 
