@@ -5,6 +5,7 @@
 #include "VorellCore/Interface/Appearance.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Base/Product.h"
+#include "VorellCore/Placement/CommandPanelPlacement.h"
 #include "VorellPlatform/Display/WindowActivation.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -142,11 +144,14 @@ QRectF StatusMenuController::iconFrame() const {
   // The icon was just clicked, so it lies under the pointer. An XEmbed icon reports its
   // place inside the tray rather than on the screen, and a StatusNotifierItem none at
   // all; then the icon's size is centred on the pointer.
+  // Qt's StatusNotifierItem does not pass on the point its host's Activate call names; the
+  // pointer is where that click was.
   const QPointF pointer(QCursor::pos());
   const QRectF frame(tray_.geometry());
   if (frame.isValid() && frame.contains(pointer)) return frame;
   const QSizeF size = frame.isValid() && !frame.isEmpty() ? frame.size() : QSizeF(1, 1);
-  return {pointer - QPointF(size.width() / 2, size.height() / 2), size};
+  const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+  return clickedIconFrame(pointer, size, screen ? QRectF(screen->availableGeometry()) : QRectF());
 }
 
 void StatusMenuController::setRecording(bool isRecording) {
