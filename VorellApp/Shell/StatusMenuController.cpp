@@ -6,14 +6,17 @@
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Base/Product.h"
 #include "VorellCore/Placement/CommandPanelPlacement.h"
+#include "VorellPlatform/Display/TrayBackground.h"
 #include "VorellPlatform/Display/WindowActivation.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -26,16 +29,23 @@ constexpr double reopenPauseSeconds = 0.25;
 
 constexpr std::uint32_t escapeKey = 53;
 
-PanelShade trayShade() {
-  return desktopAppearance().dark ? PanelShade::dark : PanelShade::light;
-}
-
 // The window Qt embeds in an XEmbed tray; none under a StatusNotifierItem host.
 QWidget* xembedIconWindow() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (widget->inherits("QSystemTrayIconSys")) return widget;
   }
   return nullptr;
+}
+
+// Drawn for the tray's own background where it can be read (an XEmbed tray), else for the
+// desktop's light or dark, which a StatusNotifierItem host's panel follows.
+PanelShade trayShade() {
+  if (QWidget* icon = xembedIconWindow(); icon && icon->testAttribute(Qt::WA_WState_Created)) {
+    if (const auto dark = VorellPlatform::trayBackgroundIsDark(static_cast<std::uintptr_t>(icon->winId()))) {
+      return *dark ? PanelShade::dark : PanelShade::light;
+    }
+  }
+  return desktopAppearance().dark ? PanelShade::dark : PanelShade::light;
 }
 
 double pixelRatio() {
@@ -103,6 +113,8 @@ StatusMenuController::StatusMenuController(CaptureStore& store, SettingsStore& s
     });
   };
   tray_.show();
+  // Only now is there an embedded icon window to look around.
+  showPicture();
   // Qt drops a press on the embedded icon while a dialog blocks it; it is seen first here.
   pressesWhileBlocked_ = std::make_unique<VorellPlatform::WindowPressFilter>(
       [] {
@@ -179,17 +191,33 @@ void StatusMenuController::followAppearance() {
   showPicture();
 }
 
+bool StatusMenuController::eventFilter(QObject* watched, QEvent* event) {
+  // The tray's background shows once it has embedded the icon, and may change after: each
+  // time the icon is drawn the background is looked at again, and the icon redrawn for it.
+  if (event->type() == QEvent::Paint && watched == xembedIconWindow()) {
+    QPointer<StatusMenuController> controller(this);
+    QTimer::singleShot(0, this, [controller] {
+      if (controller && trayShade() != controller->shownShade_) controller->showPicture();
+    });
+  }
+  return false;
+}
+
 void StatusMenuController::showPicture() {
+  if (QWidget* icon = xembedIconWindow(); icon && !watchedIcon_) {
+    watchedIcon_ = icon;
+    icon->installEventFilter(this);
+  }
   shownShade_ = trayShade();
   if (panel_->isRecording) {
     picture_ = Picture::recording;
     tray_.setIcon(recordingImage());
   } else if (countdown_) {
     picture_ = Picture::countdown;
-    tray_.setIcon(countdownImage(*countdown_, trayShade()));
+    tray_.setIcon(countdownImage(*countdown_, shownShade_));
   } else {
     picture_ = Picture::status;
-    tray_.setIcon(statusImage(trayShade()));
+    tray_.setIcon(statusImage(shownShade_));
   }
 }
 

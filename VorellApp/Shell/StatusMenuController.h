@@ -6,6 +6,8 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <QSystemTrayIcon>
 
 #include <memory>
@@ -42,7 +44,8 @@ public:
   Picture picture() const { return picture_; }
   // The desktop turned light or dark: the icon is drawn again for it.
   void followAppearance();
-  // The shade the icon was last drawn for.
+  // The shade the icon was last drawn for: the XEmbed tray's own background's where it can be
+  // read, else the desktop's.
   PanelShade shownShade() const { return shownShade_; }
   // How many times the panel's buttons were brought up to date by a state change.
   int stateRefreshes() const { return stateRefreshes_; }
@@ -52,6 +55,9 @@ public:
   static QIcon recordingImage();
   static QIcon countdownImage(int seconds, PanelShade shade);
   static constexpr std::array<int, 5> iconSizes{16, 20, 22, 24, 32};
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void showPicture();
@@ -70,6 +76,7 @@ private:
   std::optional<int> countdown_;
   int stateRefreshes_ = 0;
   std::unique_ptr<VorellPlatform::WindowPressFilter> pressesWhileBlocked_;
+  QPointer<QWidget> watchedIcon_;
 };
 
 }  // namespace Vorell

@@ -7,6 +7,7 @@
 #include "VorellApp/Keys/HotkeyCenter.h"
 #include "VorellApp/Shell/StatusMenuController.h"
 #include "VorellCore/Commands/CommandFacts.h"
+#include "VorellCore/Interface/Appearance.h"
 #include "VorellCore/Placement/CommandPanelPlacement.h"
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
@@ -18,6 +19,9 @@
 #include <QDBusVirtualObject>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -181,6 +185,36 @@ TEST(TrayOnDisplayTest, QuitVorellClosesThePanelAndAsksToQuit) {
   EXPECT_TRUE(asked);
   EXPECT_EQ(fixture.calls, (std::vector<std::string>{"quit"}));
   EXPECT_FALSE(fixture.controller.panel().isOpen());
+}
+
+// The icon is drawn to be read on the tray's own background: dark on the light tray here, though
+// the desktop says dark (a dark desktop with a light panel).
+TEST(TrayOnDisplayTest, TheIconIsDrawnForTheTraysOwnBackground) {
+  setDesktopAppearance({.dark = true});
+  TrayFixture fixture;
+  ASSERT_TRUE(waitFor([&] { return fixture.controller.trayIcon().geometry().isValid(); }));
+  const QRect icon = trayIconOnScreen();
+  ASSERT_GE(icon.width(), 16);
+  const QImage trayPixels =
+      QGuiApplication::primaryScreen()->grabWindow(0, icon.x(), icon.y(), icon.width(), icon.height()).toImage();
+  ASSERT_GT(trayPixels.pixelColor(0, 0).lightness(), 128) << "the tray here is light";
+
+  const bool drawnForLight = waitFor([&] { return fixture.controller.shownShade() == PanelShade::light; });
+  // On the screen: the darkest pixel of the icon is the ink, which stands out from the tray.
+  int darkest = 255;
+  waitFor([&] {
+    const QImage shown =
+        QGuiApplication::primaryScreen()->grabWindow(0, icon.x(), icon.y(), icon.width(), icon.height()).toImage();
+    darkest = 255;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) darkest = std::min(darkest, shown.pixelColor(x, y).lightness());
+    }
+    return darkest < 100;
+  });
+  setDesktopAppearance({});
+
+  EXPECT_TRUE(drawnForLight);
+  EXPECT_LT(darkest, 100);
 }
 
 // While a dialog waits for an answer the program is shut to clicks, the tray icon's among
