@@ -1,4 +1,5 @@
 #include "VorellCore/Document/EditorDocument.h"
+#include "VorellCore/Files/Trash.h"
 #include "VorellCore/Marks/Cropping.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
@@ -531,6 +532,8 @@ std::optional<std::string> EditorDocument::makeAssociationNotice() {
   if (!captureFiles_) return std::nullopt;
   const auto edits = editsURL();
   const auto current = currentURL();
+  // A capture put in the Trash keeps its marks where it was, and finds them again when restored.
+  if (Trash::isInTrash(current)) return std::nullopt;
   const auto shares = CaptureSidecars::shareSidecars(edits, current);
   if (const auto* same = std::get_if<int>(&shares); same && *same == 1) return std::nullopt;
   const std::string key = edits.string() + "|" + current.string();

@@ -89,12 +89,12 @@ std::optional<bool> pixelsAroundIcon(xcb_connection_t* connection, const xcb_scr
   const int right = std::min<int>(screen.width_in_pixels, trayFrame->x + trayFrame->width);
   const int bottom = std::min<int>(screen.height_in_pixels, trayFrame->y + trayFrame->height);
   if (right <= left || bottom <= top) return std::nullopt;
-  auto* image = xcb_get_image_reply(
-      connection,
-      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<std::int16_t>(left),
-                    static_cast<std::int16_t>(top), static_cast<std::uint16_t>(right - left),
-                    static_cast<std::uint16_t>(bottom - top), ~0u),
-      nullptr);
+  auto* image =
+      xcb_get_image_reply(connection,
+                          xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<std::int16_t>(left),
+                                        static_cast<std::int16_t>(top), static_cast<std::uint16_t>(right - left),
+                                        static_cast<std::uint16_t>(bottom - top), ~0u),
+                          nullptr);
   if (image == nullptr) return std::nullopt;
   const int width = right - left;
   const int height = bottom - top;

@@ -1,5 +1,6 @@
 #include "VorellPlatform/Media/VideoSession.h"
 
+#include "VorellCore/Files/Trash.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellPlatform/Media/VideoSessionWork.h"
 
@@ -127,6 +128,8 @@ std::optional<std::string> VideoSession::associationNoticeText() {
   const auto edits = editsURL();
   const auto media = mediaURL();
   if (!VideoEditStore::hasSidecar(edits)) return std::nullopt;
+  // A capture put in the Trash keeps its cuts where it was, and finds them again when restored.
+  if (Vorell::Trash::isInTrash(media)) return std::nullopt;
   const auto shares = Vorell::CaptureSidecars::shareSidecars(edits, media);
   if (const auto* same = std::get_if<int>(&shares); same && *same == 1) return std::nullopt;
   const std::string key = edits.string() + "|" + media.string();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -476,6 +478,24 @@ TEST(VideoSessionReviewTest, TheAssociationNoticeIsGivenOncePerPairOfPaths) {
   Capture home;
   writeFile(home.sidecar, cutsBytes(firstTwoSecondsCut));
   EXPECT_FALSE(home.open()->associationNoticeText());
+}
+
+TEST(VideoSessionReviewTest, ACaptureMovedToTheTrashGetsNoAssociationNotice) {
+  Capture capture;
+  writeFile(capture.sidecar, cutsBytes(firstTwoSecondsCut));
+  HeldCaptureFiles files(capture.media);
+  // The Trash at the top of the capture's disk, as a file manager uses for a disk of its own.
+  const auto trash = capture.folder / (".Trash-" + std::to_string(::getuid())) / "files";
+  fs::create_directories(trash);
+  fs::rename(capture.media, trash / capture.media.filename());
+  auto opened = VideoSession::open(files);
+  ASSERT_TRUE(std::holds_alternative<std::shared_ptr<VideoSession>>(opened));
+  const auto session = std::get<std::shared_ptr<VideoSession>>(opened);
+  InterfaceLanguageOverride english(InterfaceLanguage::english);
+  const auto text = session->associationNoticeText();
+  // Its cuts wait where it was; restored, it finds them there.
+  EXPECT_FALSE(text) << *text;
+  EXPECT_EQ(session->mediaURL(), trash / capture.media.filename());
 }
 
 TEST(VideoSessionReviewTest, AHeldThumbnailFollowsTheSessionAndItsFiles) {
