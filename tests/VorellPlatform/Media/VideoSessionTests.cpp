@@ -498,6 +498,29 @@ TEST(VideoSessionReviewTest, ACaptureMovedToTheTrashGetsNoAssociationNotice) {
   EXPECT_EQ(session->mediaURL(), trash / capture.media.filename());
 }
 
+// Moved to another folder under its own name, a capture's cuts need no new name, only that
+// folder: the notice names the folder, never the name the file already has as the one to give.
+TEST(VideoSessionReviewTest, ACaptureMovedToAnotherFolderUnderItsNameIsToldTheFolder) {
+  Capture capture;
+  writeFile(capture.sidecar, cutsBytes(firstTwoSecondsCut));
+  HeldCaptureFiles files(capture.media);
+  const auto elsewhere = capture.folder / "Elsewhere";
+  fs::create_directories(elsewhere);
+  fs::rename(capture.media, elsewhere / capture.media.filename());
+
+  for (const auto language : {InterfaceLanguage::english, InterfaceLanguage::german}) {
+    InterfaceLanguageOverride chosen(language);
+    auto opened = VideoSession::open(files);
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<VideoSession>>(opened));
+    const auto text = std::get<std::shared_ptr<VideoSession>>(opened)->associationNoticeText();
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("clip.vorell-video.json"), std::string::npos) << *text;
+    EXPECT_NE(text->find("Elsewhere"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("name the copy"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("Finder"), std::string::npos) << *text;
+  }
+}
+
 TEST(VideoSessionReviewTest, AHeldThumbnailFollowsTheSessionAndItsFiles) {
   Capture capture;
   const auto session = ready(capture);
