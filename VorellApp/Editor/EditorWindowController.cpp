@@ -249,7 +249,8 @@ QWidget* EditorWindowController::buildContent() {
   stage->hide();
   zoom_->room = roomView_;
 
-  strip_ = new RecentCapturesStrip(stripHost_.get(), settings_.sharedDefaults());
+  // Made inside the window: made alone, it would flash up as a window of its own.
+  strip_ = new RecentCapturesStrip(stripHost_.get(), settings_.sharedDefaults(), content);
   strip_->history()->onTrash = [self](const CaptureItem& item) {
     if (self && self->onTrash) self->onTrash(item);
   };
@@ -262,7 +263,8 @@ QWidget* EditorWindowController::buildContent() {
   roomPane_->setParent(content);
   roomView_->setParent(content);
   glassBar->setParent(content);
-  strip_->setParent(content);
+  // Over the room and the bar, as the pieces that follow lie over it.
+  strip_->raise();
   readoutCapsule->setParent(content);
   videoStrip->setParent(content);
   videoStrip->hide();

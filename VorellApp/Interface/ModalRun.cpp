@@ -3,6 +3,7 @@
 #include "VorellApp/Interface/SystemBeep.h"
 #include "VorellApp/Timing/RunAfterDelay.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPointer>
 
@@ -10,7 +11,20 @@ namespace Vorell {
 
 namespace {
 bool inProgress = false;
+
+// Return in a file panel's name field while its list of completions shows closes the panel from
+// inside the list, which stays open and holds the keyboard until the panel is deleted: keys
+// pressed meanwhile would go to the closed panel. No list outlives the panel it belongs to.
+void closeLeftOpenLists() {
+  for (QWidget* popup = QApplication::activePopupWidget(); popup != nullptr;) {
+    popup->close();
+    QWidget* next = QApplication::activePopupWidget();
+    if (next == popup) break;
+    popup = next;
+  }
 }
+
+}  // namespace
 
 bool modalInProgress() {
   return inProgress;
@@ -29,6 +43,7 @@ void runModalPanel(QDialog* panel, std::function<void(int)> then) {
     const bool deletesItself = guarded && guarded->testAttribute(Qt::WA_DeleteOnClose);
     if (deletesItself) guarded->setAttribute(Qt::WA_DeleteOnClose, false);
     const int response = guarded ? guarded->exec() : QDialog::Rejected;
+    closeLeftOpenLists();
     if (then) then(response);
     if (deletesItself && guarded) guarded->deleteLater();
     inProgress = false;

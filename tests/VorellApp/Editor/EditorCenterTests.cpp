@@ -27,6 +27,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <string>
+#include <vector>
 
 using namespace Vorell;
 using VorellTest::TemporaryFolder;
@@ -284,6 +286,34 @@ TEST_F(EditorCenterTest, APreparedEditorHoldsNoPictureAndShowsTheNewestCaptureWh
   EXPECT_EQ(prepared->loading().laidAsideCapture(), second);
   expectShownAgain(prepared, first, newest);
   EXPECT_TRUE(prepared->canvas());
+}
+
+// The window of its own of each widget that shows as one while it is watched.
+class WindowsShown : public QObject {
+public:
+  WindowsShown() { qApp->installEventFilter(this); }
+  std::vector<std::string> names;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && widget && widget->isWindow()) {
+      names.push_back(widget->metaObject()->className() + (" " + widget->objectName().toStdString()));
+    }
+    return false;
+  }
+};
+
+// Made ahead at launch, the editor shows nothing: a window flashing up on its own would take
+// the keyboard and bring other windows up over the capture overlay the user may be choosing on.
+TEST_F(EditorCenterTest, AnEditorMadeAheadShowsNoWindow) {
+  makeNewest(first, second);
+  WindowsShown shown;
+
+  center.prepareEditor();
+
+  ASSERT_TRUE(center.editor());
+  EXPECT_EQ(shown.names, std::vector<std::string>{});
 }
 
 TEST_F(EditorCenterTest, AnEditorPreparedAfterACaptureHoldsNoPicture) {
