@@ -232,6 +232,8 @@ void layRow(QRgb* target, int from, int to, int row, const QImage& picture, cons
     // A picture turned a little and not scaled is read in runs of neighbouring pixels of one row,
     // laid like an unturned picture.
     const std::int64_t slipX = stepX - 65536;
+    const double perSlipX = slipX == 0 ? 0 : 1.0 / static_cast<double>(std::abs(slipX));
+    const double perStepY = stepY == 0 ? 0 : 1.0 / static_cast<double>(std::abs(stepY));
     for (int column = from; column <= to;) {
       const std::int64_t pictureX = fixedX >> 16;
       const std::int64_t pictureY = fixedY >> 16;
@@ -242,15 +244,25 @@ void layRow(QRgb* target, int from, int to, int row, const QImage& picture, cons
         fixedY += stepY;
         continue;
       }
-      double run = to - column + 1;
-      run = std::min(run, static_cast<double>(width - pictureX));
+      // How many pixels stay on this picture row and step one picture column each, estimated with
+      // the reciprocals (a division per run would cost more than the run) and checked below.
+      double run = std::min(to - column + 1, static_cast<int>(width - pictureX));
       const auto intoX = static_cast<double>(fixedX - (pictureX << 16));
-      if (slipX < 0) run = std::min(run, std::floor(intoX / static_cast<double>(-slipX)) + 1);
-      if (slipX > 0) run = std::min(run, std::floor((65535 - intoX) / static_cast<double>(slipX)) + 1);
+      if (slipX < 0) run = std::min(run, static_cast<double>(static_cast<std::int64_t>(intoX * perSlipX)) + 1);
+      if (slipX > 0) {
+        run = std::min(run, static_cast<double>(static_cast<std::int64_t>((65535 - intoX) * perSlipX)) + 1);
+      }
       const auto intoY = static_cast<double>(fixedY - (pictureY << 16));
-      if (stepY < 0) run = std::min(run, std::floor(intoY / static_cast<double>(-stepY)) + 1);
-      if (stepY > 0) run = std::min(run, std::floor((65535 - intoY) / static_cast<double>(stepY)) + 1);
-      const int count = std::max(1, static_cast<int>(run));
+      if (stepY < 0) run = std::min(run, static_cast<double>(static_cast<std::int64_t>(intoY * perStepY)) + 1);
+      if (stepY > 0) {
+        run = std::min(run, static_cast<double>(static_cast<std::int64_t>((65535 - intoY) * perStepY)) + 1);
+      }
+      auto last = static_cast<std::int64_t>(std::max(1.0, run)) - 1;
+      while (last > 0 &&
+             (((fixedY + last * stepY) >> 16) != pictureY || ((fixedX + last * stepX) >> 16) != pictureX + last)) {
+        --last;
+      }
+      const auto count = static_cast<int>(last + 1);
       const QRgb* source = pixels + pictureY * stride + pictureX;
 #if defined(__SSE2__)
       // The next row of the target reads the runs of the picture's next rows, at the same places: a
@@ -365,7 +377,8 @@ void PixelCanvas::blendBand(const std::vector<QRgb>& column, const QTransform& p
         const auto index = static_cast<qsizetype>(below);
         const auto towardsNext = static_cast<unsigned>((at - below) * 256);
         const QRgb first = index >= 0 ? column[static_cast<std::size_t>(index)] : 0;
-        const QRgb second = index + 1 < static_cast<qsizetype>(column.size()) ? column[static_cast<std::size_t>(index + 1)] : 0;
+        const QRgb second =
+            index + 1 < static_cast<qsizetype>(column.size()) ? column[static_cast<std::size_t>(index + 1)] : 0;
         const QRgb colour = mixed(first, 256 - towardsNext, second, towardsNext);
         layOver(target[x], constantAlpha == 255 ? colour : multiplied(colour, constantAlpha));
       }
