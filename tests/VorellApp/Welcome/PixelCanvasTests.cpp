@@ -26,7 +26,8 @@ QImage patterned(QSize size) {
   gradient.setColorAt(0, QColor(240, 90, 30));
   gradient.setColorAt(1, QColor(40, 60, 220));
   painter.fillRect(picture.rect(), gradient);
-  for (int x = 0; x < size.width(); x += 12) painter.fillRect(QRect(x, 0, 3, size.height()), QColor(255, 255, 255, 200));
+  for (int x = 0; x < size.width(); x += 12)
+    painter.fillRect(QRect(x, 0, 3, size.height()), QColor(255, 255, 255, 200));
   painter.setCompositionMode(QPainter::CompositionMode_Clear);
   painter.fillRect(QRect(size.width() / 3, size.height() / 3, 20, 20), Qt::transparent);
   return picture;
@@ -39,8 +40,8 @@ QImage backdrop(QSize size, QColor colour = QColor(246, 244, 250)) {
 }
 
 // What the engine draws for a turned picture inside a polygon: the reference the canvas must match.
-void drawnByEngine(QImage& target, const QImage& picture, const QTransform& pictureToPixels,
-                   const QPolygonF& inside, double opacity) {
+void drawnByEngine(QImage& target, const QImage& picture, const QTransform& pictureToPixels, const QPolygonF& inside,
+                   double opacity) {
   QPainter painter(&target);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setOpacity(opacity);
@@ -63,14 +64,17 @@ TEST(PixelCanvasTest, TurnedPictureMatchesTheEngine) {
     bool half;
   };
   const std::vector<Case> cases{
-      {"still", 0, QPointF(0, 0), 1, false},          {"turned right", 3, QPointF(10.4, -6.7), 1, false},
-      {"turned left", -2.5, QPointF(-4.2, 8.9), 1, false}, {"faded", 1.5, QPointF(3.3, 2.2), 0.45, false},
+      {"still", 0, QPointF(0, 0), 1, false},
+      {"turned right", 3, QPointF(10.4, -6.7), 1, false},
+      {"turned left", -2.5, QPointF(-4.2, 8.9), 1, false},
+      {"faded", 1.5, QPointF(3.3, 2.2), 0.45, false},
       {"cut on a slant", -3, QPointF(-20.6, 11.1), 0.8, true},
   };
   const QImage picture = patterned(QSize(300, 220));
   for (const Case& testCase : cases) {
-    const QTransform pictureToPixels = QTransform().translate(160, 120).rotate(testCase.turnDegrees).translate(-150, -110) *
-                                       QTransform::fromTranslate(testCase.move.x(), testCase.move.y());
+    const QTransform pictureToPixels =
+        QTransform().translate(160, 120).rotate(testCase.turnDegrees).translate(-150, -110) *
+        QTransform::fromTranslate(testCase.move.x(), testCase.move.y());
     QPolygonF inside = pictureToPixels.map(QPolygonF(QRectF(picture.rect())));
     if (testCase.half) {
       // The part of the picture above its diagonal.
@@ -91,8 +95,9 @@ TEST(PixelCanvasTest, TurnedPictureMatchesTheEngine) {
 
     // Only a smoothed edge may differ by more than a step of rounding, and only a little.
     EXPECT_LT(difference.noticeableShare, 0.01) << testCase.name;
-    EXPECT_LE(VorellTest::differenceBetween(expected.copy(40, 40, 200, 120), laid.copy(40, 40, 200, 120), 2).noticeableShare,
-              0.01)
+    EXPECT_LE(
+        VorellTest::differenceBetween(expected.copy(40, 40, 200, 120), laid.copy(40, 40, 200, 120), 2).noticeableShare,
+        0.01)
         << testCase.name;
   }
 }
@@ -110,9 +115,8 @@ TEST(PixelCanvasTest, BandMatchesTheStretchedColumn) {
   const QColor night(30, 20, 60);
   for (const double angle : {60.0, 122.0, 0.0}) {
     // The column's rows across the line, its one pixel stretched 600 pixels along it.
-    const QTransform columnToPixels =
-        QTransform::fromScale(600, 0.75) * QTransform().translate(-300, -9) * QTransform().rotate(angle) *
-        QTransform::fromTranslate(160.3, 120.6);
+    const QTransform columnToPixels = QTransform::fromScale(600, 0.75) * QTransform().translate(-300, -9) *
+                                      QTransform().rotate(angle) * QTransform::fromTranslate(160.3, 120.6);
     QImage expected = backdrop(QSize(320, 240), night);
     {
       QPainter painter(&expected);
