@@ -48,7 +48,7 @@ void GlassPanel::shapeToGlass() {
 void GlassPanel::showEvent(QShowEvent* event) {
   // Sent before the window maps, so the picture is of what lies under it.
   if (!translucent_) {
-    underlay_.take(geometry());
+    if (takesScreenUnderneath_) underlay_.take(geometry());
     shapeToGlass();
   }
   QWidget::showEvent(event);

@@ -34,6 +34,9 @@ public:
   void shapeToGlass();
   // The screen under the opaque form, taken each time it shows.
   const ScreenUnderlay& underlay() const { return underlay_; }
+  // A panel that stays up while what lies under it changes (a notice over windows in use)
+  // would show an old picture of the screen in its margin: it is cut to its glass instead.
+  void setTakesScreenUnderneath(bool takes) { takesScreenUnderneath_ = takes; }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -45,6 +48,7 @@ private:
   QPointer<GlassPiece> glass_;
   std::optional<NamedColor> opaqueBase_;
   ScreenUnderlay underlay_;
+  bool takesScreenUnderneath_ = true;
 };
 
 // Builds a glass panel around content whose size hint is final, with the fill

@@ -106,6 +106,7 @@ void NoticeCenter::showNotice(const QString& text, NoticeKind kind, const Messag
   QWidget* content = buildNoticeContent(text, kind);
   GlassPanel* panel = makeGlassPanel(content, noticeRoleColor(kind).withAlpha(0.86), std::nullopt, true);
   panel->setObjectName(QStringLiteral("noticePanel"));
+  panel->setTakesScreenUnderneath(false);
 
   const PlacementScreens space = currentPlacementScreens();
   const QSizeF size(panel->size());

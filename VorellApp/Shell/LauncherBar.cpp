@@ -573,6 +573,7 @@ void LauncherBar::animateFold(bool folding, std::function<void()> completion) {
   for (std::size_t index = 1; index < row_->views.size(); ++index) {
     auto* fade = new QGraphicsOpacityEffect(row_->views[index]);
     fade->setOpacity(folding ? 1 : 0);
+    fade->setEnabled(!folding);
     row_->views[index]->setGraphicsEffect(fade);
   }
   row_->arrange();
@@ -590,6 +591,9 @@ void LauncherBar::foldStep() {
   for (std::size_t index = 1; index < row_->views.size(); ++index) {
     if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(row_->views[index]->graphicsEffect())) {
       fade->setOpacity(alpha);
+      // An opaque fade draws the piece straight onto the window, where the effects inside it
+      // (the captions' halos, the glass) cannot paint: only a see-through one is needed.
+      fade->setEnabled(alpha < 1);
     }
   }
   row_->arrange();

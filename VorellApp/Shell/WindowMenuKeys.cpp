@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QVariant>
 #include <QWidget>
 
 namespace Vorell {
@@ -27,12 +28,16 @@ bool WindowMenuKeys::wantsMenuKeys(const QWidget& window) {
 }
 
 bool WindowMenuKeys::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Show && watched->isWidgetType()) {
-    auto* window = static_cast<QWidget*>(watched);
-    if (install_ && wantsMenuKeys(*window)) {
-      window->setProperty(keyedProperty, true);
-      install_(*window);
-    }
+  if (!watched->isWidgetType()) return QObject::eventFilter(watched, event);
+  auto* widget = static_cast<QWidget*>(watched);
+  if (event->type() == QEvent::Show && install_ && wantsMenuKeys(*widget)) {
+    widget->setProperty(keyedProperty, true);
+    install_(*widget);
+  } else if (event->type() == QEvent::ParentChange && !widget->isWindow() && widget->property(keyedProperty).toBool()) {
+    // A window shown alone and then put into another window must not bring its keys along:
+    // there they would clash with that window's own menu bar.
+    widget->setProperty(keyedProperty, QVariant());
+    delete widget->findChild<QMenuBar*>(QStringLiteral("MainMenu.keys"), Qt::FindDirectChildrenOnly);
   }
   return QObject::eventFilter(watched, event);
 }

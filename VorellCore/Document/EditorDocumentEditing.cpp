@@ -1,4 +1,5 @@
 #include "VorellCore/Document/EditorDocument.h"
+#include "VorellCore/Files/Trash.h"
 #include "VorellCore/Marks/Cropping.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
@@ -531,6 +532,8 @@ std::optional<std::string> EditorDocument::makeAssociationNotice() {
   if (!captureFiles_) return std::nullopt;
   const auto edits = editsURL();
   const auto current = currentURL();
+  // A capture put in the Trash keeps its marks where it was, and finds them again when restored.
+  if (Trash::isInTrash(current)) return std::nullopt;
   const auto shares = CaptureSidecars::shareSidecars(edits, current);
   if (const auto* same = std::get_if<int>(&shares); same && *same == 1) return std::nullopt;
   const std::string key = edits.string() + "|" + current.string();
@@ -539,6 +542,17 @@ std::optional<std::string> EditorDocument::makeAssociationNotice() {
   associationNotice_ = key;
   const auto kept = fileNameOf(AnnotationStorage::existingSidecarURL(edits));
   const auto wanted = fileNameOf(AnnotationStorage::sidecarURL(current));
+  if (kept == wanted) {
+    // Moved to another folder under its name: the copy needs no other name, only that folder.
+    const auto folder = fileNameOf(current.parent_path());
+    return phrased("標註仍在擷取原本資料夾裡的「" + kept +
+                       "」。要讓重新開啟這個擷取時找得到，請在 Finder 把那個檔案拷貝到擷取現在所在的「" + folder +
+                       "」；原檔留在原處。",
+                   "The marks are still in “" + kept +
+                       "” in the capture's earlier folder. So that they are found when this capture is reopened, copy "
+                       "that file in Finder into “" +
+                       folder + "”, where the capture is now; leave the original where it is.");
+  }
   return phrased("標註仍在「" + kept + "」。要讓重新開啟這個擷取時找得到，請在 Finder 拷貝那個檔案，把拷貝命名為「" +
                      wanted + "」；原檔留在原處。",
                  "The marks are still in “" + kept +

@@ -115,6 +115,17 @@ std::optional<std::string> claimName(const Place& place, const std::string& name
 
 }  // namespace
 
+bool isInTrash(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.lexically_normal().parent_path();
+  if (folder.filename() != "files") return false;
+  const std::filesystem::path trash = folder.parent_path();
+  const std::string user = std::to_string(::getuid());
+  if (trash.filename() == ".Trash-" + user) return true;
+  if (trash.filename() == user && trash.parent_path().filename() == ".Trash") return true;
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  return !data.isEmpty() && trash == (std::filesystem::path(data.toStdString()) / "Trash").lexically_normal();
+}
+
 std::string encodedPath(const std::string& path) {
   static constexpr char digits[] = "0123456789ABCDEF";
   std::string encoded;

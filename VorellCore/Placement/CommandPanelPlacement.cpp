@@ -21,4 +21,20 @@ QPointF commandPanelOrigin(const QRectF& iconFrame, const QSizeF& sheetSize, con
   return {x, y};
 }
 
+QRectF clickedIconFrame(const QPointF& click, const QSizeF& iconSize, const QRectF& available) {
+  QRectF frame(click - QPointF(iconSize.width() / 2, iconSize.height() / 2), iconSize);
+  if (available.isEmpty()) return frame;
+  if (click.y() < available.top()) {
+    frame.setBottom(available.top());
+  } else if (click.y() >= available.bottom()) {
+    frame.setTop(available.bottom());
+  }
+  if (click.x() < available.left()) {
+    frame.setRight(available.left());
+  } else if (click.x() >= available.right()) {
+    frame.setLeft(available.right());
+  }
+  return frame;
+}
+
 }  // namespace Vorell

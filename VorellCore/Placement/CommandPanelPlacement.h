@@ -18,4 +18,11 @@ QPointF commandPanelOrigin(const QRectF& iconFrame, const QSizeF& sheetSize, con
 
 inline constexpr double commandPanelGlassInset = 44;
 
+// The frame of a tray icon that only the click on it tells (a StatusNotifierItem host gives
+// no geometry), in global screen coordinates (y downward): the icon's size around the click.
+// A click outside the screen's available area was on the host's own panel, so the frame
+// stretches from the click to the area's edge and the panel opens beside the host's panel,
+// not over it.
+QRectF clickedIconFrame(const QPointF& click, const QSizeF& iconSize, const QRectF& available);
+
 }  // namespace Vorell

@@ -1,5 +1,6 @@
 #include "VorellPlatform/Media/VideoSession.h"
 
+#include "VorellCore/Files/Trash.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellPlatform/Media/VideoSessionWork.h"
 
@@ -127,6 +128,8 @@ std::optional<std::string> VideoSession::associationNoticeText() {
   const auto edits = editsURL();
   const auto media = mediaURL();
   if (!VideoEditStore::hasSidecar(edits)) return std::nullopt;
+  // A capture put in the Trash keeps its cuts where it was, and finds them again when restored.
+  if (Vorell::Trash::isInTrash(media)) return std::nullopt;
   const auto shares = Vorell::CaptureSidecars::shareSidecars(edits, media);
   if (const auto* same = std::get_if<int>(&shares); same && *same == 1) return std::nullopt;
   const std::string key = edits.string() + "|" + media.string();
@@ -134,6 +137,17 @@ std::optional<std::string> VideoSession::associationNoticeText() {
   associationNotice_ = key;
   const auto kept = VideoEditStore::existingSidecarURL(edits).filename().string();
   const auto wanted = VideoEditStore::sidecarURL(media).filename().string();
+  if (kept == wanted) {
+    // Moved to another folder under its name: the copy needs no other name, only that folder.
+    const auto folder = media.parent_path().filename().string();
+    return Vorell::phrased("剪輯仍在擷取原本資料夾裡的「" + kept +
+                               "」。要讓重新開啟這個擷取時找得到，請在 Finder 把那個檔案拷貝到擷取現在所在的「" +
+                               folder + "」；原檔留在原處。",
+                           "The cuts are still in “" + kept +
+                               "” in the capture's earlier folder. So that they are found when this capture is "
+                               "reopened, copy that file in Finder into “" +
+                               folder + "”, where the capture is now; leave the original where it is.");
+  }
   return Vorell::phrased("剪輯仍在「" + kept +
                              "」。要讓重新開啟這個擷取時找得到，請在 Finder 拷貝那個檔案，把拷貝命名為「" + wanted +
                              "」；原檔留在原處。",

@@ -39,6 +39,9 @@ struct Shown {
 struct CornerCase {
   const char* name;
   std::function<Shown(QWidget& anchor, NoticeCenter& notices)> show;
+  // A notice stays up for seconds over windows in use, so it never draws an old picture of
+  // the screen: it is cut to its face from the start.
+  bool keepsScreenPicture = true;
   friend void PrintTo(const CornerCase& row, std::ostream* out) { *out << row.name; }
 };
 
@@ -108,9 +111,14 @@ TEST_P(OpaqueCornerTest, OverThePictureOfTheScreenTheWholeWindowIsDrawnWithItsSh
   ASSERT_TRUE(shown.window);
   const QImage picture = onTheScreen(shown.window);
 
-  EXPECT_TRUE(shown.window->mask().isEmpty());
   EXPECT_EQ(picture.pixelColor(0, 0), screenColor);
   expectNoDarkFringe(picture);
+  if (!GetParam().keepsScreenPicture) {
+    EXPECT_FALSE(shown.window->mask().isEmpty());
+    EXPECT_FALSE(shown.window->mask().contains(shown.face.topLeft()));
+    return;
+  }
+  EXPECT_TRUE(shown.window->mask().isEmpty());
   const QColor belowFace = picture.pixelColor(shown.face.center().x(), shown.face.bottom() + 3);
   EXPECT_LT(belowFace.lightness(), screenColor.lightness()) << "the face casts a shadow";
 }
@@ -119,7 +127,7 @@ TEST_P(OpaqueCornerTest, MovedOnceShownTheWindowLeavesThePictureAndIsCutToItsFac
   setScreenPictureOverride(evenScreen);
   shown = GetParam().show(*anchor, notices);
   ASSERT_TRUE(shown.window);
-  ASSERT_TRUE(shown.window->mask().isEmpty());
+  ASSERT_EQ(shown.window->mask().isEmpty(), GetParam().keepsScreenPicture);
 
   shown.window->move(shown.window->pos() + QPoint(40, 25));
 
@@ -150,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    notices.showNotice(QStringLiteral("Copied the text"), NoticeKind::info,
                                                       MessagePlace::bottom(), 60);
                                    return fromPanel(notices.noticePanel());
-                                 }},
+                                 },
+                                 false},
                       CornerCase{"hoverTip",
                                  [](QWidget& anchor, NoticeCenter&) {
                                    HoverTip::shared().present(QStringLiteral("Capture an area"), &anchor);

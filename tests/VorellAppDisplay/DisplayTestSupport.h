@@ -14,6 +14,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <QThread>
+#include <QtGlobal>
 #include <QWidget>
 #include <QWindow>
 
@@ -259,6 +260,35 @@ private:
   QWindow* window_;
   bool exposed_;
   int count_ = 0;
+};
+
+// Qt's complaints about painting made while it lives (a painter that could not begin draws
+// nothing), passed on to the handler before it as well.
+class PainterComplaints {
+public:
+  PainterComplaints() {
+    complaints() = 0;
+    previous() = qInstallMessageHandler(&PainterComplaints::heard);
+  }
+  ~PainterComplaints() { qInstallMessageHandler(previous()); }
+  PainterComplaints(const PainterComplaints&) = delete;
+  PainterComplaints& operator=(const PainterComplaints&) = delete;
+
+  int count() const { return complaints(); }
+
+private:
+  static int& complaints() {
+    static int count = 0;
+    return count;
+  }
+  static QtMessageHandler& previous() {
+    static QtMessageHandler handler = nullptr;
+    return handler;
+  }
+  static void heard(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QStringLiteral("QPainter"))) ++complaints();
+    if (previous()) previous()(type, context, message);
+  }
 };
 
 // The atom of a name on another client's connection; none (0) when the server does not answer.

@@ -50,3 +50,41 @@ INSTANTIATE_TEST_SUITE_P(
     VorellTest::CaseName());
 
 }  // namespace
+
+namespace {
+
+// A click on an icon whose place the tray does not tell, on a 1920 x 1080 screen (y downward)
+// with the host's panel, 40 points thick, on one edge.
+struct ClickCase {
+  const char* name;
+  QPointF click;
+  QRectF available;
+  QRectF expected;
+  friend void PrintTo(const ClickCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class ClickedIconFrameTest : public ::testing::TestWithParam<ClickCase> {};
+
+TEST_P(ClickedIconFrameTest, ReachesFromTheClickToTheEdgeOfTheAvailableArea) {
+  const ClickCase& row = GetParam();
+
+  EXPECT_EQ(clickedIconFrame(row.click, QSizeF(22, 22), row.available), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClickedIconFrameTest,
+    ::testing::Values(ClickCase{"bottomPanelReachesUpToTheArea", QPointF(1800, 1060), QRectF(0, 0, 1920, 1040),
+                                QRectF(1789, 1040, 22, 31)},
+                      ClickCase{"topPanelReachesDownToTheArea", QPointF(1800, 20), QRectF(0, 40, 1920, 1040),
+                                QRectF(1789, 9, 22, 31)},
+                      ClickCase{"leftPanelReachesRightToTheArea", QPointF(20, 500), QRectF(40, 0, 1880, 1080),
+                                QRectF(9, 489, 31, 22)},
+                      ClickCase{"rightPanelReachesLeftToTheArea", QPointF(1900, 500), QRectF(0, 0, 1880, 1080),
+                                QRectF(1880, 489, 31, 22)},
+                      // A host whose panel keeps no room (it hides itself) leaves nothing to reach for.
+                      ClickCase{"clickInsideTheAreaKeepsTheIconSize", QPointF(1800, 1060), QRectF(0, 0, 1920, 1080),
+                                QRectF(1789, 1049, 22, 22)},
+                      ClickCase{"noAreaKeepsTheIconSize", QPointF(1800, 1060), QRectF(), QRectF(1789, 1049, 22, 22)}),
+    VorellTest::CaseName());
+
+}  // namespace

@@ -261,4 +261,24 @@ TEST(WindowMenuKeysTest, OnlyOrdinaryWindowsWithoutAMenuBarGetTheKeysOnceShown) 
   EXPECT_TRUE(withBar.actions().isEmpty());
 }
 
+// A window shown alone and then put inside a window with a menu bar leaves its keys behind: kept,
+// Ctrl+O would be ambiguous there and open nothing.
+TEST(WindowMenuKeysTest, AWindowPutInsideAnotherLeavesItsKeysBehind) {
+  VorellTest::TemporaryFolder folder;
+  SettingsStore settings(std::make_shared<Defaults>(folder.path(), "app.vorell.Vorell"));
+  MainMenuActions actions;
+  WindowMenuKeys keys([&](QWidget& window) { installMenuKeys(&window, settings, actions); });
+  QMainWindow host;
+  installMainMenu(&host, settings, actions);
+  auto* strip = new QWidget(nullptr, Qt::Window);
+
+  strip->show();
+  const bool keyedAlone = !strip->actions().isEmpty();
+  host.setCentralWidget(strip);
+
+  EXPECT_TRUE(keyedAlone);
+  EXPECT_TRUE(strip->actions().isEmpty());
+  EXPECT_TRUE(host.actions().isEmpty());
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include "VorellApp/Interface/GlassPanel.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/NoticeKind.h"
 #include "VorellApp/Interface/WindowTranslucency.h"
 #include "VorellCore/Interface/InterfaceColors.h"
@@ -76,6 +77,35 @@ TEST_F(OpaqueCornersOnScreenTest, ARoundedCornerShowsTheWindowBelowAroundIt) {
   const int m = GlassPanel::margin;
   EXPECT_TRUE(near(shown.pixelColor(m + 1, m + 1), windowColor, 12)) << "so does the face's rounded corner";
   EXPECT_FALSE(near(shown.pixelColor(m + 130, m + 20), windowColor, 40)) << "the face itself is drawn";
+}
+
+// A notice stays up for seconds over windows in use: around its glass the screen shows what
+// lies below it now, not what lay there when it came up (an earlier notice, an old frame).
+TEST_F(OpaqueCornersOnScreenTest, ANoticeShowsWhatLiesBelowItNowAroundItsGlass) {
+  const QColor after(60, 70, 200);
+  // Under the bottom of the screen, where notices show.
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  below.setGeometry(screen.adjusted(100, screen.height() / 2, -100, -20));
+  VorellTest::settle();
+  NoticeCenter center(true);
+  center.showNotice(QStringLiteral("Moved to the Trash: Vorell 1.png"), NoticeKind::success, MessagePlace::bottom(),
+                    60);
+  GlassPanel* panel = center.noticePanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return panel->windowHandle() && panel->windowHandle()->isExposed(); }, 2000));
+  VorellTest::settle();
+  ASSERT_TRUE(below.geometry().contains(panel->geometry()));
+
+  QPalette colors = below.palette();
+  colors.setColor(QPalette::Window, after);
+  below.setPalette(colors);
+  below.update();
+  VorellTest::settle();
+  const QImage shown = screenUnder(panel);
+
+  EXPECT_TRUE(near(shown.pixelColor(1, 1), after, 4)) << "the margin shows the window below as it is now";
+  const int m = GlassPanel::margin;
+  EXPECT_FALSE(near(shown.pixelColor(m + 40, shown.height() / 2), after, 40)) << "the glass itself is drawn";
 }
 
 }  // namespace

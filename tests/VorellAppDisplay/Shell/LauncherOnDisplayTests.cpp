@@ -302,6 +302,7 @@ TEST(LauncherOnDisplayTest, AFoldShrinksTheWindowAndClicksGoThroughWhereTheBarWa
   OtherClientWindow below(OtherClientWindow::Kind::behind, QRect(open.center().x(), open.top(), 300, 200));
   ASSERT_TRUE(waitFor([&] { return below.isManaged(); }));
   const QPoint handle = bar.puck()->mapToGlobal(bar.puck()->rect().center());
+  const VorellTest::PainterComplaints complaints;
 
   VorellTest::xdotool({QStringLiteral("mousemove"), QString::number(handle.x()), QString::number(handle.y())});
   VorellTest::xdotool({QStringLiteral("click"), QStringLiteral("1")});
@@ -315,11 +316,17 @@ TEST(LauncherOnDisplayTest, AFoldShrinksTheWindowAndClicksGoThroughWhereTheBarWa
       {QStringLiteral("mousemove"), QString::number(whereTheBarWas.x()), QString::number(whereTheBarWas.y())});
   VorellTest::xdotool({QStringLiteral("click"), QStringLiteral("1")});
   const bool reached = waitFor([&] { return below.presses() > 0; });
+  VorellTest::xdotool({QStringLiteral("mousemove"), QString::number(handle.x()), QString::number(handle.y())});
+  VorellTest::xdotool({QStringLiteral("click"), QStringLiteral("1")});
+  const bool unfolded = waitFor([&] { return !bar.isCompact() && !bar.isFolding(); });
 
   EXPECT_TRUE(folded) << "open " << open.width() << "x" << open.height() << ", folded " << shut.width() << "x"
                       << shut.height();
   EXPECT_EQ(shut.topLeft(), open.topLeft());
   EXPECT_TRUE(reached);
+  EXPECT_TRUE(unfolded);
+  // Every frame of the fold and the unfold drew all of the bar's pieces.
+  EXPECT_EQ(complaints.count(), 0);
 }
 
 // Switching the words under the buttons off and on again through the handle's menu gives the bar

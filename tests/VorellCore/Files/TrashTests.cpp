@@ -155,6 +155,28 @@ TEST(Trash, ASecondFileOfTheSameNameTakesAFreeNameAndKeepsItsOrigin) {
   }
 }
 
+// Where a file lies in a Trash, and where a folder only looks like one.
+TEST(Trash, TellsAFileInATrashFromOneInAFolderOfTheSameNames) {
+  TemporaryFolder folder;
+  DataFolder data(folder / "data");
+  const std::string user = std::to_string(::getuid());
+  const std::filesystem::path top = folder / "disk";
+  struct Case {
+    std::filesystem::path file;
+    bool inTrash;
+  };
+  const Case cases[] = {
+      {folder / "data" / "Trash" / "files" / "Vorell 1.png", true},
+      {top / (".Trash-" + user) / "files" / "Vorell 1.png", true},
+      {top / ".Trash" / user / "files" / "Vorell 1.png", true},
+      {folder / "data" / "Trash" / "info" / "Vorell 1.png.trashinfo", false},
+      {folder / "Pictures" / "Trash" / "files" / "Vorell 1.png", false},
+      {top / ".Trash-0000" / "files" / "Vorell 1.png", user == "0000"},
+      {folder / "Pictures" / "files" / "Vorell 1.png", false},
+  };
+  for (const Case& row : cases) EXPECT_EQ(Trash::isInTrash(row.file), row.inTrash) << row.file;
+}
+
 TEST(Trash, AMissingFileIsRefusedAndNothingIsLeftInTheTrash) {
   TemporaryFolder folder;
   DataFolder data(folder / "data");

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -476,6 +478,47 @@ TEST(VideoSessionReviewTest, TheAssociationNoticeIsGivenOncePerPairOfPaths) {
   Capture home;
   writeFile(home.sidecar, cutsBytes(firstTwoSecondsCut));
   EXPECT_FALSE(home.open()->associationNoticeText());
+}
+
+TEST(VideoSessionReviewTest, ACaptureMovedToTheTrashGetsNoAssociationNotice) {
+  Capture capture;
+  writeFile(capture.sidecar, cutsBytes(firstTwoSecondsCut));
+  HeldCaptureFiles files(capture.media);
+  // The Trash at the top of the capture's disk, as a file manager uses for a disk of its own.
+  const auto trash = capture.folder / (".Trash-" + std::to_string(::getuid())) / "files";
+  fs::create_directories(trash);
+  fs::rename(capture.media, trash / capture.media.filename());
+  auto opened = VideoSession::open(files);
+  ASSERT_TRUE(std::holds_alternative<std::shared_ptr<VideoSession>>(opened));
+  const auto session = std::get<std::shared_ptr<VideoSession>>(opened);
+  InterfaceLanguageOverride english(InterfaceLanguage::english);
+  const auto text = session->associationNoticeText();
+  // Its cuts wait where it was; restored, it finds them there.
+  EXPECT_FALSE(text) << *text;
+  EXPECT_EQ(session->mediaURL(), trash / capture.media.filename());
+}
+
+// Moved to another folder under its own name, a capture's cuts need no new name, only that
+// folder: the notice names the folder, never the name the file already has as the one to give.
+TEST(VideoSessionReviewTest, ACaptureMovedToAnotherFolderUnderItsNameIsToldTheFolder) {
+  Capture capture;
+  writeFile(capture.sidecar, cutsBytes(firstTwoSecondsCut));
+  HeldCaptureFiles files(capture.media);
+  const auto elsewhere = capture.folder / "Elsewhere";
+  fs::create_directories(elsewhere);
+  fs::rename(capture.media, elsewhere / capture.media.filename());
+
+  for (const auto language : {InterfaceLanguage::english, InterfaceLanguage::german}) {
+    InterfaceLanguageOverride chosen(language);
+    auto opened = VideoSession::open(files);
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<VideoSession>>(opened));
+    const auto text = std::get<std::shared_ptr<VideoSession>>(opened)->associationNoticeText();
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("clip.vorell-video.json"), std::string::npos) << *text;
+    EXPECT_NE(text->find("Elsewhere"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("name the copy"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("Finder"), std::string::npos) << *text;
+  }
 }
 
 TEST(VideoSessionReviewTest, AHeldThumbnailFollowsTheSessionAndItsFiles) {
