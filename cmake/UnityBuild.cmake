@@ -47,6 +47,7 @@ set(VORELL_UNITY_ALONE
   tests/VorellApp/Settings/DiagnosticsArchiveTests.cpp
   tests/VorellApp/Shell/MainMenuTests.cpp
   tests/VorellApp/Settings/SettingsPanesTests.cpp
+  tests/VorellApp/Updates/UpdateCenterTests.cpp
   tests/VorellAppDisplay/Capture/OverlayOnScreenTests.cpp
   tests/VorellAppDisplay/Capture/QuickMarkupOnScreenTests.cpp
   tests/VorellAppDisplay/Capture/TextCaptureTests.cpp

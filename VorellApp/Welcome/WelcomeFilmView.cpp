@@ -1,6 +1,7 @@
 #include "VorellApp/Welcome/WelcomeFilmView.h"
 
 #include "VorellApp/Welcome/FilmMarks.h"
+#include "VorellApp/Welcome/PixelCanvas.h"
 #include "VorellApp/Welcome/ShadowedPicture.h"
 #include "VorellApp/Welcome/WelcomeStage.h"
 #include "VorellCore/Icons/BrandImages.h"
@@ -19,6 +20,9 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace Vorell {
 
@@ -51,11 +55,17 @@ QRectF centredRect(QSizeF size) {
   return {-size.width() / 2, -size.height() / 2, size.width(), size.height()};
 }
 
-// Draws a bitmap upright into a stage rectangle under the painter's stage transform.
-void drawUpright(QPainter& painter, const QTransform& stage, const QRectF& stageRect, const QImage& image) {
-  if (image.isNull()) return;
-  painter.setTransform(WelcomeStage::upright(stageRect) * stage);
-  painter.drawImage(QRectF(QPointF(), stageRect.size()), image);
+// From a bitmap's pixels to the view's points, the bitmap upright in a stage rectangle under a
+// stage transform.
+QTransform uprightBitmap(const QTransform& onStage, const QRectF& stageRect, const QImage& image) {
+  return QTransform::fromScale(stageRect.width() / image.width(), stageRect.height() / image.height()) *
+         WelcomeStage::upright(stageRect) * onStage;
+}
+
+// A bitmap enlarged by a few hundredths on the screen: one pixel in a few dozen is doubled.
+bool slightlyEnlarged(const QTransform& toPixels) {
+  return toPixels.type() == QTransform::TxScale && toPixels.m11() > 1 && toPixels.m11() < 1.1 && toPixels.m22() > 1 &&
+         toPixels.m22() < 1.1;
 }
 
 // The shot's colour gradient over the rectangle: the four sunset colours along the angle, in
@@ -127,6 +137,8 @@ struct FilmBitmaps {
   std::array<ShadowedPicture, scissorsSteps + 1> scissors;
   ShadowedPicture capsule;
   ShadowedPicture line;
+  // The line's colours across its width, from the middle of its piece.
+  std::vector<QRgb> lineColumn;
 
   FilmBitmaps();
   static const FilmBitmaps& shared() {
@@ -156,6 +168,11 @@ struct WelcomeFilmView::Drawing {
     std::optional<ShotFrame> lastShown;
   };
   std::array<ShotPicture, 3> shotPictures;
+  // Each shot's colours over the view, in pixels: a shot drawn straight onto the view lays them
+  // down as one picture rather than filling the gradient again.
+  std::array<QImage, 3> colours;
+  // The pixels of the painter open now, when pictures can be laid into them directly.
+  PixelCanvas* canvas = nullptr;
   // For checks: every shot drawn afresh at every frame, whole shots straight onto the view.
   bool keepsShots = true;
   int counterSettings = 0;
@@ -169,6 +186,11 @@ struct WelcomeFilmView::Drawing {
   const ShadowedPicture& photo(Photo which) const { return bitmaps.photos[which == Photo::slide ? 0 : 1]; }
   const ShadowedPicture& scissorsAt(int step) const { return bitmaps.scissors[static_cast<std::size_t>(step)]; }
   void paintShot(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize);
+  void drawBitmap(QPainter& painter, const QTransform& toView, const QImage& image, bool smoothing = true);
+  void drawUpright(QPainter& painter, const QTransform& onStage, const QRectF& stageRect, const QImage& image) {
+    if (!image.isNull()) drawBitmap(painter, uprightBitmap(onStage, stageRect, image), image);
+  }
+  const QImage& coloursOf(Shot shot, const QSizeF& viewSize, double ratio);
   const QImage& shotPicture(const ShotFrame& shot, const QSizeF& viewSize, double ratio, QPainter::RenderHints hints);
   void paintWhole(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize);
   void paintShots(QPainter& painter, const Frame& frame, const QSizeF& viewSize);
@@ -213,6 +235,8 @@ FilmBitmaps::FilmBitmaps() {
   stroke.fill(welcomeCardColor().current());
   stroke.setDevicePixelRatio(bitmapScale);
   line = withShadow(stroke, {welcomeCardColor().current(), 6, QPointF(), std::nullopt});
+  const int middleColumn = static_cast<int>((line.margin + linePiece / 2) * bitmapScale);
+  for (int row = 0; row < line.image.height(); ++row) lineColumn.push_back(line.image.pixel(middleColumn, row));
 
   for (const Photo which : {Photo::slide, Photo::audit}) {
     const Picture& taken = Markings::photo(which);
@@ -269,7 +293,10 @@ const QImage& WelcomeFilmView::Drawing::shotPicture(const ShotFrame& shot, const
   {
     QPainter aside(&kept.image);
     aside.setRenderHints(hints);
+    std::optional<PixelCanvas> asideCanvas = PixelCanvas::of(aside, viewSize);
+    PixelCanvas* const viewCanvas = std::exchange(canvas, asideCanvas ? &*asideCanvas : nullptr);
     paintWhole(aside, content, viewSize);
+    canvas = viewCanvas;
   }
   kept.image.setDevicePixelRatio(1);
   kept.drawnFor = content;
@@ -314,11 +341,44 @@ void WelcomeFilmView::Drawing::paintShot(QPainter& painter, const ShotFrame& sho
     if (side < 0 && !shot.split) break;
     const HalfPlace place = halfPlace(shot, side);
     const QTransform onView = place.root * view;
+    const QTransform pictureOnView = QTransform::fromScale(1 / ratio, 1 / ratio) * fromView * onView;
+    const QPolygonF halfFace = onView.map(place.keeps ? onSide(face, *place.keeps) : face);
+    if (canvas) {
+      const QTransform toPixels = pictureOnView * canvas->fromView();
+      canvas->blendPicture(whole, toPixels.inverted(), canvas->fromView().map(halfFace), painter.opacity(),
+                           PixelCanvas::Sampling::nearest);
+      continue;
+    }
     QBrush picture(whole);
-    picture.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio) * fromView * onView);
+    picture.setTransform(pictureOnView);
     painter.setBrush(picture);
-    painter.drawPolygon(onView.map(place.keeps ? onSide(face, *place.keeps) : face));
+    painter.drawPolygon(halfFace);
   }
+  painter.restore();
+}
+
+const QImage& WelcomeFilmView::Drawing::coloursOf(Shot shot, const QSizeF& viewSize, double ratio) {
+  QImage& kept = colours[indexOf(shot)];
+  const QSize pixels(static_cast<int>(std::ceil(viewSize.width() * ratio)),
+                     static_cast<int>(std::ceil(viewSize.height() * ratio)));
+  if (kept.size() == pixels && kept.devicePixelRatio() == ratio) return kept;
+  kept = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  kept.setDevicePixelRatio(ratio);
+  kept.fill(Qt::transparent);
+  QPainter painter(&kept);
+  painter.setTransform(WelcomeStage::toView(viewSize));
+  const QRectF bounds = centredRect(viewSize);
+  painter.fillRect(bounds, coloursBrush(shot, bounds));
+  return kept;
+}
+
+void WelcomeFilmView::Drawing::drawBitmap(QPainter& painter, const QTransform& toView, const QImage& image,
+                                          bool smoothing) {
+  if (image.isNull()) return;
+  painter.save();
+  if (!smoothing) painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.setTransform(toView);
+  painter.drawImage(QRectF(QPointF(), QSizeF(image.size())), image);
   painter.restore();
 }
 
@@ -341,15 +401,21 @@ void WelcomeFilmView::Drawing::paintShots(QPainter& painter, const Frame& frame,
 
 void WelcomeFilmView::Drawing::paintWhole(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize) {
   const QTransform view = WelcomeStage::toView(viewSize);
-  const QRectF bounds = centredRect(viewSize);
   painter.save();
+  painter.setTransform(QTransform());
+  painter.drawImage(QRectF(QPointF(), viewSize), coloursOf(shot.shot, viewSize, pixelsPerPoint(painter)));
   painter.setTransform(view);
-  painter.fillRect(bounds, coloursBrush(shot.shot, bounds));
   const double zoom = 1 + shot.zoom;
   const QTransform camera = QTransform::fromScale(zoom, zoom) * view;
   const ShadowedPicture& drawn = pictures[indexOf(shot.shot)];
   if (!drawn.image.isNull()) {
-    drawUpright(painter, camera, drawn.around(stage), drawn.image);
+    const QTransform pictureOnView = uprightBitmap(camera, drawn.around(stage), drawn.image);
+    // A shot settling from its zoom is its bitmap enlarged a little, at a screen of the bitmaps'
+    // density: smoothing it costs the engine several times a plain enlargement over the whole view,
+    // for a difference that does not show while the shot moves.
+    const bool smoothing =
+        !slightlyEnlarged(pictureOnView * painter.worldTransform().inverted() * painter.deviceTransform());
+    drawBitmap(painter, pictureOnView, drawn.image, smoothing);
     paintPictureMarks(painter, shot, halves[indexOf(shot.shot)], camera, viewSize);
   }
   painter.restore();
@@ -458,8 +524,16 @@ void WelcomeFilmView::Drawing::paintAbove(QPainter& painter, const Frame& frame,
     // The piece's glow reaches past its ends; only its middle column is stretched over the line.
     const QRectF middle((line.margin + linePiece / 2) * bitmapScale - 0.5, 0, 1, line.image.height());
     const QRectF along(-lineReach, -lineWidth / 2 - line.margin, 2 * lineReach, lineWidth + 2 * line.margin);
-    painter.setTransform(WelcomeStage::upright(along) * placed({}, frame.line->angle, 1) * onView);
-    painter.drawImage(QRectF(QPointF(), along.size()), line.image, middle);
+    const QTransform alongOnView = WelcomeStage::upright(along) * placed({}, frame.line->angle, 1) * onView;
+    if (canvas) {
+      // Its colours depend only on the distance from the line: laid as a band of its middle column.
+      const QTransform rowsOnPixels =
+          QTransform::fromScale(1, along.height() / line.image.height()) * alongOnView * canvas->fromView();
+      canvas->blendBand(bitmaps.lineColumn, rowsOnPixels.inverted(), painter.opacity());
+    } else {
+      painter.setTransform(alongOnView);
+      painter.drawImage(QRectF(QPointF(), along.size()), line.image, middle);
+    }
     painter.restore();
   }
   if (frame.scissors) {
@@ -511,8 +585,11 @@ void WelcomeFilmView::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
   const QSizeF viewSize = size();
+  std::optional<PixelCanvas> canvas = PixelCanvas::of(painter, viewSize);
+  drawing_->canvas = canvas ? &*canvas : nullptr;
   drawing_->paintShots(painter, frame, viewSize);
   drawing_->paintAbove(painter, frame, viewSize);
+  drawing_->canvas = nullptr;
 }
 
 void WelcomeFilmView::setKeepsShots(bool keeps) {
@@ -522,6 +599,7 @@ void WelcomeFilmView::setKeepsShots(bool keeps) {
 void WelcomeFilmView::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   drawing_->shotPictures = {};
+  drawing_->colours = {};
 }
 
 void WelcomeFilmView::mousePressEvent(QMouseEvent* event) {

@@ -1,0 +1,389 @@
+#include "VorellApp/Welcome/PixelCanvas.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace Vorell {
+
+namespace {
+
+// Each channel of a premultiplied pixel times alpha / 255, rounded, two channels at a time.
+inline QRgb multiplied(QRgb pixel, unsigned alpha) {
+  unsigned redBlue = (pixel & 0xff00ff) * alpha;
+  redBlue = ((redBlue + ((redBlue >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+  unsigned alphaGreen = ((pixel >> 8) & 0xff00ff) * alpha;
+  alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+  return alphaGreen | redBlue;
+}
+
+// first · firstWeight + second · secondWeight, the weights adding up to 256.
+inline QRgb mixed(QRgb first, unsigned firstWeight, QRgb second, unsigned secondWeight) {
+  const unsigned redBlue = (((first & 0xff00ff) * firstWeight + (second & 0xff00ff) * secondWeight) >> 8) & 0xff00ff;
+  const unsigned alphaGreen =
+      (((first >> 8) & 0xff00ff) * firstWeight + ((second >> 8) & 0xff00ff) * secondWeight) & 0xff00ff00;
+  return alphaGreen | redBlue;
+}
+
+inline void layOver(QRgb& target, QRgb source) {
+  const unsigned alpha = qAlpha(source);
+  if (alpha == 255) {
+    target = source;
+  } else if (alpha != 0) {
+    target = source + multiplied(target, 255 - alpha);
+  }
+}
+
+// A polygon's edge as the signed distance of a point from it, positive inside.
+struct Edge {
+  double normalX = 0;
+  double normalY = 0;
+  double offset = 0;
+  double distance(double x, double y) const { return normalX * x + normalY * y + offset; }
+};
+
+std::vector<Edge> edgesOf(const QPolygonF& polygon) {
+  qsizetype count = polygon.size();
+  if (count > 1 && polygon.first() == polygon.last()) --count;
+  if (count < 3) return {};
+  double twiceArea = 0;
+  for (qsizetype index = 0; index < count; ++index) {
+    const QPointF from = polygon[index];
+    const QPointF to = polygon[(index + 1) % count];
+    twiceArea += from.x() * to.y() - to.x() * from.y();
+  }
+  if (std::abs(twiceArea) < 1e-9) return {};
+  const double inwards = twiceArea > 0 ? 1 : -1;
+  std::vector<Edge> edges;
+  for (qsizetype index = 0; index < count; ++index) {
+    const QPointF from = polygon[index];
+    const QPointF along = polygon[(index + 1) % count] - from;
+    const double length = std::hypot(along.x(), along.y());
+    if (length < 1e-9) continue;
+    const double normalX = -along.y() / length * inwards;
+    const double normalY = along.x() / length * inwards;
+    edges.push_back({normalX, normalY, -(normalX * from.x() + normalY * from.y())});
+  }
+  return edges;
+}
+
+// The pixels of one row inside the polygon, and those wholly inside, as inclusive columns.
+struct RowSpan {
+  int left = 0;
+  int right = -1;
+  int fullLeft = 0;
+  int fullRight = -1;
+};
+
+RowSpan spanOf(const std::vector<Edge>& edges, int row, int clipLeft, int clipRight) {
+  const double centreY = row + 0.5;
+  double left = clipLeft;
+  double right = clipRight;
+  double fullLeft = clipLeft;
+  double fullRight = clipRight;
+  bool anyFull = true;
+  for (const Edge& edge : edges) {
+    const double rest = edge.normalY * centreY + edge.offset;
+    if (std::abs(edge.normalX) < 1e-12) {
+      if (rest <= -0.5) return {};
+      if (rest < 0.5) anyFull = false;
+      continue;
+    }
+    // Coverage grows from nothing at distance -0.5 to all at 0.5 (pixel centres at x + 0.5).
+    const double outer = (-0.5 - rest) / edge.normalX - 0.5;
+    const double inner = (0.5 - rest) / edge.normalX - 0.5;
+    if (edge.normalX > 0) {
+      left = std::max(left, std::floor(outer) + 1);
+      fullLeft = std::max(fullLeft, std::ceil(inner));
+    } else {
+      right = std::min(right, std::ceil(outer) - 1);
+      fullRight = std::min(fullRight, std::floor(inner));
+    }
+  }
+  if (left > right) return {};
+  RowSpan span{static_cast<int>(left), static_cast<int>(right), static_cast<int>(std::max(fullLeft, left)),
+               static_cast<int>(std::min(fullRight, right))};
+  if (!anyFull) span.fullRight = span.fullLeft - 1;
+  return span;
+}
+
+double coverageAt(const std::vector<Edge>& edges, double x, double y) {
+  double coverage = 1;
+  for (const Edge& edge : edges) coverage *= std::clamp(edge.distance(x, y) + 0.5, 0.0, 1.0);
+  return coverage;
+}
+
+#if defined(__SSE2__)
+// Each channel of four premultiplied pixels times the 16-bit alphas (one per channel pair) / 255.
+inline __m128i multipliedFour(__m128i pixels, __m128i alphas) {
+  const __m128i redBlueMask = _mm_set1_epi32(0x00ff00ff);
+  const __m128i half = _mm_set1_epi16(0x80);
+  __m128i alphaGreen = _mm_mullo_epi16(_mm_srli_epi16(pixels, 8), alphas);
+  __m128i redBlue = _mm_mullo_epi16(_mm_and_si128(pixels, redBlueMask), alphas);
+  redBlue = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(redBlue, _mm_srli_epi16(redBlue, 8)), half), 8);
+  alphaGreen = _mm_add_epi16(_mm_add_epi16(alphaGreen, _mm_srli_epi16(alphaGreen, 8)), half);
+  return _mm_or_si128(_mm_andnot_si128(redBlueMask, alphaGreen), redBlue);
+}
+#endif
+
+// Lays a row of pixels over another at a constant alpha (0…255).
+void layRun(QRgb* laid, const QRgb* source, int count, unsigned constantAlpha) {
+  int index = 0;
+#if defined(__SSE2__)
+  const __m128i constant = _mm_set1_epi16(static_cast<short>(constantAlpha));
+  const __m128i full = _mm_set1_epi16(255);
+  for (; index + 4 <= count; index += 4) {
+    __m128i over = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + index));
+    if (constantAlpha != 255) over = multipliedFour(over, constant);
+    __m128i alphas = _mm_srli_epi32(over, 24);
+    alphas = _mm_sub_epi16(full, _mm_or_si128(alphas, _mm_slli_epi32(alphas, 16)));
+    auto* under = reinterpret_cast<__m128i*>(laid + index);
+    _mm_storeu_si128(under, _mm_add_epi32(over, multipliedFour(_mm_loadu_si128(under), alphas)));
+  }
+#endif
+  for (; index < count; ++index) {
+    const QRgb over = constantAlpha == 255 ? source[index] : multiplied(source[index], constantAlpha);
+    laid[index] = over + multiplied(laid[index], 255 - qAlpha(over));
+  }
+}
+
+// The colour at a point given in 1/65536 pixel steps, clamped to the picture's edge.
+template <PixelCanvas::Sampling sampling>
+inline QRgb sampled(const QRgb* pixels, qsizetype stride, int width, int height, std::int64_t fixedX,
+                    std::int64_t fixedY) {
+  if constexpr (sampling == PixelCanvas::Sampling::nearest) {
+    const int x = std::clamp(static_cast<int>(fixedX >> 16), 0, width - 1);
+    const int y = std::clamp(static_cast<int>(fixedY >> 16), 0, height - 1);
+    return pixels[y * stride + x];
+  } else {
+    // Between the four pixels whose centres surround the point.
+    const std::int64_t fromX = fixedX - 32768;
+    const std::int64_t fromY = fixedY - 32768;
+    const auto towardsRight = static_cast<unsigned>((fromX >> 8) & 0xff);
+    const auto towardsBottom = static_cast<unsigned>((fromY >> 8) & 0xff);
+    const int left = static_cast<int>(fromX >> 16);
+    const int top = static_cast<int>(fromY >> 16);
+    const int x1 = std::clamp(left, 0, width - 1);
+    const int x2 = std::clamp(left + 1, 0, width - 1);
+    const QRgb* upper = pixels + std::clamp(top, 0, height - 1) * stride;
+    const QRgb* lower = pixels + std::clamp(top + 1, 0, height - 1) * stride;
+    const QRgb above = mixed(upper[x1], 256 - towardsRight, upper[x2], towardsRight);
+    const QRgb below = mixed(lower[x1], 256 - towardsRight, lower[x2], towardsRight);
+    return mixed(above, 256 - towardsBottom, below, towardsBottom);
+  }
+}
+
+template <bool perspective, PixelCanvas::Sampling sampling>
+void layRow(QRgb* target, int from, int to, int row, const QImage& picture, const QTransform& map, double opacity,
+            const std::vector<Edge>* partial) {
+  const double centreY = row + 0.5;
+  const double startX = from + 0.5;
+  const int width = picture.width();
+  const int height = picture.height();
+  const auto* pixels = reinterpret_cast<const QRgb*>(picture.constBits());
+  const qsizetype stride = picture.bytesPerLine() / 4;
+  const auto constantAlpha = static_cast<unsigned>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
+  // Smoothed edges reach half a pixel past the picture: those pixels take its edge.
+  const std::int64_t lowest = -65536;
+  const std::int64_t rightmost = static_cast<std::int64_t>(width + 1) << 16;
+  const std::int64_t lowermost = static_cast<std::int64_t>(height + 1) << 16;
+  const auto lay = [&](int column, std::int64_t fixedX, std::int64_t fixedY) {
+    if (fixedX <= lowest || fixedY <= lowest || fixedX >= rightmost || fixedY >= lowermost) return;
+    const QRgb source = sampled<sampling>(pixels, stride, width, height, fixedX, fixedY);
+    unsigned alpha = constantAlpha;
+    if (partial) {
+      alpha = static_cast<unsigned>(alpha * coverageAt(*partial, column + 0.5, centreY) + 0.5);
+      if (alpha == 0) return;
+    }
+    layOver(target[column], alpha == 255 ? source : multiplied(source, alpha));
+  };
+  if constexpr (perspective) {
+    double mappedX = map.m11() * startX + map.m21() * centreY + map.dx();
+    double mappedY = map.m12() * startX + map.m22() * centreY + map.dy();
+    double mappedW = map.m13() * startX + map.m23() * centreY + map.m33();
+    for (int column = from; column <= to; ++column) {
+      if (std::abs(mappedW) > 1e-12) {
+        const double u = mappedX / mappedW;
+        const double v = mappedY / mappedW;
+        if (std::abs(u) < 1e6 && std::abs(v) < 1e6) {
+          lay(column, static_cast<std::int64_t>(u * 65536), static_cast<std::int64_t>(v * 65536));
+        }
+      }
+      mappedX += map.m11();
+      mappedY += map.m12();
+      mappedW += map.m13();
+    }
+  } else {
+    std::int64_t fixedX = std::llround((map.m11() * startX + map.m21() * centreY + map.dx()) * 65536);
+    std::int64_t fixedY = std::llround((map.m12() * startX + map.m22() * centreY + map.dy()) * 65536);
+    const std::int64_t stepX = std::llround(map.m11() * 65536);
+    const std::int64_t stepY = std::llround(map.m12() * 65536);
+    if (sampling != PixelCanvas::Sampling::nearest || partial) {
+      for (int column = from; column <= to; ++column, fixedX += stepX, fixedY += stepY) lay(column, fixedX, fixedY);
+      return;
+    }
+    // A picture turned a little and not scaled is read in runs of neighbouring pixels of one row,
+    // laid like an unturned picture.
+    const std::int64_t slipX = stepX - 65536;
+    const double perSlipX = slipX == 0 ? 0 : 1.0 / static_cast<double>(std::abs(slipX));
+    const double perStepY = stepY == 0 ? 0 : 1.0 / static_cast<double>(std::abs(stepY));
+    for (int column = from; column <= to;) {
+      const std::int64_t pictureX = fixedX >> 16;
+      const std::int64_t pictureY = fixedY >> 16;
+      if (pictureX < 0 || pictureY < 0 || pictureX >= width || pictureY >= height) {
+        lay(column, fixedX, fixedY);
+        ++column;
+        fixedX += stepX;
+        fixedY += stepY;
+        continue;
+      }
+      // How many pixels stay on this picture row and step one picture column each, estimated with
+      // the reciprocals (a division per run would cost more than the run) and checked below.
+      double run = std::min(to - column + 1, static_cast<int>(width - pictureX));
+      const auto intoX = static_cast<double>(fixedX - (pictureX << 16));
+      if (slipX < 0) run = std::min(run, static_cast<double>(static_cast<std::int64_t>(intoX * perSlipX)) + 1);
+      if (slipX > 0) {
+        run = std::min(run, static_cast<double>(static_cast<std::int64_t>((65535 - intoX) * perSlipX)) + 1);
+      }
+      const auto intoY = static_cast<double>(fixedY - (pictureY << 16));
+      if (stepY < 0) run = std::min(run, static_cast<double>(static_cast<std::int64_t>(intoY * perStepY)) + 1);
+      if (stepY > 0) {
+        run = std::min(run, static_cast<double>(static_cast<std::int64_t>((65535 - intoY) * perStepY)) + 1);
+      }
+      auto last = static_cast<std::int64_t>(std::max(1.0, run)) - 1;
+      while (last > 0 &&
+             (((fixedY + last * stepY) >> 16) != pictureY || ((fixedX + last * stepX) >> 16) != pictureX + last)) {
+        --last;
+      }
+      const auto count = static_cast<int>(last + 1);
+      const QRgb* source = pixels + pictureY * stride + pictureX;
+#if defined(__SSE2__)
+      // The next row of the target reads the runs of the picture's next rows, at the same places: a
+      // turned picture is read across its rows, where the processor does not fetch ahead itself.
+      for (int ahead = 0; ahead < count + 16; ahead += 16) {
+        _mm_prefetch(reinterpret_cast<const char*>(source + 2 * stride + ahead), _MM_HINT_T0);
+      }
+#endif
+      layRun(target + column, source, count, constantAlpha);
+      column += count;
+      fixedX += stepX * count;
+      fixedY += stepY * count;
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<PixelCanvas> PixelCanvas::of(QPainter& painter, const QSizeF& viewSize) {
+  QPaintEngine* engine = painter.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) return std::nullopt;
+  QPaintDevice* device = engine->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return std::nullopt;
+  auto* image = static_cast<QImage*>(device);
+  if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32) {
+    return std::nullopt;
+  }
+  const QTransform fromView = painter.deviceTransform();
+  if (fromView.type() > QTransform::TxScale || fromView.m11() <= 0 || fromView.m22() <= 0) return std::nullopt;
+  QRegion clip = fromView.mapRect(QRectF(QPointF(), viewSize)).toAlignedRect() & image->rect();
+  if (!engine->systemClip().isEmpty()) clip &= engine->systemClip();
+  if (painter.hasClipping()) clip &= fromView.map(painter.clipRegion());
+  PixelCanvas canvas;
+  // The buffer the engine paints, as it is: a detaching call would hand out a copy.
+  canvas.bits_ = const_cast<uchar*>(image->constBits());
+  canvas.bytesPerLine_ = image->bytesPerLine();
+  canvas.clip_ = clip;
+  canvas.fromView_ = fromView;
+  return canvas;
+}
+
+void PixelCanvas::blendPicture(const QImage& picture, const QTransform& pixelsToPicture, const QPolygonF& inside,
+                               double opacity, Sampling sampling) {
+  if (picture.isNull() || opacity <= 0) return;
+  const QImage* source = &picture;
+  QImage converted;
+  if (picture.format() != QImage::Format_ARGB32_Premultiplied) {
+    converted = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    source = &converted;
+  }
+  const std::vector<Edge> edges = edgesOf(inside);
+  if (edges.empty()) return;
+  const QRect bounds = inside.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+  const bool perspective = pixelsToPicture.type() == QTransform::TxProject;
+  for (const QRect& area : clip_) {
+    const QRect rows = area & bounds;
+    for (int row = rows.top(); row <= rows.bottom(); ++row) {
+      const RowSpan span = spanOf(edges, row, rows.left(), rows.right());
+      if (span.left > span.right) continue;
+      auto* target = reinterpret_cast<QRgb*>(bits_ + row * bytesPerLine_);
+      const auto lay = [&](int from, int to, bool partial) {
+        if (from > to) return;
+        const std::vector<Edge>* edgesNeeded = partial ? &edges : nullptr;
+        if (perspective) {
+          if (sampling == Sampling::nearest) {
+            layRow<true, Sampling::nearest>(target, from, to, row, *source, pixelsToPicture, opacity, edgesNeeded);
+          } else {
+            layRow<true, Sampling::bilinear>(target, from, to, row, *source, pixelsToPicture, opacity, edgesNeeded);
+          }
+        } else if (sampling == Sampling::nearest) {
+          layRow<false, Sampling::nearest>(target, from, to, row, *source, pixelsToPicture, opacity, edgesNeeded);
+        } else {
+          layRow<false, Sampling::bilinear>(target, from, to, row, *source, pixelsToPicture, opacity, edgesNeeded);
+        }
+      };
+      if (span.fullLeft > span.fullRight) {
+        lay(span.left, span.right, true);
+      } else {
+        lay(span.left, span.fullLeft - 1, true);
+        lay(span.fullLeft, span.fullRight, false);
+        lay(span.fullRight + 1, span.right, true);
+      }
+    }
+  }
+}
+
+void PixelCanvas::blendBand(const std::vector<QRgb>& column, const QTransform& pixelsToRow, double opacity) {
+  if (column.empty() || opacity <= 0) return;
+  const unsigned constantAlpha = static_cast<unsigned>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
+  const double rows = static_cast<double>(column.size());
+  const double step = pixelsToRow.m12();
+  for (const QRect& area : clip_) {
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+      // Where the row coordinate (less half a row, as pixels are sampled at their centres) lies
+      // between -1 and the column's length, the band shows.
+      const double rest = pixelsToRow.m22() * (row + 0.5) + pixelsToRow.dy() - 0.5;
+      double left = area.left();
+      double right = area.right();
+      if (std::abs(step) < 1e-12) {
+        if (rest <= -1 || rest >= rows) continue;
+      } else {
+        const double first = (-1 - rest) / step - 0.5;
+        const double last = (rows - rest) / step - 0.5;
+        left = std::max(left, std::floor(std::min(first, last)));
+        right = std::min(right, std::ceil(std::max(first, last)));
+      }
+      auto* target = reinterpret_cast<QRgb*>(bits_ + row * bytesPerLine_);
+      for (int x = static_cast<int>(left); x <= static_cast<int>(right); ++x) {
+        const double at = step * (x + 0.5) + rest;
+        const double below = std::floor(at);
+        if (below < -1 || below >= rows) continue;
+        const auto index = static_cast<qsizetype>(below);
+        const auto towardsNext = static_cast<unsigned>((at - below) * 256);
+        const QRgb first = index >= 0 ? column[static_cast<std::size_t>(index)] : 0;
+        const QRgb second =
+            index + 1 < static_cast<qsizetype>(column.size()) ? column[static_cast<std::size_t>(index + 1)] : 0;
+        const QRgb colour = mixed(first, 256 - towardsNext, second, towardsNext);
+        layOver(target[x], constantAlpha == 255 ? colour : multiplied(colour, constantAlpha));
+      }
+    }
+  }
+}
+
+}  // namespace Vorell

@@ -1,0 +1,204 @@
+#include "VorellApp/Welcome/PixelCanvas.h"
+#include "tests/VorellApp/Welcome/WelcomeRendering.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using Vorell::PixelCanvas;
+
+namespace {
+
+// A picture with detail everywhere: colour gradients, hard stripes and see-through parts.
+QImage patterned(QSize size) {
+  QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  QLinearGradient gradient(QPointF(0, 0), QPointF(size.width(), size.height()));
+  gradient.setColorAt(0, QColor(240, 90, 30));
+  gradient.setColorAt(1, QColor(40, 60, 220));
+  painter.fillRect(picture.rect(), gradient);
+  for (int x = 0; x < size.width(); x += 12)
+    painter.fillRect(QRect(x, 0, 3, size.height()), QColor(255, 255, 255, 200));
+  painter.setCompositionMode(QPainter::CompositionMode_Clear);
+  painter.fillRect(QRect(size.width() / 3, size.height() / 3, 20, 20), Qt::transparent);
+  return picture;
+}
+
+QImage backdrop(QSize size, QColor colour = QColor(246, 244, 250)) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(colour);
+  return image;
+}
+
+// What the engine draws for a turned picture inside a polygon: the reference the canvas must match.
+void drawnByEngine(QImage& target, const QImage& picture, const QTransform& pictureToPixels, const QPolygonF& inside,
+                   double opacity) {
+  QPainter painter(&target);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setOpacity(opacity);
+  painter.setPen(Qt::NoPen);
+  QBrush brush(picture);
+  brush.setTransform(pictureToPixels);
+  painter.setBrush(brush);
+  painter.drawPolygon(inside);
+}
+
+// A turned picture laid into the canvas looks as the engine draws it: the same nearest pixels
+// inside, the same smoothed edges, the same fade; turns both ways, a half cut on a slant, and
+// moves by fractions of a pixel.
+TEST(PixelCanvasTest, TurnedPictureMatchesTheEngine) {
+  struct Case {
+    std::string name;
+    double turnDegrees;
+    QPointF move;
+    double opacity;
+    bool half;
+  };
+  const std::vector<Case> cases{
+      {"still", 0, QPointF(0, 0), 1, false},
+      {"turned right", 3, QPointF(10.4, -6.7), 1, false},
+      {"turned left", -2.5, QPointF(-4.2, 8.9), 1, false},
+      {"faded", 1.5, QPointF(3.3, 2.2), 0.45, false},
+      {"cut on a slant", -3, QPointF(-20.6, 11.1), 0.8, true},
+  };
+  const QImage picture = patterned(QSize(300, 220));
+  for (const Case& testCase : cases) {
+    const QTransform pictureToPixels =
+        QTransform().translate(160, 120).rotate(testCase.turnDegrees).translate(-150, -110) *
+        QTransform::fromTranslate(testCase.move.x(), testCase.move.y());
+    QPolygonF inside = pictureToPixels.map(QPolygonF(QRectF(picture.rect())));
+    if (testCase.half) {
+      // The part of the picture above its diagonal.
+      inside = pictureToPixels.map(QPolygonF({QPointF(0, 0), QPointF(300, 0), QPointF(0, 220)}));
+    }
+    QImage expected = backdrop(QSize(320, 240));
+    drawnByEngine(expected, picture, pictureToPixels, inside, testCase.opacity);
+    QImage laid = backdrop(QSize(320, 240));
+    {
+      QPainter painter(&laid);
+      std::optional<PixelCanvas> canvas = PixelCanvas::of(painter, QSizeF(laid.size()));
+      ASSERT_TRUE(canvas) << testCase.name;
+      canvas->blendPicture(picture, pictureToPixels.inverted(), inside, testCase.opacity,
+                           PixelCanvas::Sampling::nearest);
+    }
+
+    const VorellTest::PictureDifference difference = VorellTest::differenceBetween(expected, laid, 24);
+
+    // Only a smoothed edge may differ by more than a step of rounding, and only a little.
+    EXPECT_LT(difference.noticeableShare, 0.01) << testCase.name;
+    EXPECT_LE(
+        VorellTest::differenceBetween(expected.copy(40, 40, 200, 120), laid.copy(40, 40, 200, 120), 2).noticeableShare,
+        0.01)
+        << testCase.name;
+  }
+}
+
+// The cut line's band: the colours of one column, laid along a slanted line, look as the engine
+// draws that column stretched along the line with smoothing.
+TEST(PixelCanvasTest, BandMatchesTheStretchedColumn) {
+  QImage column(1, 24, QImage::Format_ARGB32_Premultiplied);
+  std::vector<QRgb> colours;
+  for (int row = 0; row < column.height(); ++row) {
+    const int alpha = std::max(0, 255 - std::abs(row * 2 + 1 - column.height()) * 20);
+    column.setPixel(0, row, qPremultiply(qRgba(255, 255, 255, alpha)));
+    colours.push_back(column.pixel(0, row));
+  }
+  const QColor night(30, 20, 60);
+  for (const double angle : {60.0, 122.0, 0.0}) {
+    // The column's rows across the line, its one pixel stretched 600 pixels along it.
+    const QTransform columnToPixels = QTransform::fromScale(600, 0.75) * QTransform().translate(-300, -9) *
+                                      QTransform().rotate(angle) * QTransform::fromTranslate(160.3, 120.6);
+    QImage expected = backdrop(QSize(320, 240), night);
+    {
+      QPainter painter(&expected);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      painter.setRenderHint(QPainter::Antialiasing, true);
+      painter.setTransform(columnToPixels);
+      painter.drawImage(QRectF(0, 0, 1, column.height()), column);
+    }
+    QImage laid = backdrop(QSize(320, 240), night);
+    {
+      QPainter painter(&laid);
+      std::optional<PixelCanvas> canvas = PixelCanvas::of(painter, QSizeF(laid.size()));
+      ASSERT_TRUE(canvas);
+      canvas->blendBand(colours, columnToPixels.inverted(), 1);
+    }
+
+    const VorellTest::PictureDifference difference = VorellTest::differenceBetween(expected, laid, 12);
+
+    EXPECT_LT(difference.noticeableShare, 0.002) << angle;
+    EXPECT_GT(VorellTest::differenceBetween(backdrop(QSize(320, 240), night), laid).noticeableShare, 0.02) << angle;
+  }
+}
+
+// A view painted into part of a picture, or asked for part of itself, lays nothing outside its
+// own rectangle or the part asked for: the pixels there belong to its neighbours.
+class CoveringView : public QWidget {
+public:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    std::optional<PixelCanvas> canvas = PixelCanvas::of(painter, QSizeF(size()));
+    if (!canvas) return;
+    QImage red(size() * 4, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    // Far larger than the view, and turned, so that a canvas without its limits would overflow.
+    const QTransform toPixels = QTransform::fromTranslate(-2 * size().width(), -2 * size().height()) *
+                                QTransform().rotate(2) * canvas->fromView();
+    canvas->blendPicture(red, toPixels.inverted(), toPixels.map(QPolygonF(QRectF(red.rect()))), 1,
+                         PixelCanvas::Sampling::nearest);
+    laid = true;
+  }
+  bool laid = false;
+};
+
+TEST(PixelCanvasTest, LaysOnlyInsideTheViewAndThePartAskedFor) {
+  QWidget window;
+  window.resize(200, 150);
+  auto* view = new CoveringView;
+  view->setParent(&window);
+  view->setGeometry(40, 30, 100, 60);
+  for (const double scale : {1.0, 2.0}) {
+    QImage image((QSizeF(window.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    // The view's lower right quarter only.
+    const QRegion asked(QRect(90, 60, 50, 30));
+
+    window.render(&image, asked.boundingRect().topLeft(), asked, QWidget::DrawChildren);
+
+    ASSERT_TRUE(view->laid);
+    int outside = 0;
+    int inside = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const bool red = image.pixel(x, y) == qRgb(255, 0, 0);
+        const bool wanted = asked.contains(QPoint(static_cast<int>(x / scale), static_cast<int>(y / scale)));
+        if (red && !wanted) ++outside;
+        if (red && wanted) ++inside;
+      }
+    }
+    EXPECT_EQ(outside, 0) << scale;
+    EXPECT_EQ(inside, static_cast<int>(50 * 30 * scale * scale)) << scale;
+  }
+}
+
+// A picture the canvas cannot write (another pixel format) is left to the engine.
+TEST(PixelCanvasTest, OtherPixelFormatsAreLeftToTheEngine) {
+  for (const QImage::Format format : {QImage::Format_RGB16, QImage::Format_RGBA8888, QImage::Format_Grayscale8}) {
+    QImage image(QSize(40, 30), format);
+    QPainter painter(&image);
+
+    EXPECT_FALSE(PixelCanvas::of(painter, QSizeF(40, 30))) << format;
+  }
+}
+
+}  // namespace
