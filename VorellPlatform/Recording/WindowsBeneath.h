@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QRect>
+#include <QRegion>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace VorellPlatform {
+
+class X11Display;
+
+// What the screen would show in some parts of the root with some windows taken off it, read
+// from the other windows' own pictures: a read of the root cannot pass over a window. Every
+// window on the root is redirected off the screen for as long as the connection lasts (the
+// server still puts each on the screen itself, so nothing looks different), so that a window's
+// picture holds what other windows cover. One thread at a time.
+class WindowsBeneath {
+public:
+  explicit WindowsBeneath(std::shared_ptr<X11Display> display);
+  WindowsBeneath(const WindowsBeneath&) = delete;
+  WindowsBeneath& operator=(const WindowsBeneath&) = delete;
+
+  // Whether the server can keep windows' pictures apart (the Composite extension).
+  bool available() const { return available_; }
+
+  // Paints the parts (root pixels) of `pixels`, a picture of `area` of the root in 32-bit
+  // words, as they would show without the windows `takenOff` (any windows, nested in a window
+  // manager's frame or not). Gives back the part a window was painted in; where no window lies,
+  // the root's background would show, and the pixels are left as they were.
+  QRegion paint(const QRegion& parts, const std::set<std::uint32_t>& takenOff, std::uint32_t* pixels,
+                const QRect& area);
+
+private:
+  struct Layer;
+
+  // The children of the root holding the windows taken off.
+  std::set<std::uint32_t> topLevelsOf(const std::set<std::uint32_t>& windows, const std::set<std::uint32_t>& children);
+
+  std::shared_ptr<X11Display> display_;
+  bool available_ = false;
+  bool redirected_ = false;
+  bool blends_ = false;
+  bool shapes_ = false;
+  // A window taken off, and the child of the root found to hold it.
+  std::map<std::uint32_t, std::uint32_t> topLevels_;
+};
+
+}  // namespace VorellPlatform
