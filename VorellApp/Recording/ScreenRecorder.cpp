@@ -263,8 +263,9 @@ struct ScreenRecorder::Private {
       return;
     }
     screen = std::move(std::get<std::unique_ptr<ScreenSource>>(started));
-    panelsWatch = std::make_unique<OwnPanelsWatch>(
-        [source = screen.get()](const OwnPanelsWatch::Panels& panels) { source->setLeftOut(panels.region, panels.windows); });
+    panelsWatch = std::make_unique<OwnPanelsWatch>([source = screen.get()](const OwnPanelsWatch::Panels& panels) {
+      source->setLeftOut(panels.region, panels.windows);
+    });
     if (computerSoundSource) {
       // The monitor hears every sound played, the program's own too: it plays none meanwhile.
       VorellPlatform::recordsComputerSoundFlag = true;

@@ -201,6 +201,10 @@ struct ScreenSource::Private {
   QRegion filled;
   std::set<std::uint32_t> coveringWindows;
   std::unique_ptr<WindowsBeneath> beneath;
+  // Where this tick's frame would show a panel because the window under it is not painted yet,
+  // and how many ticks the first frame was held back for that.
+  QRegion unknown;
+  int heldBack = 0;
 
   std::shared_ptr<std::atomic<int>> inFlight = std::make_shared<std::atomic<int>>(0);
   std::atomic<std::size_t> skipped = 0;
@@ -331,22 +335,38 @@ struct ScreenSource::Private {
   void leaveOut(std::uint32_t* pixels) {
     const auto& area = settings.rootPixels;
     const QRect whole(QPoint(0, 0), area.size());
+    unknown = QRegion();
     if (covered.isEmpty()) {
       clean = whole;
       coveredBefore = QRegion();
       return;
     }
+    // The windows are read while the pixels are still the screen's.
+    std::optional<WindowsBeneath::Reading> windows;
+    if (!coveringWindows.empty()) {
+      if (!beneath) beneath = std::make_unique<WindowsBeneath>(display);
+      windows = beneath->read(covered.translated(area.topLeft()), coveringWindows, pixels, area);
+    }
     for (const QRect& rect : filled) {
       copyRect(rect, under.constBits(), reinterpret_cast<std::uint8_t*>(pixels), under.bytesPerLine());
     }
     QRegion painted;
-    if (!coveringWindows.empty()) {
-      if (!beneath) beneath = std::make_unique<WindowsBeneath>(display);
-      painted = beneath->paint(covered.translated(area.topLeft()), coveringWindows, pixels, area)
-                    .translated(-area.topLeft());
+    if (windows) {
+      windows->paintInto(pixels, area);
+      painted = windows->painted().translated(-area.topLeft());
+      unknown = windows->stale().translated(-area.topLeft()) - filled;
     }
     clean = (QRegion(whole) - covered) | filled | painted;
     coveredBefore = filled;
+  }
+
+  // Whether to hand on nothing of this tick: before the first frame, while a window under a
+  // panel has not been painted again since it was redirected, for at most half a second. A take
+  // begins a moment later rather than with the panel in it.
+  bool holdsBack() {
+    if (last || unknown.isEmpty() || heldBack >= std::max(1, settings.frameRate / 2)) return false;
+    ++heldBack;
+    return true;
   }
 
   void addPointer(std::uint32_t* pixels) {
@@ -469,6 +489,11 @@ struct ScreenSource::Private {
         return;
       }
       leaveOut(std::get<std::uint32_t*>(pixels));
+      if (holdsBack()) {
+        plainReply.reset();
+        ++skipped;
+        continue;
+      }
       addPointer(std::get<std::uint32_t*>(pixels));
       auto frame = frameOf(std::get<std::uint32_t*>(pixels), readAt);
       plainReply.reset();

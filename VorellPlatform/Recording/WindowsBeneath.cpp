@@ -88,19 +88,20 @@ std::set<std::uint32_t> WindowsBeneath::topLevelsOf(const std::set<std::uint32_t
   return tops;
 }
 
-QRegion WindowsBeneath::paint(const QRegion& parts, const std::set<std::uint32_t>& takenOff, std::uint32_t* pixels,
-                              const QRect& area) {
+WindowsBeneath::Reading WindowsBeneath::read(const QRegion& parts, const std::set<std::uint32_t>& takenOff,
+                                             const std::uint32_t* pixels, const QRect& area) {
+  Reading reading;
   const QRegion wanted = parts & area;
-  if (!available_ || wanted.isEmpty()) return {};
+  if (!available_ || wanted.isEmpty()) return reading;
   auto* connection = display_->connection();
   const auto root = display_->root();
   if (!redirected_) {
-    // Windows mapped later are redirected as they come, so their pictures are whole from the start.
+    // Windows mapped later are redirected as they come.
     xcb_composite_redirect_subwindows(connection, root, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
     redirected_ = true;
   }
   X11Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
-  if (!tree) return {};
+  if (!tree) return reading;
   const auto* first = xcb_query_tree_children(tree.get());
   const std::vector<std::uint32_t> children(first, first + xcb_query_tree_children_length(tree.get()));
   const auto off = topLevelsOf(takenOff, std::set<std::uint32_t>(children.begin(), children.end()));
@@ -133,8 +134,8 @@ QRegion WindowsBeneath::paint(const QRegion& parts, const std::set<std::uint32_t
     Layer layer;
     layer.window = each.window;
     layer.border = geometry->border_width;
-    layer.outer = QRect(geometry->x, geometry->y, geometry->width + 2 * layer.border,
-                        geometry->height + 2 * layer.border);
+    layer.outer =
+        QRect(geometry->x, geometry->y, geometry->width + 2 * layer.border, geometry->height + 2 * layer.border);
     if (!layer.outer.intersects(bounds)) continue;
     layer.translucent = blends_ && geometry->depth == 32;
     layer.needed = wanted & layer.outer;
@@ -146,8 +147,8 @@ QRegion WindowsBeneath::paint(const QRegion& parts, const std::set<std::uint32_t
         const auto* rects = xcb_shape_get_rectangles_rectangles(shape.get());
         const QPoint origin = layer.outer.topLeft() + QPoint(layer.border, layer.border);
         for (int index = 0; index < xcb_shape_get_rectangles_rectangles_length(shape.get()); ++index) {
-          shown += QRect(origin.x() + rects[index].x, origin.y() + rects[index].y, rects[index].width,
-                         rects[index].height);
+          shown +=
+              QRect(origin.x() + rects[index].x, origin.y() + rects[index].y, rects[index].width, rects[index].height);
         }
       }
       layer.needed &= shown;
@@ -157,47 +158,77 @@ QRegion WindowsBeneath::paint(const QRegion& parts, const std::set<std::uint32_t
 
   // From the top down: what an opaque window shows hides what lies under it.
   QRegion hidden;
-  std::vector<Layer*> painted;
+  std::vector<Layer*> shown;
   for (auto it = layers.rbegin(); it != layers.rend() && !(wanted - hidden).isEmpty(); ++it) {
     it->needed -= hidden;
     if (it->needed.isEmpty()) continue;
-    painted.push_back(&*it);
+    shown.push_back(&*it);
     if (!it->translucent) hidden += it->needed;
   }
-  std::reverse(painted.begin(), painted.end());
+  std::reverse(shown.begin(), shown.end());
 
   std::vector<xcb_get_image_cookie_t> images;
-  for (const Layer* layer : painted) {
-    const QRect read = layer->needed.boundingRect();
-    const QPoint inside = read.topLeft() - layer->outer.topLeft() - QPoint(layer->border, layer->border);
+  for (const Layer* layer : shown) {
+    const QRect part = layer->needed.boundingRect();
+    const QPoint inside = part.topLeft() - layer->outer.topLeft() - QPoint(layer->border, layer->border);
     images.push_back(xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, layer->window,
                                    static_cast<std::int16_t>(inside.x()), static_cast<std::int16_t>(inside.y()),
-                                   static_cast<std::uint16_t>(read.width()), static_cast<std::uint16_t>(read.height()),
+                                   static_cast<std::uint16_t>(part.width()), static_cast<std::uint16_t>(part.height()),
                                    ~0u));
   }
-  QRegion done;
-  for (std::size_t index = 0; index < painted.size(); ++index) {
+  for (std::size_t index = 0; index < shown.size(); ++index) {
     xcb_generic_error_t* error = nullptr;
     X11Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(connection, images[index], &error));
     std::free(error);
-    const Layer& layer = *painted[index];
-    const QRect read = layer.needed.boundingRect();
+    const Layer& layer = *shown[index];
+    Reading::Picture picture{layer.needed, layer.needed.boundingRect(), layer.translucent, {}};
+    const auto count = static_cast<std::size_t>(picture.read.width()) * picture.read.height();
     // Windows of 32-bit pixels only, as the root's are.
-    if (!image ||
-        static_cast<std::size_t>(xcb_get_image_data_length(image.get())) < static_cast<std::size_t>(read.width()) * read.height() * 4) {
-      continue;
-    }
+    if (!image || static_cast<std::size_t>(xcb_get_image_data_length(image.get())) < count * 4) continue;
     const auto* source = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
-    for (const QRect& rect : layer.needed) {
-      for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        const std::uint32_t* from = source + static_cast<std::ptrdiff_t>(y - read.y()) * read.width() - read.x();
-        std::uint32_t* to = pixels + static_cast<std::ptrdiff_t>(y - area.y()) * area.width() - area.x();
-        for (int x = rect.left(); x <= rect.right(); ++x) to[x] = layer.translucent ? over(from[x], to[x]) : from[x];
+    picture.pixels.assign(source, source + count);
+    // A window that shows exactly the screen's pixels where a panel covers it still holds the
+    // copy of the screen made when it was redirected.
+    bool same = !layer.translucent;
+    for (auto rect = picture.needed.begin(); same && rect != picture.needed.end(); ++rect) {
+      for (int y = rect->top(); same && y <= rect->bottom(); ++y) {
+        const std::uint32_t* from = source + static_cast<std::ptrdiff_t>(y - picture.read.y()) * picture.read.width();
+        const std::uint32_t* screen = pixels + static_cast<std::ptrdiff_t>(y - area.y()) * area.width() - area.x();
+        for (int x = rect->left(); x <= rect->right(); ++x) {
+          if (((from[x - picture.read.x()] ^ screen[x]) & 0x00ffffffu) != 0) {
+            same = false;
+            break;
+          }
+        }
       }
     }
-    done += layer.needed;
+    if (same) {
+      reading.stale_ += picture.needed;
+      continue;
+    }
+    reading.pictures_.push_back(std::move(picture));
   }
-  return done;
+  return reading;
+}
+
+QRegion WindowsBeneath::Reading::painted() const {
+  QRegion region;
+  for (const auto& picture : pictures_) region += picture.needed;
+  return region;
+}
+
+void WindowsBeneath::Reading::paintInto(std::uint32_t* pixels, const QRect& area) const {
+  for (const auto& picture : pictures_) {
+    for (const QRect& rect : picture.needed) {
+      for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const std::uint32_t* from = picture.pixels.data() +
+                                    static_cast<std::ptrdiff_t>(y - picture.read.y()) * picture.read.width() -
+                                    picture.read.x();
+        std::uint32_t* to = pixels + static_cast<std::ptrdiff_t>(y - area.y()) * area.width() - area.x();
+        for (int x = rect.left(); x <= rect.right(); ++x) to[x] = picture.translucent ? over(from[x], to[x]) : from[x];
+      }
+    }
+  }
 }
 
 }  // namespace VorellPlatform

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace VorellPlatform {
 
@@ -26,12 +27,36 @@ public:
   // Whether the server can keep windows' pictures apart (the Composite extension).
   bool available() const { return available_; }
 
-  // Paints the parts (root pixels) of `pixels`, a picture of `area` of the root in 32-bit
-  // words, as they would show without the windows `takenOff` (any windows, nested in a window
-  // manager's frame or not). Gives back the part a window was painted in; where no window lies,
-  // the root's background would show, and the pixels are left as they were.
-  QRegion paint(const QRegion& parts, const std::set<std::uint32_t>& takenOff, std::uint32_t* pixels,
-                const QRect& area);
+  // The pictures of the windows under some parts of the screen, read at one moment.
+  class Reading {
+  public:
+    // Where a window will be painted.
+    QRegion painted() const;
+    // Where a window lies whose picture under the parts is still the copy of the screen the
+    // server made when it was redirected (the parts' own pixels): its program has not painted
+    // it again yet, so what it shows there is not known.
+    const QRegion& stale() const { return stale_; }
+    // Paints the windows in, from the bottom up.
+    void paintInto(std::uint32_t* pixels, const QRect& area) const;
+
+  private:
+    friend class WindowsBeneath;
+    struct Picture {
+      QRegion needed;
+      QRect read;
+      bool translucent = false;
+      std::vector<std::uint32_t> pixels;
+    };
+    std::vector<Picture> pictures_;
+    QRegion stale_;
+  };
+
+  // Reads the parts (root pixels) of `pixels`, a picture of `area` of the root in 32-bit words
+  // as just read, as they would show without the windows `takenOff` (any windows, nested in a
+  // window manager's frame or not). Where no window lies the root's background would show,
+  // which is not read.
+  Reading read(const QRegion& parts, const std::set<std::uint32_t>& takenOff, const std::uint32_t* pixels,
+               const QRect& area);
 
 private:
   struct Layer;
