@@ -334,7 +334,18 @@ struct ScreenRecorder::Private {
     std::filesystem::remove(url, ignored);
   }
 
+  // Where frames were lost, for a take that looks jerky.
+  void logLosses() {
+    if (!screen || !writer) return;
+    const auto skipped = screen->skippedCount();
+    const auto late = screen->lateCount();
+    log("recording: " + std::to_string(skipped) + " tick(s) of the screen not read (" + std::to_string(late) +
+        " woke late, " + std::to_string(skipped - late) + " with every frame in flight or held back), " +
+        std::to_string(writer->refusedCount()) + " sample(s) refused by the movie");
+  }
+
   StopResult finish() {
+    logLosses();
     if (!writer || !timeline) {
       if (writer) writer->cancel();
       removeFile();

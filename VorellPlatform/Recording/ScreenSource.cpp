@@ -208,6 +208,7 @@ struct ScreenSource::Private {
 
   std::shared_ptr<std::atomic<int>> inFlight = std::make_shared<std::atomic<int>>(0);
   std::atomic<std::size_t> skipped = 0;
+  std::atomic<std::size_t> late = 0;
   std::atomic<bool> stopping = false;
   std::thread thread;
 
@@ -467,6 +468,7 @@ struct ScreenSource::Private {
       if (now - next >= period) {
         const auto missed = (now - next) / period;
         skipped += static_cast<std::size_t>(missed);
+        late += static_cast<std::size_t>(missed);
         next += missed * period;
       }
       next += period;
@@ -541,6 +543,10 @@ void ScreenSource::setLeftOut(const QRegion& rootPixels, std::set<std::uint32_t>
 
 std::size_t ScreenSource::skippedCount() const {
   return d_->skipped;
+}
+
+std::size_t ScreenSource::lateCount() const {
+  return d_->late;
 }
 
 }  // namespace VorellPlatform

@@ -81,6 +81,8 @@ public:
 
   // Ticks at which no picture was read: too many in flight, or the thread woke too late.
   std::size_t skippedCount() const;
+  // Of those, the ticks the thread woke too late for.
+  std::size_t lateCount() const;
 
 private:
   struct Private;
