@@ -533,6 +533,7 @@ std::variant<std::unique_ptr<ScreenSource>, std::string> ScreenSource::start(std
 void ScreenSource::stop() {
   d_->stopping = true;
   if (d_->thread.joinable()) d_->thread.join();
+  d_->beneath.reset();
 }
 
 void ScreenSource::setLeftOut(const QRegion& rootPixels, std::set<std::uint32_t> windows) {

@@ -66,6 +66,12 @@ WindowsBeneath::WindowsBeneath(std::shared_ptr<X11Display> display) : display_(s
   blends_ = owner && owner->owner != XCB_WINDOW_NONE;
 }
 
+WindowsBeneath::~WindowsBeneath() {
+  if (!redirected_) return;
+  xcb_composite_unredirect_subwindows(display_->connection(), display_->root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+  xcb_flush(display_->connection());
+}
+
 std::set<std::uint32_t> WindowsBeneath::topLevelsOf(const std::set<std::uint32_t>& windows,
                                                     const std::set<std::uint32_t>& children) {
   std::erase_if(topLevels_, [&](const auto& entry) { return !windows.contains(entry.first); });

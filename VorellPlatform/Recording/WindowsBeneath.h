@@ -15,12 +15,14 @@ class X11Display;
 
 // What the screen would show in some parts of the root with some windows taken off it, read
 // from the other windows' own pictures: a read of the root cannot pass over a window. Every
-// window on the root is redirected off the screen for as long as the connection lasts (the
-// server still puts each on the screen itself, so nothing looks different), so that a window's
-// picture holds what other windows cover. One thread at a time.
+// window on the root is redirected off the screen from the first read on, for as long as this
+// lasts (the server still puts each on the screen itself, so nothing looks different), so that a
+// window's picture holds what other windows cover. One thread at a time.
 class WindowsBeneath {
 public:
   explicit WindowsBeneath(std::shared_ptr<X11Display> display);
+  // The windows go back to the screen as they were.
+  ~WindowsBeneath();
   WindowsBeneath(const WindowsBeneath&) = delete;
   WindowsBeneath& operator=(const WindowsBeneath&) = delete;
 

@@ -28,7 +28,8 @@ namespace {
 constexpr QRgb toolbarBackdrop = 0xff3060c0;
 
 bool nearBackdrop(QRgb pixel) {
-  return std::abs(qRed(pixel) - qRed(toolbarBackdrop)) <= 24 && std::abs(qGreen(pixel) - qGreen(toolbarBackdrop)) <= 24 &&
+  return std::abs(qRed(pixel) - qRed(toolbarBackdrop)) <= 24 &&
+         std::abs(qGreen(pixel) - qGreen(toolbarBackdrop)) <= 24 &&
          std::abs(qBlue(pixel) - qBlue(toolbarBackdrop)) <= 24;
 }
 
@@ -109,8 +110,8 @@ TEST_P(ToolbarOutOfVideoTest, NoFrameHoldsTheToolbarStandingInsideTheWholeScreen
   recorder.start([&](std::optional<RecorderFailure> failure) { began = std::move(failure); });
   ASSERT_TRUE(VorellTest::waitUntil([&] { return began.has_value(); }, 20000));
   ASSERT_FALSE(*began) << (*began)->description(InterfaceLanguage::english);
-  ASSERT_TRUE(VorellTest::waitUntil(
-      [&] { return recorder.writtenUntil(MovieTrack::screen).value_or(0) >= 1.0; }, 60000));
+  ASSERT_TRUE(
+      VorellTest::waitUntil([&] { return recorder.writtenUntil(MovieTrack::screen).value_or(0) >= 1.0; }, 60000));
   std::optional<ScreenRecorder::StopResult> result;
   recorder.stop([&](ScreenRecorder::StopResult stopped) { result = std::move(stopped); });
   ASSERT_TRUE(VorellTest::waitUntil([&] { return result.has_value(); }, 60000));
