@@ -1,5 +1,6 @@
 #include "VorellApp/Recording/ScreenRecorder.h"
 
+#include "VorellCore/Log/Log.h"
 #include "VorellPlatform/Capture/X11Display.h"
 #include "VorellPlatform/Media/MovieProbe.h"
 #include "VorellPlatform/Recording/HostClock.h"
@@ -126,6 +127,21 @@ private:
   std::atomic<bool> stopping_ = false;
   std::thread moving_;
 };
+
+// The recorder's last line on where frames were lost, from a log's text.
+std::string lossesIn(const std::string& log) {
+  const auto at = log.rfind("tick(s) of the screen not read");
+  if (at == std::string::npos) return "no line on lost frames";
+  const auto begin = log.rfind("recording: ", at);
+  const auto end = log.find('\n', at);
+  return log.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+std::string recentLog() {
+  std::string text;
+  for (const auto& line : Vorell::recentLogLines()) text += line + "\n";
+  return text;
+}
 
 struct Take {
   std::optional<std::string> problem;
@@ -341,6 +357,7 @@ void BM_ScreenRecorderBesideFfmpeg(benchmark::State& state) {
     }
     frames = probe->tracks()[0].frameSeconds.size();
     lost = lostFrames(*probe, frameRate);
+    std::printf("1080p%d: %s\n", frameRate, lossesIn(recentLog()).c_str());
 
     const auto ffmpeg = ffmpegProcessorSeconds(ffmpegTake(area, frameRate, seconds, folder / "ffmpeg.mp4"));
     std::optional<MovieProbe> theirProbe;
@@ -567,6 +584,7 @@ void BM_RecordingRoadBesideFfmpeg(benchmark::State& state) {
     frames = probe->tracks()[0].frameSeconds.size();
     lost = lostFrames(*probe, frameRate);
     std::printf("road 1080p60: program %.1f s of processor time for %zu frames, %d lost\n", own, frames, lost);
+    std::printf("road 1080p60: %s\n", lossesIn(run.log()).c_str());
     // The pen's red strokes are in the video near the end of the drawing (marks fade five
     // seconds after they are drawn), and none before it.
     const QRect strokes(300, 200, 820, 720);

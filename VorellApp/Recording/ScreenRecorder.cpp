@@ -34,6 +34,7 @@
 #include <cmath>
 #include <chrono>
 #include <functional>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -56,7 +57,14 @@ const char* soundName(SoundSource::Device device) {
 // every window over the area, so the frames leave these parts out instead.
 class OwnPanelsWatch : public QObject {
 public:
-  explicit OwnPanelsWatch(std::function<void(const QRegion&)> tell) : tell_(std::move(tell)) {
+  struct Panels {
+    // In root pixels.
+    QRegion region;
+    std::set<std::uint32_t> windows;
+    bool operator==(const Panels&) const = default;
+  };
+
+  explicit OwnPanelsWatch(std::function<void(const Panels&)> tell) : tell_(std::move(tell)) {
     QCoreApplication::instance()->installEventFilter(this);
     tellNow();
   }
@@ -64,10 +72,10 @@ public:
   OwnPanelsWatch(const OwnPanelsWatch&) = delete;
   OwnPanelsWatch& operator=(const OwnPanelsWatch&) = delete;
 
-  // In root pixels; a panel over the whole screen (the recording frame's window) is not one to
-  // leave out, or nothing would be left.
-  static QRegion ownPanels() {
-    QRegion region;
+  // A panel over the whole screen (the recording frame's window) is not one to leave out, or
+  // nothing would be left.
+  static Panels ownPanels() {
+    Panels panels;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
       if (!window->isVisible() || !isOwnPanel(window)) continue;
       const QRect geometry = window->geometry();
@@ -76,11 +84,12 @@ public:
       shown.translate(geometry.topLeft());
       const double scale = window->devicePixelRatio();
       for (const QRect& rect : shown) {
-        region += QRect(QPoint(qRound(rect.x() * scale), qRound(rect.y() * scale)),
-                        QSize(qRound(rect.width() * scale), qRound(rect.height() * scale)));
+        panels.region += QRect(QPoint(qRound(rect.x() * scale), qRound(rect.y() * scale)),
+                               QSize(qRound(rect.width() * scale), qRound(rect.height() * scale)));
       }
+      panels.windows.insert(static_cast<std::uint32_t>(window->winId()));
     }
-    return region;
+    return panels;
   }
 
 protected:
@@ -105,14 +114,14 @@ protected:
 
 private:
   void tellNow() {
-    QRegion now = ownPanels();
+    Panels now = ownPanels();
     if (now == told_) return;
     told_ = now;
     tell_(now);
   }
 
-  std::function<void(const QRegion&)> tell_;
-  QRegion told_;
+  std::function<void(const Panels&)> tell_;
+  Panels told_;
 };
 
 }  // namespace
@@ -254,8 +263,9 @@ struct ScreenRecorder::Private {
       return;
     }
     screen = std::move(std::get<std::unique_ptr<ScreenSource>>(started));
-    panelsWatch = std::make_unique<OwnPanelsWatch>(
-        [source = screen.get()](const QRegion& panels) { source->setLeftOut(panels); });
+    panelsWatch = std::make_unique<OwnPanelsWatch>([source = screen.get()](const OwnPanelsWatch::Panels& panels) {
+      source->setLeftOut(panels.region, panels.windows);
+    });
     if (computerSoundSource) {
       // The monitor hears every sound played, the program's own too: it plays none meanwhile.
       VorellPlatform::recordsComputerSoundFlag = true;
@@ -324,7 +334,18 @@ struct ScreenRecorder::Private {
     std::filesystem::remove(url, ignored);
   }
 
+  // Where frames were lost, for a take that looks jerky.
+  void logLosses() {
+    if (!screen || !writer) return;
+    const auto skipped = screen->skippedCount();
+    const auto late = screen->lateCount();
+    log("recording: " + std::to_string(skipped) + " tick(s) of the screen not read (" + std::to_string(late) +
+        " woke late, " + std::to_string(skipped - late) + " with every frame in flight or held back), " +
+        std::to_string(writer->refusedCount()) + " sample(s) refused by the movie");
+  }
+
   StopResult finish() {
+    logLosses();
     if (!writer || !timeline) {
       if (writer) writer->cancel();
       removeFile();

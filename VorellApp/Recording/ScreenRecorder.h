@@ -26,7 +26,8 @@ namespace Vorell {
 // Everything but the worker's part runs on the main thread, and every answer (a start, a stop,
 // a cancel, a failure) comes back there through `onMainThread`, never before the call that asked
 // for it has returned. The screen is read whole from the X root, so every window over the area
-// is in the video, the application's own included: nothing is left out.
+// is in the video, the application's own windows included, but for its panels, whose places show
+// what lies under them.
 class ScreenRecorder final : public Recorder {
 public:
   // What the start reads of the screen: the displays and the windows on it.

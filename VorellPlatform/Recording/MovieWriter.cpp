@@ -45,8 +45,9 @@ std::size_t soundIndex(MovieTrack track) {
   return track == MovieTrack::systemAudio ? 0 : 1;
 }
 
+// A frame already in the video's own form; none when it could not be converted.
 struct QueuedFrame {
-  QImage image;
+  FFmpeg::Frame picture;
   std::int64_t ticks;
 };
 
@@ -114,11 +115,16 @@ struct MovieWriter::Private {
 
   Codec video;
   AVStream* videoStream = nullptr;
+  // The caller's thread converts each frame while this one encodes the frame before: the
+  // conversion takes a few milliseconds of a 1080p frame, the encoder waits for none of them,
+  // and the picture the frame came in is let go before it waits in the queue.
   FFmpeg::Scaler scaler;
   QSize scalerSource;
-  Frame picture;
   // The picture being converted, wrapped without a copy.
   Frame source{av_frame_alloc()};
+  // Pictures in the video's form whose memory waits to be used again.
+  std::mutex pictureLock;
+  std::vector<Frame> sparePictures;
   Packet packet;
   // The newest video packet: written once the next frame's time gives its length.
   Packet held;
@@ -321,16 +327,9 @@ struct MovieWriter::Private {
     videoStream->time_base = video->time_base;
     if (avcodec_parameters_from_context(videoStream->codecpar, video.get()) < 0) return errorText(AVERROR(ENOMEM));
 
-    picture.reset(av_frame_alloc());
-    if (!picture || !source) return errorText(AVERROR(ENOMEM));
-    picture->format = video->pix_fmt;
-    picture->width = video->width;
-    picture->height = video->height;
-    picture->color_range = video->color_range;
-    picture->colorspace = video->colorspace;
-    picture->color_primaries = video->color_primaries;
-    picture->color_trc = video->color_trc;
-    if (av_frame_get_buffer(picture.get(), 0) < 0) return errorText(AVERROR(ENOMEM));
+    Frame first = newPicture();
+    if (!first || !source) return errorText(AVERROR(ENOMEM));
+    sparePictures.push_back(std::move(first));
     return std::nullopt;
   }
 
@@ -431,13 +430,48 @@ struct MovieWriter::Private {
     }
   }
 
-  bool convert(const QImage& given) {
+  Frame newPicture() const {
+    Frame picture(av_frame_alloc());
+    if (!picture) return picture;
+    picture->format = video->pix_fmt;
+    picture->width = video->width;
+    picture->height = video->height;
+    picture->color_range = video->color_range;
+    picture->colorspace = video->colorspace;
+    picture->color_primaries = video->color_primaries;
+    picture->color_trc = video->color_trc;
+    if (av_frame_get_buffer(picture.get(), 0) < 0) picture.reset();
+    return picture;
+  }
+
+  // On the caller's thread: the frame in the video's own form, in memory used before when there
+  // is some; none when it cannot be converted.
+  Frame converted(const QImage& image) {
+    Frame picture;
+    {
+      std::lock_guard guard(pictureLock);
+      if (!sparePictures.empty()) {
+        picture = std::move(sparePictures.back());
+        sparePictures.pop_back();
+      }
+    }
+    if (!picture) picture = newPicture();
+    if (!picture || !convert(image, picture.get())) return nullptr;
+    return picture;
+  }
+
+  void givePictureBack(Frame picture) {
+    std::lock_guard guard(pictureLock);
+    if (sparePictures.size() < frameQueueLength) sparePictures.push_back(std::move(picture));
+  }
+
+  bool convert(const QImage& given, AVFrame* picture) {
     QImage image = given;
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32 &&
         image.format() != QImage::Format_ARGB32_Premultiplied) {
       image = image.convertToFormat(QImage::Format_RGB32);
     }
-    if (av_frame_make_writable(picture.get()) < 0) return false;
+    if (av_frame_make_writable(picture) < 0) return false;
     if (image.width() == video->width && image.height() == video->height) {
       toVideoPlanes(image.constBits(), static_cast<int>(image.bytesPerLine()), image.width(), image.height(),
                     VideoPlanes{picture->data[0], picture->linesize[0], picture->data[1], picture->linesize[1],
@@ -460,26 +494,28 @@ struct MovieWriter::Private {
                             AV_PIX_FMT_BGRA)) {
       return false;
     }
-    const bool converted = sws_scale_frame(scaler.get(), picture.get(), source.get()) >= 0;
+    const bool done = sws_scale_frame(scaler.get(), picture, source.get()) >= 0;
     av_frame_unref(source.get());
-    return converted;
+    return done;
   }
 
-  void encodeFrame(const QueuedFrame& frame) {
+  void encodeFrame(QueuedFrame& frame) {
     const bool key = !lastKeyTicks || frame.ticks - *lastKeyTicks >= videoTicksPerSecond;
     if (key && anyFrame) {
       if (!writeHeld(frame.ticks, true) || !closeFragment(frame.ticks, true)) return;
     }
-    if (!convert(frame.image)) {
+    if (!frame.picture) {
       fail("the picture could not be converted for the video", true);
       return;
     }
+    AVFrame* picture = frame.picture.get();
     picture->pts = frame.ticks;
     picture->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     if (key) lastKeyTicks = frame.ticks;
     anyFrame = true;
-    if (!check(avcodec_send_frame(video.get(), picture.get()), true)) return;
-    takeVideoPackets(true);
+    const bool sent = check(avcodec_send_frame(video.get(), picture), true);
+    givePictureBack(std::move(frame.picture));
+    if (sent) takeVideoPackets(true);
   }
 
   // ---- Sound ----
@@ -577,7 +613,7 @@ struct MovieWriter::Private {
       }
       changed.notify_all();
       if (failed) continue;
-      if (const auto* frame = std::get_if<QueuedFrame>(&sample)) {
+      if (auto* frame = std::get_if<QueuedFrame>(&sample)) {
         encodeFrame(*frame);
       } else {
         encodeSoundPiece(std::get<QueuedSound>(sample));
@@ -699,8 +735,13 @@ bool MovieWriter::appendFrame(const QImage& frame, std::int64_t ticks) {
       ++d_->refused;
       return false;
     }
-    d_->queue.push_back(QueuedFrame{frame, ticks});
+    // The place is held while the frame is converted.
     ++d_->framesQueued;
+  }
+  auto picture = d_->converted(frame);
+  {
+    std::lock_guard guard(d_->lock);
+    d_->queue.push_back(QueuedFrame{std::move(picture), ticks});
   }
   d_->changed.notify_all();
   return true;

@@ -17,9 +17,10 @@
 namespace VorellPlatform {
 
 // Writes one recording into an MPEG-4 file: H.264 (High profile) exactly the output size, then
-// the computer's sound and the microphone as AAC tracks of their own. Samples are taken by
-// reference into a bounded queue and encoded on the writer's own thread; a full queue is "not
-// ready" and the sample is dropped. Sound is placed by counting its samples, so capture-time
+// the computer's sound and the microphone as AAC tracks of their own. Samples go into a bounded
+// queue and are encoded on the writer's own thread; a frame is turned into the video's form on
+// the caller's thread first, while the writer encodes the one before, and its picture is let go
+// then. A full queue is "not ready" and the sample is dropped. Sound is placed by counting its samples, so capture-time
 // jitter never tears it. The file is fragmented: a key frame every second of movie time starts
 // a fragment, written out at once, so a crash or a full disk keeps all but the last second.
 // Samples may come from one thread while another waits for readiness; finishing or cancelling
@@ -64,7 +65,7 @@ public:
   bool isReady(Vorell::MovieTrack track) const override;
   std::int64_t ticksPerSecond(Vorell::MovieTrack track) const override;
   // Frames of another size are scaled to the output size. 32-bit RGB pictures are read as
-  // they are; others are converted first.
+  // they are; others are converted first. The picture is not kept.
   bool appendFrame(const QImage& frame, std::int64_t ticks) override;
   bool appendSound(Vorell::MovieTrack track, std::span<const float> samples, std::int64_t ticks) override;
 

@@ -7,6 +7,7 @@
 #include "VorellPlatform/Media/FFmpegHandles.h"
 #include "VorellPlatform/Process/PictureMemory.h"
 #include "VorellPlatform/Recording/HostClock.h"
+#include "VorellPlatform/Recording/WindowsBeneath.h"
 
 #include <pthread.h>
 #include <xcb/shm.h>
@@ -20,6 +21,7 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -186,16 +188,27 @@ struct ScreenSource::Private {
   std::shared_ptr<FrameMemory> memory;
   std::optional<QImage> last;
 
-  // The parts to leave out, in root pixels, as last told; and, in the area's pixels, where the
-  // picture last handed on shows no panel.
+  // The parts to leave out, in root pixels, and the windows that make them, as last told; and,
+  // in the area's pixels, where the picture last handed on shows no panel.
   std::mutex leftOutLock;
   QRegion leftOut;
+  std::set<std::uint32_t> leftOutWindows;
   QRegion clean;
   QRegion coveredBefore;
   QImage under;
+  // This tick's parts to leave out, in the area's pixels, and those filled from `under`.
+  QRegion covered;
+  QRegion filled;
+  std::set<std::uint32_t> coveringWindows;
+  std::unique_ptr<WindowsBeneath> beneath;
+  // Where this tick's frame would show a panel because the window under it is not painted yet,
+  // and how many ticks the first frame was held back for that.
+  QRegion unknown;
+  int heldBack = 0;
 
   std::shared_ptr<std::atomic<int>> inFlight = std::make_shared<std::atomic<int>>(0);
   std::atomic<std::size_t> skipped = 0;
+  std::atomic<std::size_t> late = 0;
   std::atomic<bool> stopping = false;
   std::thread thread;
 
@@ -281,38 +294,80 @@ struct ScreenSource::Private {
     return reinterpret_cast<std::uint32_t*>(xcb_get_image_data(plainReply.get()));
   }
 
-  // Fills the parts to leave out with what lay under them in the picture handed on before they
-  // came; what no picture has shown without a panel stays as read, and is not taken as clean.
-  // What lay under a part is kept apart from the frames, which have the pointer drawn in.
-  void leaveOut(std::uint32_t* pixels) {
+  // The picture before as read, of the area's size, while the memory still holds it; none when
+  // it is gone. A picture to be scaled is read into the one segment again and again.
+  const std::uint8_t* previousPixels() const {
+    if (!last) return nullptr;
+    if (!scales) return last->constBits();
+    return segment ? static_cast<const std::uint8_t*>(segment->memory()) : nullptr;
+  }
+
+  static void copyRect(const QRect& rect, const std::uint8_t* from, std::uint8_t* to, qsizetype line) {
+    for (int row = rect.top(); row <= rect.bottom(); ++row) {
+      std::memcpy(to + row * line + static_cast<qsizetype>(rect.left()) * 4,
+                  from + row * line + static_cast<qsizetype>(rect.left()) * 4,
+                  static_cast<std::size_t>(rect.width()) * 4);
+    }
+  }
+
+  // Before a read: keeps what lay under the parts that came over the area since the picture
+  // before showed it, while that picture is still at hand.
+  void keepUnder() {
     const auto& area = settings.rootPixels;
     const QRect whole(QPoint(0, 0), area.size());
-    QRegion covered;
     {
       std::lock_guard guard(leftOutLock);
       covered = leftOut.translated(-area.topLeft()) & whole;
+      coveringWindows = leftOutWindows;
     }
-    const QRegion filled = last ? covered & clean : QRegion();
+    const auto* previous = previousPixels();
+    filled = previous ? covered & clean : QRegion();
     if (!filled.isEmpty() && under.size() != area.size()) {
       under = QImage(area.size(), QImage::Format_RGB32);
-      if (under.isNull()) return;
+      if (under.isNull()) filled = QRegion();
     }
-    const auto copy = [&](const QRect& rect, const std::uint8_t* from, std::uint8_t* to, qsizetype fromLine,
-                          qsizetype toLine) {
-      for (int row = rect.top(); row <= rect.bottom(); ++row) {
-        std::memcpy(to + row * toLine + static_cast<qsizetype>(rect.left()) * 4,
-                    from + row * fromLine + static_cast<qsizetype>(rect.left()) * 4,
-                    static_cast<std::size_t>(rect.width()) * 4);
-      }
-    };
-    const auto line = static_cast<qsizetype>(area.width()) * 4;
-    auto* bytes = reinterpret_cast<std::uint8_t*>(pixels);
-    for (const QRect& rect : filled - coveredBefore) {
-      copy(rect, last->constBits(), under.bits(), last->bytesPerLine(), under.bytesPerLine());
+    for (const QRect& rect : filled - coveredBefore) copyRect(rect, previous, under.bits(), under.bytesPerLine());
+  }
+
+  // After a read: paints the parts to leave out as the screen would show them without the
+  // panels, from the windows under them; where no window lies, what lay there before they came
+  // stands in; what nothing has shown stays as read, and is not taken as clean. Done before the
+  // pointer is drawn in and before the picture is scaled, so the parts are the area's pixels.
+  void leaveOut(std::uint32_t* pixels) {
+    const auto& area = settings.rootPixels;
+    const QRect whole(QPoint(0, 0), area.size());
+    unknown = QRegion();
+    if (covered.isEmpty()) {
+      clean = whole;
+      coveredBefore = QRegion();
+      return;
     }
-    for (const QRect& rect : filled) copy(rect, under.constBits(), bytes, under.bytesPerLine(), line);
-    clean = (QRegion(whole) - covered) | filled;
+    // The windows are read while the pixels are still the screen's.
+    std::optional<WindowsBeneath::Reading> windows;
+    if (!coveringWindows.empty()) {
+      if (!beneath) beneath = std::make_unique<WindowsBeneath>(display);
+      windows = beneath->read(covered.translated(area.topLeft()), coveringWindows, pixels, area);
+    }
+    for (const QRect& rect : filled) {
+      copyRect(rect, under.constBits(), reinterpret_cast<std::uint8_t*>(pixels), under.bytesPerLine());
+    }
+    QRegion painted;
+    if (windows) {
+      windows->paintInto(pixels, area);
+      painted = windows->painted().translated(-area.topLeft());
+      unknown = windows->stale().translated(-area.topLeft()) - filled;
+    }
+    clean = (QRegion(whole) - covered) | filled | painted;
     coveredBefore = filled;
+  }
+
+  // Whether to hand on nothing of this tick: before the first frame, while a window under a
+  // panel has not been painted again since it was redirected, for at most half a second. A take
+  // begins a moment later rather than with the panel in it.
+  bool holdsBack() {
+    if (last || unknown.isEmpty() || heldBack >= std::max(1, settings.frameRate / 2)) return false;
+    ++heldBack;
+    return true;
   }
 
   void addPointer(std::uint32_t* pixels) {
@@ -413,6 +468,7 @@ struct ScreenSource::Private {
       if (now - next >= period) {
         const auto missed = (now - next) / period;
         skipped += static_cast<std::size_t>(missed);
+        late += static_cast<std::size_t>(missed);
         next += missed * period;
       }
       next += period;
@@ -428,12 +484,18 @@ struct ScreenSource::Private {
         continue;
       }
       const double readAt = hostSeconds();
+      keepUnder();
       auto pixels = read();
       if (auto* reason = std::get_if<std::string>(&pixels)) {
         onFailure(*reason);
         return;
       }
-      if (!scales) leaveOut(std::get<std::uint32_t*>(pixels));
+      leaveOut(std::get<std::uint32_t*>(pixels));
+      if (holdsBack()) {
+        plainReply.reset();
+        ++skipped;
+        continue;
+      }
       addPointer(std::get<std::uint32_t*>(pixels));
       auto frame = frameOf(std::get<std::uint32_t*>(pixels), readAt);
       plainReply.reset();
@@ -471,15 +533,21 @@ std::variant<std::unique_ptr<ScreenSource>, std::string> ScreenSource::start(std
 void ScreenSource::stop() {
   d_->stopping = true;
   if (d_->thread.joinable()) d_->thread.join();
+  d_->beneath.reset();
 }
 
-void ScreenSource::setLeftOut(const QRegion& rootPixels) {
+void ScreenSource::setLeftOut(const QRegion& rootPixels, std::set<std::uint32_t> windows) {
   std::lock_guard guard(d_->leftOutLock);
   d_->leftOut = rootPixels;
+  d_->leftOutWindows = std::move(windows);
 }
 
 std::size_t ScreenSource::skippedCount() const {
   return d_->skipped;
+}
+
+std::size_t ScreenSource::lateCount() const {
+  return d_->late;
 }
 
 }  // namespace VorellPlatform

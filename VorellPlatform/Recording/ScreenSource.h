@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -70,14 +71,18 @@ public:
   // Returns once no frame and no failure will be handed on any more.
   void stop();
 
-  // Parts of the screen, in root-window pixels, that the frames leave out: the program's own
-  // panels, which a read of the screen cannot pass over. Where a part came over the area after
-  // the picture before showed what lay there, that picture's pixels stand in for it; what no
-  // picture has shown without a panel stays as read. Any thread; the next read on takes it.
-  void setLeftOut(const QRegion& rootPixels);
+  // Parts of the screen, in root-window pixels, that the frames leave out, and the windows that
+  // make them: the program's own panels, which a read of the screen cannot pass over. The parts
+  // show what the other windows under them show at each frame; where no window lies under a
+  // part that came over the area after the picture before showed what lay there, that picture's
+  // pixels stand in; what nothing has shown without a panel stays as read. Any thread; the next
+  // read on takes it.
+  void setLeftOut(const QRegion& rootPixels, std::set<std::uint32_t> windows = {});
 
   // Ticks at which no picture was read: too many in flight, or the thread woke too late.
   std::size_t skippedCount() const;
+  // Of those, the ticks the thread woke too late for.
+  std::size_t lateCount() const;
 
 private:
   struct Private;

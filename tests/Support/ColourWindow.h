@@ -35,6 +35,7 @@ public:
   ColourWindow& operator=(const ColourWindow&) = delete;
 
   bool shown() const { return window_ != 0; }
+  std::uint32_t id() const { return window_; }
   void setColour(std::uint32_t rgb) {
     xcb_change_window_attributes(connection_, window_, XCB_CW_BACK_PIXEL, &rgb);
     xcb_clear_area(connection_, 0, window_, 0, 0, 0, 0);

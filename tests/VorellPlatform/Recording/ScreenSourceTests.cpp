@@ -2,6 +2,7 @@
 
 #include "VorellPlatform/Capture/X11Display.h"
 #include "VorellPlatform/Recording/HostClock.h"
+#include "tests/Support/CaseName.h"
 #include "tests/Support/ColourWindow.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +276,43 @@ TEST_F(ScreenSourceTest, LeavesOutPanelsThatCameOverTheArea) {
   }
   EXPECT_GT(pointer, 0) << "the pointer is drawn over the filled part";
 }
+
+struct BeneathCase {
+  const char* name;
+  PixelSize output;
+};
+
+class PanelsBeneathTest : public ScreenSourceTest, public ::testing::WithParamInterface<BeneathCase> {};
+
+// A panel there before the first frame, whose window is known, shows what the window under it
+// shows at each frame, whatever the size of the video: nothing of it is in any frame.
+TEST_P(PanelsBeneathTest, APanelShowsTheWindowUnderItAtEachFrame) {
+  const BeneathCase& row = GetParam();
+  ColourWindow under(area, green);
+  const QRect panelPlace(area.x() + 20, area.y() + 10, 60, 40);
+  ColourWindow panel(panelPlace, red);
+  Received received;
+  auto source = started(received, settingsFor(area, row.output));
+  ASSERT_TRUE(source);
+
+  source->setLeftOut(QRegion(panelPlace), {panel.id()});
+  const double told = VorellPlatform::hostSeconds();
+  const auto first = received.next([&](const auto& seen) { return seen.hostSeconds > told; });
+  under.setColour(blue);
+  const double changed = VorellPlatform::hostSeconds();
+  const auto later = received.next([&](const auto& seen) { return seen.hostSeconds > changed && seen.complete; });
+  source->stop();
+
+  ASSERT_TRUE(first && later);
+  EXPECT_EQ(first->image.size(), QSize(row.output.width, row.output.height));
+  EXPECT_EQ(pixelsNot(first->image, green), 0) << "the panel's pixels are in the frame";
+  EXPECT_EQ(pixelsNot(later->image, blue), 0) << "under the panel the frame holds what was there before";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PanelsBeneathTest,
+                         ::testing::Values(BeneathCase{"areaSize", PixelSize{200, 120}},
+                                           BeneathCase{"scaledDown", PixelSize{100, 60}}),
+                         VorellTest::CaseName());
 
 TEST_F(ScreenSourceTest, TellsOnceWhenTheXServerDropsItsConnection) {
   // A window of the source's own connection, by which another client can have it thrown out.
