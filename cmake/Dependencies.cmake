@@ -18,6 +18,8 @@ pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2 gobject-2.0 glib-2.0)
 # libzip's CMake package is broken on Debian 12; pkg-config works.
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(SPNG IMPORTED_TARGET spng)
+# Thumbnails inflate a PNG's whole image data at once with it.
+pkg_check_modules(LIBDEFLATE IMPORTED_TARGET libdeflate)
 # The updater unpacks release archives.
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 

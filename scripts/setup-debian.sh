@@ -13,7 +13,7 @@ packages=(
   libxcursor-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libpulse-dev libtesseract-dev libleptonica-dev libatspi2.0-dev libssl-dev
-  nlohmann-json3-dev libzip-dev libarchive-dev libicu-dev libspng-dev zlib1g-dev locales
+  nlohmann-json3-dev libzip-dev libarchive-dev libicu-dev libspng-dev libdeflate-dev zlib1g-dev locales
   xvfb xauth openbox xcompmgr xdotool x11-utils x11-xserver-utils xclip trayer imagemagick scrot ffmpeg
   desktop-file-utils libglib2.0-bin unzip zip openssl
   pulseaudio pulseaudio-utils dbus dbus-x11 at-spi2-core

@@ -5,6 +5,7 @@
 #include <QImageReader>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,13 @@
 
 #ifdef VORELL_HAVE_SPNG
 #include <spng.h>
+#endif
+#ifdef VORELL_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#include <zlib.h>
+#endif
+#ifdef __SSE2__
+#include <emmintrin.h>
 #endif
 
 namespace Vorell {
@@ -28,12 +36,16 @@ public:
   RowAverager(QSize source, QSize destination, int channels)
       : source_(source), destination_(destination), channels_(channels) {
     const auto sourceWidth = static_cast<std::int64_t>(source.width());
-    column_.resize(static_cast<std::size_t>(source.width()));
     perColumn_.assign(static_cast<std::size_t>(destination.width()), 0);
     for (std::int64_t x = 0; x < sourceWidth; ++x) {
-      const auto target = static_cast<int>(x * destination.width() / sourceWidth);
-      column_[static_cast<std::size_t>(x)] = target;
-      ++perColumn_[static_cast<std::size_t>(target)];
+      ++perColumn_[static_cast<std::size_t>(x * destination.width() / sourceWidth)];
+    }
+    // Each destination column takes a run of source columns, one after the other.
+    spanEnds_.resize(static_cast<std::size_t>(destination.width()));
+    int end = 0;
+    for (std::size_t target = 0; target < spanEnds_.size(); ++target) {
+      end += perColumn_[target];
+      spanEnds_[target] = end;
     }
     sums_.assign(static_cast<std::size_t>(destination.width()) * 4, 0);
     picture_ = QImage(destination, channels == 3 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
@@ -46,25 +58,38 @@ public:
     if (target != row_ && rows_ > 0) flush();
     row_ = target;
     ++rows_;
-    std::uint64_t* sums = sums_.data();
-    const int* column = column_.data();
-    const int width = source_.width();
+    std::uint64_t* sum = sums_.data();
+    const int* spanEnd = spanEnds_.data();
+    const int* const last = spanEnd + spanEnds_.size();
+    // A run of source pixels is summed in registers, then added to its destination pixel once.
+    int x = 0;
     if (channels_ == 3) {
-      for (int x = 0; x < width; ++x, row += 3) {
-        std::uint64_t* sum = sums + static_cast<std::ptrdiff_t>(column[x]) * 4;
-        sum[0] += row[0];
-        sum[1] += row[1];
-        sum[2] += row[2];
+      for (; spanEnd != last; ++spanEnd, sum += 4) {
+        std::uint64_t red = 0, green = 0, blue = 0;
+        for (; x < *spanEnd; ++x, row += 3) {
+          red += row[0];
+          green += row[1];
+          blue += row[2];
+        }
+        sum[0] += red;
+        sum[1] += green;
+        sum[2] += blue;
       }
     } else {
       // Premultiplied, so a transparent pixel's colour does not bleed into its neighbours.
-      for (int x = 0; x < width; ++x, row += 4) {
-        std::uint64_t* sum = sums + static_cast<std::ptrdiff_t>(column[x]) * 4;
-        const unsigned alpha = row[3];
-        sum[0] += row[0] * alpha;
-        sum[1] += row[1] * alpha;
-        sum[2] += row[2] * alpha;
-        sum[3] += alpha;
+      for (; spanEnd != last; ++spanEnd, sum += 4) {
+        std::uint64_t red = 0, green = 0, blue = 0, opacity = 0;
+        for (; x < *spanEnd; ++x, row += 4) {
+          const unsigned alpha = row[3];
+          red += row[0] * alpha;
+          green += row[1] * alpha;
+          blue += row[2] * alpha;
+          opacity += alpha;
+        }
+        sum[0] += red;
+        sum[1] += green;
+        sum[2] += blue;
+        sum[3] += opacity;
       }
     }
   }
@@ -100,8 +125,8 @@ private:
   QSize source_;
   QSize destination_;
   int channels_;
-  std::vector<int> column_;
   std::vector<int> perColumn_;
+  std::vector<int> spanEnds_;
   std::vector<std::uint64_t> sums_;
   QImage picture_;
   int row_ = 0;
@@ -186,10 +211,343 @@ std::optional<double> ScaledPNGReader::dotsPerInch() const {
   return state_->dotsPerInch;
 }
 
+#ifdef VORELL_HAVE_LIBDEFLATE
+
+namespace {
+
+// Memory straight from the system and given back whole: a decoded picture's rows are larger
+// than the allocator keeps for reuse, and a worker should not keep them once done.
+class PageBuffer {
+public:
+  explicit PageBuffer(std::size_t size) : size_(size) {
+    if (size == 0) return;
+    void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages != MAP_FAILED) data_ = static_cast<unsigned char*>(pages);
+  }
+  ~PageBuffer() {
+    if (data_ != nullptr) ::munmap(data_, size_);
+  }
+  PageBuffer(const PageBuffer&) = delete;
+  PageBuffer& operator=(const PageBuffer&) = delete;
+
+  unsigned char* data() const { return data_; }
+  bool isNull() const { return data_ == nullptr; }
+
+private:
+  std::size_t size_;
+  unsigned char* data_ = nullptr;
+};
+
+// Rows larger than this in all are left to the row-by-row reading, which holds one row.
+constexpr std::size_t mostWholeImageData = std::size_t{40} << 20;
+
+std::uint32_t bigEndian(const unsigned char* bytes) {
+  return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
+         std::uint32_t{bytes[3]};
+}
+
+// Gathers the image data chunks' contents, each chunk's CRC checked; false when the file ends
+// early, a chunk is damaged or holds more than the file.
+bool gatherImageData(std::FILE* file, std::size_t fileSize, PageBuffer& data, std::size_t& gathered) {
+  gathered = 0;
+  unsigned char head[8];
+  if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(head, 1, 8, file) != 8) return false;
+  bool inData = false;
+  for (;;) {
+    unsigned char header[8];
+    if (std::fread(header, 1, 8, file) != 8) return false;
+    const std::uint32_t length = bigEndian(header);
+    if (length > 0x7fffffffu) return false;
+    const bool isData = std::memcmp(header + 4, "IDAT", 4) == 0;
+    // The data chunks come one after the other; the first other chunk ends them.
+    if (!isData) {
+      if (inData) return gathered > 0;
+      if (std::memcmp(header + 4, "IEND", 4) == 0) return false;
+      if (std::fseek(file, static_cast<long>(length) + 4, SEEK_CUR) != 0) return false;
+      continue;
+    }
+    inData = true;
+    if (length > fileSize - gathered) return false;
+    unsigned char* body = data.data() + gathered;
+    unsigned char crc[4];
+    if ((length > 0 && std::fread(body, 1, length, file) != length) || std::fread(crc, 1, 4, file) != 4) return false;
+    uLong expected = crc32(0, header + 4, 4);
+    expected = crc32(expected, body, length);
+    if (static_cast<std::uint32_t>(expected) != bigEndian(crc)) return false;
+    gathered += length;
+  }
+}
+
+// The zlib stream's deflate data: its header checked, its checksum left out as the decoder's is.
+bool inflateImageData(const unsigned char* stream, std::size_t size, unsigned char* rows, std::size_t rowBytes) {
+  if (size < 2) return false;
+  const unsigned method = stream[0];
+  const unsigned flags = stream[1];
+  if ((method & 0x0f) != 8 || (method >> 4) > 7 || ((method << 8) | flags) % 31 != 0 || (flags & 0x20) != 0) {
+    return false;
+  }
+  std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
+      libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+  if (!decompressor) return false;
+  std::size_t used = 0;
+  std::size_t made = 0;
+  return libdeflate_deflate_decompress_ex(decompressor.get(), stream + 2, size - 2, rows, rowBytes, &used, &made) ==
+             LIBDEFLATE_SUCCESS &&
+         made == rowBytes;
+}
+
+#ifdef __SSE2__
+
+template <int bpp>
+__m128i loadPixel(const unsigned char* at) {
+  std::uint32_t value = 0;
+  std::memcpy(&value, at, bpp);
+  return _mm_cvtsi32_si128(static_cast<int>(value));
+}
+
+template <int bpp>
+void storePixel(unsigned char* at, __m128i pixel) {
+  const auto value = static_cast<std::uint32_t>(_mm_cvtsi128_si32(pixel));
+  std::memcpy(at, &value, bpp);
+}
+
+// The Paeth predictor added to the filtered pixels, in sixteen bits where its differences fit.
+inline __m128i paethPixels(__m128i filtered, __m128i left, __m128i above, __m128i corner) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i upward = _mm_sub_epi16(above, corner);
+  const __m128i sideways = _mm_sub_epi16(left, corner);
+  const __m128i both = _mm_add_epi16(upward, sideways);
+  const __m128i fromLeft = _mm_max_epi16(upward, _mm_sub_epi16(zero, upward));
+  const __m128i fromAbove = _mm_max_epi16(sideways, _mm_sub_epi16(zero, sideways));
+  const __m128i fromCorner = _mm_max_epi16(both, _mm_sub_epi16(zero, both));
+  const __m128i nearest = _mm_min_epi16(fromLeft, _mm_min_epi16(fromAbove, fromCorner));
+  const __m128i takeLeft = _mm_cmpeq_epi16(fromLeft, nearest);
+  const __m128i takeAbove = _mm_cmpeq_epi16(fromAbove, nearest);
+  __m128i predicted = _mm_or_si128(_mm_and_si128(takeAbove, above), _mm_andnot_si128(takeAbove, corner));
+  predicted = _mm_or_si128(_mm_and_si128(takeLeft, left), _mm_andnot_si128(takeLeft, predicted));
+  return _mm_and_si128(_mm_add_epi16(filtered, predicted), _mm_set1_epi16(0xff));
+}
+
+// Two Paeth rows undone together, the lower one pixel behind, so that each step works on a
+// pixel of both: a pixel needs its left neighbour first, which leaves one row's work a chain.
+// The lower half of each register holds the upper row's pixel, the higher half the lower row's.
+template <int bpp>
+void undoPaethPair(unsigned char* upper, unsigned char* lower, const unsigned char* previous, std::size_t length) {
+  const __m128i zero = _mm_setzero_si128();
+  const std::size_t pixels = length / bpp;
+  __m128i left = zero;
+  __m128i corner = zero;
+  for (std::size_t pixel = 0; pixel <= pixels; ++pixel) {
+    const bool inUpper = pixel < pixels;
+    const bool inLower = pixel > 0;
+    const std::size_t at = pixel * bpp;
+    const __m128i aboveUpper = inUpper ? _mm_unpacklo_epi8(loadPixel<bpp>(previous + at), zero) : zero;
+    const __m128i filteredUpper = inUpper ? _mm_unpacklo_epi8(loadPixel<bpp>(upper + at), zero) : zero;
+    const __m128i filteredLower = inLower ? _mm_unpacklo_epi8(loadPixel<bpp>(lower + at - bpp), zero) : zero;
+    // Above the lower row's pixel is the upper row's pixel just made.
+    const __m128i above = _mm_unpacklo_epi64(aboveUpper, left);
+    left = paethPixels(_mm_unpacklo_epi64(filteredUpper, filteredLower), left, above, corner);
+    corner = above;
+    const __m128i bytes = _mm_packus_epi16(left, zero);
+    if (inUpper) storePixel<bpp>(upper + at, bytes);
+    if (inLower) storePixel<bpp>(lower + at - bpp, _mm_srli_si128(bytes, 4));
+  }
+}
+
+// Each filter undone a pixel at a time, its channels side by side.
+template <int bpp>
+void undoFilter(int filter, unsigned char* row, const unsigned char* previous, std::size_t length) {
+  const __m128i zero = _mm_setzero_si128();
+  switch (filter) {
+    case 1: {
+      __m128i left = zero;
+      for (std::size_t i = 0; i < length; i += bpp) {
+        left = _mm_add_epi8(loadPixel<bpp>(row + i), left);
+        storePixel<bpp>(row + i, left);
+      }
+      break;
+    }
+    case 2: {
+      std::size_t i = 0;
+      for (; i + 16 <= length; i += 16) {
+        const __m128i sum = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), sum);
+      }
+      for (; i < length; ++i) row[i] = static_cast<unsigned char>(row[i] + previous[i]);
+      break;
+    }
+    case 3: {
+      const __m128i one = _mm_set1_epi8(1);
+      __m128i left = zero;
+      for (std::size_t i = 0; i < length; i += bpp) {
+        const __m128i above = loadPixel<bpp>(previous + i);
+        // The rounded-up mean less the odd bit: the mean rounded down.
+        const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(left, above), _mm_and_si128(_mm_xor_si128(left, above), one));
+        left = _mm_add_epi8(loadPixel<bpp>(row + i), mean);
+        storePixel<bpp>(row + i, left);
+      }
+      break;
+    }
+    case 4: {
+      __m128i left = zero;
+      __m128i corner = zero;
+      for (std::size_t i = 0; i < length; i += bpp) {
+        const __m128i above = _mm_unpacklo_epi8(loadPixel<bpp>(previous + i), zero);
+        left = paethPixels(_mm_unpacklo_epi8(loadPixel<bpp>(row + i), zero), left, above, corner);
+        corner = above;
+        storePixel<bpp>(row + i, _mm_packus_epi16(left, zero));
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+#else
+
+unsigned char paethPredictor(int left, int above, int corner) {
+  const int fromLeft = std::abs(above - corner);
+  const int fromAbove = std::abs(left - corner);
+  const int fromCorner = std::abs(left + above - 2 * corner);
+  if (fromLeft <= fromAbove && fromLeft <= fromCorner) return static_cast<unsigned char>(left);
+  return static_cast<unsigned char>(fromAbove <= fromCorner ? above : corner);
+}
+
+template <int bpp>
+void undoFilter(int filter, unsigned char* row, const unsigned char* previous, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const int left = i >= bpp ? row[i - bpp] : 0;
+    const int corner = i >= bpp ? previous[i - bpp] : 0;
+    int predicted = 0;
+    switch (filter) {
+      case 1:
+        predicted = left;
+        break;
+      case 2:
+        predicted = previous[i];
+        break;
+      case 3:
+        predicted = (left + previous[i]) / 2;
+        break;
+      case 4:
+        predicted = paethPredictor(left, previous[i], corner);
+        break;
+      default:
+        break;
+    }
+    row[i] = static_cast<unsigned char>(row[i] + predicted);
+  }
+}
+
+#endif
+
+}  // namespace
+
+#endif
+
 std::optional<QImage> ScaledPNGReader::read(QSize size, const std::function<bool()>& wanted) {
   const QSize source = pixelSize();
   if (source.isEmpty()) return std::nullopt;
   size = size.boundedTo(source).expandedTo(QSize(1, 1));
+#ifdef VORELL_HAVE_LIBDEFLATE
+  bool stopped = false;
+  if (auto read = readWhole(size, wanted, stopped)) return read;
+  if (stopped) return std::nullopt;
+#endif
+  return readRows(size, wanted);
+}
+
+#ifdef VORELL_HAVE_LIBDEFLATE
+
+std::optional<QImage> ScaledPNGReader::readWhole(QSize size, const std::function<bool()>& wanted, bool& stopped) {
+  // Eight-bit colour, with or without alpha, is undone here from the whole image data at once,
+  // several times faster than a row at a time; everything else is read by the decoder.
+  const spng_ihdr& header = state_->header;
+  const bool colour = header.color_type == SPNG_COLOR_TYPE_TRUECOLOR && !state_->transparency;
+  const bool withAlpha = header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+  if (header.bit_depth != 8 || !(colour || withAlpha)) return std::nullopt;
+  const int channels = colour ? 3 : 4;
+  const std::size_t rowBytes = (std::size_t{header.width} * static_cast<std::size_t>(channels) + 1) * header.height;
+  if (rowBytes > mostWholeImageData) return std::nullopt;
+  std::FILE* file = state_->file.get();
+  struct ::stat status {};
+  if (::fstat(::fileno(file), &status) != 0 || status.st_size <= 0) return std::nullopt;
+  const long resumeAt = std::ftell(file);
+  if (resumeAt < 0) return std::nullopt;
+  // Where the decoder left the file, so that it can still read the picture itself.
+  const auto resume = [&] { return std::fseek(file, resumeAt, SEEK_SET) == 0; };
+
+  // Compressed data larger than the rows it holds, with room for the format's own overhead, is
+  // left to the decoder.
+  const std::size_t fileSize = std::min(static_cast<std::size_t>(status.st_size), rowBytes + rowBytes / 64 + 4096);
+  auto read = averageWhole(file, fileSize, size, channels, wanted, stopped);
+  if (!read && !stopped) resume();
+  return read;
+}
+
+std::optional<QImage> ScaledPNGReader::averageWhole(std::FILE* file, std::size_t fileSize, QSize size, int channels,
+                                                    const std::function<bool()>& wanted, bool& stopped) {
+  const spng_ihdr& header = state_->header;
+  const std::size_t rowLength = std::size_t{header.width} * static_cast<std::size_t>(channels);
+  const std::size_t stride = rowLength + 1;
+  const std::size_t rowBytes = stride * header.height;
+  std::optional<PageBuffer> rows;
+  {
+    PageBuffer data(fileSize);
+    std::size_t gathered = 0;
+    if (data.isNull() || !gatherImageData(file, fileSize, data, gathered)) return std::nullopt;
+    rows.emplace(rowBytes);
+    if (rows->isNull() || !inflateImageData(data.data(), gathered, rows->data(), rowBytes)) return std::nullopt;
+  }
+  RowAverager averager(pixelSize(), size, channels);
+  if (averager.isNull()) return std::nullopt;
+  std::vector<unsigned char> none(rowLength, 0);
+  const unsigned char* previous = none.data();
+  std::uint32_t nextAsked = 0;
+  for (std::uint32_t y = 0; y < header.height;) {
+    if (y >= nextAsked) {
+      if (wanted && !wanted()) {
+        stopped = true;
+        return std::nullopt;
+      }
+      nextAsked += 64;
+    }
+    unsigned char* row = rows->data() + y * stride;
+    const int filter = row[0];
+    if (filter > 4) return std::nullopt;
+#ifdef __SSE2__
+    unsigned char* next = y + 1 < header.height ? row + stride : nullptr;
+    if (filter == 4 && next != nullptr && next[0] == 4) {
+      if (channels == 3) {
+        undoPaethPair<3>(row + 1, next + 1, previous, rowLength);
+      } else {
+        undoPaethPair<4>(row + 1, next + 1, previous, rowLength);
+      }
+      averager.add(static_cast<int>(y), row + 1);
+      averager.add(static_cast<int>(y + 1), next + 1);
+      previous = next + 1;
+      y += 2;
+      continue;
+    }
+#endif
+    if (channels == 3) {
+      undoFilter<3>(filter, row + 1, previous, rowLength);
+    } else {
+      undoFilter<4>(filter, row + 1, previous, rowLength);
+    }
+    averager.add(static_cast<int>(y), row + 1);
+    previous = row + 1;
+    ++y;
+  }
+  return averager.finish();
+}
+
+#endif
+
+std::optional<QImage> ScaledPNGReader::readRows(QSize size, const std::function<bool()>& wanted) {
+  const QSize source = pixelSize();
   spng_ctx* context = state_->context.get();
   const spng_ihdr& header = state_->header;
   // Eight-bit colour without a transparent colour is read as it is stored; everything else

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -37,6 +39,13 @@ public:
 
 private:
   struct State;
+  // From the whole image data at once where the file's kind of pixels allows; `stopped` once
+  // `wanted` said no.
+  std::optional<QImage> readWhole(QSize size, const std::function<bool()>& wanted, bool& stopped);
+  std::optional<QImage> averageWhole(std::FILE* file, std::size_t fileSize, QSize size, int channels,
+                                     const std::function<bool()>& wanted, bool& stopped);
+  // A row at a time through the decoder.
+  std::optional<QImage> readRows(QSize size, const std::function<bool()>& wanted);
   explicit ScaledPNGReader(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };

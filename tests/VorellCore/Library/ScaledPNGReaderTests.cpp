@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 using namespace Vorell;
 
@@ -128,6 +130,103 @@ INSTANTIATE_TEST_SUITE_P(Cases, Formats,
                                            FormatCase{"Palette", QImage::Format_Indexed8, 0},
                                            FormatCase{"SixteenBits", QImage::Format_RGBA64, 1}),
                          VorellTest::CaseName{});
+
+// A PNG of the picture's pixels (RGB, or RGBA with `alpha`) with each row's filter chosen by
+// `filterOf`, its data split into chunks of `chunkSize` bytes: every way an encoder may store them.
+std::string filteredPNG(const QImage& image, bool alpha, const std::function<int(int)>& filterOf,
+                        std::size_t chunkSize) {
+  const QImage pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+  const int bpp = alpha ? 4 : 3;
+  const auto length = static_cast<std::size_t>(pixels.width() * bpp);
+  std::string rows;
+  std::vector<unsigned char> none(length, 0);
+  for (int y = 0; y < pixels.height(); ++y) {
+    const unsigned char* raw = pixels.constScanLine(y);
+    const unsigned char* above = y > 0 ? pixels.constScanLine(y - 1) : none.data();
+    const int filter = filterOf(y);
+    rows += static_cast<char>(filter);
+    for (std::size_t i = 0; i < length; ++i) {
+      const int left = i >= static_cast<std::size_t>(bpp) ? raw[i - bpp] : 0;
+      const int corner = i >= static_cast<std::size_t>(bpp) ? above[i - bpp] : 0;
+      const int up = above[i];
+      const int p = left + up - corner;
+      const int fromLeft = std::abs(p - left), fromUp = std::abs(p - up), fromCorner = std::abs(p - corner);
+      const int paeth = fromLeft <= fromUp && fromLeft <= fromCorner ? left : fromUp <= fromCorner ? up : corner;
+      const int predicted = filter == 1   ? left
+                            : filter == 2 ? up
+                            : filter == 3 ? (left + up) / 2
+                            : filter == 4 ? paeth
+                                          : 0;
+      rows += static_cast<char>(static_cast<unsigned char>(raw[i] - predicted));
+    }
+  }
+  std::string packed(compressBound(static_cast<uLong>(rows.size())), '\0');
+  auto packedSize = static_cast<uLongf>(packed.size());
+  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
+                      static_cast<uLong>(rows.size()), 6),
+            Z_OK);
+  packed.resize(packedSize);
+  std::string header = bigEndianBytes(static_cast<std::uint32_t>(pixels.width())) +
+                       bigEndianBytes(static_cast<std::uint32_t>(pixels.height()));
+  header += std::string{8, static_cast<char>(alpha ? 6 : 2), 0, 0, 0};
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  png += chunk("IHDR", header);
+  for (std::size_t at = 0; at < packed.size(); at += chunkSize) png += chunk("IDAT", packed.substr(at, chunkSize));
+  return png + chunk("IEND", "");
+}
+
+struct FilterCase {
+  const char* name;
+  std::function<int(int)> filterOf;
+};
+
+class Filters : public ::testing::TestWithParam<FilterCase> {};
+
+// Rows stored with any filter, alone or beside others, read back as the general reader decodes
+// them; an odd number of rows leaves the last one of a run of Paeth rows alone.
+TEST_P(Filters, ReadBackExactly) {
+  VorellTest::TemporaryFolder folder;
+  for (const bool alpha : {false, true}) {
+    for (const QSize size : {QSize(403, 251), QSize(64, 30), QSize(1, 3)}) {
+      const auto url = folder / "shot.png";
+      VorellTest::writeFile(url, filteredPNG(picture(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, size), alpha,
+                                             GetParam().filterOf, 997));
+      const QImage whole(QString::fromStdString(url.string()), "PNG");
+      ASSERT_FALSE(whole.isNull());
+
+      for (const QSize target : {size, QSize(std::max(1, size.width() / 4), std::max(1, size.height() / 4))}) {
+        auto reader = ScaledPNGReader::open(url);
+        ASSERT_TRUE(reader);
+        const auto read = reader->read(target);
+        ASSERT_TRUE(read) << (alpha ? "RGBA " : "RGB ") << size.width() << " × " << size.height();
+        EXPECT_EQ(largestDifference(*read, ScaledPNGReader::averaged(whole, target)), 0)
+            << (alpha ? "RGBA " : "RGB ") << size.width() << " × " << size.height() << " to " << target.width();
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Filters,
+                         ::testing::Values(FilterCase{"None", [](int) { return 0; }},
+                                           FilterCase{"Sub", [](int) { return 1; }},
+                                           FilterCase{"Up", [](int) { return 2; }},
+                                           FilterCase{"Average", [](int) { return 3; }},
+                                           FilterCase{"Paeth", [](int) { return 4; }},
+                                           FilterCase{"Mixed", [](int y) { return (y * 7 / 3) % 5; }},
+                                           FilterCase{"PaethBesideOthers", [](int y) { return y % 3 == 2 ? 1 : 4; }}),
+                         VorellTest::CaseName{});
+
+TEST(ScaledPNGReader, AnUnknownRowFilterGivesNothing) {
+  VorellTest::TemporaryFolder folder;
+  const auto url = folder / "shot.png";
+  VorellTest::writeFile(
+      url, filteredPNG(
+               picture(QImage::Format_RGB32, QSize(40, 20)), false, [](int y) { return y == 11 ? 5 : 4; }, 1 << 20));
+  auto reader = ScaledPNGReader::open(url);
+  ASSERT_TRUE(reader);
+
+  EXPECT_FALSE(reader->read(QSize(10, 5)));
+}
 
 TEST(ScaledPNGReader, AveragesEachAreaWithoutBleedingTransparentColour) {
   // Two by two blocks: opaque red beside opaque blue; one opaque white pixel among three
