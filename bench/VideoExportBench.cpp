@@ -269,6 +269,7 @@ void BM_VideoExportCuts(benchmark::State& state) {
       missGoal(state, "the export failed: " + failure->logText());
       return;
     }
+    state.counters["copied_pictures"] = static_cast<double>(std::get<MovieExport::Written>(outcome).copiedPictures);
     if (const auto problem = checkCut(destination, composition->spans, true); !problem.empty()) {
       missGoal(state, problem);
       return;
@@ -415,7 +416,8 @@ void BM_VideoExportPresets(benchmark::State& state) {
       const auto destination = folder / (preset + ".mp4");
       fs::remove(destination);
       const double before = VorellTest::processSeconds();
-      MovieExport movie({*composition, destination, preset, {}});
+      // Every picture encoded, as joining the recording's own packets would leave the preset little to do.
+      MovieExport movie({*composition, destination, preset, {}, false});
       const auto outcome = movie.run();
       const double spent = VorellTest::processSeconds() - before;
       auto opened = MovieProbe::open(destination);
@@ -441,7 +443,8 @@ const fs::path& exportedMinute() {
     const auto made = folder / "minute.mp4";
     if (recording().problem.empty()) {
       if (const auto composition = compositionOf(recording().path, VideoEdit{{{60, recordingSeconds}}, false})) {
-        MovieExport({*composition, made, MovieExport::defaultPreset, {}}).run();
+        // Encoded whole, for the export's key frame interval rather than the recording's.
+        MovieExport({*composition, made, MovieExport::defaultPreset, {}, false}).run();
       }
     }
     return made;

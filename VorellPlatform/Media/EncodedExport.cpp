@@ -1,12 +1,14 @@
 #include "VorellPlatform/Media/EncodedExport.h"
 
 #include "VorellCore/Recording/MovieFormat.h"
+#include "VorellCore/Video/H264Stream.h"
 #include "VorellCore/Video/StretchFrames.h"
 #include "VorellPlatform/Media/ExportControl.h"
 #include "VorellPlatform/Media/FFmpegHandles.h"
 #include "VorellPlatform/Media/HandOver.h"
 #include "VorellPlatform/Media/MediaInput.h"
 #include "VorellPlatform/Media/MovieOutput.h"
+#include "VorellPlatform/Media/RecordingEncoder.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -15,9 +17,11 @@ extern "C" {
 }
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <thread>
@@ -50,7 +54,55 @@ struct PictureItem {
   FFmpeg::Frame frame;
   // When it shows on the edited timeline, in picture ticks.
   std::int64_t at = 0;
+  // Instead of a frame, the source's packet to copy as it is.
+  FFmpeg::Packet packet;
+  // The frame begins a group of pictures: the encoder's reference frames are not the ones the
+  // decoder will have.
+  bool refresh = false;
 };
+
+// What the last picture handed on was, as far as joining streams goes: two key frames in a row
+// from different encoders may carry the same picture number, which a decoder may take for one
+// picture.
+enum class LastPicture { nothing, ownKey, ownOther, sourceKey, sourceOther };
+
+bool isOwn(LastPicture last) {
+  return last == LastPicture::ownKey || last == LastPicture::ownOther;
+}
+
+using Vorell::H264::UnitType;
+
+// Whether a packet of length-prefixed units begins a group of pictures (an instant refresh),
+// holds only units that may be copied into another stream (no parameter sets of its own), or
+// neither.
+enum class PacketUnits { refresh, other, unfit };
+
+PacketUnits unitsOf(const AVPacket& packet, int lengthSize) {
+  const auto units = Vorell::H264::lengthPrefixedUnits(
+      std::string_view(reinterpret_cast<const char*>(packet.data), static_cast<std::size_t>(packet.size)), lengthSize);
+  if (!units || units->empty()) return PacketUnits::unfit;
+  bool refresh = false, slice = false;
+  for (const auto unit : *units) {
+    const auto type = Vorell::H264::typeOf(unit);
+    if (static_cast<unsigned char>(unit.front()) & 0x80) return PacketUnits::unfit;
+    if (type == UnitType::instantRefresh)
+      refresh = slice = true;
+    else if (type == UnitType::slice)
+      slice = true;
+    else if (type != UnitType::supplement && type != UnitType::delimiter && type != UnitType::filler)
+      return PacketUnits::unfit;
+  }
+  if (!slice) return PacketUnits::unfit;
+  return refresh ? PacketUnits::refresh : PacketUnits::other;
+}
+
+bool isRefresh(const AVPacket& packet) {
+  for (const auto unit : Vorell::H264::annexBUnits(
+           std::string_view(reinterpret_cast<const char*>(packet.data), static_cast<std::size_t>(packet.size)))) {
+    if (Vorell::H264::typeOf(unit) == UnitType::instantRefresh) return true;
+  }
+  return false;
+}
 
 struct SoundItem {
   std::size_t track = 0;
@@ -120,8 +172,8 @@ struct SoundTrack {
 
 class Pipeline {
 public:
-  Pipeline(const Composition& composition, const std::string& preset, MovieExport::Control& control)
-      : composition_(composition), preset_(preset), control_(control) {}
+  Pipeline(const Composition& composition, const std::string& preset, bool joining, MovieExport::Control& control)
+      : composition_(composition), preset_(preset), joining_(joining), control_(control) {}
 
   std::optional<MediaFailure> prepare(int descriptor);
   void start();
@@ -131,11 +183,23 @@ private:
   std::optional<MediaFailure> openPicture();
   std::optional<MediaFailure> openSounds();
   std::optional<MediaFailure> openEncoders();
+  std::optional<MediaFailure> openPictureEncoder();
+  // The encoder of a recording's pictures, when the source's stream joins with it.
+  FFmpeg::Codec joiningEncoder();
 
   // The picture's thread.
   void readPictures();
   bool readPictureStretch(std::size_t index);
   bool takePictures(StretchFrames& frames, FFmpeg::Frame& held, std::int64_t editedStart, std::size_t index,
+                    std::int64_t lastPacketTime);
+  bool giveFrame(FFmpeg::Frame frame, std::int64_t at);
+  bool giveHeld(FFmpeg::Frame& held, FFmpeg::Packet& heldPacket, std::int64_t editedStart);
+  bool copyPacket(StretchFrames& frames, FFmpeg::Frame& held, FFmpeg::Packet& heldPacket, FFmpeg::Packet packet,
+                  PacketUnits units, std::int64_t editedStart);
+  // Decodes a key frame alone and hands it on to be encoded.
+  bool encodeAlone(StretchFrames& frames, FFmpeg::Frame& held, FFmpeg::Packet packet, std::int64_t editedStart,
+                   std::size_t index);
+  bool drainDecoder(StretchFrames& frames, FFmpeg::Frame& held, std::int64_t editedStart, std::size_t index,
                     std::int64_t lastPacketTime);
   std::int64_t firstPending(std::int64_t otherwise) const {
     return pendingPictures_.empty() ? otherwise : std::min(otherwise, *pendingPictures_.begin());
@@ -148,6 +212,8 @@ private:
   // The encoding thread.
   void encode();
   bool encodePicture(PictureItem& item);
+  bool passPacket(PictureItem& item);
+  bool lastOutputMayPrecede(bool refresh, bool own);
   bool encodeSound(SoundItem& item);
   bool drainSound(SoundTrack& track, std::size_t trackIndex, bool ending);
   bool receivePackets(AVCodecContext* encoder, int stream);
@@ -167,7 +233,19 @@ private:
 
   const Composition& composition_;
   std::string preset_;
+  bool joining_ = false;
   MovieExport::Control& control_;
+  // Whether this run joins the source's packets with encoded ones, and how long the source's
+  // unit lengths are.
+  bool splicing_ = false;
+  int sourceLengthSize_ = 4;
+  // The picture's thread: what it handed on last.
+  LastPicture lastGiven_ = LastPicture::nothing;
+  // The encoding thread: frames sent to the encoder and packets that came out, and what was
+  // handed to the writer last.
+  std::int64_t framesIn_ = 0;
+  std::int64_t packetsOut_ = 0;
+  LastPicture lastOutput_ = LastPicture::nothing;
 
   std::optional<MediaInput> pictureInput_;
   const AVStream* pictureStream_ = nullptr;
@@ -242,13 +320,45 @@ std::optional<MediaFailure> Pipeline::openSounds() {
   return std::nullopt;
 }
 
-std::optional<MediaFailure> Pipeline::openEncoders() {
-  const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
-  const AVCodec* aac = avcodec_find_encoder_by_name("aac");
-  if (!h264 || !aac) return MediaFailure::cannotWrite(ENOSYS);
-  AVFormatContext* format = output_->format();
-  const bool globalHeader = format->oformat->flags & AVFMT_GLOBALHEADER;
+FFmpeg::Codec Pipeline::joiningEncoder() {
+  const AVCodecParameters& source = *pictureStream_->codecpar;
+  if (source.codec_id != AV_CODEC_ID_H264 || source.video_delay != 0 || !source.extradata ||
+      source.width != composition_.picture->size.width() || source.height != composition_.picture->size.height() ||
+      source.width % 2 || source.height % 2) {
+    return nullptr;
+  }
+  const auto sourceSets = Vorell::H264::parameterSetsOf(std::string_view(
+      reinterpret_cast<const char*>(source.extradata), static_cast<std::size_t>(source.extradata_size)));
+  if (!sourceSets || source.extradata[0] != 1 || sourceSets->sequences.size() != 1) return nullptr;
+  const auto rate = Vorell::H264::frameRateOf(sourceSets->sequences.front());
+  if (!rate || rate->numerator > std::numeric_limits<int>::max() || rate->denominator > std::numeric_limits<int>::max())
+    return nullptr;
+  RecordingEncoder settings;
+  settings.width = source.width;
+  settings.height = source.height;
+  settings.frameRate = AVRational{static_cast<int>(rate->numerator), static_cast<int>(rate->denominator)};
+  settings.preset = preset_;
+  settings.globalHeader = output_->format()->oformat->flags & AVFMT_GLOBALHEADER;
+  settings.qualityFactor = MovieExport::qualityFactor;
+  settings.threads = 0;
+  // With a constant quality the encoder would state a lower level than a bit rate made it state.
+  settings.level = static_cast<unsigned char>(sourceSets->sequences.front().at(3));
+  auto opened = settings.open();
+  auto* encoder = std::get_if<FFmpeg::Codec>(&opened);
+  if (!encoder || !(*encoder)->extradata) return nullptr;
+  // Only the very same parameter sets make one stream of the two: profile, level, reference
+  // frames, picture numbering, colours and timing alike.
+  const auto ownSets = Vorell::H264::parameterSetsOf(std::string_view(
+      reinterpret_cast<const char*>((*encoder)->extradata), static_cast<std::size_t>((*encoder)->extradata_size)));
+  if (!ownSets || !ownSets->sameSetsAs(*sourceSets)) return nullptr;
+  sourceLengthSize_ = sourceSets->lengthSize;
+  return std::move(*encoder);
+}
 
+std::optional<MediaFailure> Pipeline::openPictureEncoder() {
+  const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
+  if (!h264) return MediaFailure::cannotWrite(ENOSYS);
+  const bool globalHeader = output_->format()->oformat->flags & AVFMT_GLOBALHEADER;
   // The stored size, even on both sides as 4:2:0 pictures must be.
   const QSize size = composition_.picture->size;
   const int width = size.width() & ~1, height = size.height() & ~1;
@@ -283,11 +393,26 @@ std::optional<MediaFailure> Pipeline::openEncoders() {
   const int status = avcodec_open2(encoder, h264, &options);
   av_dict_free(&options);
   if (status < 0) return MediaFailure::cannotWrite(status == AVERROR(ENOMEM) ? ENOMEM : EINVAL);
+  return std::nullopt;
+}
+
+std::optional<MediaFailure> Pipeline::openEncoders() {
+  const AVCodec* aac = avcodec_find_encoder_by_name("aac");
+  if (!aac) return MediaFailure::cannotWrite(ENOSYS);
+  AVFormatContext* format = output_->format();
+  const bool globalHeader = format->oformat->flags & AVFMT_GLOBALHEADER;
+
+  if (joining_) pictureEncoder_ = joiningEncoder();
+  splicing_ = pictureEncoder_ != nullptr;
+  if (!splicing_) {
+    if (auto failure = openPictureEncoder()) return failure;
+  }
+  AVCodecContext* encoder = pictureEncoder_.get();
   converted_.reset(av_frame_alloc());
   if (!converted_) return MediaFailure::cannotWrite(ENOMEM);
   converted_->format = encoder->pix_fmt;
-  converted_->width = width;
-  converted_->height = height;
+  converted_->width = encoder->width;
+  converted_->height = encoder->height;
   if (av_frame_get_buffer(converted_.get(), 0) < 0) return MediaFailure::cannotWrite(ENOMEM);
 
   AVCodecParameters* pictureParameters = avcodec_parameters_alloc();
@@ -405,24 +530,77 @@ bool Pipeline::takePictures(StretchFrames& frames, FFmpeg::Frame& held, std::int
     }
     pendingPictures_.erase(pendingPictures_.begin(), pendingPictures_.upper_bound(time));
     const auto decision = frames.take(av_rescale_q(time, base, pictureTimeBase));
-    if (decision.releaseHeld && held && !pictures_.give(PictureItem{std::move(held), editedStart})) return false;
+    if (decision.releaseHeld && held && !giveFrame(std::move(held), editedStart)) return false;
     if (decision.holdThis) {
       held = referenceTo(frame.get());
     } else if (decision.sendAt) {
-      if (!pictures_.give(PictureItem{referenceTo(frame.get()), *decision.sendAt})) return false;
+      if (!giveFrame(referenceTo(frame.get()), *decision.sendAt)) return false;
     }
     av_frame_unref(frame.get());
   }
 }
 
+bool Pipeline::giveFrame(FFmpeg::Frame frame, std::int64_t at) {
+  // After the source's own packets the encoder starts a new group of pictures.
+  const bool refresh = !isOwn(lastGiven_);
+  lastGiven_ = refresh ? LastPicture::ownKey : LastPicture::ownOther;
+  return pictures_.give(PictureItem{std::move(frame), at, nullptr, refresh});
+}
+
+bool Pipeline::giveHeld(FFmpeg::Frame& held, FFmpeg::Packet& heldPacket, std::int64_t editedStart) {
+  if (heldPacket) {
+    lastGiven_ = LastPicture::sourceKey;
+    return pictures_.give(PictureItem{nullptr, editedStart, std::move(heldPacket), false});
+  }
+  return !held || giveFrame(std::move(held), editedStart);
+}
+
+bool Pipeline::copyPacket(StretchFrames& frames, FFmpeg::Frame& held, FFmpeg::Packet& heldPacket, FFmpeg::Packet packet,
+                          PacketUnits units, std::int64_t editedStart) {
+  const auto decision = frames.take(av_rescale_q(packet->pts, pictureStream_->time_base, pictureTimeBase));
+  if (decision.releaseHeld && !giveHeld(held, heldPacket, editedStart)) return false;
+  if (decision.holdThis) {
+    held.reset();
+    heldPacket = std::move(packet);
+    return true;
+  }
+  // A packet left out would spoil the ones after it that lean on it.
+  if (!decision.sendAt) return control_.abandonJoining(), false;
+  lastGiven_ = units == PacketUnits::refresh ? LastPicture::sourceKey : LastPicture::sourceOther;
+  return pictures_.give(PictureItem{nullptr, *decision.sendAt, std::move(packet), false});
+}
+
+bool Pipeline::drainDecoder(StretchFrames& frames, FFmpeg::Frame& held, std::int64_t editedStart, std::size_t index,
+                            std::int64_t lastPacketTime) {
+  avcodec_send_packet(pictureDecoder_.get(), nullptr);
+  const bool taken = takePictures(frames, held, editedStart, index, lastPacketTime);
+  // A drained decoder takes nothing more until it is flushed.
+  avcodec_flush_buffers(pictureDecoder_.get());
+  pendingPictures_.clear();
+  return taken;
+}
+
+bool Pipeline::encodeAlone(StretchFrames& frames, FFmpeg::Frame& held, FFmpeg::Packet packet, std::int64_t editedStart,
+                           std::size_t index) {
+  const std::int64_t time = packet->pts;
+  if (avcodec_send_packet(pictureDecoder_.get(), packet.get()) < 0) {
+    failAt(index, time, pictureStream_->time_base);
+    return false;
+  }
+  pendingPictures_.insert(time);
+  return drainDecoder(frames, held, editedStart, index, time);
+}
+
 bool Pipeline::readPictureStretch(std::size_t index) {
   const auto& span = composition_.spans.spans()[index];
   const std::int64_t editedStart = composition_.spans.editedStart(index) * pictureTicksPerSpanTick;
-  StretchFrames frames(span.start * pictureTicksPerSpanTick, span.end * pictureTicksPerSpanTick, editedStart);
+  const std::int64_t start = span.start * pictureTicksPerSpanTick;
+  StretchFrames frames(start, span.end * pictureTicksPerSpanTick, editedStart);
   AVFormatContext* format = pictureInput_->format();
   AVCodecContext* decoder = pictureDecoder_.get();
   const AVRational base = pictureStream_->time_base;
   const std::int64_t end = av_rescale_q(span.end, {1, KeptSpans::ticksPerSecond}, base);
+  const bool lastStretch = index + 1 == composition_.spans.spans().size();
   if (!seek(format, *pictureStream_, KeptSpans::seconds(span.start))) {
     failReading(*pictureInput_, index, 0, base);
     return false;
@@ -431,8 +609,20 @@ bool Pipeline::readPictureStretch(std::size_t index) {
   pendingPictures_.clear();
   FFmpeg::Packet packet(av_packet_alloc());
   FFmpeg::Frame held;
+  // When copying: the source's packet on show at the stretch's start, and a key frame kept back
+  // until the next packet shows whether it is the stretch's last (alone, it is encoded instead,
+  // so that it does not meet the key frame that begins the next stretch).
+  FFmpeg::Packet heldPacket;
+  FFmpeg::Packet keyWaiting;
+  bool copying = false;
   if (!packet) return control_.fail(MediaFailure::cannotRead(ENOMEM)), false;
   std::int64_t lastPacketTime = av_rescale_q(span.start, {1, KeptSpans::ticksPerSecond}, base);
+  const auto settleWaitingKey = [&](bool followed) {
+    if (!keyWaiting) return true;
+    if (followed || lastStretch)
+      return copyPacket(frames, held, heldPacket, std::move(keyWaiting), PacketUnits::refresh, editedStart);
+    return encodeAlone(frames, held, std::move(keyWaiting), editedStart, index);
+  };
   bool ended = false;
   while (!frames.isFinished()) {
     if (control_.isStopping()) return false;
@@ -452,6 +642,46 @@ bool Pipeline::readPictureStretch(std::size_t index) {
       failAt(index, firstPending(lastPacketTime), base);
       return false;
     }
+    if (splicing_) {
+      const PacketUnits units = unitsOf(*packet, sourceLengthSize_);
+      if ((units == PacketUnits::unfit || packet->pts == AV_NOPTS_VALUE) && needed) {
+        return control_.abandonJoining(), false;
+      }
+      if (copying) {
+        if (!settleWaitingKey(needed)) return false;
+        if (!needed) {
+          av_packet_unref(packet.get());
+          const auto decision = frames.take(av_rescale_q(time, base, pictureTimeBase));
+          if (decision.sendAt) return control_.abandonJoining(), false;
+          if (decision.releaseHeld && !giveHeld(held, heldPacket, editedStart)) return false;
+          break;
+        }
+        FFmpeg::Packet copy(av_packet_clone(packet.get()));
+        av_packet_unref(packet.get());
+        if (!copy) return control_.fail(MediaFailure::cannotRead(ENOMEM)), false;
+        if (units == PacketUnits::refresh) {
+          keyWaiting = std::move(copy);
+        } else if (!copyPacket(frames, held, heldPacket, std::move(copy), units, editedStart)) {
+          return false;
+        }
+        continue;
+      }
+      const std::int64_t at = needed ? av_rescale_q(time, base, pictureTimeBase) : 0;
+      if (needed && units == PacketUnits::refresh && (packet->flags & AV_PKT_FLAG_KEY) && at >= start) {
+        // Every frame before the key frame out of the decoder first, to know what comes before it.
+        if (!drainDecoder(frames, held, editedStart, index, lastPacketTime)) return false;
+        const LastPicture before =
+            at > start && held ? (isOwn(lastGiven_) ? LastPicture::ownOther : LastPicture::ownKey) : lastGiven_;
+        if (before != LastPicture::ownKey) {
+          copying = true;
+          keyWaiting.reset(av_packet_clone(packet.get()));
+          av_packet_unref(packet.get());
+          if (!keyWaiting) return control_.fail(MediaFailure::cannotRead(ENOMEM)), false;
+          continue;
+        }
+        // Otherwise this group of pictures is encoded too; the key frame decodes on its own.
+      }
+    }
     const int sent = avcodec_send_packet(decoder, packet.get());
     av_packet_unref(packet.get());
     if (sent < 0 && sent != AVERROR(EAGAIN) && needed) {
@@ -461,13 +691,9 @@ bool Pipeline::readPictureStretch(std::size_t index) {
     if (sent >= 0 && time != AV_NOPTS_VALUE) pendingPictures_.insert(time);
     if (!takePictures(frames, held, editedStart, index, lastPacketTime)) return false;
   }
-  if (ended) {
-    avcodec_send_packet(decoder, nullptr);
-    if (!takePictures(frames, held, editedStart, index, lastPacketTime)) return false;
-    // A drained decoder takes nothing more until it is flushed.
-    avcodec_flush_buffers(decoder);
-  }
-  if (frames.finish() && held && !pictures_.give(PictureItem{std::move(held), editedStart})) return false;
+  if (!settleWaitingKey(false)) return false;
+  if (ended && !copying && !drainDecoder(frames, held, editedStart, index, lastPacketTime)) return false;
+  if (frames.finish() && !giveHeld(held, heldPacket, editedStart)) return false;
   return true;
 }
 
@@ -631,6 +857,10 @@ bool Pipeline::receivePackets(AVCodecContext* encoder, int stream) {
     const int status = avcodec_receive_packet(encoder, packet.get());
     if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) return true;
     if (status < 0) return control_.fail(MediaFailure::cannotWrite(EINVAL)), false;
+    if (splicing_ && encoder == pictureEncoder_.get()) {
+      ++packetsOut_;
+      if (!lastOutputMayPrecede(isRefresh(*packet), true)) return control_.abandonJoining(), false;
+    }
     if (!packets_.give(PacketItem{std::move(packet), stream, std::nullopt})) return false;
   }
 }
@@ -668,10 +898,42 @@ bool Pipeline::encodePicture(PictureItem& item) {
     frame = converted_.get();
   }
   frame->pts = item.at;
-  // The decoder's picture types would make the encoder copy the source's key frames.
-  frame->pict_type = AV_PICTURE_TYPE_NONE;
+  // The decoder's picture types would make the encoder copy the source's key frames; when
+  // joining, a frame that follows the source's packets must begin a group of pictures.
+  frame->pict_type = splicing_ && item.refresh ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
   if (avcodec_send_frame(encoder, frame) < 0) return control_.fail(MediaFailure::cannotWrite(EINVAL)), false;
+  ++framesIn_;
   return receivePackets(encoder, pictureOutput_->index);
+}
+
+bool Pipeline::lastOutputMayPrecede(bool refresh, bool own) {
+  const LastPicture before = lastOutput_;
+  lastOutput_ = refresh ? (own ? LastPicture::ownKey : LastPicture::sourceKey)
+                        : (own ? LastPicture::ownOther : LastPicture::sourceOther);
+  return !refresh || (own ? before != LastPicture::sourceKey : before != LastPicture::ownKey);
+}
+
+// The source's packet as it is, in the encoder's form (start codes) at its edited time.
+bool Pipeline::passPacket(PictureItem& item) {
+  // Every frame given to the encoder must be out of it, or the packets would change places.
+  if (framesIn_ != packetsOut_ || item.at <= lastPictureAt_) return control_.abandonJoining(), false;
+  lastPictureAt_ = item.at;
+  const AVPacket& source = *item.packet;
+  const auto units = Vorell::H264::lengthPrefixedUnits(
+      std::string_view(reinterpret_cast<const char*>(source.data), static_cast<std::size_t>(source.size)),
+      sourceLengthSize_);
+  if (!units) return control_.abandonJoining(), false;
+  const bool refresh = unitsOf(source, sourceLengthSize_) == PacketUnits::refresh;
+  if (!lastOutputMayPrecede(refresh, false)) return control_.abandonJoining(), false;
+  const std::string bytes = Vorell::H264::toAnnexB(*units);
+  FFmpeg::Packet packet(av_packet_alloc());
+  if (!packet || av_new_packet(packet.get(), static_cast<int>(bytes.size())) < 0)
+    return control_.fail(MediaFailure::cannotWrite(ENOMEM)), false;
+  std::memcpy(packet->data, bytes.data(), bytes.size());
+  packet->pts = packet->dts = item.at;
+  if (refresh) packet->flags |= AV_PKT_FLAG_KEY;
+  ++control_.copiedPictures;
+  return packets_.give(PacketItem{std::move(packet), pictureOutput_->index, std::nullopt});
 }
 
 // Encodes whole frames of the track's sound; when ending, the short rest too and what the
@@ -740,7 +1002,7 @@ void Pipeline::encode() {
         picture && (!sound || picture->at * sounds_[sound->track].rate <= sound->at * pictureTicksPerSecond);
     if (pictureFirst) {
       PictureItem item = pictures_.take();
-      if (!encodePicture(item)) return;
+      if (!(item.packet ? passPacket(item) : encodePicture(item))) return;
     } else {
       SoundItem item = soundItems_.take();
       if (!encodeSound(item)) return;
@@ -807,13 +1069,17 @@ void Pipeline::write() {
 
 }  // namespace
 
-std::optional<MediaFailure> run(const Composition& composition, int descriptor, const std::string& preset,
+std::optional<MediaFailure> run(const Composition& composition, int descriptor, const std::string& preset, bool joining,
                                 MovieExport::Control& control) {
-  Pipeline pipeline(composition, preset, control);
-  if (auto failure = pipeline.prepare(descriptor)) return control.cancelled ? MediaFailure::cancelled() : *failure;
-  pipeline.start();
-  pipeline.join();
-  return control.failure();
+  for (;;) {
+    Pipeline pipeline(composition, preset, joining, control);
+    if (auto failure = pipeline.prepare(descriptor)) return control.cancelled ? MediaFailure::cancelled() : *failure;
+    pipeline.start();
+    pipeline.join();
+    if (!joining || !control.beginAgainAfterJoining()) return control.failure();
+    joining = false;
+    if (::ftruncate(descriptor, 0) != 0) return MediaFailure::cannotWrite(errno);
+  }
 }
 
 }  // namespace VorellPlatform::EncodedExport

@@ -4,6 +4,7 @@
 #include "VorellPlatform/Media/MovieExport.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,8 @@ struct MovieExport::Control {
   std::atomic<bool> cancelled = false;
   std::atomic<bool> stopping = false;
   std::atomic<double> progress = 0;
+  // Picture packets written as they came from the source.
+  std::atomic<std::int64_t> copiedPictures = 0;
   // Called from one thread at a time: the thread that writes the file.
   std::function<void(double)> onProgress;
 
@@ -38,6 +41,27 @@ struct MovieExport::Control {
     if (stopping && onStop) onStop();
   }
   bool isStopping() const { return stopping || cancelled; }
+  // Joining the source's packets with new ones turned out unsafe part way: the threads stop
+  // and the export begins again, encoding every picture. Nothing when stopping already.
+  void abandonJoining() {
+    {
+      std::lock_guard guard(lock);
+      if (stopping) return;
+      joiningAbandoned_ = true;
+    }
+    stop();
+  }
+  // Whether joining was abandoned; if so, the export may run again from the start.
+  bool beginAgainAfterJoining() {
+    std::lock_guard guard(lock);
+    if (!joiningAbandoned_ || cancelled) return false;
+    joiningAbandoned_ = false;
+    stopping = false;
+    failure_.reset();
+    onStop = nullptr;
+    copiedPictures = 0;
+    return true;
+  }
   std::optional<Vorell::MediaFailure> failure() {
     std::lock_guard guard(lock);
     if (cancelled) return Vorell::MediaFailure::cancelled();
@@ -58,6 +82,7 @@ private:
   std::mutex lock;
   std::function<void()> onStop;
   std::optional<Vorell::MediaFailure> failure_;
+  bool joiningAbandoned_ = false;
   double reported = 0;
 };
 

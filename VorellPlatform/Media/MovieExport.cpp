@@ -153,7 +153,7 @@ MovieExport::Outcome MovieExport::run() {
       break;
     case Composition::Writing::encoded:
       failure = composition.picture && !composition.spans.empty()
-                    ? EncodedExport::run(composition, to, settings_.preset, *control_)
+                    ? EncodedExport::run(composition, to, settings_.preset, settings_.joinsRecordings, *control_)
                     : MediaFailure::notAVideo();
       break;
   }
@@ -167,7 +167,7 @@ MovieExport::Outcome MovieExport::run() {
     return *failure;
   }
   control_->report(1);
-  return Written{composition.writing};
+  return Written{composition.writing, control_->copiedPictures};
 }
 
 void MovieExport::cancel() {

@@ -4,6 +4,7 @@
 #include "VorellPlatform/Media/Composition.h"
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,7 +15,9 @@ namespace VorellPlatform {
 // Writes a composition into a new MPEG-4 file: the original byte for byte when nothing is cut
 // and the sound is kept; the picture's packets alone, untouched, when only the sound is left
 // out; otherwise every kept stretch decoded and encoded again, frame-exact (the frame on show
-// at a stretch's start begins it) with each sound track trimmed to the sample. Reading,
+// at a stretch's start begins it) with each sound track trimmed to the sample. A recording of
+// our own has only the head of each stretch encoded, up to its next key frame; the whole groups
+// of pictures after it are copied as they are. Reading,
 // decoding, encoding and writing run on threads of their own; only the destination is written,
 // and a failed or cancelled export removes it.
 class MovieExport {
@@ -32,11 +35,16 @@ public:
     std::string preset = defaultPreset;
     // Called from the export's threads with the share written so far, rising from 0 to 1.
     std::function<void(double)> onProgress;
+    // Whether the pictures of a recording whose stream joins with the encoder's may be copied
+    // rather than encoded again.
+    bool joinsRecordings = true;
   };
 
   // The file is whole and closed.
   struct Written {
     Composition::Writing writing = Composition::Writing::copy;
+    // Of an encoded export, the picture packets copied from the source as they were.
+    std::int64_t copiedPictures = 0;
     bool operator==(const Written&) const = default;
   };
   using Outcome = std::variant<Written, Vorell::MediaFailure>;

@@ -5,6 +5,7 @@
 #include "VorellCore/Recording/SoundPlacement.h"
 
 #include "VorellPlatform/Media/FFmpegHandles.h"
+#include "VorellPlatform/Media/RecordingEncoder.h"
 #include "VorellPlatform/Recording/VideoPlanes.h"
 
 extern "C" {
@@ -283,44 +284,26 @@ struct MovieWriter::Private {
   }
 
   std::optional<std::string> openVideo() {
-    const AVCodec* encoder = avcodec_find_encoder_by_name("libx264");
-    if (!encoder) return std::string("the H.264 encoder is missing");
-    video.reset(avcodec_alloc_context3(encoder));
-    if (!video) return errorText(AVERROR(ENOMEM));
     const auto& size = settings.size;
     if (size.width < 2 || size.height < 2 || size.width % 2 || size.height % 2 || size.width > 16384 ||
         size.height > 16384) {
       return "the video size " + std::to_string(size.width) + "x" + std::to_string(size.height) + " cannot be encoded";
     }
-    video->width = static_cast<int>(size.width);
-    video->height = static_cast<int>(size.height);
-    video->pix_fmt = AV_PIX_FMT_YUV420P;
-    video->time_base = AVRational{1, static_cast<int>(videoTicksPerSecond)};
-    video->framerate = AVRational{std::max(1, settings.frameRate), 1};
-    video->bit_rate = Vorell::MovieFormat::videoBitRate(size, settings.frameRate);
-    // Key frames come from this writer, one a second of movie time; the encoder's own limit
-    // only counts frames, so it stays out of the way.
-    video->gop_size = std::max(1, settings.frameRate) * 2;
-    video->max_b_frames = 0;
-    video->color_range = AVCOL_RANGE_MPEG;
-    video->colorspace = AVCOL_SPC_BT709;
-    video->color_primaries = AVCOL_PRI_BT709;
-    video->color_trc = AVCOL_TRC_BT709;
-    if (format->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "preset", settings.preset.c_str(), 0);
-    av_dict_set(&options, "profile", "high", 0);
-    av_dict_set(&options, "forced-idr", "1", 0);
-    // No frame waits inside the encoder: no B-frames, no look-ahead, slices instead of frame
-    // threads, and rate control by the frame rate (with frames of varying length the encoder
-    // holds each one back until the next tells its length). Each frame's packet comes out as it
-    // goes in, so a fragment is closed right before every key frame and a still screen's second
-    // is on disk a second later.
-    av_dict_set(&options, "x264-params", "bframes=0:rc-lookahead=0:sync-lookahead=0:sliced-threads=1:force-cfr=1", 0);
-    const int status = avcodec_open2(video.get(), encoder, &options);
-    av_dict_free(&options);
-    if (status < 0) return errorText(status);
+    RecordingEncoder encoder;
+    encoder.width = static_cast<int>(size.width);
+    encoder.height = static_cast<int>(size.height);
+    encoder.frameRate = AVRational{std::max(1, settings.frameRate), 1};
+    encoder.preset = settings.preset;
+    encoder.globalHeader = format->oformat->flags & AVFMT_GLOBALHEADER;
+    encoder.bitRate = Vorell::MovieFormat::videoBitRate(size, settings.frameRate);
+    auto opened = encoder.open();
+    if (const int* status = std::get_if<int>(&opened)) {
+      if (*status == AVERROR_ENCODER_NOT_FOUND) return std::string("the H.264 encoder is missing");
+      return errorText(*status);
+    }
+    // Each frame's packet comes out as it goes in, so a fragment is closed right before every
+    // key frame and a still screen's second is on disk a second later.
+    video = std::move(std::get<FFmpeg::Codec>(opened));
 
     videoStream = avformat_new_stream(format, nullptr);
     if (!videoStream) return errorText(AVERROR(ENOMEM));

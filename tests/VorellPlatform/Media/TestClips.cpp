@@ -7,6 +7,9 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "VorellCore/Recording/MovieFormat.h"
+#include "VorellPlatform/Media/RecordingEncoder.h"
+#include "VorellPlatform/Recording/MovieWriter.h"
 #include "tests/Support/RecordedClip.h"
 #include "tests/Support/TemporaryFolder.h"
 
@@ -70,11 +73,16 @@ bool drain(AVFormatContext* format, Track& track, AVPacket* packet) {
 }
 
 // YUV of an sRGB colour, limited range BT.601 as the decoder reads an untagged stream.
-void fillYuv(AVFrame* frame, int top, int bottom, QRgb colour) {
+// Limited range, in BT.601 or (as recordings are tagged) BT.709.
+void fillYuv(AVFrame* frame, int top, int bottom, QRgb colour, bool bt709) {
   const double r = qRed(colour), g = qGreen(colour), b = qBlue(colour);
-  const auto y = static_cast<std::uint8_t>(std::lround(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255));
-  const auto u = static_cast<std::uint8_t>(std::lround(128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255));
-  const auto v = static_cast<std::uint8_t>(std::lround(128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255));
+  const auto level = [](double value) { return static_cast<std::uint8_t>(std::lround(value / 255)); };
+  const auto y = bt709 ? level(16 * 255 + 46.559 * r + 156.629 * g + 15.812 * b)
+                       : level(16 * 255 + 65.481 * r + 128.553 * g + 24.966 * b);
+  const auto u = bt709 ? level(128 * 255 - 25.664 * r - 86.336 * g + 112.0 * b)
+                       : level(128 * 255 - 37.797 * r - 74.203 * g + 112.0 * b);
+  const auto v = bt709 ? level(128 * 255 + 112.0 * r - 101.730 * g - 10.270 * b)
+                       : level(128 * 255 + 112.0 * r - 93.786 * g - 18.214 * b);
   for (int row = top; row < bottom; ++row) {
     std::fill_n(frame->data[0] + row * frame->linesize[0], frame->width, y);
   }
@@ -131,6 +139,21 @@ bool writeClip(const std::filesystem::path& path, const Clip& clip) {
 
   Track video;
   if (clip.picture) {
+    if (clip.likeRecording) {
+      VorellPlatform::RecordingEncoder encoder;
+      encoder.width = clip.width;
+      encoder.height = clip.height;
+      encoder.frameRate = AVRational{clip.frameRate, 1};
+      encoder.preset = VorellPlatform::MovieWriter::defaultPreset;
+      encoder.globalHeader = globalHeader;
+      encoder.bitRate = Vorell::MovieFormat::videoBitRate(Vorell::PixelSize{clip.width, clip.height}, clip.frameRate);
+      auto opened = encoder.open();
+      if (!std::holds_alternative<VorellPlatform::FFmpeg::Codec>(opened))
+        return failed("the H.264 encoder did not open");
+      video.codec.reset(std::get<VorellPlatform::FFmpeg::Codec>(opened).release());
+    }
+  }
+  if (clip.picture && !clip.likeRecording) {
     video.codec.reset(avcodec_alloc_context3(avcodec_find_encoder_by_name("libx264")));
     auto* codec = video.codec.get();
     codec->width = clip.width;
@@ -149,6 +172,9 @@ bool writeClip(const std::filesystem::path& path, const Clip& clip) {
     const int opened = avcodec_open2(codec, codec->codec, &options);
     av_dict_free(&options);
     if (opened < 0) return failed("the H.264 encoder did not open");
+  }
+  if (clip.picture) {
+    auto* codec = video.codec.get();
     video.stream = avformat_new_stream(format, nullptr);
     video.stream->time_base = codec->time_base;
     avcodec_parameters_from_context(video.stream->codecpar, codec);
@@ -224,9 +250,11 @@ bool writeClip(const std::filesystem::path& path, const Clip& clip) {
     if (av_frame_get_buffer(frame.get(), 0) < 0) return failed("no memory for a frame");
     const int second = index / clip.frameRate;
     const int shade = frameShade(index % clip.frameRate);
-    fillYuv(frame.get(), 0, clip.height / 2, secondColour(second));
-    fillYuv(frame.get(), clip.height / 2, clip.height, qRgb(shade, shade, shade));
+    fillYuv(frame.get(), 0, clip.height / 2, secondColour(second), clip.likeRecording);
+    fillYuv(frame.get(), clip.height / 2, clip.height, qRgb(shade, shade, shade), clip.likeRecording);
     frame->pts = static_cast<std::int64_t>(index) * 90'000 / clip.frameRate;
+    // The recorder asks for each second's key frame itself.
+    if (clip.likeRecording && index % clip.frameRate == 0) frame->pict_type = AV_PICTURE_TYPE_I;
     if (avcodec_send_frame(video.codec.get(), frame.get()) < 0 || !drain(format, video, packet.get())) {
       return failed("a frame could not be written");
     }
@@ -297,6 +325,23 @@ const std::filesystem::path& sharedClip(SharedClip kind) {
     case SharedClip::reordered:
       name = "reordered";
       clip.reordered = true;
+      break;
+    case SharedClip::twoTracksLikeRecording:
+      name = "two-tracks-like-recording";
+      clip.tones.push_back(microphone);
+      clip.likeRecording = true;
+      break;
+    case SharedClip::turnedLikeRecording:
+      name = "turned-like-recording";
+      clip.height = 32;
+      clip.turnedClockwise = true;
+      clip.tones.push_back(microphone);
+      clip.likeRecording = true;
+      break;
+    case SharedClip::silentLikeRecording:
+      name = "silent-like-recording";
+      clip.tones.clear();
+      clip.likeRecording = true;
       break;
   }
   const auto path = folder / (name + ".mp4");

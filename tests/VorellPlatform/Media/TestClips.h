@@ -30,6 +30,8 @@ struct Clip {
   bool fragmented = false;
   // B-frames, which some other programs write.
   bool reordered = false;
+  // Encoded with the recorder's settings, so that an export may join its packets with its own.
+  bool likeRecording = false;
 };
 
 // False (and a test failure) when the clip could not be written.
@@ -52,6 +54,10 @@ enum class SharedClip {
   fragmented,
   // Ten seconds with B-frames.
   reordered,
+  // As twoTracks, turned and silent, their pictures encoded with the recorder's settings.
+  twoTracksLikeRecording,
+  turnedLikeRecording,
+  silentLikeRecording,
 };
 const std::filesystem::path& sharedClip(SharedClip kind);
 
