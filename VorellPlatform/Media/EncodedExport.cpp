@@ -8,11 +8,7 @@
 #include "VorellPlatform/Media/MediaInput.h"
 #include "VorellPlatform/Media/MovieOutput.h"
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "VorellPlatform/Media/FFmpegLibraries.h"
 
 #include <pthread.h>
 

@@ -7,10 +7,7 @@
 #include "VorellPlatform/Media/FFmpegHandles.h"
 #include "VorellPlatform/Recording/VideoPlanes.h"
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-}
+#include "VorellPlatform/Media/FFmpegLibraries.h"
 
 #include <pthread.h>
 
@@ -661,6 +658,7 @@ MovieWriter::~MovieWriter() {
 
 std::variant<std::unique_ptr<MovieWriter>, RecordingError> MovieWriter::begin(Settings settings) {
   FFmpeg::quietLibraries();
+  if (const auto& missing = FFmpeg::loadLibraries()) return RecordingError::cannotWrite(*missing);
   auto d = std::make_unique<Private>(std::move(settings));
   if (auto problem = d->open()) {
     d->removeFile();
