@@ -1,9 +1,11 @@
 #pragma once
 
 // FFmpeg's libraries and what they bring along (x264, x265, codecs by the dozen) are large,
-// and most runs never touch a video: they are loaded when the first FFmpeg call is made.
-// Inside this layer each FFmpeg function used is a callable of the same name that binds to
-// the library's function at its first call, so the media code reads as plain FFmpeg.
+// and most runs never touch a video: they are opened at the first FFmpeg call. Inside this
+// layer each FFmpeg function used is a callable of the same name, found before the library's
+// own declaration, so the media code reads as plain FFmpeg.
+#include "VorellPlatform/Process/LateLibraries.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -19,51 +21,23 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <atomic>
 #include <optional>
 #include <string>
 
 namespace VorellPlatform::FFmpeg {
 
-// Loads the libraries once; none when they are there, otherwise why not, naming the library
-// that is missing. Safe from any thread.
-const std::optional<std::string>& loadLibraries();
-
-// Whether a library of FFmpeg is in the process (for checks).
-bool isLoaded();
-
-// The function of that name in the loaded libraries. Without the libraries the program
-// cannot go on: it logs why and stops, instead of failing later at an unknown place.
+LateLibraries& libraries();
+// Opens the libraries once; none when they are there, otherwise why not.
+inline const std::optional<std::string>& loadLibraries() {
+  return libraries().load();
+}
 void* function(const char* name);
-
-template <class Signature>
-class Lazy;
-
-template <class Result, class... Arguments>
-class Lazy<Result(Arguments...)> {
-public:
-  explicit constexpr Lazy(const char* name) : name_(name) {}
-
-  Result operator()(Arguments... arguments) const {
-    auto* bound = bound_.load(std::memory_order_acquire);
-    if (!bound) {
-      bound = reinterpret_cast<Result (*)(Arguments...)>(function(name_));
-      bound_.store(bound, std::memory_order_release);
-    }
-    return bound(arguments...);
-  }
-
-private:
-  const char* name_;
-  mutable std::atomic<Result (*)(Arguments...)> bound_{nullptr};
-};
 
 }  // namespace VorellPlatform::FFmpeg
 
-// Found before the global declarations by every call inside the layer.
 namespace VorellPlatform {
 
-#define VORELL_FFMPEG_CALL(name) inline FFmpeg::Lazy<decltype(::name)> name{#name};
+#define VORELL_FFMPEG_CALL(name) inline LateFunction<&FFmpeg::function, decltype(::name)> name{#name};
 VORELL_FFMPEG_CALL(av_audio_fifo_alloc)
 VORELL_FFMPEG_CALL(av_audio_fifo_free)
 VORELL_FFMPEG_CALL(av_audio_fifo_read)

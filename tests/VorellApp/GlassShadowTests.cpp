@@ -124,8 +124,8 @@ TEST(GlassShadowTest, ALargeShadowHoldsOnlyAFewKilobytesAndStillShows) {
   auto* shadow = window.findChild<GlassShadow*>();
   ASSERT_NE(shadow, nullptr);
   ASSERT_TRUE(shadow->holdsPicture());
-  EXPECT_LT(shadow->heldBytes(), qsizetype{64} * 1024) << "a whole picture would be "
-                                                        << shadow->width() * shadow->height() * 4;
+  EXPECT_LT(shadow->heldBytes(), qsizetype{64} * 1024)
+      << "a whole picture would be " << shadow->width() * shadow->height() * 4;
   EXPECT_GT(qAlpha(picture.pixel(450, 650 + 3)), 0);
   EXPECT_EQ(qAlpha(picture.pixel(450, 650 + 40)), 0);
 }
