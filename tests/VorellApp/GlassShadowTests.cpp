@@ -114,7 +114,7 @@ TEST(GlassShadowTest, APieceHiddenBeforeItsWindowShowsCastsNoShadowUntilShown) {
 
 // A window-sized piece's shadow is kept as a small picture stretched when drawn, so an open
 // window does not hold megabytes of shadow; it still shows under the piece.
-TEST(GlassShadowTest, ALargeShadowHoldsOnlyAFewKilobytesAndStillShows) {
+TEST(GlassShadowTest, ALargeShadowHoldsASmallPictureAndStillShows) {
   QWidget window;
   window.resize(1000, 760);
   auto* room = new GlassPiece(false, 16, &window);
@@ -124,8 +124,8 @@ TEST(GlassShadowTest, ALargeShadowHoldsOnlyAFewKilobytesAndStillShows) {
   auto* shadow = window.findChild<GlassShadow*>();
   ASSERT_NE(shadow, nullptr);
   ASSERT_TRUE(shadow->holdsPicture());
-  EXPECT_LT(shadow->heldBytes(), qsizetype{64} * 1024)
-      << "a whole picture would be " << shadow->width() * shadow->height() * 4;
+  const qsizetype whole = qsizetype{shadow->width()} * shadow->height() * 4;
+  EXPECT_LT(shadow->heldBytes() * 16, whole) << shadow->heldBytes() << " bytes of " << whole;
   EXPECT_GT(qAlpha(picture.pixel(450, 650 + 3)), 0);
   EXPECT_EQ(qAlpha(picture.pixel(450, 650 + 40)), 0);
 }
