@@ -82,6 +82,8 @@ int main(int argc, char** argv) {
   // Picture documents tell of refused or held changes through the same notices.
   EditorNotice::setShower(showEditorNotice);
   // Video tiles show the first frame as cut, drawn by the media layer.
+  // Until the library window opens, only the editor's strip shows thumbnails.
+  Thumbnails::shared().setCacheBudget(Thumbnails::stripCacheBytes);
   Thumbnails::shared().setVideoRenderer([](const std::filesystem::path& media, double size, double scale) {
     return VorellPlatform::VideoThumbnail::render(media, size, scale);
   });

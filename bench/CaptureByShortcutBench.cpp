@@ -360,10 +360,13 @@ private:
     const QImage picture(QString::fromStdString(pictures.back().string()), "PNG");
     if (picture.width() != width || picture.height() != height) return "the PNG is not the chosen area";
     ++written_;
-    poll([&] { return countOf(run_.log(), "Captured") >= written_; });
-    if (after_ == Vorell::AfterCapture::editor &&
-        !poll([&] { return countOf(run_.log(), " on show with ") >= written_; })) {
-      return "the editor did not show the capture";
+    // A capture that opens in the editor tells of itself there, not in a "Captured" notice.
+    if (after_ == Vorell::AfterCapture::editor) {
+      if (!poll([&] { return countOf(run_.log(), " on show with ") >= written_; })) {
+        return "the editor did not show the capture";
+      }
+    } else {
+      poll([&] { return countOf(run_.log(), "Captured") >= written_; });
     }
     poll([] { return false; }, 2500);
     return capture;

@@ -9,7 +9,8 @@ pkg_check_modules(XCB REQUIRED IMPORTED_TARGET
   xcb xcb-randr xcb-shm xcb-xfixes xcb-keysyms xcb-ewmh xcb-icccm xcb-composite xcb-render xcb-xtest xcb-xinput xcb-shape)
 # The desktop's cursor theme, for drawing the application's badged arrow cursors.
 pkg_check_modules(XCURSOR REQUIRED IMPORTED_TARGET xcursor)
-# FFmpeg and libzip are found now and linked by the code that comes to use them.
+# FFmpeg and Tesseract are found now for their headers (the program opens them when first
+# needed); libzip is linked by the code that comes to use it.
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse-simple libpulse)
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)

@@ -106,7 +106,9 @@ function(vorell_unity_batches target)
        OR relative MATCHES "^VorellCore/Phrases/Phrasebook_")
       continue()
     endif()
-    file(STRINGS "${absolute}" alone REGEX "#include (<(X11/|tesseract/|pulse/|atspi|libav|libsw)|\".*\\.moc\")")
+    # FFmpeg's headers come through the layer's own header of its calls.
+    file(STRINGS "${absolute}" alone
+         REGEX "#include (<(X11/|tesseract/|pulse/|atspi|libav|libsw)|\"VorellPlatform/Media/FFmpegLibraries\\.h\"|\".*\\.moc\")")
     if(alone)
       continue()
     endif()

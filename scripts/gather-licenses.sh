@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Gathers the notices that must go with the program: for every library the program links
-# (its NEEDED entries), and for x264 (inside FFmpeg) and nlohmann-json (compiled in), the
-# Debian package's copyright file, one "<Library>.txt" per source package.
+# (its NEEDED entries), for FFmpeg and Tesseract (opened when first needed), x264 (inside FFmpeg) and
+# nlohmann-json (compiled in), the Debian package's copyright file, one "<Library>.txt" per
+# source package.
 # Usage: gather-licenses.sh PROGRAM FOLDER
 set -euo pipefail
 program=$1
@@ -20,8 +21,11 @@ files=()
 for soname in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
   [ -n "${resolved[$soname]:-}" ] && files+=("${resolved[$soname]}")
 done
-# x264 comes in through FFmpeg's codec library; it is why the program as built is GPL.
-for extra in /usr/lib/*/libx264.so.* /usr/include/nlohmann/json.hpp; do
+# FFmpeg's and Tesseract's libraries are opened when a video, a recording or a reading first
+# needs them, so they are no NEEDED entries; x264 comes in through FFmpeg's codec library and is
+# why the program as built is GPL.
+for extra in /usr/lib/*/lib{avcodec,avformat,avutil,swscale,swresample,tesseract,lept,curl-nss}.so.[0-9]* \
+  /usr/lib/*/libx264.so.* /usr/include/nlohmann/json.hpp; do
   [ -e "$extra" ] && files+=("$extra")
 done
 

@@ -109,6 +109,11 @@ QImage softShadowOf(const QImage& shape, double blurRadius) {
 }
 
 QImage softShadow(const QSize& size, const QRectF& outline, double cornerRadius, double blurRadius) {
+  return StretchedShadow(size, outline, cornerRadius, blurRadius).toImage();
+}
+
+StretchedShadow::StretchedShadow(const QSize& size, const QRectF& outline, double cornerRadius, double blurRadius)
+    : size_(size) {
   // Away from the corners the shadow does not change along an edge, so a large
   // outline takes the shadow of a small one with its middle row and column
   // stretched: the same picture, made in the time of a button's.
@@ -119,7 +124,17 @@ QImage softShadow(const QSize& size, const QRectF& outline, double cornerRadius,
   const int bottom = size.height() - static_cast<int>(std::floor(outline.bottom())) + reach;
   const int middleWidth = size.width() - left - right;
   const int middleHeight = size.height() - top - bottom;
-  if (middleWidth <= 4 && middleHeight <= 4) return softShadowWhole(size, outline, cornerRadius, blurRadius);
+  if (middleWidth <= 4 && middleHeight <= 4) {
+    small_ = softShadowWhole(size, outline, cornerRadius, blurRadius);
+    size_ = small_.size();
+    const int columns[4] = {0, size_.width(), size_.width(), size_.width()};
+    const int rows[4] = {0, size_.height(), size_.height(), size_.height()};
+    std::copy(std::begin(columns), std::end(columns), smallColumns_);
+    std::copy(std::begin(columns), std::end(columns), columns_);
+    std::copy(std::begin(rows), std::end(rows), smallRows_);
+    std::copy(std::begin(rows), std::end(rows), rows_);
+    return;
+  }
 
   const int stretchX = std::max(middleWidth, 0);
   const int stretchY = std::max(middleHeight, 0);
@@ -131,26 +146,38 @@ QImage softShadow(const QSize& size, const QRectF& outline, double cornerRadius,
   const QSize smallSize(size.width() - stretchX + keptX, size.height() - stretchY + keptY);
   const QRectF smallOutline(outline.left(), outline.top(), outline.width() - stretchX + keptX,
                             outline.height() - stretchY + keptY);
-  const QImage small = softShadowWhole(smallSize, smallOutline, cornerRadius, blurRadius);
+  small_ = softShadowWhole(smallSize, smallOutline, cornerRadius, blurRadius);
+  const int smallColumns[4] = {0, splitX, splitX + keptX, smallSize.width()};
+  const int columns[4] = {0, splitX, splitX + stretchX, size.width()};
+  const int smallRows[4] = {0, splitY, splitY + keptY, smallSize.height()};
+  const int rows[4] = {0, splitY, splitY + stretchY, size.height()};
+  std::copy(std::begin(smallColumns), std::end(smallColumns), smallColumns_);
+  std::copy(std::begin(columns), std::end(columns), columns_);
+  std::copy(std::begin(smallRows), std::end(smallRows), smallRows_);
+  std::copy(std::begin(rows), std::end(rows), rows_);
+}
 
-  QImage shadow(size, QImage::Format_ARGB32_Premultiplied);
+void StretchedShadow::draw(QPainter& painter) const {
+  if (small_.isNull()) return;
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      const QRect from(smallColumns_[column], smallRows_[row], smallColumns_[column + 1] - smallColumns_[column],
+                       smallRows_[row + 1] - smallRows_[row]);
+      const QRect to(columns_[column], rows_[row], columns_[column + 1] - columns_[column],
+                     rows_[row + 1] - rows_[row]);
+      if (from.isEmpty() || to.isEmpty()) continue;
+      painter.drawImage(to, small_, from);
+    }
+  }
+}
+
+QImage StretchedShadow::toImage() const {
+  if (small_.isNull()) return {};
+  QImage shadow(size_, QImage::Format_ARGB32_Premultiplied);
   shadow.fill(Qt::transparent);
   QPainter painter(&shadow);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  const int smallColumns[4] = {0, splitX, splitX + keptX, smallSize.width()};
-  const int bigColumns[4] = {0, splitX, splitX + stretchX, size.width()};
-  const int smallRows[4] = {0, splitY, splitY + keptY, smallSize.height()};
-  const int bigRows[4] = {0, splitY, splitY + stretchY, size.height()};
-  for (int row = 0; row < 3; ++row) {
-    for (int column = 0; column < 3; ++column) {
-      const QRect from(smallColumns[column], smallRows[row], smallColumns[column + 1] - smallColumns[column],
-                       smallRows[row + 1] - smallRows[row]);
-      const QRect to(bigColumns[column], bigRows[row], bigColumns[column + 1] - bigColumns[column],
-                     bigRows[row + 1] - bigRows[row]);
-      if (from.isEmpty() || to.isEmpty()) continue;
-      painter.drawImage(to, small, from);
-    }
-  }
+  draw(painter);
   return shadow;
 }
 

@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QRectF>
 
+class QPainter;
+
 namespace Vorell::GlassPainting {
 
 // A corner radius no larger than half of either side, and never negative.
@@ -21,6 +23,31 @@ QLinearGradient angledGradient(const QRectF& rect, double degrees);
 // the outline filled, then blurred with the given radius (three box passes
 // each way, close to the bell curve of a cast shadow).
 QImage softShadow(const QSize& size, const QRectF& outline, double cornerRadius, double blurRadius);
+
+// The same shadow kept as the shadow of a small outline, whose middle row and column are
+// stretched when it is drawn: a window-sized shadow then holds kilobytes, not megabytes.
+class StretchedShadow {
+public:
+  StretchedShadow() = default;
+  StretchedShadow(const QSize& size, const QRectF& outline, double cornerRadius, double blurRadius);
+
+  bool isNull() const { return small_.isNull(); }
+  QSize size() const { return size_; }
+  // The bytes of pixels it holds.
+  qsizetype bytes() const { return small_.sizeInBytes(); }
+  // Draws the whole shadow with its top-left corner at the painter's origin.
+  void draw(QPainter& painter) const;
+  QImage toImage() const;
+
+private:
+  QImage small_;
+  QSize size_;
+  // Edges of the three columns and rows, in the small picture and in the whole shadow.
+  int smallColumns_[4] = {};
+  int columns_[4] = {};
+  int smallRows_[4] = {};
+  int rows_[4] = {};
+};
 // How far past its outline a soft shadow of that blur radius shows at all.
 int shadowSpread(double blurRadius);
 // The same, blurred over the whole picture (what softShadow saves time on).

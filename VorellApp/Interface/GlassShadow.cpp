@@ -15,8 +15,6 @@ namespace {
 
 constexpr double shadowBlurRadius = 6;
 constexpr double shadowDrop = 2;  // downward
-// A shadow of about 512 × 512 pixels.
-constexpr qsizetype largestKeptWhileHidden = qsizetype{1} << 20;
 
 }  // namespace
 
@@ -89,23 +87,12 @@ void GlassShadow::follow() {
   stackUnder(branch);
 }
 
-void GlassShadow::hideEvent(QHideEvent* event) {
-  QWidget::hideEvent(event);
-  // The shadow of a piece as large as a window's room holds megabytes that a hidden window
-  // has no use for; it is made again in a few milliseconds when it shows. Small shadows
-  // stay, as their pieces come and go with every change of tool.
-  if (cached_.sizeInBytes() >= largestKeptWhileHidden) {
-    cached_ = QImage();
-    cachedSize_ = QSize();
-  }
-}
-
-QImage GlassShadow::shadowImage() {
+const GlassPainting::StretchedShadow& GlassShadow::shadow() {
   const double radius = piece_->drawnCornerRadius();
   if (cachedSize_ == size() && cachedRadius_ == radius && !cached_.isNull()) return cached_;
   const double reach = GlassPiece::shadowReach;
   const QRectF outline(reach, reach + shadowDrop, piece_->width(), piece_->height());
-  cached_ = GlassPainting::softShadow(size(), outline, radius, shadowBlurRadius);
+  cached_ = GlassPainting::StretchedShadow(size(), outline, radius, shadowBlurRadius);
   cachedSize_ = size();
   cachedRadius_ = radius;
   return cached_;
@@ -119,7 +106,7 @@ void GlassShadow::paintEvent(QPaintEvent*) {
   const double reach = GlassPiece::shadowReach;
   painter.setClipPath(piece_->outsidePath().translated(reach, reach));
   painter.setOpacity(colour.alphaF() * piece_->alpha());
-  painter.drawImage(0, 0, shadowImage());
+  shadow().draw(painter);
 }
 
 }  // namespace Vorell

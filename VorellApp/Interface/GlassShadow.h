@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QImage>
+#include "VorellApp/Interface/GlassPainting.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -26,16 +27,16 @@ public:
   // How far the visible shadow reaches past the outline on each side.
   static QMargins visibleReach();
 
-  // For checks: whether the shadow's picture is kept for the next paint.
+  // For checks: whether the shadow's picture is kept for the next paint, and its bytes.
   bool holdsPicture() const { return !cached_.isNull(); }
+  qsizetype heldBytes() const { return cached_.bytes(); }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  QImage shadowImage();
+  const GlassPainting::StretchedShadow& shadow();
   // The nearest ancestor (the window at the latest) that holds the visible
   // shadow, and the piece's rectangle in its coordinates.
   QWidget* roomyHost(QRect& pieceRect) const;
@@ -44,7 +45,7 @@ private:
 
   GlassPiece* piece_;
   std::vector<QPointer<QWidget>> watched_;
-  QImage cached_;
+  GlassPainting::StretchedShadow cached_;
   QSize cachedSize_;
   double cachedRadius_ = -1;
 };

@@ -230,6 +230,7 @@ void LibraryWindowController::show() {
     building_ = false;
   }
   setCounted(true);
+  thumbnails_->setCacheBudget(PictureCache::mostBytes);
   reload();
   comeForward();
   window_->show();
@@ -343,6 +344,7 @@ void LibraryWindowController::closed() {
   grid_->reloadData();
   releaseWindow();
   thumbnails_->forgetAll();
+  thumbnails_->setCacheBudget(Thumbnails::stripCacheBytes);
   setCounted(false);
 }
 

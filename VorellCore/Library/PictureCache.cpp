@@ -23,7 +23,7 @@ void PictureCache::store(const QImage& picture, std::int64_t cost, const std::st
   ++revision_;
   forget(key);
   std::erase(oldestFirst_, key);
-  while (!oldestFirst_.empty() && (bytes_ + cost > mostBytes || entries_.size() >= mostEntries)) {
+  while (!oldestFirst_.empty() && (bytes_ + cost > budget_ || entries_.size() >= mostEntries)) {
     const std::string oldest = oldestFirst_.front();
     oldestFirst_.pop_front();
     forget(oldest);
@@ -31,6 +31,15 @@ void PictureCache::store(const QImage& picture, std::int64_t cost, const std::st
   entries_[key] = Entry{picture, cost, revision_};
   bytes_ += cost;
   oldestFirst_.push_back(key);
+}
+
+void PictureCache::setBudget(std::int64_t bytes) {
+  budget_ = std::clamp<std::int64_t>(bytes, 0, mostBytes);
+  while (!oldestFirst_.empty() && bytes_ > budget_) {
+    const std::string oldest = oldestFirst_.front();
+    oldestFirst_.pop_front();
+    forget(oldest);
+  }
 }
 
 void PictureCache::clear() {

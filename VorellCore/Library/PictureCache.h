@@ -25,6 +25,9 @@ public:
   // it fits.
   void store(const QImage& picture, std::int64_t cost, const std::string& key);
   void clear();
+  // Holds at most this many bytes (never more than `mostBytes`), pushing out the oldest now.
+  void setBudget(std::int64_t bytes);
+  std::int64_t budget() const { return budget_; }
 
   std::uint64_t revision() const { return revision_; }
   std::int64_t bytes() const { return bytes_; }
@@ -50,6 +53,7 @@ private:
   std::unordered_map<std::string, Entry> entries_;
   std::deque<std::string> oldestFirst_;
   std::int64_t bytes_ = 0;
+  std::int64_t budget_ = mostBytes;
   std::uint64_t revision_ = 0;
 };
 

@@ -380,6 +380,11 @@ std::shared_ptr<Thumbnails::Request> Thumbnails::requestThumbnail(const CaptureI
   return request;
 }
 
+void Thumbnails::setCacheBudget(std::int64_t bytes) {
+  std::lock_guard hold(lock_);
+  cache_.setBudget(bytes);
+}
+
 void Thumbnails::forgetAll() {
   std::lock_guard hold(lock_);
   ++generation_;

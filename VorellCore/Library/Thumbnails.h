@@ -121,6 +121,11 @@ public:
   std::shared_ptr<Request> requestThumbnail(const CaptureItem& item, double size, double scale, Deliver deliver);
   // Every request in flight delivers nothing and the cache empties. Main thread.
   void forgetAll();
+  // The bytes of pictures the cache may hold: all of its 64 MiB while the library window shows
+  // thousands, a few tiles' worth for the editor's strip, so that memory does not grow with
+  // every capture taken. The oldest go at once.
+  void setCacheBudget(std::int64_t bytes);
+  static constexpr std::int64_t stripCacheBytes = std::int64_t{4} << 20;
   // At quit: questions workers wait on are answered with nothing and no new work starts.
   void shutDown();
 

@@ -4,9 +4,7 @@
 #include "VorellPlatform/Media/FFmpegHandles.h"
 #include "VorellPlatform/Media/MediaInput.h"
 
-extern "C" {
-#include <libswresample/swresample.h>
-}
+#include "VorellPlatform/Media/FFmpegLibraries.h"
 
 #include <pulse/error.h>
 #include <pulse/simple.h>

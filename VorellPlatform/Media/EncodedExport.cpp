@@ -10,11 +10,7 @@
 #include "VorellPlatform/Media/MovieOutput.h"
 #include "VorellPlatform/Media/RecordingEncoder.h"
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "VorellPlatform/Media/FFmpegLibraries.h"
 
 #include <pthread.h>
 #include <unistd.h>

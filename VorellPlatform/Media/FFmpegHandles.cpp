@@ -1,9 +1,6 @@
 #include "VorellPlatform/Media/FFmpegHandles.h"
 
-extern "C" {
-#include <libavutil/log.h>
-#include <libavutil/opt.h>
-}
+#include "VorellPlatform/Media/FFmpegLibraries.h"
 
 #include <mutex>
 
@@ -11,7 +8,9 @@ namespace VorellPlatform::FFmpeg {
 
 void quietLibraries() {
   static std::once_flag once;
-  std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+  std::call_once(once, [] {
+    if (!loadLibraries()) av_log_set_level(AV_LOG_ERROR);
+  });
 }
 
 Codec openDecoder(const AVStream& stream, int threads, bool strict) {

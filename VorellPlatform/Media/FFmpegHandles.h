@@ -1,11 +1,6 @@
 #pragma once
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libswscale/swscale.h>
-}
+#include "VorellPlatform/Media/FFmpegLibraries.h"
 
 #include <cstdint>
 #include <memory>

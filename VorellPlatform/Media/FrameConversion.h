@@ -1,8 +1,6 @@
 #pragma once
 
-extern "C" {
-#include <libavutil/frame.h>
-}
+#include "VorellPlatform/Media/FFmpegLibraries.h"
 
 #include <QImage>
 #include <QSize>

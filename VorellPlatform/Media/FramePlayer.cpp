@@ -6,10 +6,7 @@
 #include "VorellPlatform/Media/FrameConversion.h"
 #include "VorellPlatform/Media/MediaInput.h"
 
-extern "C" {
-#include <libavutil/cpu.h>
-#include <libavutil/imgutils.h>
-}
+#include "VorellPlatform/Media/FFmpegLibraries.h"
 
 #include <QMetaObject>
 #include <QTimer>

@@ -3,9 +3,7 @@
 #include "VorellPlatform/Media/FFmpegHandles.h"
 #include "VorellPlatform/Media/MediaInput.h"
 
-extern "C" {
-#include <libavutil/display.h>
-}
+#include "VorellPlatform/Media/FFmpegLibraries.h"
 
 #include <algorithm>
 #include <cmath>

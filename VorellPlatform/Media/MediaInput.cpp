@@ -85,6 +85,8 @@ std::variant<MediaInput, Vorell::MediaFailure> MediaInput::open(const std::files
                                                                 const std::atomic<bool>* cancelled) {
   using Vorell::MediaFailure;
   FFmpeg::quietLibraries();
+  // The log names the library that is missing.
+  if (FFmpeg::loadLibraries()) return MediaFailure::cannotRead(ELIBACC);
   auto d = std::make_unique<Private>();
   d->cancelled = cancelled;
   // Without waiting: opening a pipe for reading would wait for a writer.

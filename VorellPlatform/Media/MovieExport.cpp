@@ -138,6 +138,7 @@ MovieExport::~MovieExport() = default;
 
 MovieExport::Outcome MovieExport::run() {
   FFmpeg::quietLibraries();
+  if (FFmpeg::loadLibraries()) return MediaFailure::cannotRead(ELIBACC);
   const Composition& composition = settings_.composition;
   if (control_->cancelled) return MediaFailure::cancelled();
   const int to = ::open(settings_.destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);

@@ -2,9 +2,7 @@
 
 #include "VorellCore/Video/MediaFailure.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
+#include "VorellPlatform/Media/FFmpegLibraries.h"
 
 #include <memory>
 #include <cstdint>

@@ -151,6 +151,7 @@ MovieProbe& MovieProbe::operator=(MovieProbe&&) noexcept = default;
 
 std::variant<MovieProbe, std::string> MovieProbe::open(const std::filesystem::path& path) {
   FFmpeg::quietLibraries();
+  if (const auto& missing = FFmpeg::loadLibraries()) return *missing;
   auto d = std::make_unique<Private>();
   d->path = path;
   auto opened = d->openInput();

@@ -8,10 +8,7 @@
 #include "VorellPlatform/Media/RecordingEncoder.h"
 #include "VorellPlatform/Recording/VideoPlanes.h"
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-}
+#include "VorellPlatform/Media/FFmpegLibraries.h"
 
 #include <pthread.h>
 
@@ -680,6 +677,7 @@ MovieWriter::~MovieWriter() {
 
 std::variant<std::unique_ptr<MovieWriter>, RecordingError> MovieWriter::begin(Settings settings) {
   FFmpeg::quietLibraries();
+  if (const auto& missing = FFmpeg::loadLibraries()) return RecordingError::cannotWrite(*missing);
   auto d = std::make_unique<Private>(std::move(settings));
   if (auto problem = d->open()) {
     d->removeFile();

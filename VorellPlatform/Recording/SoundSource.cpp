@@ -3,11 +3,7 @@
 #include "VorellCore/Recording/MovieFormat.h"
 #include "VorellPlatform/Recording/HostClock.h"
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "VorellPlatform/Media/FFmpegLibraries.h"
 
 #include <pulse/pulseaudio.h>
 

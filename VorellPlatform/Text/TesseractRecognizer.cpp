@@ -4,13 +4,13 @@
 #include "VorellCore/Text/TextBands.h"
 #include "VorellCore/Text/TextRuns.h"
 #include "VorellPlatform/Process/FreeMemory.h"
+#include "VorellPlatform/Process/LateLibraries.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QThread>
 
-#include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
+#include <tesseract/capi.h>
 
 #include <omp.h>
 
@@ -22,7 +22,59 @@
 
 namespace VorellPlatform {
 
+namespace Tesseract {
+
+#define VORELL_TEXT(value) #value
+#define VORELL_NUMBER_TEXT(value) VORELL_TEXT(value)
+
+LateLibraries& library() {
+  static LateLibraries opened({"libtesseract.so." VORELL_NUMBER_TEXT(TESSERACT_MAJOR_VERSION)},
+                              "reading text needs Tesseract's library installed");
+  return opened;
+}
+
+#undef VORELL_NUMBER_TEXT
+#undef VORELL_TEXT
+
+void* function(const char* name) {
+  return library().function(name);
+}
+
+}  // namespace Tesseract
+
 namespace {
+
+// Tesseract's C calls, each bound at its first call; OpenMP's comes along with Tesseract.
+#define VORELL_TESSERACT_CALL(name) const LateFunction<&Tesseract::function, decltype(::name)> name{#name};
+VORELL_TESSERACT_CALL(TessBaseAPICreate)
+VORELL_TESSERACT_CALL(TessBaseAPIDelete)
+VORELL_TESSERACT_CALL(TessBaseAPIInit2)
+VORELL_TESSERACT_CALL(TessBaseAPIGetLoadedLanguagesAsVector)
+VORELL_TESSERACT_CALL(TessDeleteTextArray)
+VORELL_TESSERACT_CALL(TessDeleteText)
+VORELL_TESSERACT_CALL(TessBaseAPISetPageSegMode)
+VORELL_TESSERACT_CALL(TessBaseAPIRecognize)
+VORELL_TESSERACT_CALL(TessBaseAPIGetIterator)
+VORELL_TESSERACT_CALL(TessBaseAPISetImage)
+VORELL_TESSERACT_CALL(TessBaseAPISetSourceResolution)
+VORELL_TESSERACT_CALL(TessBaseAPIClear)
+VORELL_TESSERACT_CALL(TessResultIteratorDelete)
+VORELL_TESSERACT_CALL(TessResultIteratorGetPageIteratorConst)
+VORELL_TESSERACT_CALL(TessResultIteratorGetUTF8Text)
+VORELL_TESSERACT_CALL(TessResultIteratorNext)
+VORELL_TESSERACT_CALL(TessPageIteratorIsAtBeginningOf)
+VORELL_TESSERACT_CALL(TessPageIteratorBoundingBox)
+VORELL_TESSERACT_CALL(omp_set_max_active_levels)
+#undef VORELL_TESSERACT_CALL
+
+struct TextDeleter {
+  void operator()(char* text) const { TessDeleteText(text); }
+};
+using Text = std::unique_ptr<char, TextDeleter>;
+
+struct IteratorDeleter {
+  void operator()(TessResultIterator* iterator) const { TessResultIteratorDelete(iterator); }
+};
 
 struct Model {
   const char* code;
@@ -89,16 +141,18 @@ Vorell::TextRecognitionError missingModels(const std::vector<std::string>& names
 // The words of the line the iterator is at the start of, each marked with whether the
 // reader wrote a blank before it: the line's own text holds the reader's spacing, which
 // the words alone do not. False once the page has no more words.
-bool readLine(tesseract::ResultIterator& iterator, int bandTop, std::vector<Vorell::TextRuns::Run>& words) {
-  const std::unique_ptr<char[]> lineText(iterator.GetUTF8Text(tesseract::RIL_TEXTLINE));
+bool readLine(TessResultIterator* iterator, int bandTop, std::vector<Vorell::TextRuns::Run>& words) {
+  const TessPageIterator* page = TessResultIteratorGetPageIteratorConst(iterator);
+  const Text lineText(TessResultIteratorGetUTF8Text(iterator, tesseract::RIL_TEXTLINE));
   const QString line = lineText ? QString::fromUtf8(lineText.get()) : QString();
   qsizetype cursor = 0;
   bool more = false;
   do {
-    const std::unique_ptr<char[]> text(iterator.GetUTF8Text(tesseract::RIL_WORD));
+    const Text text(TessResultIteratorGetUTF8Text(iterator, tesseract::RIL_WORD));
     const QString word = text ? QString::fromUtf8(text.get()).trimmed() : QString();
     int left = 0, top = 0, right = 0, bottom = 0;
-    if (word.isEmpty() || !iterator.BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) continue;
+    if (word.isEmpty() || !TessPageIteratorBoundingBox(page, tesseract::RIL_WORD, &left, &top, &right, &bottom))
+      continue;
     const qsizetype at = line.indexOf(word, cursor);
     bool blankBefore = true;
     if (at >= 0) {
@@ -106,19 +160,20 @@ bool readLine(tesseract::ResultIterator& iterator, int bandTop, std::vector<Vore
       cursor = at + word.size();
     }
     words.push_back({word, QRect(left, bandTop + top, right - left, bottom - top), blankBefore});
-  } while ((more = iterator.Next(tesseract::RIL_WORD)) && !iterator.IsAtBeginningOf(tesseract::RIL_TEXTLINE));
+  } while ((more = TessResultIteratorNext(iterator, tesseract::RIL_WORD)) &&
+           !TessPageIteratorIsAtBeginningOf(page, tesseract::RIL_TEXTLINE));
   return more;
 }
 
-std::vector<Vorell::TextRuns::Run> readWith(tesseract::TessBaseAPI& engine, tesseract::PageSegMode mode, int bandTop) {
-  engine.SetPageSegMode(mode);
+std::vector<Vorell::TextRuns::Run> readWith(TessBaseAPI* engine, TessPageSegMode mode, int bandTop) {
+  TessBaseAPISetPageSegMode(engine, mode);
   std::vector<Vorell::TextRuns::Run> runs;
-  if (engine.Recognize(nullptr) != 0) return runs;
-  std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
-  if (!iterator || iterator->Empty(tesseract::RIL_WORD)) return runs;
+  if (TessBaseAPIRecognize(engine, nullptr) != 0) return runs;
+  const std::unique_ptr<TessResultIterator, IteratorDeleter> iterator(TessBaseAPIGetIterator(engine));
+  if (!iterator) return runs;
   for (bool more = true; more;) {
     std::vector<Vorell::TextRuns::Run> words;
-    more = readLine(*iterator, bandTop, words);
+    more = readLine(iterator.get(), bandTop, words);
     for (auto& run : Vorell::TextRuns::fromWords(words)) runs.push_back(std::move(run));
   }
   return runs;
@@ -127,14 +182,14 @@ std::vector<Vorell::TextRuns::Run> readWith(tesseract::TessBaseAPI& engine, tess
 // The runs of one band, their boxes in the whole picture's rows. A band of one line is read
 // as one block: the page layout analysis loses short lines, or a line's first word, that the
 // block reading keeps. A band the layout analysis finds nothing in is read again as one block.
-std::vector<Vorell::TextRuns::Run> readBand(tesseract::TessBaseAPI& engine, const QImage& picture,
-                                            const std::vector<bool>& blank, const Vorell::TextBands::Band& band) {
-  const auto read = [&](tesseract::PageSegMode mode) {
-    engine.SetImage(picture.constScanLine(band.top), picture.width(), band.bottom - band.top, 3,
-                    static_cast<int>(picture.bytesPerLine()));
-    engine.SetSourceResolution(screenDotsPerInch);
+std::vector<Vorell::TextRuns::Run> readBand(TessBaseAPI* engine, const QImage& picture, const std::vector<bool>& blank,
+                                            const Vorell::TextBands::Band& band) {
+  const auto read = [&](TessPageSegMode mode) {
+    TessBaseAPISetImage(engine, picture.constScanLine(band.top), picture.width(), band.bottom - band.top, 3,
+                        static_cast<int>(picture.bytesPerLine()));
+    TessBaseAPISetSourceResolution(engine, screenDotsPerInch);
     auto runs = readWith(engine, mode, band.top);
-    engine.Clear();
+    TessBaseAPIClear(engine);
     return runs;
   };
   std::vector<Vorell::TextRuns::Run> runs;
@@ -145,6 +200,10 @@ std::vector<Vorell::TextRuns::Run> readBand(tesseract::TessBaseAPI& engine, cons
 }
 
 }  // namespace
+
+void TesseractRecognizer::EngineDeleter::operator()(tesseract::TessBaseAPI* engine) const {
+  TessBaseAPIDelete(engine);
+}
 
 std::shared_ptr<TextRecognizer> TextRecognizer::shared() {
   static const std::shared_ptr<TesseractRecognizer> recognizer = [] {
@@ -244,16 +303,19 @@ TesseractRecognizer::Engine TesseractRecognizer::takeEngine(const std::vector<st
       return engine;
     }
   }
-  auto engine = std::make_unique<tesseract::TessBaseAPI>();
+  Engine engine(TessBaseAPICreate());
   const QByteArray folder = dataFolder_.toLocal8Bit();
-  if (engine->Init(folder.constData(), modelList.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
+  if (!engine || TessBaseAPIInit2(engine.get(), folder.constData(), modelList.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
     Vorell::log("text: the reader could not start with " + modelList);
     missing = names;
     return nullptr;
   }
   // A damaged model among good ones is left out without a word, and the rest read on.
   std::vector<std::string> loaded;
-  engine->GetLoadedLanguagesAsVector(&loaded);
+  if (char** languages = TessBaseAPIGetLoadedLanguagesAsVector(engine.get())) {
+    for (char** language = languages; *language; ++language) loaded.emplace_back(*language);
+    TessDeleteTextArray(languages);
+  }
   for (const auto& name : names) {
     if (std::find(loaded.begin(), loaded.end(), name) == loaded.end()) missing.push_back(name);
   }
@@ -295,6 +357,8 @@ TextRecognizer::Result TesseractRecognizer::recognize(const QImage& picture,
       reader.readingEnded_.notify_all();
     }
   } ended{*this};
+  // The log names what is missing.
+  if (Tesseract::library().load()) return Vorell::TextRecognitionError::readerUnavailable;
   const QImage image = picture.convertToFormat(QImage::Format_RGB888);
   if (image.isNull()) return Vorell::TextRecognitionError::pictureUnreadable;
   const auto names = modelsFor(languages);
@@ -318,7 +382,7 @@ TextRecognizer::Result TesseractRecognizer::recognize(const QImage& picture,
       return;
     }
     for (std::size_t index = next++; index < bands.size(); index = next++) {
-      read[index] = readBand(*engine, image, blank, bands[index]);
+      read[index] = readBand(engine.get(), image, blank, bands[index]);
     }
     giveBack(modelList, std::move(engine));
   };

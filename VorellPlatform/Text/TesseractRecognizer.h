@@ -18,7 +18,8 @@ class TessBaseAPI;
 
 namespace VorellPlatform {
 
-// Text recognition with Tesseract. Engines are made per language set on first use and
+// Text recognition with Tesseract, whose library (with Leptonica, curl and what they bring) is
+// opened at the first reading. Engines are made per language set on first use and
 // kept warm for a while after the last reading; a large picture is cut into bands between
 // its lines of text, and the bands are read in parallel, one engine each.
 class TesseractRecognizer final : public TextRecognizer {
@@ -48,7 +49,10 @@ public:
   int enginesKept() const;
 
 private:
-  using Engine = std::unique_ptr<tesseract::TessBaseAPI>;
+  struct EngineDeleter {
+    void operator()(tesseract::TessBaseAPI* engine) const;
+  };
+  using Engine = std::unique_ptr<tesseract::TessBaseAPI, EngineDeleter>;
   // A warm or new engine for the models; none, with `missing` filled, when some would not load.
   Engine takeEngine(const std::vector<std::string>& names, std::vector<std::string>& missing);
   void giveBack(const std::string& models, Engine engine);

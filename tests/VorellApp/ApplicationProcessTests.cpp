@@ -14,7 +14,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 using VorellTest::ApplicationRun;
@@ -181,6 +183,24 @@ INSTANTIATE_TEST_SUITE_P(
     VorellTest::CaseName{});
 
 }  // namespace
+
+// FFmpeg with its codecs and Tesseract with what it brings hold megabytes; a started program
+// that has shown no video and read no text has not loaded them.
+TEST(ApplicationProcessTest, AStartedProgramHasNotLoadedFFmpegOrTesseract) {
+  ApplicationRun run;
+  QProcess program;
+  ASSERT_TRUE(run.start(program, run.environment()));
+  ASSERT_TRUE(waitFor([&] { return !startupLines(run.log()).empty(); })) << run.log();
+  std::ifstream maps("/proc/" + std::to_string(program.processId()) + "/maps");
+  std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  program.terminate();
+  program.waitForFinished(15000);
+
+  ASSERT_NE(mapped.find("libQt6Core"), std::string::npos) << "the program's mappings were not read";
+  for (const char* library : {"libavcodec", "libavformat", "libavutil", "libswscale", "libx264", "libtesseract"}) {
+    EXPECT_EQ(mapped.find(library), std::string::npos) << library;
+  }
+}
 
 // A staged file that a killed writer left in the captures folder is gone after the next start;
 // a young one may still belong to a writer and stays.

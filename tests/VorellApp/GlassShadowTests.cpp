@@ -112,29 +112,22 @@ TEST(GlassShadowTest, APieceHiddenBeforeItsWindowShowsCastsNoShadowUntilShown) {
   EXPECT_TRUE(shadow->isVisible());
 }
 
-TEST(GlassShadowTest, AHiddenWindowLetsGoOfLargeShadowsOnlyAndDrawsThemAgainWhenShown) {
+// A window-sized piece's shadow is kept as a small picture stretched when drawn, so an open
+// window does not hold megabytes of shadow; it still shows under the piece.
+TEST(GlassShadowTest, ALargeShadowHoldsASmallPictureAndStillShows) {
   QWidget window;
   window.resize(1000, 760);
   auto* room = new GlassPiece(false, 16, &window);
   room->setGeometry(50, 50, 800, 600);
-  auto* field = new GlassField(QStringLiteral("#FF6A00"), 112, &window);
-  field->move(60, 690);
-  window.show();
-  VorellTest::renderedAlone(&window);
-  GlassShadow* large = nullptr;
-  GlassShadow* small = nullptr;
-  for (auto* shadow : window.findChildren<GlassShadow*>()) (shadow->width() > 500 ? large : small) = shadow;
-  ASSERT_TRUE(large && small);
-  ASSERT_TRUE(large->holdsPicture());
-  ASSERT_TRUE(small->holdsPicture());
-
-  window.hide();
-
-  EXPECT_FALSE(large->holdsPicture());
-  EXPECT_TRUE(small->holdsPicture());
   window.show();
   const QImage picture = VorellTest::renderedAlone(&window);
+  auto* shadow = window.findChild<GlassShadow*>();
+  ASSERT_NE(shadow, nullptr);
+  ASSERT_TRUE(shadow->holdsPicture());
+  const qsizetype whole = qsizetype{shadow->width()} * shadow->height() * 4;
+  EXPECT_LT(shadow->heldBytes() * 16, whole) << shadow->heldBytes() << " bytes of " << whole;
   EXPECT_GT(qAlpha(picture.pixel(450, 650 + 3)), 0);
+  EXPECT_EQ(qAlpha(picture.pixel(450, 650 + 40)), 0);
 }
 
 }  // namespace

@@ -39,6 +39,29 @@ TEST(PictureCache, BytesStayWithinTheBudget) {
   EXPECT_EQ(cache.count(), 4u);
 }
 
+// A smaller budget pushes out the least recently used at once and bounds later stores; a
+// budget past the cache's own limit stops at it.
+TEST(PictureCache, ASmallerBudgetPushesOutTheOldestAndBoundsLaterStores) {
+  PictureCache cache;
+  for (int index = 0; index < 4; ++index) cache.store(picture(), 100, "key" + std::to_string(index));
+  ASSERT_TRUE(cache.picture("key0", cache.revision()));
+
+  cache.setBudget(250);
+
+  EXPECT_EQ(cache.bytes(), 200);
+  EXPECT_TRUE(cache.contains("key0"));  // used just now
+  EXPECT_TRUE(cache.contains("key3"));
+  cache.store(picture(), 100, "new");
+  EXPECT_EQ(cache.bytes(), 200);
+  EXPECT_FALSE(cache.contains("key3"));
+  EXPECT_TRUE(cache.contains("new"));
+
+  cache.setBudget(PictureCache::mostBytes * 2);
+  EXPECT_EQ(cache.budget(), PictureCache::mostBytes);
+  cache.store(picture(), 100, "after");
+  EXPECT_EQ(cache.count(), 3u);
+}
+
 TEST(PictureCache, StoringUnderAKeyReplacesItsEntry) {
   PictureCache cache;
   cache.store(picture(), 100, "key");
