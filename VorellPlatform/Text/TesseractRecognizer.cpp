@@ -308,15 +308,13 @@ TextRecognizer::Result TesseractRecognizer::recognize(const QImage& picture,
 
   std::vector<std::vector<Vorell::TextRuns::Run>> read(bands.size());
   std::atomic<std::size_t> next{0};
-  std::atomic<bool> failed{false};
   const auto work = [&](Engine engine) {
     readWithoutTeams();
     std::vector<std::string> unloaded;
     if (!engine) engine = takeEngine(names, unloaded);
-    if (!engine) {
-      failed = true;
-      return;
-    }
+    // The first engine reads every band no other takes, so one that cannot be made now (a
+    // model damaged since, no memory) only makes the reading slower.
+    if (!engine) return;
     for (std::size_t index = next++; index < bands.size(); index = next++) {
       read[index] = readBand(*engine, image, blank, bands[index]);
     }
@@ -327,7 +325,6 @@ TextRecognizer::Result TesseractRecognizer::recognize(const QImage& picture,
   for (std::size_t index = 1; index < workers; ++index) threads.emplace_back(work, nullptr);
   work(std::move(first));
   for (auto& thread : threads) thread.join();
-  if (failed) return Vorell::TextRecognitionError::readerUnavailable;
 
   const double width = image.width();
   const double height = image.height();

@@ -267,6 +267,31 @@ TEST(TesseractRecognizer, AnEmptyModelBesideAGoodOneIsMissingAndTheGoodOneStillR
   EXPECT_EQ(reader.enginesMade(), 1) << "the engine that loaded English alone is used again";
 }
 
+// A model damaged after the first engine loaded it: the engines that can no longer be made
+// leave their bands to the warm one, and the reading is whole.
+TEST(TesseractRecognizer, EnginesThatCannotBeMadeLeaveTheirBandsToTheOthers) {
+  VorellTest::TemporaryFolder folder;
+  std::filesystem::copy_file(
+      std::filesystem::path(TesseractRecognizer::defaultDataFolder().toStdString()) / "eng.traineddata",
+      folder / "eng.traineddata");
+  TesseractRecognizer reader(QString::fromStdString(folder.path().string()), 4);
+  read(reader, picture({{QStringLiteral("Hello world"), QStringLiteral("DejaVu Sans"), 20}}), {"en-US"});
+  ASSERT_EQ(reader.enginesKept(), 1);
+  VorellTest::writeFile(folder / "eng.traineddata", "");
+  std::vector<Line> lines;
+  std::string expected;
+  for (int index = 1; index <= 24; ++index) {
+    const QString text = QStringLiteral("Line number %1 of the capture").arg(index);
+    lines.push_back({text, QStringLiteral("DejaVu Sans"), 16});
+    expected += (index > 1 ? "\n" : "") + text.toStdString();
+  }
+
+  const QString text = read(reader, picture(lines, 600), {"en-US"});
+
+  EXPECT_EQ(text.toStdString(), expected);
+  EXPECT_EQ(reader.enginesMade(), 1);
+}
+
 TEST(TesseractRecognizer, ANullPictureIsUnreadable) {
   TesseractRecognizer reader;
 
