@@ -1,5 +1,6 @@
 #include "VorellApp/Interface/Glass.h"
 #include "VorellApp/Interface/NoticeCenter.h"
+#include "VorellApp/Interface/StandardTexts.h"
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Permissions/Permission.h"
 #include "VorellCore/Document/EditorNotice.h"
@@ -15,13 +16,10 @@
 #include "VorellCore/Library/Thumbnails.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QProcess>
 #include <QSessionManager>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QTranslator>
 
 #include "VorellPlatform/Appearance/DesktopAppearanceWatcher.h"
 #include "VorellPlatform/Instance/RunningCopyListener.h"
@@ -42,16 +40,6 @@ std::unique_ptr<Vorell::InstanceLock> instanceLock;
 std::filesystem::path picturesFolderNamed(const char* productName) {
   const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
   return std::filesystem::path(pictures.toStdString()) / productName;
-}
-
-// Qt's own dialog texts in the interface language, when this system has them.
-void installStandardTexts(QApplication& application, Vorell::InterfaceLanguage language) {
-  auto* translator = new QTranslator(&application);
-  const QLocale locale(QString::fromStdString(language.preferredLanguages().front()));
-  if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    application.installTranslator(translator);
-  }
 }
 
 }  // namespace
@@ -97,7 +85,7 @@ int main(int argc, char** argv) {
   Thumbnails::shared().setVideoRenderer([](const std::filesystem::path& media, double size, double scale) {
     return VorellPlatform::VideoThumbnail::render(media, size, scale);
   });
-  installStandardTexts(application, language);
+  useStandardTexts(language);
   // Open windows follow the desktop turning light or dark, or asking for more contrast.
   VorellPlatform::DesktopAppearanceWatcher appearanceWatcher;
   QObject::connect(&appearanceWatcher, &VorellPlatform::DesktopAppearanceWatcher::appearanceChanged, &application,

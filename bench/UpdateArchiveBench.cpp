@@ -1,4 +1,5 @@
 #include "tests/Support/BenchmarkGoal.h"
+#include "tests/Support/ProgramRun.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "VorellCore/Updates/TrialFeed.h"
 #include "VorellPlatform/Updates/UpdateInstaller.h"
@@ -7,10 +8,7 @@
 #include <openssl/pem.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QRandomGenerator>
@@ -26,8 +24,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -87,39 +83,6 @@ double threadProcessorMilliseconds() {
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-double milliseconds(const timeval& time) {
-  return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
-}
-
-struct ToolRun {
-  bool succeeded = false;
-  double milliseconds = 0;
-  double processorMilliseconds = 0;
-  double peakMegabytes = 0;
-};
-
-ToolRun runTool(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  const auto started = Clock::now();
-  pid_t child = 0;
-  ToolRun run;
-  if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) return run;
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  run.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-  posix_spawn_file_actions_destroy(&actions);
-  run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  run.processorMilliseconds = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
-  return run;
-}
-
 // The highest resident memory of this process while the work runs, above what it held before,
 // split into memory of its own and pages of mapped files.
 class PeakMemory {
@@ -165,6 +128,19 @@ private:
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
+}
+
+// An openssl run as the rows compare it, in milliseconds.
+struct ToolRun {
+  bool succeeded = false;
+  double milliseconds = 0;
+  double processorMilliseconds = 0;
+  double peakMegabytes = 0;
+};
+
+ToolRun runTool(std::vector<std::string> arguments) {
+  const VorellTest::ProgramRun run = VorellTest::runProgram(std::move(arguments));
+  return {run.succeeded, run.wallSeconds * 1e3, run.processorSeconds * 1e3, run.peakMegabytes};
 }
 
 // Checking a downloaded release: its length, then its signature over the whole mapped file.

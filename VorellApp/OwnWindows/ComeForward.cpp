@@ -19,16 +19,6 @@ bool isCandidate(const QWindow* window) {
   return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
 }
 
-// The window that takes the keyboard: the focused one, else the last one shown.
-QWindow* windowToActivate() {
-  if (QWindow* focused = QGuiApplication::focusWindow(); focused && isCandidate(focused)) return focused;
-  QWindow* chosen = nullptr;
-  for (QWindow* window : QGuiApplication::topLevelWindows()) {
-    if (isCandidate(window)) chosen = window;
-  }
-  return chosen;
-}
-
 void watchLeavingActive() {
   static bool watching = false;
   if (watching) return;
@@ -40,13 +30,22 @@ void watchLeavingActive() {
 
 }  // namespace
 
+QWindow* windowComingForward() {
+  if (QWindow* focused = QGuiApplication::focusWindow(); focused && isCandidate(focused)) return focused;
+  QWindow* chosen = nullptr;
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (isCandidate(window) && !window->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) chosen = window;
+  }
+  return chosen;
+}
+
 void comeForward() {
   if (qGuiApp == nullptr) return;
   watchLeavingActive();
   const bool wasActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
   record().noteAsked(wasActive, OwnComingForward::clockNow());
 
-  if (QWindow* window = windowToActivate()) {
+  if (QWindow* window = windowComingForward()) {
     window->raise();
     window->requestActivate();
     VorellPlatform::requestWindowActivation(window);

@@ -18,6 +18,7 @@
 #include "VorellApp/Updates/UpdateCenter.h"
 #include "VorellApp/Interface/Glass.h"
 #include "VorellApp/Interface/HoverTip.h"
+#include "VorellApp/Interface/StandardTexts.h"
 #include "VorellCore/Shell/SystemLanguageList.h"
 #include "VorellApp/Shell/OwnWindowOrder.h"
 #include "VorellApp/OwnWindows/SettingMirrors.h"
@@ -145,6 +146,7 @@ void AppDelegate::rebuildInterface() {
   log("interface made anew: language " + language.code() + ", glass " +
       (material == GlassMaterial::system ? "system" : "own"));
   setAppInterfaceLanguage(language);
+  useStandardTexts(language);
   writeSystemLanguageList(settings_.defaults(), language);
   setCurrentGlassMaterial(material);
   installMainMenu(settings_, mainMenuActions());

@@ -6,6 +6,7 @@
 #include "VorellApp/Shell/LauncherBar.h"
 #include "VorellApp/Shell/MainMenu.h"
 #include "VorellApp/Shell/StatusMenuController.h"
+#include "VorellApp/Shell/WindowMenuKeys.h"
 #include "VorellApp/Welcome/WelcomeWindowController.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Settings/DeveloperOptions.h"
@@ -68,6 +69,11 @@ void LaunchSteps::makeMenus() {
   installMainMenu(delegate_.settings(), delegate_.mainMenuActions());
 
   QPointer<AppDelegate> delegate(&delegate_);
+  new WindowMenuKeys(
+      [delegate](QWidget& window) {
+        if (delegate) installMenuKeys(&window, delegate->settings(), delegate->mainMenuActions());
+      },
+      &delegate_);
   delegate_.statusMenu_ = std::make_unique<StatusMenuController>(
       delegate_.parts().store(), delegate_.settings(), delegate_.hotkeys(),
       [delegate](Command command) {

@@ -32,4 +32,19 @@ TEST(ComeForwardTest, NotesEveryRequestAndWhetherItCameFromAway) {
   }
 }
 
+// A notice shown after the window that asked must not be the one given the keyboard: it can never
+// take it, and the window that should would stay behind.
+TEST(ComeForwardTest, TheKeyboardGoesToAWindowThatCanTakeItNotToANoticeShownLater) {
+  QWindow asking;
+  QWindow notice;
+  notice.setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+
+  asking.show();
+  notice.show();
+  QWindow* chosen = Vorell::windowComingForward();
+
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_NE(chosen, &notice);
+}
+
 }  // namespace

@@ -1,10 +1,12 @@
 #include "tests/Support/CaseName.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "VorellApp/Shell/MainMenu.h"
+#include "VorellApp/Shell/WindowMenuKeys.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -215,6 +217,48 @@ TEST(MainMenuInstallTest, EveryOrdinaryWindowGetsAFreshBarThatReachesTheApplicat
   EXPECT_NE(first.menuBar(), before);
   EXPECT_EQ(reached, (std::vector<std::string>{"quit", "settings"}));
   EXPECT_EQ(second.menuBar()->findChildren<QMenu*>(QStringLiteral("MainMenu.view")).size(), 1);
+}
+
+// Windows without a menu bar (the text and diagnostics windows) answer Ctrl+W and Ctrl+Q once
+// shown; panels, dialogs, frameless and menu-bar windows are left alone.
+TEST(WindowMenuKeysTest, OnlyOrdinaryWindowsWithoutAMenuBarGetTheKeysOnceShown) {
+  VorellTest::TemporaryFolder folder;
+  SettingsStore settings(std::make_shared<Defaults>(folder.path(), "app.vorell.Vorell"));
+  std::vector<std::string> reached;
+  MainMenuActions actions;
+  actions.requestQuit = [&] { reached.push_back("quit"); };
+  int installs = 0;
+  WindowMenuKeys keys([&](QWidget& window) {
+    ++installs;
+    installMenuKeys(&window, settings, actions);
+  });
+  QWidget ordinary(nullptr, Qt::Window);
+  QWidget tool(nullptr, Qt::Tool);
+  QWidget frameless(nullptr, Qt::Window | Qt::FramelessWindowHint);
+  QDialog dialog;
+  QMainWindow withBar;
+
+  for (QWidget* window : std::initializer_list<QWidget*>{&ordinary, &tool, &frameless, &dialog, &withBar}) {
+    window->show();
+  }
+  ordinary.hide();
+  ordinary.show();
+  QAction* quit = nullptr;
+  QAction* close = nullptr;
+  for (QAction* action : ordinary.actions()) {
+    if (action->shortcut() == QKeySequence(QStringLiteral("Ctrl+Q"))) quit = action;
+    if (action->shortcut() == QKeySequence(QStringLiteral("Ctrl+W"))) close = action;
+  }
+  ASSERT_NE(quit, nullptr);
+  quit->trigger();
+
+  EXPECT_EQ(installs, 1);
+  EXPECT_NE(close, nullptr);
+  EXPECT_EQ(reached, (std::vector<std::string>{"quit"}));
+  EXPECT_TRUE(tool.actions().isEmpty());
+  EXPECT_TRUE(frameless.actions().isEmpty());
+  EXPECT_TRUE(dialog.actions().isEmpty());
+  EXPECT_TRUE(withBar.actions().isEmpty());
 }
 
 }  // namespace
