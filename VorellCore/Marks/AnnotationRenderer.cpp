@@ -320,7 +320,8 @@ std::vector<SharedAnnotation> flatHidingMarks(const QImage& picture, const std::
     const double count = double(under.width()) * double(under.height()) * 255;
     AnnotationStyle style = mark->style();
     style.color = RGBAColor{double(red) / count, double(green) / count, double(blue) / count, 1};
-    flat.emplace_back(Annotation(mark->id(), Annotation::hidingShape(Annotation::Hiding::block, mark->bounds()), style));
+    flat.emplace_back(
+        Annotation(mark->id(), Annotation::hidingShape(Annotation::Hiding::block, mark->bounds()), style));
   }
   return flat;
 }

@@ -232,11 +232,20 @@ int TesseractRecognizer::enginesKept() const {
   return kept;
 }
 
+int TesseractRecognizer::enginesPreparing() const {
+  std::lock_guard lock(mutex_);
+  int preparing = 0;
+  for (const auto& [list, count] : preparing_) preparing += count;
+  return preparing;
+}
+
 TesseractRecognizer::Engine TesseractRecognizer::takeEngine(const std::vector<std::string>& names,
                                                             std::vector<std::string>& missing) {
   const std::string modelList = joined(names);
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // One being made ahead is nearer ready than a new one.
+    prepared_.wait(lock, [&] { return !idle_[modelList].empty() || preparing_[modelList] == 0; });
     auto& idle = idle_[modelList];
     if (!idle.empty()) {
       Engine engine = std::move(idle.back());
@@ -268,6 +277,41 @@ TesseractRecognizer::Engine TesseractRecognizer::takeEngine(const std::vector<st
     return nullptr;
   }
   return engine;
+}
+
+void TesseractRecognizer::prepare(const std::vector<std::string>& languages) {
+  const auto names = modelsFor(languages);
+  const std::string modelList = joined(names);
+  {
+    std::lock_guard lock(mutex_);
+    if (!idle_[modelList].empty() || preparing_[modelList] > 0) return;
+    ++preparing_[modelList];
+  }
+  readWithoutTeams();
+  std::vector<std::string> missing;
+  Engine engine;
+  {
+    // Taken as a reading would, but past the wait for engines in the making: it is the one.
+    auto made = std::make_unique<tesseract::TessBaseAPI>();
+    const QByteArray folder = dataFolder_.toLocal8Bit();
+    std::vector<std::string> loaded;
+    if (made->Init(folder.constData(), modelList.c_str(), tesseract::OEM_LSTM_ONLY) == 0) {
+      made->GetLoadedLanguagesAsVector(&loaded);
+      std::lock_guard lock(mutex_);
+      ++enginesMade_;
+    }
+    // A reading finds out itself, and says, which models did not load.
+    if (loaded.size() == names.size()) engine = std::move(made);
+  }
+  {
+    std::lock_guard lock(mutex_);
+    --preparing_[modelList];
+    if (engine) idle_[modelList].push_back(std::move(engine));
+    // Kept warm from now, as after a reading.
+    lastReading_ = std::chrono::steady_clock::now();
+  }
+  prepared_.notify_all();
+  readingEnded_.notify_all();
 }
 
 void TesseractRecognizer::giveBack(const std::string& modelList, Engine engine) {

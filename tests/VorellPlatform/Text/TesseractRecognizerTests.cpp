@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -184,6 +185,23 @@ TEST(TesseractRecognizer, EnginesAreKeptBetweenReadings) {
   read(reader, image, {"en-US"});
   read(reader, image, {"en-US"});
 
+  EXPECT_EQ(reader.enginesMade(), 1);
+  EXPECT_EQ(reader.enginesKept(), 1);
+}
+
+// An engine made while the area is chosen is the one the reading uses, even while it is still
+// being made, and it is kept warm like one a reading gave back.
+TEST(TesseractRecognizer, APreparedEngineIsTheOneTheReadingUses) {
+  TesseractRecognizer reader({}, 1);
+  const QImage image = picture({{QStringLiteral("Hello world"), QStringLiteral("DejaVu Sans"), 20}});
+
+  std::thread preparing([&] { reader.prepare({"en-US"}); });
+  ASSERT_TRUE(VorellTest::eventually([&] { return reader.enginesPreparing() + reader.enginesKept() > 0; }));
+  const QString text = read(reader, image, {"en-US"});
+  preparing.join();
+  reader.prepare({"en-US"});
+
+  EXPECT_EQ(text.toStdString(), "Hello world");
   EXPECT_EQ(reader.enginesMade(), 1);
   EXPECT_EQ(reader.enginesKept(), 1);
 }
