@@ -22,6 +22,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <poll.h>
+#include <xcb/xfixes.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -86,10 +89,20 @@ public:
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, marker_, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0, nullptr);
     clipboard_ = atomNamed(connection, "CLIPBOARD");
+    // The changes of the clipboard's owner come as events on a connection of their own.
+    watch_ = xcb_connect(nullptr, nullptr);
+    const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(watch_, &xcb_xfixes_id);
+    if (!fixes || !fixes->present) return;
+    selectionNotify_ = std::uint8_t(fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+    std::free(xcb_xfixes_query_version_reply(watch_, xcb_xfixes_query_version(watch_, 5, 0), nullptr));
+    xcb_xfixes_select_selection_input(watch_, screen->root, clipboard_,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+    xcb_flush(watch_);
     user.waitForServer();
     ready_ = true;
   }
   ~Stage() {
+    if (watch_) xcb_disconnect(watch_);
     if (!ready_) return;
     xcb_destroy_window(user_.connection(), window_);
     xcb_destroy_window(user_.connection(), marker_);
@@ -101,9 +114,33 @@ public:
 
   bool ready() const { return ready_; }
 
+  // Takes the clipboard, and forgets the changes of owner told so far.
   void takeClipboard() {
     xcb_set_selection_owner(user_.connection(), marker_, clipboard_, XCB_CURRENT_TIME);
     user_.waitForServer();
+    std::free(xcb_get_input_focus_reply(watch_, xcb_get_input_focus(watch_), nullptr));
+    while (xcb_generic_event_t* event = xcb_poll_for_event(watch_)) std::free(event);
+  }
+  // Sleeps until the server tells of another owner of the clipboard: a loop asking the
+  // server would take processor time from the program measured, which shares it on a
+  // loaded machine. False after the time given.
+  bool waitForAnotherOwner(std::chrono::milliseconds longest) {
+    const auto deadline = Clock::now() + longest;
+    if (clipboardTakenByAnother()) return true;
+    while (Clock::now() < deadline) {
+      pollfd watched{xcb_get_file_descriptor(watch_), POLLIN, 0};
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      ::poll(&watched, 1, int(std::max<std::int64_t>(left.count(), 0)));
+      while (xcb_generic_event_t* event = xcb_poll_for_event(watch_)) {
+        const bool told = (event->response_type & 0x7f) == selectionNotify_ &&
+                          reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event)->owner != marker_ &&
+                          reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event)->owner != XCB_NONE;
+        std::free(event);
+        if (told) return true;
+      }
+      if (xcb_connection_has_error(watch_)) return false;
+    }
+    return false;
   }
   bool clipboardTakenByAnother() {
     xcb_connection_t* connection = user_.connection();
@@ -130,6 +167,8 @@ private:
   xcb_window_t window_ = XCB_NONE;
   xcb_window_t marker_ = XCB_NONE;
   xcb_atom_t clipboard_ = XCB_ATOM_NONE;
+  xcb_connection_t* watch_ = nullptr;
+  std::uint8_t selectionNotify_ = 0;
   bool ready_ = false;
 };
 
@@ -217,7 +256,7 @@ void BM_TextCaptureReleaseToClipboard(benchmark::State& state) {
       released = Clock::now();
       Pointer::release(user);
     }
-    if (!poll([&] { return stage.clipboardTakenByAnother(); })) {
+    if (!stage.waitForAnotherOwner(std::chrono::milliseconds(30000))) {
       state.SkipWithError("no text reached the clipboard");
       break;
     }

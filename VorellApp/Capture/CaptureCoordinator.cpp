@@ -89,6 +89,7 @@ CaptureCoordinator::Sources CaptureCoordinator::Sources::live(HotkeyCenter& hotk
   sources.recognizeText = [](const QImage& picture, std::function<void(TextResults::Recognized)> done) {
     TextResults::recognize(picture, std::move(done));
   };
+  sources.prepareTextReading = [] { TextResults::prepare(); };
   sources.copyRecognizedText = [](const QString& text) { TextResults::copyRecognizedText(text, true); };
   sources.pasteboard = std::make_shared<VorellPlatform::SystemPasteboard>();
 
@@ -219,6 +220,7 @@ void CaptureCoordinator::pictureTaken(Screenshot::Result result, const CaptureTa
 void CaptureCoordinator::grabText() {
   if (quitting_ || isBusy_) return;
   if (!sources_.ensureScreenRecordingPermission()) return;
+  if (sources_.prepareTextReading) sources_.prepareTextReading();
   // The intent of an earlier image capture is left as it is.
   openSelection(&CaptureCoordinator::textSelectionAnswered);
 }

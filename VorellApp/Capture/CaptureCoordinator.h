@@ -106,6 +106,8 @@ public:
     std::function<void()> hideWorkingNotice;
     // Reads the text of a picture off the main thread and answers on it, once.
     std::function<void(const QImage&, std::function<void(TextResults::Recognized)>)> recognizeText;
+    // Readies the reader while the area is chosen; none to leave it be.
+    std::function<void()> prepareTextReading;
     // Copies recognised text, says so and shows it in its window.
     std::function<void(const QString&)> copyRecognizedText;
     std::shared_ptr<VorellPlatform::Pasteboard> pasteboard;

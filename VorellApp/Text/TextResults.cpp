@@ -89,6 +89,14 @@ void recognize(const QImage& picture, std::function<void(Recognized)> done,
   });
 }
 
+void prepare(std::shared_ptr<VorellPlatform::TextRecognizer> recognizer) {
+  if (!recognizer) recognizer = VorellPlatform::TextRecognizer::shared();
+  const auto wanted = currentInterfaceLanguage().recognitionLanguages();
+  QThreadPool::globalInstance()->start([wanted, recognizer] {
+    recognizer->prepare(RecognitionLanguages::choose(wanted, recognizer->supportedLanguages()));
+  });
+}
+
 VorellPlatform::Pasteboard& pasteboard() {
   if (const auto& given = pasteboardInUse()) return *given;
   return VorellPlatform::SystemPasteboard::general();

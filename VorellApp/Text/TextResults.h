@@ -39,6 +39,9 @@ using Recognized = std::variant<QString, TextRecognitionError>;
 // is given.
 void recognize(const QImage& picture, std::function<void(Recognized)> done,
                std::shared_ptr<VorellPlatform::TextRecognizer> recognizer = nullptr);
+// Makes the reader's engine for the interface language ready off the main thread, so that a
+// reading soon after starts at once: the engine takes about a second of processor time to load.
+void prepare(std::shared_ptr<VorellPlatform::TextRecognizer> recognizer = nullptr);
 // The body of recognize, on the calling thread. Languages whose models would not load are
 // left out, unless the interface's own language (the first wanted when none is given) is one.
 Recognized recognizeText(const std::vector<std::string>& wantedLanguages, const QImage& picture,

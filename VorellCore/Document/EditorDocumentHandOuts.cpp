@@ -1,8 +1,8 @@
 #include "VorellCore/Document/EditorDocument.h"
+#include "VorellCore/Marks/AnnotationRenderer.h"
 #include "VorellCore/Marks/Cropping.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
-#include <algorithm>
 #include <sstream>
 
 namespace Vorell {
@@ -52,10 +52,8 @@ std::variant<QImage, EditorError> EditorDocument::handOut(bool hidingOnly) {
   const PictureEdit edit = history_.current;
   const auto state = sourceState();
   if (!blankSize_ && !state) return EditorError::changedElsewhere();
-  std::vector<SharedAnnotation> marks = edit.annotations;
-  if (hidingOnly) {
-    std::erase_if(marks, [](const SharedAnnotation& mark) { return !mark->hidingKind().has_value(); });
-  }
+  const std::vector<SharedAnnotation> marks =
+      hidingOnly ? AnnotationRenderer::flatHidingMarks(image_, edit.annotations, scale_) : edit.annotations;
   QImage picture = compose_(image_, scale_, marks, edit.crop);
   if (picture.isNull()) return EditorError::cannotCompose();
   if (auto changedMeanwhile = verifyUnchanged(edit, state)) return *changedMeanwhile;

@@ -296,6 +296,36 @@ QImage pixelated(const QImage& picture, double scale) {
   return result;
 }
 
+std::vector<SharedAnnotation> flatHidingMarks(const QImage& picture, const std::vector<SharedAnnotation>& marks,
+                                              double scale) {
+  std::vector<SharedAnnotation> flat;
+  if (picture.isNull() || !std::isfinite(scale) || !(scale > 0)) return flat;
+  for (const SharedAnnotation& mark : marks) {
+    if (!mark->hidingKind()) continue;
+    const QRectF area = standardRect(mark->bounds());
+    const QRect pixels =
+        QRectF(area.x() * scale, area.y() * scale, area.width() * scale, area.height() * scale).toAlignedRect() &
+        picture.rect();
+    if (pixels.isEmpty()) continue;
+    const QImage under = picture.copy(pixels).convertToFormat(QImage::Format_RGB32);
+    std::uint64_t red = 0, green = 0, blue = 0;
+    for (int y = 0; y < under.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(under.constScanLine(y));
+      for (int x = 0; x < under.width(); ++x) {
+        red += static_cast<std::uint64_t>(qRed(line[x]));
+        green += static_cast<std::uint64_t>(qGreen(line[x]));
+        blue += static_cast<std::uint64_t>(qBlue(line[x]));
+      }
+    }
+    const double count = double(under.width()) * double(under.height()) * 255;
+    AnnotationStyle style = mark->style();
+    style.color = RGBAColor{double(red) / count, double(green) / count, double(blue) / count, 1};
+    flat.emplace_back(
+        Annotation(mark->id(), Annotation::hidingShape(Annotation::Hiding::block, mark->bounds()), style));
+  }
+  return flat;
+}
+
 QImage render(const QImage& picture, const std::vector<SharedAnnotation>& marks, const std::optional<PictureRect>& crop,
               double scale) {
   if (picture.isNull() || !std::isfinite(scale) || !(scale > 0)) return {};

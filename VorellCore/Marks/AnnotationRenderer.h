@@ -38,6 +38,12 @@ PictureRect drawnBounds(const Annotation& mark);
 // picture's pixels under it; cells start at the left and bottom edges. Null on failure.
 QImage pixelated(const QImage& picture, double scale);
 
+// The hiding marks alone, each made a block of the mean colour of the picture under it: a text
+// reader takes a blur's cells, or a block's hard edges beside a line, for characters. Marks
+// wholly outside the picture are left out.
+std::vector<SharedAnnotation> flatHidingMarks(const QImage& picture, const std::vector<SharedAnnotation>& marks,
+                                              double scale);
+
 // The picture scaled to fill (0, 0, width, height) of a y-down painter.
 void drawImageScaled(const QImage& image, QPainter& painter, double width, double height);
 

@@ -291,11 +291,20 @@ int TesseractRecognizer::enginesKept() const {
   return kept;
 }
 
+int TesseractRecognizer::enginesPreparing() const {
+  std::lock_guard lock(mutex_);
+  int preparing = 0;
+  for (const auto& [list, count] : preparing_) preparing += count;
+  return preparing;
+}
+
 TesseractRecognizer::Engine TesseractRecognizer::takeEngine(const std::vector<std::string>& names,
                                                             std::vector<std::string>& missing) {
   const std::string modelList = joined(names);
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // One being made ahead is nearer ready than a new one.
+    prepared_.wait(lock, [&] { return !idle_[modelList].empty() || preparing_[modelList] == 0; });
     auto& idle = idle_[modelList];
     if (!idle.empty()) {
       Engine engine = std::move(idle.back());
@@ -330,6 +339,41 @@ TesseractRecognizer::Engine TesseractRecognizer::takeEngine(const std::vector<st
     return nullptr;
   }
   return engine;
+}
+
+void TesseractRecognizer::prepare(const std::vector<std::string>& languages) {
+  const auto names = modelsFor(languages);
+  const std::string modelList = joined(names);
+  {
+    std::lock_guard lock(mutex_);
+    if (!idle_[modelList].empty() || preparing_[modelList] > 0) return;
+    ++preparing_[modelList];
+  }
+  readWithoutTeams();
+  std::vector<std::string> missing;
+  Engine engine;
+  {
+    // Taken as a reading would, but past the wait for engines in the making: it is the one.
+    auto made = std::make_unique<tesseract::TessBaseAPI>();
+    const QByteArray folder = dataFolder_.toLocal8Bit();
+    std::vector<std::string> loaded;
+    if (made->Init(folder.constData(), modelList.c_str(), tesseract::OEM_LSTM_ONLY) == 0) {
+      made->GetLoadedLanguagesAsVector(&loaded);
+      std::lock_guard lock(mutex_);
+      ++enginesMade_;
+    }
+    // A reading finds out itself, and says, which models did not load.
+    if (loaded.size() == names.size()) engine = std::move(made);
+  }
+  {
+    std::lock_guard lock(mutex_);
+    --preparing_[modelList];
+    if (engine) idle_[modelList].push_back(std::move(engine));
+    // Kept warm from now, as after a reading.
+    lastReading_ = std::chrono::steady_clock::now();
+  }
+  prepared_.notify_all();
+  readingEnded_.notify_all();
 }
 
 void TesseractRecognizer::giveBack(const std::string& modelList, Engine engine) {
@@ -372,15 +416,13 @@ TextRecognizer::Result TesseractRecognizer::recognize(const QImage& picture,
 
   std::vector<std::vector<Vorell::TextRuns::Run>> read(bands.size());
   std::atomic<std::size_t> next{0};
-  std::atomic<bool> failed{false};
   const auto work = [&](Engine engine) {
     readWithoutTeams();
     std::vector<std::string> unloaded;
     if (!engine) engine = takeEngine(names, unloaded);
-    if (!engine) {
-      failed = true;
-      return;
-    }
+    // The first engine reads every band no other takes, so one that cannot be made now (a
+    // model damaged since, no memory) only makes the reading slower.
+    if (!engine) return;
     for (std::size_t index = next++; index < bands.size(); index = next++) {
       read[index] = readBand(engine.get(), image, blank, bands[index]);
     }
@@ -391,7 +433,6 @@ TextRecognizer::Result TesseractRecognizer::recognize(const QImage& picture,
   for (std::size_t index = 1; index < workers; ++index) threads.emplace_back(work, nullptr);
   work(std::move(first));
   for (auto& thread : threads) thread.join();
-  if (failed) return Vorell::TextRecognitionError::readerUnavailable;
 
   const double width = image.width();
   const double height = image.height();

@@ -36,6 +36,8 @@ public:
 
   std::vector<std::string> supportedLanguages() const override;
   Result recognize(const QImage& picture, const std::vector<std::string>& languages) override;
+  // A reading that needs an engine while this one is made waits for it.
+  void prepare(const std::vector<std::string>& languages) override;
 
   // The language file's name for a language code ("ja-JP" is "jpn"); empty when none.
   static std::string modelName(const std::string& languageCode);
@@ -47,6 +49,8 @@ public:
   int enginesMade() const;
   // Engines kept warm between readings.
   int enginesKept() const;
+  // Engines being made ahead of a reading.
+  int enginesPreparing() const;
 
 private:
   struct EngineDeleter {
@@ -63,6 +67,9 @@ private:
   int threads_;
   mutable std::mutex mutex_;
   std::map<std::string, std::vector<Engine>> idle_;
+  // Engines being made ahead of a reading, by model list.
+  std::map<std::string, int> preparing_;
+  std::condition_variable prepared_;
   int enginesMade_ = 0;
   std::chrono::milliseconds keepWarm_;
   int readings_ = 0;

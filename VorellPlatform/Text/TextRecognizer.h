@@ -27,6 +27,9 @@ public:
   // left; none for a picture without text. `languages` are codes it supports, the
   // first the most likely.
   virtual Result recognize(const QImage& picture, const std::vector<std::string>& languages) = 0;
+  // Makes an engine for the languages ready, so that a reading about to come starts at once;
+  // blocks while it is made. Nothing for a reader without engines.
+  virtual void prepare(const std::vector<std::string>& languages) { (void)languages; }
 
   // The reader of the running application; its warm engines are kept between uses.
   static std::shared_ptr<TextRecognizer> shared();

@@ -128,6 +128,59 @@ TEST_F(EditorTextReadingTest, OnlyUnhiddenTextInsideTheCropIsRead) {
   EXPECT_FALSE(read->contains(QStringLiteral("Written"))) << read->toStdString();
 }
 
+// A line of text and, `gap` pixels below it, another that a hiding mark covers.
+QImage lineAboveAHiddenOne(int pixelSize, int gap) {
+  QImage image(640, 170, QImage::Format_RGB32);
+  image.fill(QColor(246, 246, 246));
+  QPainter painter(&image);
+  painter.setPen(QColor(30, 30, 30));
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(pixelSize);
+  painter.setFont(font);
+  painter.drawText(20, 40, QStringLiteral("Morning coffee is ready"));
+  painter.drawText(20, 50 + pixelSize + gap, QStringLiteral("Account 4921 7730 secret"));
+  return image;
+}
+
+TEST_F(EditorTextReadingTest, AHidingMarkReadsAsNothing) {
+  // Each of these read stray characters from the mark (a blur's cells, a block's edge under
+  // the line) when the reader was given the mark as drawn.
+  const struct {
+    int pixelSize;
+    int gap;
+    Annotation::Hiding hiding;
+  } cases[] = {
+      {17, 30, Annotation::Hiding::blur},
+      {28, 0, Annotation::Hiding::blur},
+      {28, 0, Annotation::Hiding::block},
+  };
+  int made = 0;
+  for (const auto& each : cases) {
+    const std::string name = std::string(Annotation::hidingText(each.hiding)) + " at " +
+                             std::to_string(each.pixelSize) + " px, " + std::to_string(each.gap) + " below";
+    const fs::path picture = media.parent_path() / ("hidden-" + std::to_string(++made) + ".png");
+    writeFile(picture, pngOf(lineAboveAHiddenOne(each.pixelSize, each.gap)));
+    const auto hidden = VorellTest::openedDocument(picture);
+    ASSERT_NE(hidden, nullptr);
+    const double top = 44 + each.gap;
+    hidden->apply(PictureEdit{{hidingMark(each.hiding, {14, top, 400, each.pixelSize + 16.0})}, std::nullopt});
+    onShow = hidden;
+    ends = 0;
+    std::optional<QString> read;
+    const EditorTextReading reading{[](const QImage& image, std::function<void(EditorTextReading::Recognized)> done) {
+                                      TextResults::recognize(image, std::move(done),
+                                                             std::make_shared<VorellPlatform::TesseractRecognizer>());
+                                    },
+                                    [&read](const QString& text) { read = text; }};
+
+    reading.readPicture(hidden, hooks());
+
+    ASSERT_TRUE(VorellTest::eventually([this] { return ends == 1; }, 60000)) << name;
+    ASSERT_TRUE(read.has_value()) << name << ": " << (lastNotice() ? lastNotice()->toStdString() : "no notice");
+    EXPECT_EQ(read->trimmed().toStdString(), "Morning coffee is ready") << name;
+  }
+}
+
 TEST_F(EditorTextReadingTest, ABlockMarkHidesWhatItCovers) {
   document->apply(PictureEdit{{hidingMark(Annotation::Hiding::block, {205, 5, 190, 70})}, std::nullopt});
   const EditorTextReading reading = heldReading();

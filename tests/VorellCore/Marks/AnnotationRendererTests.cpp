@@ -317,6 +317,35 @@ INSTANTIATE_TEST_SUITE_P(Hidings, HidingMark,
                                            HidingCase{"block", Annotation::Hiding::block, 1}),
                          VorellTest::CaseName{});
 
+// The reader's copy: each hiding mark one flat colour, the mean of what it covers, at the
+// picture's scale; other marks and marks off the picture are left out.
+TEST(AnnotationRenderer, HidingMarksForAReaderAreFlatInTheMeanColour) {
+  // 80 × 40 pixels at scale 2; the left quarter black, the rest white.
+  QImage picture = solid(80, 40, qRgb(255, 255, 255));
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 20; ++x) picture.setPixel(x, y, qRgb(0, 0, 0));
+  const std::vector<SharedAnnotation> marks{
+      mark(Annotation::hidingShape(Annotation::Hiding::blur, {0, 0, 20, 20})),
+      mark(Annotation::Rectangle{{22, 2, 10, 10}}, styled({0, 0, 1, 1}, 4)),
+      mark(Annotation::hidingShape(Annotation::Hiding::block, {30, 10, 10, 10}), styled({1, 0, 0, 1}, 4)),
+      mark(Annotation::hidingShape(Annotation::Hiding::blur, {50, 0, 10, 10})),
+  };
+
+  const auto flat = AnnotationRenderer::flatHidingMarks(picture, marks, 2);
+  const QImage read = AnnotationRenderer::render(picture, flat, std::nullopt, 2);
+
+  ASSERT_EQ(flat.size(), 2u);
+  ASSERT_FALSE(read.isNull());
+  // The blur covers 40 × 40 pixels, half of them black.
+  for (const QPoint at : {QPoint(1, 1), QPoint(19, 20), QPoint(21, 38), QPoint(38, 5)}) {
+    EXPECT_NEAR(qRed(read.pixel(at)), 128, 1) << at.x() << "," << at.y();
+    EXPECT_EQ(read.pixel(at), read.pixel(1, 1)) << at.x() << "," << at.y();
+  }
+  EXPECT_EQ(read.pixel(45, 10), qRgb(255, 255, 255)) << "the rectangle is left out";
+  EXPECT_EQ(read.pixel(70, 30), qRgb(255, 255, 255)) << "the block takes what it covers, not its own colour";
+  EXPECT_TRUE(AnnotationRenderer::flatHidingMarks(QImage(), marks, 2).empty());
+}
+
 TEST(AnnotationRenderer, CropCutsMarksWithThePicture) {
   // A block reaching past the crop is cut with it at scale 2.
   const QImage rendered = AnnotationRenderer::render(solid(80, 80, qRgb(255, 255, 255)),

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -188,6 +189,23 @@ TEST(TesseractRecognizer, EnginesAreKeptBetweenReadings) {
   EXPECT_EQ(reader.enginesKept(), 1);
 }
 
+// An engine made while the area is chosen is the one the reading uses, even while it is still
+// being made, and it is kept warm like one a reading gave back.
+TEST(TesseractRecognizer, APreparedEngineIsTheOneTheReadingUses) {
+  TesseractRecognizer reader({}, 1);
+  const QImage image = picture({{QStringLiteral("Hello world"), QStringLiteral("DejaVu Sans"), 20}});
+
+  std::thread preparing([&] { reader.prepare({"en-US"}); });
+  ASSERT_TRUE(VorellTest::eventually([&] { return reader.enginesPreparing() + reader.enginesKept() > 0; }));
+  const QString text = read(reader, image, {"en-US"});
+  preparing.join();
+  reader.prepare({"en-US"});
+
+  EXPECT_EQ(text.toStdString(), "Hello world");
+  EXPECT_EQ(reader.enginesMade(), 1);
+  EXPECT_EQ(reader.enginesKept(), 1);
+}
+
 // The engines hold the models (hundreds of MB for a reading on every core); they go once no
 // reading has used them for the warm time, and the next reading makes them again.
 TEST(TesseractRecognizer, KeptEnginesGoOnceColdAndComeBackForTheNextReading) {
@@ -265,6 +283,31 @@ TEST(TesseractRecognizer, AnEmptyModelBesideAGoodOneIsMissingAndTheGoodOneStillR
             TextRecognitionError(TextRecognitionError::languageDataMissing, {{"ja-JP", "tesseract-ocr-jpn"}}));
   EXPECT_EQ(english, QStringLiteral("Hello world"));
   EXPECT_EQ(reader.enginesMade(), 1) << "the engine that loaded English alone is used again";
+}
+
+// A model damaged after the first engine loaded it: the engines that can no longer be made
+// leave their bands to the warm one, and the reading is whole.
+TEST(TesseractRecognizer, EnginesThatCannotBeMadeLeaveTheirBandsToTheOthers) {
+  VorellTest::TemporaryFolder folder;
+  std::filesystem::copy_file(
+      std::filesystem::path(TesseractRecognizer::defaultDataFolder().toStdString()) / "eng.traineddata",
+      folder / "eng.traineddata");
+  TesseractRecognizer reader(QString::fromStdString(folder.path().string()), 4);
+  read(reader, picture({{QStringLiteral("Hello world"), QStringLiteral("DejaVu Sans"), 20}}), {"en-US"});
+  ASSERT_EQ(reader.enginesKept(), 1);
+  VorellTest::writeFile(folder / "eng.traineddata", "");
+  std::vector<Line> lines;
+  std::string expected;
+  for (int index = 1; index <= 24; ++index) {
+    const QString text = QStringLiteral("Line number %1 of the capture").arg(index);
+    lines.push_back({text, QStringLiteral("DejaVu Sans"), 16});
+    expected += (index > 1 ? "\n" : "") + text.toStdString();
+  }
+
+  const QString text = read(reader, picture(lines, 600), {"en-US"});
+
+  EXPECT_EQ(text.toStdString(), expected);
+  EXPECT_EQ(reader.enginesMade(), 1);
 }
 
 TEST(TesseractRecognizer, ANullPictureIsUnreadable) {
