@@ -350,20 +350,22 @@ void TesseractRecognizer::prepare(const std::vector<std::string>& languages) {
     ++preparing_[modelList];
   }
   readWithoutTeams();
-  std::vector<std::string> missing;
   Engine engine;
   {
     // Taken as a reading would, but past the wait for engines in the making: it is the one.
-    auto made = std::make_unique<tesseract::TessBaseAPI>();
+    Engine made(TessBaseAPICreate());
     const QByteArray folder = dataFolder_.toLocal8Bit();
-    std::vector<std::string> loaded;
-    if (made->Init(folder.constData(), modelList.c_str(), tesseract::OEM_LSTM_ONLY) == 0) {
-      made->GetLoadedLanguagesAsVector(&loaded);
+    std::size_t loaded = 0;
+    if (made && TessBaseAPIInit2(made.get(), folder.constData(), modelList.c_str(), tesseract::OEM_LSTM_ONLY) == 0) {
+      if (char** loadedNames = TessBaseAPIGetLoadedLanguagesAsVector(made.get())) {
+        for (char** name = loadedNames; *name; ++name) ++loaded;
+        TessDeleteTextArray(loadedNames);
+      }
       std::lock_guard lock(mutex_);
       ++enginesMade_;
     }
     // A reading finds out itself, and says, which models did not load.
-    if (loaded.size() == names.size()) engine = std::move(made);
+    if (loaded == names.size()) engine = std::move(made);
   }
   {
     std::lock_guard lock(mutex_);
