@@ -161,15 +161,22 @@ TEST(TesseractRecognizer, ABlankAreaHasNoText) {
   EXPECT_TRUE(std::get<std::vector<TextFragment>>(result).empty());
 }
 
-// A tall picture is read in bands on several threads; every line comes back once, in order.
-TEST(TesseractRecognizer, LinesAcrossBandsComeBackInOrder) {
+// Lines "Line number 1 of the capture" onwards, tall enough to be read in several bands; the
+// text they should read as is written into `expected`.
+std::vector<Line> numberedLines(int count, std::string& expected) {
   std::vector<Line> lines;
-  std::string expected;
-  for (int index = 1; index <= 24; ++index) {
+  for (int index = 1; index <= count; ++index) {
     const QString text = QStringLiteral("Line number %1 of the capture").arg(index);
     lines.push_back({text, QStringLiteral("DejaVu Sans"), 16});
     expected += (index > 1 ? "\n" : "") + text.toStdString();
   }
+  return lines;
+}
+
+// A tall picture is read in bands on several threads; every line comes back once, in order.
+TEST(TesseractRecognizer, LinesAcrossBandsComeBackInOrder) {
+  std::string expected;
+  const std::vector<Line> lines = numberedLines(24, expected);
   TesseractRecognizer reader({}, 4);
 
   const QString text = read(reader, picture(lines, 600), {"en-US"});
@@ -296,13 +303,8 @@ TEST(TesseractRecognizer, EnginesThatCannotBeMadeLeaveTheirBandsToTheOthers) {
   read(reader, picture({{QStringLiteral("Hello world"), QStringLiteral("DejaVu Sans"), 20}}), {"en-US"});
   ASSERT_EQ(reader.enginesKept(), 1);
   VorellTest::writeFile(folder / "eng.traineddata", "");
-  std::vector<Line> lines;
   std::string expected;
-  for (int index = 1; index <= 24; ++index) {
-    const QString text = QStringLiteral("Line number %1 of the capture").arg(index);
-    lines.push_back({text, QStringLiteral("DejaVu Sans"), 16});
-    expected += (index > 1 ? "\n" : "") + text.toStdString();
-  }
+  const std::vector<Line> lines = numberedLines(24, expected);
 
   const QString text = read(reader, picture(lines, 600), {"en-US"});
 
