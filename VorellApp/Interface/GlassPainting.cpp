@@ -157,10 +157,11 @@ StretchedShadow::StretchedShadow(const QSize& size, const QRectF& outline, doubl
   std::copy(std::begin(rows), std::end(rows), rows_);
 }
 
-void StretchedShadow::draw(QPainter& painter) const {
+void StretchedShadow::draw(QPainter& painter, Middle middle) const {
   if (small_.isNull()) return;
   for (int row = 0; row < 3; ++row) {
     for (int column = 0; column < 3; ++column) {
+      if (middle == Middle::leftOut && row == 1 && column == 1) continue;
       const QRect from(smallColumns_[column], smallRows_[row], smallColumns_[column + 1] - smallColumns_[column],
                        smallRows_[row + 1] - smallRows_[row]);
       const QRect to(columns_[column], rows_[row], columns_[column + 1] - columns_[column],

@@ -35,8 +35,11 @@ public:
   QSize size() const { return size_; }
   // The bytes of pixels it holds.
   qsizetype bytes() const { return small_.sizeInBytes(); }
-  // Draws the whole shadow with its top-left corner at the painter's origin.
-  void draw(QPainter& painter) const;
+  // Which pieces `draw` paints: a shadow drawn around its glass leaves out its middle, which
+  // the glass covers anyway and which would cost a stretch over the glass's whole area.
+  enum class Middle { drawn, leftOut };
+  // Draws the shadow with its top-left corner at the painter's origin.
+  void draw(QPainter& painter, Middle middle = Middle::drawn) const;
   QImage toImage() const;
 
 private:

@@ -106,7 +106,7 @@ void GlassShadow::paintEvent(QPaintEvent*) {
   const double reach = GlassPiece::shadowReach;
   painter.setClipPath(piece_->outsidePath().translated(reach, reach));
   painter.setOpacity(colour.alphaF() * piece_->alpha());
-  shadow().draw(painter);
+  shadow().draw(painter, GlassPainting::StretchedShadow::Middle::leftOut);
 }
 
 }  // namespace Vorell
