@@ -31,40 +31,8 @@ double GlassFill::drawnCornerRadius() const {
   return drawsGlass_ ? GlassPainting::clampedRadius(size(), wanted) : wanted;
 }
 
-void GlassFill::setKeepsDrawing(bool keeps) {
-  keepsDrawing_ = keeps;
-  kept_ = QPixmap();
-  update();
-}
-
 void GlassFill::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  if (!keepsDrawing_) {
-    paintFill(painter);
-    return;
-  }
-  // The colours are looked up now, so a change of look draws anew.
-  const double ratio = devicePixelRatioF();
-  QString look = QString::number(width()) + QLatin1Char('x') + QString::number(height()) + QLatin1Char('@') +
-                 QString::number(ratio) + QLatin1Char(' ') + QString::number(drawnCornerRadius());
-  for (const QColor& colour :
-       {color_.current(), glassSheenColor().current(), glassRimTopColor().current(), glassRimBottomColor().current()}) {
-    look += QLatin1Char(' ') + colour.name(QColor::HexArgb);
-  }
-  if (kept_.isNull() || look != keptLook_) {
-    QImage image((QSizeF(size()) * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter drawing(&image);
-    paintFill(drawing);
-    drawing.end();
-    kept_ = QPixmap::fromImage(std::move(image));
-    keptLook_ = look;
-  }
-  painter.drawPixmap(0, 0, kept_);
-}
-
-void GlassFill::paintFill(QPainter& painter) const {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF bounds = rect();
   const double radius = drawnCornerRadius();

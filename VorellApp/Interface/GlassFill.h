@@ -2,13 +2,9 @@
 
 #include "VorellCore/Interface/NamedColor.h"
 
-#include <QPixmap>
-#include <QString>
 #include <QWidget>
 
 #include <optional>
-
-class QPainter;
 
 namespace Vorell {
 
@@ -29,23 +25,15 @@ public:
 
   // The radius drawn at the current size.
   double drawnCornerRadius() const;
-  // Keeps the fill drawn at its size, for a fill that views scrolling over it repaint in every
-  // frame; off by default, as the picture costs its area's memory.
-  void setKeepsDrawing(bool keeps);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
 
 private:
-  void paintFill(QPainter& painter) const;
-
   NamedColor color_;
   std::optional<double> cornerRadius_;
   bool drawsGlass_;
-  bool keepsDrawing_ = false;
-  QPixmap kept_;
-  QString keptLook_;
 };
 
 }  // namespace Vorell

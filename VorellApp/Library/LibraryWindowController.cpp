@@ -138,8 +138,6 @@ void LibraryWindowController::makeWindow() {
   };
   auto* fill = new GlassFill(glassFillColor());
   fill->setCornerRadius(18);
-  // The grid scrolls over it and repaints it in every frame.
-  fill->setKeepsDrawing(true);
   auto* fillLayout = new QVBoxLayout(fill);
   fillLayout->setContentsMargins(4, 4, 4, 4);
   fillLayout->addWidget(grid_);
