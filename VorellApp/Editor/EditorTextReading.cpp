@@ -3,6 +3,7 @@
 #include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -21,6 +22,16 @@ void notice(const std::string& traditionalChinese, const std::string& english, N
 
 void tellFailure(const std::string& reason) {
   notice("文字辨識失敗：" + reason, "Text recognition failed: " + reason, NoticeKind::failure, failureSeconds);
+}
+
+// The words read are handed on, or the reader is told there were none.
+void hand(const QString& text, const std::function<void(const QString& text)>& present) {
+  if (text.isEmpty()) {
+    notice("這張圖裡找不到文字", "No text was found in this picture", NoticeKind::warning, nothingFoundSeconds);
+    return;
+  }
+  hideWorkingNotice();
+  if (present) present(text);
 }
 
 }  // namespace
@@ -57,13 +68,7 @@ void EditorTextReading::readPicture(const std::shared_ptr<EditorDocument>& docum
     if (shown != document) return fail(EditorError::changedElsewhere());
     if (auto changed = document->verifyUnchanged(edit, state)) return fail(*changed);
 
-    const QString& text = std::get<QString>(result);
-    if (text.isEmpty()) {
-      notice("這張圖裡找不到文字", "No text was found in this picture", NoticeKind::warning, nothingFoundSeconds);
-    } else {
-      hideWorkingNotice();
-      if (present) present(text);
-    }
+    hand(std::get<QString>(result), present);
     if (hooks.ended) hooks.ended();
   });
 }
@@ -96,13 +101,7 @@ void EditorTextReading::readFrame(FrameHooks hooks) const {
         return;
       }
       if (auto changed = hooks.unchanged ? hooks.unchanged() : std::nullopt) return fail(*changed);
-      const QString& text = std::get<QString>(result);
-      if (text.isEmpty()) {
-        notice("這張圖裡找不到文字", "No text was found in this picture", NoticeKind::warning, nothingFoundSeconds);
-      } else {
-        hideWorkingNotice();
-        if (present) present(text);
-      }
+      hand(std::get<QString>(result), present);
       if (hooks.ended) hooks.ended();
     });
   });
