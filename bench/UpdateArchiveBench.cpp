@@ -143,6 +143,35 @@ ToolRun runTool(std::vector<std::string> arguments) {
   return {run.succeeded, run.wallSeconds * 1e3, run.processorSeconds * 1e3, run.peakMegabytes};
 }
 
+// Both sides' figures over the rounds: ours timed in this thread, openssl's from its process.
+struct Beside {
+  std::vector<double> ours, tools, oursWall, toolsWall;
+  double toolPeak = 0;
+
+  void addTool(const ToolRun& tool) {
+    tools.push_back(tool.processorMilliseconds);
+    toolsWall.push_back(tool.milliseconds);
+    toolPeak = std::max(toolPeak, tool.peakMegabytes);
+  }
+  void addOurs(double processorMilliseconds, double wallMilliseconds) {
+    ours.push_back(processorMilliseconds);
+    oursWall.push_back(wallMilliseconds);
+  }
+  // The counters of both sides, and the goal: no more processor time than openssl.
+  void report(benchmark::State& state, double ownPeak, const std::string& work) const {
+    state.counters["oursCpuMs"] = median(ours);
+    state.counters["opensslCpuMs"] = median(tools);
+    state.counters["oursWallMs"] = median(oursWall);
+    state.counters["opensslWallMs"] = median(toolsWall);
+    state.counters["ownPeakMB"] = ownPeak;
+    state.counters["opensslPeakMB"] = toolPeak;
+    if (median(ours) > median(tools)) {
+      VorellTest::missGoal(state, work + " took " + std::to_string(median(ours)) + " ms of processor time, openssl " +
+                                      std::to_string(median(tools)) + " ms");
+    }
+  }
+};
+
 // Checking a downloaded release: its length, then its signature over the whole mapped file.
 void BM_UpdateArchiveCheck(benchmark::State& state) {
   Release& release = Release::shared();
@@ -155,8 +184,8 @@ void BM_UpdateArchiveCheck(benchmark::State& state) {
   std::ifstream in(release.signature, std::ios::binary);
   const std::string signature((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
-  std::vector<double> ours, tools, oursWall, toolsWall;
-  double own = 0, mapped = 0, toolPeak = 0;
+  Beside figures;
+  double own = 0, mapped = 0;
   for (auto _ : state) {
     for (int round = 0; round < rounds; ++round) {
       const ToolRun tool = runTool({"openssl", "pkeyutl", "-verify", "-pubin", "-inkey", release.publicPem.string(),
@@ -165,9 +194,7 @@ void BM_UpdateArchiveCheck(benchmark::State& state) {
         state.SkipWithError("openssl did not accept its own signature");
         return;
       }
-      tools.push_back(tool.processorMilliseconds);
-      toolsWall.push_back(tool.milliseconds);
-      toolPeak = std::max(toolPeak, tool.peakMegabytes);
+      figures.addTool(tool);
 
       PeakMemory peak;
       const double processorStarted = threadProcessorMilliseconds();
@@ -175,8 +202,8 @@ void BM_UpdateArchiveCheck(benchmark::State& state) {
       const auto failure = VorellPlatform::UpdateInstaller::checkArchive(
           release.archive, archiveBytes, QByteArrayView(signature.data(), static_cast<qsizetype>(signature.size())),
           release.publicKey);
-      oursWall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
-      ours.push_back(threadProcessorMilliseconds() - processorStarted);
+      figures.addOurs(threadProcessorMilliseconds() - processorStarted,
+                      std::chrono::duration<double, std::milli>(Clock::now() - started).count());
       peak.stop();
       own = std::max(own, peak.ownMegabytes());
       mapped = std::max(mapped, peak.mappedMegabytes());
@@ -195,17 +222,9 @@ void BM_UpdateArchiveCheck(benchmark::State& state) {
       return;
     }
   }
-  state.counters["oursCpuMs"] = median(ours);
-  state.counters["opensslCpuMs"] = median(tools);
-  state.counters["oursWallMs"] = median(oursWall);
-  state.counters["opensslWallMs"] = median(toolsWall);
-  state.counters["ownPeakMB"] = own;
   state.counters["mappedPeakMB"] = mapped;
-  state.counters["opensslPeakMB"] = toolPeak;
-  if (median(ours) > median(tools)) {
-    VorellTest::missGoal(state, "checking took " + std::to_string(median(ours)) + " ms of processor time, openssl " +
-                                    std::to_string(median(tools)) + " ms");
-  } else if (own > copiedMegabytes) {
+  figures.report(state, own, "checking");
+  if (!state.error_occurred() && own > copiedMegabytes) {
     VorellTest::missGoal(state, "checking held " + std::to_string(own) + " MB of its own: the archive was copied");
   }
 }
@@ -214,8 +233,8 @@ BENCHMARK(BM_UpdateArchiveCheck)->Iterations(1)->Unit(benchmark::kMillisecond);
 // Signing a release for the feed: the feed writer's signature of the mapped archive.
 void BM_UpdateArchiveSign(benchmark::State& state) {
   Release& release = Release::shared();
-  std::vector<double> ours, tools, oursWall, toolsWall;
-  double own = 0, toolPeak = 0;
+  Beside figures;
+  double own = 0;
   for (auto _ : state) {
     for (int round = 0; round < rounds; ++round) {
       const ToolRun tool = runTool({"openssl", "pkeyutl", "-sign", "-inkey", release.privatePem.string(), "-rawin",
@@ -224,9 +243,7 @@ void BM_UpdateArchiveSign(benchmark::State& state) {
         state.SkipWithError("openssl could not sign the archive");
         break;
       }
-      tools.push_back(tool.processorMilliseconds);
-      toolsWall.push_back(tool.milliseconds);
-      toolPeak = std::max(toolPeak, tool.peakMegabytes);
+      figures.addTool(tool);
 
       PeakMemory peak;
       // Timed from the file, as the tool's time is: mapped, then signed where it lies.
@@ -243,8 +260,8 @@ void BM_UpdateArchiveSign(benchmark::State& state) {
       const auto made = Vorell::TrialFeed::signature(
           QByteArrayView(static_cast<const char*>(mapping), static_cast<qsizetype>(archiveBytes)), release.privateKey);
       ::munmap(mapping, archiveBytes);
-      oursWall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
-      ours.push_back(threadProcessorMilliseconds() - processorStarted);
+      figures.addOurs(threadProcessorMilliseconds() - processorStarted,
+                      std::chrono::duration<double, std::milli>(Clock::now() - started).count());
       peak.stop();
       own = std::max(own, peak.ownMegabytes());
       // The same signature as OpenSSL's: Ed25519 signatures are deterministic.
@@ -257,17 +274,8 @@ void BM_UpdateArchiveSign(benchmark::State& state) {
       }
     }
   }
-  if (ours.empty() || tools.empty()) return;
-  state.counters["oursCpuMs"] = median(ours);
-  state.counters["opensslCpuMs"] = median(tools);
-  state.counters["oursWallMs"] = median(oursWall);
-  state.counters["opensslWallMs"] = median(toolsWall);
-  state.counters["ownPeakMB"] = own;
-  state.counters["opensslPeakMB"] = toolPeak;
-  if (median(ours) > median(tools)) {
-    VorellTest::missGoal(state, "signing took " + std::to_string(median(ours)) + " ms of processor time, openssl " +
-                                    std::to_string(median(tools)) + " ms");
-  }
+  if (figures.ours.empty() || figures.tools.empty()) return;
+  figures.report(state, own, "signing");
 }
 BENCHMARK(BM_UpdateArchiveSign)->Iterations(1)->Unit(benchmark::kMillisecond);
 
