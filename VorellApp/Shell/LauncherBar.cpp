@@ -591,9 +591,9 @@ void LauncherBar::foldStep() {
   for (std::size_t index = 1; index < row_->views.size(); ++index) {
     if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(row_->views[index]->graphicsEffect())) {
       fade->setOpacity(alpha);
-      // An opaque fade draws the piece straight onto the window, where the effects inside it
-      // (the captions' halos, the glass) cannot paint: only a see-through one is needed.
-      fade->setEnabled(alpha < 1);
+      // An opaque fade, or one too near opaque to tell, draws the piece straight onto the
+      // window, where the effects inside it (the captions' halos, the glass) cannot paint.
+      fade->setEnabled(LauncherFolding::looksFaded(alpha));
     }
   }
   row_->arrange();

@@ -1,6 +1,7 @@
 #include "VorellCore/Shell/LauncherFolding.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Vorell::LauncherFolding {
 
@@ -65,6 +66,10 @@ double spacingAfter(double width, double spacing, double progress) {
 
 double fadedAlpha(double progress) {
   return 1 - progress * progress * progress;
+}
+
+bool looksFaded(double alpha) {
+  return std::lround(alpha * 255) < 255;
 }
 
 }  // namespace Vorell::LauncherFolding

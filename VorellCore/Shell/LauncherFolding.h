@@ -42,5 +42,8 @@ double progress(double t, bool folding);
 double spacingAfter(double width, double spacing, double progress);
 // The opacity of every view but the handle's.
 double fadedAlpha(double progress);
+// Whether a view at that opacity shows any different from an opaque one on an 8-bit screen;
+// only then is it drawn through a fade.
+bool looksFaded(double alpha);
 
 }  // namespace Vorell::LauncherFolding

@@ -109,4 +109,20 @@ INSTANTIATE_TEST_SUITE_P(Points, LauncherFoldFormulaTest,
                                            FoldCase{"quarter", 0.25, 0.15625, 0.5, 1 - 0.15625 * 0.15625 * 0.15625}),
                          VorellTest::CaseName());
 
+// A fade a hair below opaque is drawn by the toolkit as opaque, straight onto the window, where
+// the effects inside the view fail to paint; it must count as opaque. The first step of a fold
+// and the last of an unfold land there.
+TEST(LauncherFoldFormulaTest, OnlyAVisiblyFadedViewIsDrawnThroughAFade) {
+  const double firstFoldStep = fadedAlpha(progress(0.002, true));
+  const double lastUnfoldStep = fadedAlpha(progress(0.998, false));
+  EXPECT_LT(firstFoldStep, 1);
+  EXPECT_FALSE(looksFaded(firstFoldStep));
+  EXPECT_FALSE(looksFaded(lastUnfoldStep));
+  EXPECT_FALSE(looksFaded(1));
+  EXPECT_FALSE(looksFaded(254.6 / 255));
+  EXPECT_TRUE(looksFaded(254.4 / 255));
+  EXPECT_TRUE(looksFaded(0.5));
+  EXPECT_TRUE(looksFaded(0));
+}
+
 }  // namespace
