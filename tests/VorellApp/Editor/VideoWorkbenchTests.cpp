@@ -423,6 +423,14 @@ TEST(VideoWorkbenchSessions, CutsChangedElsewhereReopenTheVideoUnlessUnkeptCutsA
   ASSERT_EQ(bench.told.size(), 1u);
   EXPECT_EQ(bench.told[0].kind, NoticeKind::warning);
   EXPECT_EQ(bench.told[0].text.toStdString(), EditorError::inConflict().errorDescription());
+
+  // Work finishing in the background (the filmstrip, a bubble's frame) looks again without a
+  // user's action: the warning is not told twice. The next action tells it again.
+  EXPECT_FALSE(bench.workbench.isStillAsHeld(false));
+  EXPECT_EQ(bench.told.size(), 1u);
+  EXPECT_TRUE(bench.workbench.checkShownSession(true).has_value());
+  EXPECT_EQ(bench.told.size(), 2u);
+  EXPECT_EQ(bench.workbench.session(), unkept);
 }
 
 TEST(VideoWorkbenchServices, HeldSessionsCloseAllAndCarryingSessionsOver) {
