@@ -503,7 +503,9 @@ TEST(VideoWorkbenchPlaying, PlayOnTheLastFrameStartsFromTheBeginning) {
   bench.workbench.handleKey(VideoTimelineView::Key::end);
   bench.workbench.togglePlay();
 
-  EXPECT_EQ(bench.workbench.timeline()->position(), 0);
+  // From the first frame on: the clock may already have run a little of it.
+  EXPECT_GE(bench.workbench.timeline()->position(), 0);
+  EXPECT_LT(bench.workbench.timeline()->position(), bench.workbench.session()->frameTime());
   EXPECT_NE(player->rate(), 0);
   EXPECT_EQ(bench.workbench.playButton()->symbolShown(), "vorell.pause");
   bench.workbench.togglePlay();
