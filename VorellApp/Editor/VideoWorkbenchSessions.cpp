@@ -149,12 +149,7 @@ void VideoWorkbench::stopWorkOnShown() {
   if (proving_) proving_->request_stop();
   loading_.reset();
   proving_.reset();
-  if (filmstripWork_) filmstripWork_->cancel();
-  filmstripWork_.reset();
-  filmstripWait_.stop();
-  ++filmstripAsked_;
-  timeline_->setFilmFrames({});
-  timeline_->update();
+  stopFilmstrip();
 }
 
 void VideoWorkbench::putAway(bool keepsEdits) {
