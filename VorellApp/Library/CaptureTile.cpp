@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QStaticText>
 #include <QStyleHints>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -76,12 +77,24 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, wellPixmap(false));
-    if (!picture.isNull()) {
+    if (picture.isNull()) {
+      painter.drawPixmap(0, 0, wellPixmap(false));
+    } else {
       const QRectF room = QRectF(rect()).adjusted(5, 5, -5, -5);
       const QSizeF shown =
           (QSizeF(picture.size()) / picture.devicePixelRatio()).scaled(room.size(), Qt::KeepAspectRatio);
       const QRectF target(room.center() - QPointF(shown.width() / 2, shown.height() / 2), shown);
+      // The fill is blended around an opaque picture only, not under it.
+      if (!picture.hasAlphaChannel()) {
+        const QPoint inside(static_cast<int>(std::ceil(target.left())), static_cast<int>(std::ceil(target.top())));
+        const QPoint insideEnd(static_cast<int>(std::floor(target.right())),
+                               static_cast<int>(std::floor(target.bottom())));
+        // A point in from its edges, which the picture's rounding to pixels may leave uncovered.
+        const QRect covered = QRect(inside, insideEnd - QPoint(1, 1)).adjusted(1, 1, -1, -1);
+        painter.setClipRegion(QRegion(rect()).subtracted(QRegion(covered)));
+      }
+      painter.drawPixmap(0, 0, wellPixmap(false));
+      painter.setClipping(false);
       // Scaled once per picture and size: a scrolling grid draws every tile in every frame.
       const double ratio = devicePixelRatioF();
       const QSize pixels = (shown * ratio).toSize().expandedTo(QSize(1, 1));
@@ -162,6 +175,37 @@ protected:
   }
 };
 
+// The date under the well: its words laid out once per text and font, not again in every frame
+// of a scrolling grid.
+class CaptionLabel : public QLabel {
+public:
+  CaptionLabel() = default;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    const QString words = text();
+    if (words.isEmpty()) return;
+    if (laidOut_.text() != words || laidOutIn_ != font()) {
+      laidOut_.setTextFormat(Qt::PlainText);
+      laidOut_.setText(words);
+      laidOut_.prepare(QTransform(), font());
+      laidOutIn_ = font();
+    }
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    // Where a label puts one line: at the left, centred in its height, cut at its edges.
+    const QRectF room = contentsRect();
+    painter.setClipRect(room);
+    painter.drawStaticText(QPointF(room.left(), room.top() + (room.height() - laidOut_.size().height()) / 2),
+                           laidOut_);
+  }
+
+private:
+  QStaticText laidOut_;
+  QFont laidOutIn_;
+};
+
 // The small dark tag with a video's length; clicks fall through to the well.
 class LengthTag : public QLabel {
 public:
@@ -189,7 +233,7 @@ VideoLengths& VideoLengths::none() {
 CaptureTile::CaptureTile(QWidget* parent)
     : QWidget(parent),
       frameView_(new TileFrame(this)),
-      caption_(new QLabel),
+      caption_(new CaptionLabel),
       kind_(new QLabel),
       play_(new QLabel(frameView_)),
       length_(new LengthTag(frameView_)),
