@@ -6,6 +6,8 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <vector>
+
 namespace Vorell {
 
 namespace {
@@ -33,10 +35,57 @@ bool paintUpTo(QWidget& widget, const QWidget& view, const QPoint& offset, const
   return false;
 }
 
+// The views that keep their backdrops now.
+std::vector<QPointer<QWidget>>& keepingViews() {
+  static std::vector<QPointer<QWidget>> views;
+  return views;
+}
+
+// While a kept picture is made, what lies under its view is drawn whole.
+bool makingPicture = false;
+
+// Whether the view is drawn after the other widget, neither holding the other: the child of
+// their nearest common ancestor that holds the view comes later among its siblings.
+bool drawnAfter(const QWidget& view, const QWidget& other) {
+  for (const QWidget* branch = &view; branch->parentWidget() != nullptr; branch = branch->parentWidget()) {
+    const QWidget* common = branch->parentWidget();
+    if (!common->isAncestorOf(&other)) continue;
+    const QWidget* otherBranch = &other;
+    while (otherBranch->parentWidget() != common) otherBranch = otherBranch->parentWidget();
+    const QObjectList& siblings = common->children();
+    return siblings.indexOf(branch) > siblings.indexOf(otherBranch);
+  }
+  return false;
+}
+
 }  // namespace
 
 StillBackdrop::StillBackdrop(QWidget* view) : view_(view) {
   view->setAttribute(Qt::WA_OpaquePaintEvent);
+  keepingViews().emplace_back(view);
+}
+
+StillBackdrop::~StillBackdrop() {
+  std::erase_if(keepingViews(), [this](const QPointer<QWidget>& view) { return view.isNull() || view == view_; });
+}
+
+QRegion StillBackdrop::uncovered(const QWidget& beneath, const QRegion& region) {
+  if (makingPicture) return region;
+  QRegion left = region;
+  const QWidget* window = beneath.window();
+  for (const QPointer<QWidget>& view : keepingViews()) {
+    if (view == nullptr || view->window() != window || !view->isVisible() || view == &beneath ||
+        view->isAncestorOf(&beneath) || beneath.isAncestorOf(view) || !drawnAfter(*view, beneath)) {
+      continue;
+    }
+    // The view as far as its ancestors show it.
+    QRect shown = view->rect();
+    for (const QWidget* inner = view.data(); inner != window; inner = inner->parentWidget()) {
+      shown = shown.translated(inner->pos()).intersected(inner->parentWidget()->rect());
+    }
+    left -= shown.translated(-beneath.mapTo(window, QPoint(0, 0)));
+  }
+  return left;
 }
 
 StillBackdrop::Look StillBackdrop::currentLook() const {
@@ -63,6 +112,9 @@ void StillBackdrop::paint(QPainter& painter, const QRegion& region) {
   // A window that shows the desktop through it keeps its alpha; an opaque picture is copied.
   if (kept_.hasAlphaChannel()) painter.setCompositionMode(QPainter::CompositionMode_Source);
   for (const QRect& rect : region) {
+    // Each part cut to itself alone: under a clip of many rectangles the picture would be
+    // blended pixel by pixel instead of copied.
+    painter.setClipRect(rect);
     painter.drawImage(QRectF(rect), kept_, QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
   }
   painter.restore();
@@ -82,7 +134,9 @@ QImage StillBackdrop::paintedBeneath(const QWidget& view) {
   picture.fill(Qt::transparent);
   if (&view == window) return picture;
   const QPoint origin = view.mapTo(window, QPoint(0, 0));
+  makingPicture = true;
   paintUpTo(*window, view, QPoint(0, 0), QRect(origin, view.size()), picture, origin);
+  makingPicture = false;
   return picture;
 }
 

@@ -20,6 +20,9 @@ class StillBackdrop {
 public:
   // Marks the view as painting all of its pixels.
   explicit StillBackdrop(QWidget* view);
+  ~StillBackdrop();
+  StillBackdrop(const StillBackdrop&) = delete;
+  StillBackdrop& operator=(const StillBackdrop&) = delete;
 
   // Draws what lies under the region of the view, made anew when the window's size, the view's
   // place or size, the screen's scale or the look changed since it was kept.
@@ -31,6 +34,12 @@ public:
   // The pixels the view's window paints under the view, the view and everything stacked over it
   // left out, at the view's size and the screen's scale.
   static QImage paintedBeneath(const QWidget& view);
+
+  // The part of a region of a widget that no view keeping its backdrop covers from above. Qt
+  // leaves out what an opaque child covers, but paints a widget stacked under an opaque view's
+  // ancestors (the window's backdrop, a glass shadow) wherever anything in the view changed;
+  // such a widget paints only this part.
+  static QRegion uncovered(const QWidget& beneath, const QRegion& region);
 
 private:
   struct Look {

@@ -83,18 +83,30 @@ protected:
       const QRectF room = QRectF(rect()).adjusted(5, 5, -5, -5);
       const QSizeF shown =
           (QSizeF(picture.size()) / picture.devicePixelRatio()).scaled(room.size(), Qt::KeepAspectRatio);
-      const QRectF target(room.center() - QPointF(shown.width() / 2, shown.height() / 2), shown);
-      // The fill is blended around an opaque picture only, not under it.
-      if (!picture.hasAlphaChannel()) {
-        const QPoint inside(static_cast<int>(std::ceil(target.left())), static_cast<int>(std::ceil(target.top())));
-        const QPoint insideEnd(static_cast<int>(std::floor(target.right())),
-                               static_cast<int>(std::floor(target.bottom())));
-        // A point in from its edges, which the picture's rounding to pixels may leave uncovered.
-        const QRect covered = QRect(inside, insideEnd - QPoint(1, 1)).adjusted(1, 1, -1, -1);
-        painter.setClipRegion(QRegion(rect()).subtracted(QRegion(covered)));
+      // On whole points, where the picture is copied rather than blended pixel by pixel.
+      const QRect target(QPointF(room.center() - QPointF(shown.width() / 2, shown.height() / 2)).toPoint(),
+                         shown.toSize());
+      const QPixmap well = wellPixmap(false);
+      if (picture.hasAlphaChannel()) {
+        painter.drawPixmap(0, 0, well);
+      } else {
+        // The translucent fill is blended around an opaque picture only, not under it: four bands,
+        // each a plain copy with its alpha. A point in from the picture's edges, which its rounding
+        // to pixels may leave uncovered.
+        const QRect covered = target.adjusted(1, 1, -1, -1);
+        const QRect bands[] = {
+            QRect(0, 0, width(), covered.top()),
+            QRect(0, covered.bottom() + 1, width(), height() - covered.bottom() - 1),
+            QRect(0, covered.top(), covered.left(), covered.height()),
+            QRect(covered.right() + 1, covered.top(), width() - covered.right() - 1, covered.height()),
+        };
+        const double wellRatio = well.devicePixelRatio();
+        for (const QRect& band : bands) {
+          if (band.isEmpty()) continue;
+          painter.drawPixmap(band, well,
+                             QRectF(QPointF(band.topLeft()) * wellRatio, QSizeF(band.size()) * wellRatio).toRect());
+        }
       }
-      painter.drawPixmap(0, 0, wellPixmap(false));
-      painter.setClipping(false);
       // Scaled once per picture and size: a scrolling grid draws every tile in every frame.
       const double ratio = devicePixelRatioF();
       const QSize pixels = (shown * ratio).toSize().expandedTo(QSize(1, 1));
@@ -197,8 +209,7 @@ protected:
     // Where a label puts one line: at the left, centred in its height, cut at its edges.
     const QRectF room = contentsRect();
     painter.setClipRect(room);
-    painter.drawStaticText(QPointF(room.left(), room.top() + (room.height() - laidOut_.size().height()) / 2),
-                           laidOut_);
+    painter.drawStaticText(QPointF(room.left(), room.top() + (room.height() - laidOut_.size().height()) / 2), laidOut_);
   }
 
 private:

@@ -140,3 +140,22 @@ TEST_F(StillBackdropTest, AMovedViewDrawsWhatLiesUnderItsNewPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StillBackdropTest, OnlyWidgetsStackedUnderTheViewLeaveOutWhatItCovers) {
+  GlassWindow kept(true);
+  const QRect viewInWindow(kept.view->mapTo(&kept.window, QPoint(0, 0)), kept.view->size());
+  const QRegion everything(kept.window.rect());
+
+  // Under it: the window's backdrop, in the backdrop's own coordinates.
+  EXPECT_EQ(StillBackdrop::uncovered(*kept.backdrop, everything), everything - viewInWindow);
+  // Holding it (Qt leaves out what an opaque child covers) or stacked over it: all of it.
+  EXPECT_EQ(StillBackdrop::uncovered(*kept.fill, QRegion(kept.fill->rect())), QRegion(kept.fill->rect()));
+  EXPECT_EQ(StillBackdrop::uncovered(*kept.over, QRegion(kept.over->rect())), QRegion(kept.over->rect()));
+
+  kept.fill->hide();
+  EXPECT_EQ(StillBackdrop::uncovered(*kept.backdrop, everything), everything) << "hidden";
+}
+
+}  // namespace
