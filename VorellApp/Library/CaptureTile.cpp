@@ -29,6 +29,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <tuple>
 
 namespace Vorell {
 
@@ -124,11 +125,12 @@ protected:
   // The rounded fill, or the mark's outline, at this size: the same for every tile of a grid,
   // so drawn once rather than filled anew for every tile in every frame.
   QPixmap wellPixmap(bool mark) const {
-    static std::map<std::string, QPixmap> drawn;
+    // Looked up for every tile in every frame: keyed by numbers, not by a text made each time.
+    using Key = std::tuple<int, int, double, bool, QRgb>;
+    static std::map<Key, QPixmap> drawn;
     const double ratio = devicePixelRatioF();
     const QColor colour = (mark ? selectionColor() : tileFillColor()).current();
-    const std::string key = std::to_string(width()) + "x" + std::to_string(height()) + "@" + std::to_string(ratio) +
-                            (mark ? " mark " : " fill ") + colour.name(QColor::HexArgb).toStdString();
+    const Key key{width(), height(), ratio, mark, colour.rgba()};
     if (const auto found = drawn.find(key); found != drawn.end()) return found->second;
     // Sizes change as the window is resized; only the latest few are worth keeping.
     if (drawn.size() > 16) drawn.clear();
@@ -217,6 +219,17 @@ private:
   QFont laidOutIn_;
 };
 
+// The kind's symbol beside the date, drawn at its own size as it is.
+class KindMark : public QLabel {
+protected:
+  void paintEvent(QPaintEvent*) override {
+    const QPixmap symbol = pixmap();
+    if (symbol.isNull()) return;
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, symbol);
+  }
+};
+
 // The small dark tag with a video's length; clicks fall through to the well.
 class LengthTag : public QLabel {
 public:
@@ -245,7 +258,7 @@ CaptureTile::CaptureTile(QWidget* parent)
     : QWidget(parent),
       frameView_(new TileFrame(this)),
       caption_(new CaptionLabel),
-      kind_(new QLabel),
+      kind_(new KindMark),
       play_(new QLabel(frameView_)),
       length_(new LengthTag(frameView_)),
       edited_(new QLabel(frameView_)) {
