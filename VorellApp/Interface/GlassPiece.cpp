@@ -4,9 +4,11 @@
 #include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/GlassPainting.h"
 #include "VorellApp/Interface/GlassShadow.h"
+#include "VorellApp/Interface/StillBackdrop.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace Vorell {
@@ -23,8 +25,11 @@ public:
   }
 
 protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* event) override {
+    const QRegion shown = StillBackdrop::uncovered(*this, event->region());
+    if (shown.isEmpty()) return;
     QPainter painter(this);
+    painter.setClipRegion(shown);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(0.3);
     const double radius = GlassPainting::clampedRadius(size(), piece_->cornerRadius());

@@ -2,9 +2,11 @@
 
 #include "VorellApp/Interface/GlassPainting.h"
 #include "VorellApp/Interface/GlassPiece.h"
+#include "VorellApp/Interface/StillBackdrop.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -98,13 +100,16 @@ const GlassPainting::StretchedShadow& GlassShadow::shadow() {
   return cached_;
 }
 
-void GlassShadow::paintEvent(QPaintEvent*) {
+void GlassShadow::paintEvent(QPaintEvent* event) {
   const QColor colour = glassShadowColor().current();
   if (colour.alpha() == 0 || piece_->size().isEmpty()) return;
+  const QRegion shown = StillBackdrop::uncovered(*this, event->region());
+  if (shown.isEmpty()) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const double reach = GlassPiece::shadowReach;
-  painter.setClipPath(piece_->outsidePath().translated(reach, reach));
+  painter.setClipRegion(shown);
+  painter.setClipPath(piece_->outsidePath().translated(reach, reach), Qt::IntersectClip);
   painter.setOpacity(colour.alphaF() * piece_->alpha());
   shadow().draw(painter, GlassPainting::StretchedShadow::Middle::leftOut);
 }

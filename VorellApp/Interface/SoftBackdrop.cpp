@@ -2,9 +2,11 @@
 
 #include "VorellCore/Interface/Appearance.h"
 #include "VorellApp/Interface/GlassPainting.h"
+#include "VorellApp/Interface/StillBackdrop.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -28,8 +30,11 @@ void SoftBackdrop::setOpacity(double opacity) {
   update();
 }
 
-void SoftBackdrop::paintEvent(QPaintEvent*) {
+void SoftBackdrop::paintEvent(QPaintEvent* event) {
+  const QRegion shown = StillBackdrop::uncovered(*this, event->region());
+  if (shown.isEmpty()) return;
   QPainter painter(this);
+  painter.setClipRegion(shown);
   if (opacity_ < 1) {
     // What lay under it in a see-through window must not show through the faded colours.
     painter.setCompositionMode(QPainter::CompositionMode_Source);

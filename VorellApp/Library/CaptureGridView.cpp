@@ -1,10 +1,14 @@
 #include "VorellApp/Library/CaptureGridView.h"
 
+#include "VorellApp/Interface/StillBackdrop.h"
+#include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Library/CaptureTile.h"
 #include "VorellCore/Interface/HistoryLayout.h"
 #include "VorellCore/Library/RecentCaptures.h"
 #include "VorellPlatform/Desktop/FolderWatch.h"
 
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -126,12 +130,13 @@ void CaptureGridView::layoutTiles() {
       }
     }
   }
-  // Tiles that leave the view cancel their pictures and wait for reuse.
+  // Tiles that leave the view cancel their pictures and take the captures that come in, shown
+  // as they are: hiding and showing a tile asks the X server where the pointer is.
+  std::vector<CaptureTile*> leaving;
   for (auto it = visible_.begin(); it != visible_.end();) {
     if (!wanted.count(it->first) || !it->second->item() || !(*it->second->item() == items_[it->first])) {
       it->second->prepareForReuse();
-      it->second->hide();
-      spare_.push_back(it->second);
+      leaving.push_back(it->second);
       it = visible_.erase(it);
     } else {
       ++it;
@@ -141,8 +146,13 @@ void CaptureGridView::layoutTiles() {
     CaptureTile* shown = nullptr;
     if (auto found = visible_.find(index); found != visible_.end()) {
       shown = found->second;
+    } else if (!leaving.empty()) {
+      shown = leaving.back();
+      leaving.pop_back();
     } else {
       shown = makeTile();
+    }
+    if (!shown->item()) {
       const CaptureItem item = items_[index];
       QPointer<CaptureGridView> grid(this);
       shown->resize(tile);
@@ -163,6 +173,32 @@ void CaptureGridView::layoutTiles() {
     shown->show();
     if (!shown->hasRequest()) shown->requestThumbnail();
   }
+  for (CaptureTile* idle : leaving) {
+    idle->hide();
+    spare_.push_back(idle);
+  }
+}
+
+void CaptureGridView::keepBackdrop() {
+  if (!backdrop_) backdrop_ = std::make_unique<StillBackdrop>(viewport());
+  viewport()->update();
+}
+
+void CaptureGridView::paintEvent(QPaintEvent* event) {
+  if (!backdrop_) return;
+  QPainter painter(viewport());
+  backdrop_->paint(painter, event->region());
+}
+
+bool CaptureGridView::viewportEvent(QEvent* event) {
+  if (backdrop_) {
+    const QEvent::Type type = event->type();
+    if (type == appearanceChangeEvent() || type == QEvent::PaletteChange || type == QEvent::StyleChange ||
+        type == QEvent::ThemeChange) {
+      backdrop_->forget();
+    }
+  }
+  return QAbstractScrollArea::viewportEvent(event);
 }
 
 void CaptureGridView::resizeEvent(QResizeEvent* event) {

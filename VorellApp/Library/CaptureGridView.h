@@ -24,6 +24,7 @@ class FolderWatch;
 namespace Vorell {
 
 class CaptureTile;
+class StillBackdrop;
 class Thumbnails;
 class VideoLengths;
 
@@ -52,6 +53,10 @@ public:
   const std::optional<std::filesystem::path>& markedURL() const { return markedURL_; }
   // Values below 1 count as 1; read at the next layout.
   void setMaximumColumns(std::int64_t columns);
+  // For a grid over glass that holds still, as the library's: what lies under the grid is kept
+  // once per size and look, and a scrolled frame repaints the grid alone.
+  void keepBackdrop();
+  bool keepsBackdrop() const { return backdrop_ != nullptr; }
 
   std::function<void(const CaptureItem& item, int clickCount)> onClick;
   std::function<void(const CaptureItem& item)> onTrash;
@@ -80,6 +85,8 @@ public:
 protected:
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void paintEvent(QPaintEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
 private:
   double contentWidth() const;
@@ -104,6 +111,7 @@ private:
   VideoLengths* lengths_ = nullptr;
   std::map<std::size_t, CaptureTile*> visible_;
   std::vector<CaptureTile*> spare_;
+  std::unique_ptr<StillBackdrop> backdrop_;
   double laidOutWidth_ = 0;
   // The captures' folders, watched while they have a capture listed; the stamps last seen of
   // the files they told of.

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QStaticText>
 #include <QStyleHints>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <tuple>
 
 namespace Vorell {
 
@@ -76,12 +78,36 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, wellPixmap(false));
-    if (!picture.isNull()) {
+    if (picture.isNull()) {
+      painter.drawPixmap(0, 0, wellPixmap(false));
+    } else {
       const QRectF room = QRectF(rect()).adjusted(5, 5, -5, -5);
       const QSizeF shown =
           (QSizeF(picture.size()) / picture.devicePixelRatio()).scaled(room.size(), Qt::KeepAspectRatio);
-      const QRectF target(room.center() - QPointF(shown.width() / 2, shown.height() / 2), shown);
+      // On whole points, where the picture is copied rather than blended pixel by pixel.
+      const QRect target(QPointF(room.center() - QPointF(shown.width() / 2, shown.height() / 2)).toPoint(),
+                         shown.toSize());
+      const QPixmap well = wellPixmap(false);
+      if (picture.hasAlphaChannel()) {
+        painter.drawPixmap(0, 0, well);
+      } else {
+        // The translucent fill is blended around an opaque picture only, not under it: four bands,
+        // each a plain copy with its alpha. A point in from the picture's edges, which its rounding
+        // to pixels may leave uncovered.
+        const QRect covered = target.adjusted(1, 1, -1, -1);
+        const QRect bands[] = {
+            QRect(0, 0, width(), covered.top()),
+            QRect(0, covered.bottom() + 1, width(), height() - covered.bottom() - 1),
+            QRect(0, covered.top(), covered.left(), covered.height()),
+            QRect(covered.right() + 1, covered.top(), width() - covered.right() - 1, covered.height()),
+        };
+        const double wellRatio = well.devicePixelRatio();
+        for (const QRect& band : bands) {
+          if (band.isEmpty()) continue;
+          painter.drawPixmap(band, well,
+                             QRectF(QPointF(band.topLeft()) * wellRatio, QSizeF(band.size()) * wellRatio).toRect());
+        }
+      }
       // Scaled once per picture and size: a scrolling grid draws every tile in every frame.
       const double ratio = devicePixelRatioF();
       const QSize pixels = (shown * ratio).toSize().expandedTo(QSize(1, 1));
@@ -99,11 +125,12 @@ protected:
   // The rounded fill, or the mark's outline, at this size: the same for every tile of a grid,
   // so drawn once rather than filled anew for every tile in every frame.
   QPixmap wellPixmap(bool mark) const {
-    static std::map<std::string, QPixmap> drawn;
+    // Looked up for every tile in every frame: keyed by numbers, not by a text made each time.
+    using Key = std::tuple<int, int, double, bool, QRgb>;
+    static std::map<Key, QPixmap> drawn;
     const double ratio = devicePixelRatioF();
     const QColor colour = (mark ? selectionColor() : tileFillColor()).current();
-    const std::string key = std::to_string(width()) + "x" + std::to_string(height()) + "@" + std::to_string(ratio) +
-                            (mark ? " mark " : " fill ") + colour.name(QColor::HexArgb).toStdString();
+    const Key key{width(), height(), ratio, mark, colour.rgba()};
     if (const auto found = drawn.find(key); found != drawn.end()) return found->second;
     // Sizes change as the window is resized; only the latest few are worth keeping.
     if (drawn.size() > 16) drawn.clear();
@@ -162,6 +189,47 @@ protected:
   }
 };
 
+// The date under the well: its words laid out once per text and font, not again in every frame
+// of a scrolling grid.
+class CaptionLabel : public QLabel {
+public:
+  CaptionLabel() = default;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    const QString words = text();
+    if (words.isEmpty()) return;
+    if (laidOut_.text() != words || laidOutIn_ != font()) {
+      laidOut_.setTextFormat(Qt::PlainText);
+      laidOut_.setText(words);
+      laidOut_.prepare(QTransform(), font());
+      laidOutIn_ = font();
+    }
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    // Where a label puts one line: at the left, centred in its height, cut at its edges.
+    const QRectF room = contentsRect();
+    painter.setClipRect(room);
+    painter.drawStaticText(QPointF(room.left(), room.top() + (room.height() - laidOut_.size().height()) / 2), laidOut_);
+  }
+
+private:
+  QStaticText laidOut_;
+  QFont laidOutIn_;
+};
+
+// The kind's symbol beside the date, drawn at its own size as it is.
+class KindMark : public QLabel {
+protected:
+  void paintEvent(QPaintEvent*) override {
+    const QPixmap symbol = pixmap();
+    if (symbol.isNull()) return;
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, symbol);
+  }
+};
+
 // The small dark tag with a video's length; clicks fall through to the well.
 class LengthTag : public QLabel {
 public:
@@ -189,8 +257,8 @@ VideoLengths& VideoLengths::none() {
 CaptureTile::CaptureTile(QWidget* parent)
     : QWidget(parent),
       frameView_(new TileFrame(this)),
-      caption_(new QLabel),
-      kind_(new QLabel),
+      caption_(new CaptionLabel),
+      kind_(new KindMark),
       play_(new QLabel(frameView_)),
       length_(new LengthTag(frameView_)),
       edited_(new QLabel(frameView_)) {

@@ -54,6 +54,8 @@ LibraryWindowController::LibraryWindowController(CaptureStore& store, Defaults& 
       thumbnails_(&Thumbnails::shared()) {
   grid_ = new CaptureGridView;
   grid_->setObjectName(QStringLiteral("vorell.library.grid"));
+  // The grid scrolls over the window's still glass, which would otherwise be drawn in every frame.
+  grid_->keepBackdrop();
   count_ = new QLabel;
   count_->setObjectName(QStringLiteral("vorell.library.count"));
 }
