@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -554,6 +555,44 @@ void PixelCanvas::blendPicture(const QImage& picture, const QTransform& pixelsTo
       }
     }
   }
+}
+
+bool PixelCanvas::layPicture(const QImage& picture, const QRectF& viewRect, bool opaque) {
+  if (picture.format() != QImage::Format_ARGB32_Premultiplied) return false;
+  const QRectF pixels = fromView_.mapRect(viewRect);
+  const QRect whole(QPoint(static_cast<int>(std::lround(pixels.left())), static_cast<int>(std::lround(pixels.top()))),
+                    picture.size());
+  constexpr double slack = 1e-6;
+  if (std::abs(pixels.left() - whole.left()) > slack || std::abs(pixels.top() - whole.top()) > slack ||
+      std::abs(pixels.width() - whole.width()) > slack || std::abs(pixels.height() - whole.height()) > slack) {
+    return false;
+  }
+  for (const QRect& area : clip_) {
+    const QRect laid = area & whole;
+    if (laid.isEmpty()) continue;
+    for (int row = laid.top(); row <= laid.bottom(); ++row) {
+      auto* target = reinterpret_cast<QRgb*>(bits_ + row * bytesPerLine_) + laid.left();
+      const auto* source =
+          reinterpret_cast<const QRgb*>(picture.constScanLine(row - whole.top())) + (laid.left() - whole.left());
+      if (opaque) {
+        std::memcpy(target, source, static_cast<std::size_t>(laid.width()) * sizeof(QRgb));
+      } else {
+        layRun(target, source, laid.width(), 255);
+      }
+    }
+  }
+  return true;
+}
+
+bool PixelCanvas::isOpaque(const QImage& picture) {
+  if (picture.format() != QImage::Format_ARGB32_Premultiplied) return !picture.hasAlphaChannel();
+  for (int row = 0; row < picture.height(); ++row) {
+    const auto* pixels = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
+    QRgb all = 0xff000000;
+    for (int column = 0; column < picture.width(); ++column) all &= pixels[column];
+    if ((all >> 24) != 0xff) return false;
+  }
+  return true;
 }
 
 void PixelCanvas::blendBand(const std::vector<QRgb>& column, const QTransform& pixelsToRow, double opacity) {

@@ -155,6 +155,62 @@ TEST(PixelCanvasTest, PictureInPerspectiveMatchesTheEngine) {
   }
 }
 
+// A picture laid pixel for pixel looks as the engine draws it there, see-through parts too; one
+// that would not land on whole pixels is refused and nothing is laid.
+TEST(PixelCanvasTest, PictureLaidPixelForPixelMatchesTheEngine) {
+  struct Case {
+    std::string name;
+    QRectF viewRect;
+    double scale;
+    bool lands;
+  };
+  const std::vector<Case> cases{
+      {"at the corner", QRectF(0, 0, 300, 220), 1, true},
+      {"moved", QRectF(10, 7, 300, 220), 1, true},
+      {"at twice the density", QRectF(4.5, 3, 150, 110), 2, true},
+      {"half a pixel off", QRectF(10.5, 7, 300, 220), 1, false},
+      {"stretched", QRectF(0, 0, 301, 220), 1, false},
+  };
+  const QImage picture = patterned(QSize(300, 220));
+  ASSERT_FALSE(PixelCanvas::isOpaque(picture));
+  QImage opaquePicture = backdrop(picture.size(), Qt::black);
+  {
+    QPainter painter(&opaquePicture);
+    painter.drawImage(0, 0, picture);
+  }
+  ASSERT_TRUE(PixelCanvas::isOpaque(opaquePicture));
+  for (const Case& testCase : cases) {
+    for (const QImage* laidPicture : {&picture, static_cast<const QImage*>(&opaquePicture)}) {
+      const bool opaque = laidPicture == &opaquePicture;
+      const auto canvasOf = [&](double scale) {
+        QImage image = backdrop(QSize(320, 240));
+        image.setDevicePixelRatio(scale);
+        return image;
+      };
+      QImage expected = canvasOf(testCase.scale);
+      {
+        QPainter painter(&expected);
+        painter.drawImage(testCase.viewRect, *laidPicture);
+      }
+      QImage laid = canvasOf(testCase.scale);
+      bool landed = false;
+      {
+        QPainter painter(&laid);
+        std::optional<PixelCanvas> canvas = PixelCanvas::of(painter, QSizeF(laid.size()) / testCase.scale);
+        ASSERT_TRUE(canvas) << testCase.name;
+        landed = canvas->layPicture(*laidPicture, testCase.viewRect, opaque);
+      }
+
+      ASSERT_EQ(landed, testCase.lands) << testCase.name;
+      if (landed) {
+        EXPECT_LE(VorellTest::differenceBetween(expected, laid).largest, 1) << testCase.name << opaque;
+      } else {
+        EXPECT_EQ(laid, canvasOf(testCase.scale)) << testCase.name << opaque;
+      }
+    }
+  }
+}
+
 // The cut line's band: the colours of one column, laid along a slanted line, look as the engine
 // draws that column stretched along the line with smoothing.
 TEST(PixelCanvasTest, BandMatchesTheStretchedColumn) {
