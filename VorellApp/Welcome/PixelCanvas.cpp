@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -180,6 +181,209 @@ inline QRgb sampled(const QRgb* pixels, qsizetype stride, int width, int height,
   }
 }
 
+#if defined(__SSE2__)
+// The colour between two pixel pairs side by side, one row above the other, as `sampled` mixes
+// them, 256ths towards the right and the bottom.
+Q_ALWAYS_INLINE QRgb interpolated(__m128i upperPair, __m128i lowerPair, unsigned towardsRight, unsigned towardsBottom) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i rightWeights = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - towardsRight)),
+                                                  _mm_set1_epi16(static_cast<short>(towardsRight)));
+  __m128i above = _mm_mullo_epi16(_mm_unpacklo_epi8(upperPair, zero), rightWeights);
+  __m128i below = _mm_mullo_epi16(_mm_unpacklo_epi8(lowerPair, zero), rightWeights);
+  above = _mm_srli_epi16(_mm_add_epi16(above, _mm_srli_si128(above, 8)), 8);
+  below = _mm_srli_epi16(_mm_add_epi16(below, _mm_srli_si128(below, 8)), 8);
+  const __m128i mixedRows =
+      _mm_add_epi16(_mm_mullo_epi16(above, _mm_set1_epi16(static_cast<short>(256 - towardsBottom))),
+                    _mm_mullo_epi16(below, _mm_set1_epi16(static_cast<short>(towardsBottom))));
+  const __m128i narrowed = _mm_srli_epi16(mixedRows, 8);
+  return static_cast<QRgb>(_mm_cvtsi128_si32(_mm_packus_epi16(narrowed, narrowed)));
+}
+#endif
+
+// The smoothed colour at a point given in 1/65536 pixel steps; none half a pixel past the picture.
+Q_ALWAYS_INLINE QRgb smoothedAt(const QRgb* pixels, qsizetype stride, int width, int height, std::int64_t x,
+                                std::int64_t y) {
+  if (x <= -65536 || y <= -65536 || x >= (static_cast<std::int64_t>(width + 1) << 16) ||
+      y >= (static_cast<std::int64_t>(height + 1) << 16)) {
+    return 0;
+  }
+#if defined(__SSE2__)
+  const std::int64_t fromX = x - 32768;
+  const std::int64_t fromY = y - 32768;
+  const int left = static_cast<int>(fromX >> 16);
+  const int top = static_cast<int>(fromY >> 16);
+  if (left >= 0 && top >= 0 && left + 1 < width && top + 1 < height) {
+    const QRgb* upper = pixels + top * stride + left;
+    return interpolated(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper)),
+                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + stride)),
+                        static_cast<unsigned>((fromX >> 8) & 0xff), static_cast<unsigned>((fromY >> 8) & 0xff));
+  }
+#endif
+  return sampled<PixelCanvas::Sampling::bilinear>(pixels, stride, width, height, x, y);
+}
+
+#if defined(__SSE2__)
+// Two pixels each mixed from the four around it: the pairs side by side as read from the upper and
+// lower rows (first pixel's pair in the low half), with each pixel's 256ths towards the right and
+// the bottom repeated over its four channels. Returns the two as 16-bit channels.
+Q_ALWAYS_INLINE __m128i interpolatedTwo(__m128i firstUpper, __m128i secondUpper, __m128i firstLower,
+                                        __m128i secondLower, __m128i towardsRight, __m128i towardsBottom) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(256);
+  // [left₁ left₂ right₁ right₂] of each row, then the lefts and the rights as 16-bit channels.
+  const __m128i upper = _mm_unpacklo_epi32(firstUpper, secondUpper);
+  const __m128i lower = _mm_unpacklo_epi32(firstLower, secondLower);
+  const __m128i upperLeft = _mm_unpacklo_epi8(upper, zero);
+  const __m128i upperRight = _mm_unpackhi_epi8(upper, zero);
+  const __m128i lowerLeft = _mm_unpacklo_epi8(lower, zero);
+  const __m128i lowerRight = _mm_unpackhi_epi8(lower, zero);
+  const __m128i towardsLeft = _mm_sub_epi16(full, towardsRight);
+  const __m128i towardsTop = _mm_sub_epi16(full, towardsBottom);
+  // Across first, as `sampled` mixes.
+  const __m128i above = _mm_srli_epi16(
+      _mm_add_epi16(_mm_mullo_epi16(upperLeft, towardsLeft), _mm_mullo_epi16(upperRight, towardsRight)), 8);
+  const __m128i below = _mm_srli_epi16(
+      _mm_add_epi16(_mm_mullo_epi16(lowerLeft, towardsLeft), _mm_mullo_epi16(lowerRight, towardsRight)), 8);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(above, towardsTop), _mm_mullo_epi16(below, towardsBottom)), 8);
+}
+
+// Smoothed pixels four at a time from points that step evenly and, with their right and lower
+// neighbours, lie inside the picture; returns how many were written (a multiple of four).
+int smoothFour(const QRgb* pixels, qsizetype stride, std::int32_t pointX, std::int32_t pointY, std::int32_t stepX,
+               std::int32_t stepY, int count, QRgb* samples) {
+  const __m128i fourX = _mm_set1_epi32(4 * stepX);
+  const __m128i fourY = _mm_set1_epi32(4 * stepY);
+  __m128i xs = _mm_set_epi32(pointX + 3 * stepX, pointX + 2 * stepX, pointX + stepX, pointX);
+  __m128i ys = _mm_set_epi32(pointY + 3 * stepY, pointY + 2 * stepY, pointY + stepY, pointY);
+  const __m128i fractions = _mm_set1_epi32(0xff);
+  const __m128i rowLength = _mm_set1_epi32(static_cast<int>(stride));
+  int index = 0;
+  for (; index + 4 <= count; index += 4) {
+    // Picture row times its length plus column: rows and length are below 32768, so the 16-bit
+    // multiply-add of the row with the length gives the product.
+    const __m128i rows = _mm_srli_epi32(ys, 16);
+    const __m128i offsets = _mm_add_epi32(_mm_madd_epi16(rows, rowLength), _mm_srli_epi32(xs, 16));
+    alignas(16) std::int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), offsets);
+    const auto pair = [&](int which, qsizetype below) {
+      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + at[which] + below));
+    };
+    // Each pixel's fractions over its four channels: [a a a a b b b b] for the pairs (a, b), (c, d).
+    const __m128i right16 = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(xs, 8), fractions), _mm_setzero_si128());
+    const __m128i bottom16 = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(ys, 8), fractions), _mm_setzero_si128());
+    const __m128i rightEach = _mm_unpacklo_epi16(right16, right16);
+    const __m128i bottomEach = _mm_unpacklo_epi16(bottom16, bottom16);
+    const __m128i first =
+        interpolatedTwo(pair(0, 0), pair(1, 0), pair(0, stride), pair(1, stride),
+                        _mm_unpacklo_epi32(rightEach, rightEach), _mm_unpacklo_epi32(bottomEach, bottomEach));
+    const __m128i second =
+        interpolatedTwo(pair(2, 0), pair(3, 0), pair(2, stride), pair(3, stride),
+                        _mm_unpackhi_epi32(rightEach, rightEach), _mm_unpackhi_epi32(bottomEach, bottomEach));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + index), _mm_packus_epi16(first, second));
+    xs = _mm_add_epi32(xs, fourX);
+    ys = _mm_add_epi32(ys, fourY);
+  }
+  return index;
+}
+#endif
+
+// A smoothed picture over a row's pixels wholly inside the polygon, laid in pieces of up to
+// sixteen: the picture point is found exactly at each piece's ends and stepped evenly between
+// where a perspective bends its path by under a 128th of a pixel (a division per pixel costs more
+// than mixing it), else at every pixel; each pixel is mixed from the four around it.
+void laySmoothedRow(QRgb* target, int from, int to, int row, const QImage& picture, const QTransform& map,
+                    unsigned constantAlpha) {
+  constexpr int piece = 16;
+  const double centreY = row + 0.5;
+  const int width = picture.width();
+  const int height = picture.height();
+  const auto* pixels = reinterpret_cast<const QRgb*>(picture.constBits());
+  const qsizetype stride = picture.bytesPerLine() / 4;
+  // The picture point under a column's centre, in pixels, and its projective weight; none near
+  // the horizon.
+  struct Point {
+    double u = 0;
+    double v = 0;
+    double w = 0;
+    bool placed = false;
+  };
+  const auto pointAt = [&](int column) {
+    const double x = column + 0.5;
+    Point point;
+    point.w = map.m13() * x + map.m23() * centreY + map.m33();
+    if (std::abs(point.w) < 1e-9) return point;
+    const double reciprocal = 1 / point.w;
+    point.u = (map.m11() * x + map.m21() * centreY + map.dx()) * reciprocal;
+    point.v = (map.m12() * x + map.m22() * centreY + map.dy()) * reciprocal;
+    point.placed = std::abs(point.u) < 1e6 && std::abs(point.v) < 1e6;
+    return point;
+  };
+  const auto fixed = [](double value) { return static_cast<std::int64_t>(value * 65536); };
+  // Four at a time counts picture places in 32 bits and rows by 16-bit multiplies.
+  const bool fitsFour = width < 32768 && height < 32768 && stride < 32768;
+  QRgb samples[piece];
+  Point first = pointAt(from);
+  for (int start = from; start <= to;) {
+    int count = std::min(piece, to - start + 1);
+    Point last = pointAt(start + count);
+    // Between two points the straight path strays at most |Δu|·|Δw| / (2·|w₀ + w₁|) from the
+    // projected one; the piece is halved until that is small enough.
+    const auto straight = [&] {
+      if (!first.placed || !last.placed) return false;
+      const double reach = std::max(std::abs(last.u - first.u), std::abs(last.v - first.v));
+      return reach * std::abs(last.w - first.w) <= 2 * std::abs(first.w + last.w) / 128;
+    };
+    while (count > 2 && !straight()) {
+      count /= 2;
+      last = pointAt(start + count);
+    }
+    if (straight()) {
+      const double perPixel = 65536.0 / count;
+      const auto stepX = static_cast<std::int64_t>((last.u - first.u) * perPixel);
+      const auto stepY = static_cast<std::int64_t>((last.v - first.v) * perPixel);
+      std::int64_t x = fixed(first.u);
+      std::int64_t y = fixed(first.v);
+      const std::int64_t lastX = x + stepX * (count - 1) - 32768;
+      const std::int64_t lastY = y + stepY * (count - 1) - 32768;
+      const auto inside = [&](std::int64_t pointX, std::int64_t pointY) {
+        return pointX >= 0 && pointY >= 0 && (pointX >> 16) + 1 < width && (pointY >> 16) + 1 < height;
+      };
+#if defined(__SSE2__)
+      if (fitsFour && inside(x - 32768, y - 32768) && inside(lastX, lastY)) {
+        // The whole piece reads inside the picture: no pixel needs its neighbours clamped.
+        auto pointX = static_cast<std::int32_t>(x - 32768);
+        auto pointY = static_cast<std::int32_t>(y - 32768);
+        const auto stepX32 = static_cast<std::int32_t>(stepX);
+        const auto stepY32 = static_cast<std::int32_t>(stepY);
+        int index = smoothFour(pixels, stride, pointX, pointY, stepX32, stepY32, count, samples);
+        pointX += stepX32 * index;
+        pointY += stepY32 * index;
+        for (; index < count; ++index, pointX += stepX32, pointY += stepY32) {
+          const QRgb* upper = pixels + (pointY >> 16) * stride + (pointX >> 16);
+          samples[index] =
+              interpolated(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + stride)),
+                           static_cast<unsigned>(pointX >> 8) & 0xff, static_cast<unsigned>(pointY >> 8) & 0xff);
+        }
+      } else
+#endif
+      {
+        for (int index = 0; index < count; ++index, x += stepX, y += stepY) {
+          samples[index] = smoothedAt(pixels, stride, width, height, x, y);
+        }
+      }
+    } else {
+      for (int index = 0; index < count; ++index) {
+        const Point point = index == 0 ? first : pointAt(start + index);
+        samples[index] = point.placed ? smoothedAt(pixels, stride, width, height, fixed(point.u), fixed(point.v)) : 0;
+      }
+    }
+    layRun(target + start, samples, count, constantAlpha);
+    start += count;
+    first = last;
+  }
+}
+
 template <bool perspective, PixelCanvas::Sampling sampling>
 void layRow(QRgb* target, int from, int to, int row, const QImage& picture, const QTransform& map, double opacity,
             const std::vector<Edge>* partial) {
@@ -194,6 +398,10 @@ void layRow(QRgb* target, int from, int to, int row, const QImage& picture, cons
   const std::int64_t lowest = -65536;
   const std::int64_t rightmost = static_cast<std::int64_t>(width + 1) << 16;
   const std::int64_t lowermost = static_cast<std::int64_t>(height + 1) << 16;
+  if (sampling == PixelCanvas::Sampling::bilinear && !partial) {
+    laySmoothedRow(target, from, to, row, picture, map, constantAlpha);
+    return;
+  }
   const auto lay = [&](int column, std::int64_t fixedX, std::int64_t fixedY) {
     if (fixedX <= lowest || fixedY <= lowest || fixedX >= rightmost || fixedY >= lowermost) return;
     const QRgb source = sampled<sampling>(pixels, stride, width, height, fixedX, fixedY);
@@ -347,6 +555,44 @@ void PixelCanvas::blendPicture(const QImage& picture, const QTransform& pixelsTo
       }
     }
   }
+}
+
+bool PixelCanvas::layPicture(const QImage& picture, const QRectF& viewRect, bool opaque) {
+  if (picture.format() != QImage::Format_ARGB32_Premultiplied) return false;
+  const QRectF pixels = fromView_.mapRect(viewRect);
+  const QRect whole(QPoint(static_cast<int>(std::lround(pixels.left())), static_cast<int>(std::lround(pixels.top()))),
+                    picture.size());
+  constexpr double slack = 1e-6;
+  if (std::abs(pixels.left() - whole.left()) > slack || std::abs(pixels.top() - whole.top()) > slack ||
+      std::abs(pixels.width() - whole.width()) > slack || std::abs(pixels.height() - whole.height()) > slack) {
+    return false;
+  }
+  for (const QRect& area : clip_) {
+    const QRect laid = area & whole;
+    if (laid.isEmpty()) continue;
+    for (int row = laid.top(); row <= laid.bottom(); ++row) {
+      auto* target = reinterpret_cast<QRgb*>(bits_ + row * bytesPerLine_) + laid.left();
+      const auto* source =
+          reinterpret_cast<const QRgb*>(picture.constScanLine(row - whole.top())) + (laid.left() - whole.left());
+      if (opaque) {
+        std::memcpy(target, source, static_cast<std::size_t>(laid.width()) * sizeof(QRgb));
+      } else {
+        layRun(target, source, laid.width(), 255);
+      }
+    }
+  }
+  return true;
+}
+
+bool PixelCanvas::isOpaque(const QImage& picture) {
+  if (picture.format() != QImage::Format_ARGB32_Premultiplied) return !picture.hasAlphaChannel();
+  for (int row = 0; row < picture.height(); ++row) {
+    const auto* pixels = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
+    QRgb all = 0xff000000;
+    for (int column = 0; column < picture.width(); ++column) all &= pixels[column];
+    if ((all >> 24) != 0xff) return false;
+  }
+  return true;
 }
 
 void PixelCanvas::blendBand(const std::vector<QRgb>& column, const QTransform& pixelsToRow, double opacity) {

@@ -35,6 +35,14 @@ public:
   void blendPicture(const QImage& picture, const QTransform& pixelsToPicture, const QPolygonF& inside, double opacity,
                     Sampling sampling);
 
+  // Lays a premultiplied picture pixel for pixel over `viewRect` (view points), copied where
+  // `opaque` says every pixel of it is; false, laying nothing, unless the rectangle covers exactly
+  // the picture's pixels.
+  bool layPicture(const QImage& picture, const QRectF& viewRect, bool opaque);
+
+  // Whether every pixel of a premultiplied picture is opaque.
+  static bool isOpaque(const QImage& picture);
+
   // Lays a band whose colour depends only on one picture row coordinate: `column` holds
   // premultiplied colours at rows 0, 1, …; `pixelsToRow` gives each pixel centre's row position
   // in its y (its x is unused), between which the colours are blended.

@@ -163,6 +163,7 @@ struct WelcomeFilmView::Drawing {
   struct ShotPicture {
     std::optional<ShotFrame> drawnFor;
     QImage image;
+    bool opaque = false;
     // What the shot last showed: a whole shot is kept only once it shows the same twice, since
     // one that changes at every frame is quicker drawn straight onto the view.
     std::optional<ShotFrame> lastShown;
@@ -171,6 +172,7 @@ struct WelcomeFilmView::Drawing {
   // Each shot's colours over the view, in pixels: a shot drawn straight onto the view lays them
   // down as one picture rather than filling the gradient again.
   std::array<QImage, 3> colours;
+  std::array<bool, 3> coloursOpaque{};
   // The pixels of the painter open now, when pictures can be laid into them directly.
   PixelCanvas* canvas = nullptr;
   // For checks: every shot drawn afresh at every frame, whole shots straight onto the view.
@@ -299,6 +301,7 @@ const QImage& WelcomeFilmView::Drawing::shotPicture(const ShotFrame& shot, const
     canvas = viewCanvas;
   }
   kept.image.setDevicePixelRatio(1);
+  kept.opaque = PixelCanvas::isOpaque(kept.image);
   kept.drawnFor = content;
   return kept.image;
 }
@@ -324,7 +327,9 @@ void WelcomeFilmView::Drawing::paintShot(QPainter& painter, const ShotFrame& sho
   painter.setTransform(QTransform());
   if (!shot.split && shot.opacity >= 1) {
     // Pixel for pixel onto the view.
-    painter.drawImage(QRectF(QPointF(), viewSize), whole);
+    if (!canvas || !canvas->layPicture(whole, QRectF(QPointF(), viewSize), kept.opaque)) {
+      painter.drawImage(QRectF(QPointF(), viewSize), whole);
+    }
     painter.restore();
     return;
   }
@@ -369,6 +374,8 @@ const QImage& WelcomeFilmView::Drawing::coloursOf(Shot shot, const QSizeF& viewS
   painter.setTransform(WelcomeStage::toView(viewSize));
   const QRectF bounds = centredRect(viewSize);
   painter.fillRect(bounds, coloursBrush(shot, bounds));
+  painter.end();
+  coloursOpaque[indexOf(shot)] = PixelCanvas::isOpaque(kept);
   return kept;
 }
 
@@ -403,7 +410,10 @@ void WelcomeFilmView::Drawing::paintWhole(QPainter& painter, const ShotFrame& sh
   const QTransform view = WelcomeStage::toView(viewSize);
   painter.save();
   painter.setTransform(QTransform());
-  painter.drawImage(QRectF(QPointF(), viewSize), coloursOf(shot.shot, viewSize, pixelsPerPoint(painter)));
+  const QImage& shotColours = coloursOf(shot.shot, viewSize, pixelsPerPoint(painter));
+  if (!canvas || !canvas->layPicture(shotColours, QRectF(QPointF(), viewSize), coloursOpaque[indexOf(shot.shot)])) {
+    painter.drawImage(QRectF(QPointF(), viewSize), shotColours);
+  }
   painter.setTransform(view);
   const double zoom = 1 + shot.zoom;
   const QTransform camera = QTransform::fromScale(zoom, zoom) * view;

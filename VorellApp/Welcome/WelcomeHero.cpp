@@ -1,5 +1,6 @@
 #include "VorellApp/Welcome/WelcomeHero.h"
 
+#include "VorellApp/Welcome/PixelCanvas.h"
 #include "VorellApp/Welcome/ShadowedPicture.h"
 #include "VorellApp/Welcome/StageMatrix.h"
 #include "VorellApp/Welcome/WelcomeStage.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace Vorell {
 
@@ -210,6 +212,8 @@ void WelcomeHero::paintEvent(QPaintEvent*) {
                    [&](const Layer* a, const Layer* b) { return stage_->depth(*a) < stage_->depth(*b); });
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  // The engine places a picture in perspective pixel by pixel through a slow general path.
+  std::optional<PixelCanvas> canvas = PixelCanvas::of(painter, size());
   for (const Layer* layer : order) {
     if (layer->opacity <= 0 || layer->shown.isNull()) continue;
     const QRectF around = layer->picture.around(QRectF(QPointF(), layer->face));
@@ -220,6 +224,20 @@ void WelcomeHero::paintEvent(QPaintEvent*) {
     const QPolygonF flat{QPointF(0, 0), QPointF(drawn.width(), 0), QPointF(drawn.width(), drawn.height()),
                          QPointF(0, drawn.height())};
     if (!QTransform::quadToQuad(flat, corners, onto)) continue;
+    if (canvas) {
+      const QRectF shownPixels(QPointF(), QSizeF(layer->shown.size()));
+      const QTransform toPixels = QTransform::fromScale(layer->shownRect.width() / shownPixels.width(),
+                                                        layer->shownRect.height() / shownPixels.height()) *
+                                  QTransform::fromTranslate(layer->shownRect.x(), layer->shownRect.y()) * onto *
+                                  canvas->fromView();
+      bool invertible = false;
+      const QTransform fromPixels = toPixels.inverted(&invertible);
+      if (invertible) {
+        canvas->blendPicture(layer->shown, fromPixels, toPixels.map(QPolygonF(shownPixels)), layer->opacity,
+                             PixelCanvas::Sampling::bilinear);
+      }
+      continue;
+    }
     painter.setTransform(onto);
     painter.setOpacity(layer->opacity);
     painter.drawImage(layer->shownRect, layer->shown);

@@ -102,6 +102,115 @@ TEST(PixelCanvasTest, TurnedPictureMatchesTheEngine) {
   }
 }
 
+// A picture in perspective, smoothed, looks as the engine draws it through the same transform: a
+// card leaning either way, tipped back, faded, and one whose far side is narrower than a third of
+// its near side.
+TEST(PixelCanvasTest, PictureInPerspectiveMatchesTheEngine) {
+  struct Case {
+    std::string name;
+    QPolygonF corners;
+    double opacity;
+  };
+  const std::vector<Case> cases{
+      {"leaning left", QPolygonF({QPointF(40, 30), QPointF(260, 44), QPointF(258, 196), QPointF(42, 212)}), 1},
+      {"leaning right",
+       QPolygonF({QPointF(62.3, 48.1), QPointF(281.6, 20.4), QPointF(279.2, 226.8), QPointF(60.9, 190.2)}), 1},
+      {"tipped back and faded",
+       QPolygonF({QPointF(80.5, 60.2), QPointF(240.1, 60.7), QPointF(290.4, 200.3), QPointF(30.2, 199.6)}), 0.6},
+      {"far side narrow", QPolygonF({QPointF(20, 20), QPointF(300, 100), QPointF(300, 140), QPointF(20, 220)}), 1},
+  };
+  // With a see-through border, as the stage's layers have around their shadows.
+  QImage picture(QSize(202, 152), QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  {
+    QPainter painter(&picture);
+    painter.drawImage(1, 1, patterned(QSize(200, 150)));
+  }
+  const QPolygonF flat({QPointF(0, 0), QPointF(picture.width(), 0), QPointF(picture.width(), picture.height()),
+                        QPointF(0, picture.height())});
+  for (const Case& testCase : cases) {
+    QTransform pictureToPixels;
+    ASSERT_TRUE(QTransform::quadToQuad(flat, testCase.corners, pictureToPixels)) << testCase.name;
+    QImage expected = backdrop(QSize(320, 240));
+    {
+      QPainter painter(&expected);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      painter.setOpacity(testCase.opacity);
+      painter.setTransform(pictureToPixels);
+      painter.drawImage(QPointF(), picture);
+    }
+    QImage laid = backdrop(QSize(320, 240));
+    {
+      QPainter painter(&laid);
+      std::optional<PixelCanvas> canvas = PixelCanvas::of(painter, QSizeF(laid.size()));
+      ASSERT_TRUE(canvas) << testCase.name;
+      canvas->blendPicture(picture, pictureToPixels.inverted(), testCase.corners, testCase.opacity,
+                           PixelCanvas::Sampling::bilinear);
+    }
+
+    // Only rounding may differ, and a little more along the see-through border.
+    EXPECT_LT(VorellTest::differenceBetween(expected, laid, 3).noticeableShare, 0.01) << testCase.name;
+    EXPECT_LE(VorellTest::differenceBetween(expected, laid, 12).noticeableShare, 0.001) << testCase.name;
+    EXPECT_GT(VorellTest::differenceBetween(backdrop(QSize(320, 240)), laid).noticeableShare, 0.2) << testCase.name;
+  }
+}
+
+// A picture laid pixel for pixel looks as the engine draws it there, see-through parts too; one
+// that would not land on whole pixels is refused and nothing is laid.
+TEST(PixelCanvasTest, PictureLaidPixelForPixelMatchesTheEngine) {
+  struct Case {
+    std::string name;
+    QRectF viewRect;
+    double scale;
+    bool lands;
+  };
+  const std::vector<Case> cases{
+      {"at the corner", QRectF(0, 0, 300, 220), 1, true},
+      {"moved", QRectF(10, 7, 300, 220), 1, true},
+      {"at twice the density", QRectF(4.5, 3, 150, 110), 2, true},
+      {"half a pixel off", QRectF(10.5, 7, 300, 220), 1, false},
+      {"stretched", QRectF(0, 0, 301, 220), 1, false},
+  };
+  const QImage picture = patterned(QSize(300, 220));
+  ASSERT_FALSE(PixelCanvas::isOpaque(picture));
+  QImage opaquePicture = backdrop(picture.size(), Qt::black);
+  {
+    QPainter painter(&opaquePicture);
+    painter.drawImage(0, 0, picture);
+  }
+  ASSERT_TRUE(PixelCanvas::isOpaque(opaquePicture));
+  for (const Case& testCase : cases) {
+    for (const QImage* laidPicture : {&picture, static_cast<const QImage*>(&opaquePicture)}) {
+      const bool opaque = laidPicture == &opaquePicture;
+      const auto canvasOf = [&](double scale) {
+        QImage image = backdrop(QSize(320, 240));
+        image.setDevicePixelRatio(scale);
+        return image;
+      };
+      QImage expected = canvasOf(testCase.scale);
+      {
+        QPainter painter(&expected);
+        painter.drawImage(testCase.viewRect, *laidPicture);
+      }
+      QImage laid = canvasOf(testCase.scale);
+      bool landed = false;
+      {
+        QPainter painter(&laid);
+        std::optional<PixelCanvas> canvas = PixelCanvas::of(painter, QSizeF(laid.size()) / testCase.scale);
+        ASSERT_TRUE(canvas) << testCase.name;
+        landed = canvas->layPicture(*laidPicture, testCase.viewRect, opaque);
+      }
+
+      ASSERT_EQ(landed, testCase.lands) << testCase.name;
+      if (landed) {
+        EXPECT_LE(VorellTest::differenceBetween(expected, laid).largest, 1) << testCase.name << opaque;
+      } else {
+        EXPECT_EQ(laid, canvasOf(testCase.scale)) << testCase.name << opaque;
+      }
+    }
+  }
+}
+
 // The cut line's band: the colours of one column, laid along a slanted line, look as the engine
 // draws that column stretched along the line with smoothing.
 TEST(PixelCanvasTest, BandMatchesTheStretchedColumn) {
