@@ -1,12 +1,8 @@
-#include "VorellCore/Capture/PixelSize.h"
-#include "VorellCore/Recording/MovieSink.h"
 #include "VorellPlatform/Media/CompositionPlayer.h"
 #include "VorellPlatform/Media/MediaAsset.h"
-#include "VorellPlatform/Recording/MovieWriter.h"
 #include "tests/Support/BenchmarkGoal.h"
 #include "tests/Support/BenchmarkTiming.h"
 #include "tests/Support/MovieBench.h"
-#include "tests/Support/MovieSamples.h"
 #include "tests/Support/ProcessorTime.h"
 #include "tests/Support/ProgramRun.h"
 #include "tests/Support/TemporaryFolder.h"
@@ -37,7 +33,6 @@ using namespace Vorell;
 using VorellPlatform::Composition;
 using VorellPlatform::CompositionPlayer;
 using VorellPlatform::MediaAsset;
-using VorellPlatform::MovieWriter;
 using VorellTest::BenchmarkClock;
 using VorellTest::missGoal;
 namespace fs = std::filesystem;
@@ -81,39 +76,7 @@ struct Recording {
 const Recording& recording() {
   static Recording take;
   static const bool made = [] {
-    MovieWriter::Settings settings;
-    settings.path = take.path;
-    settings.size = PixelSize{width, height};
-    settings.frameRate = frameRate;
-    settings.systemAudio = true;
-    settings.microphoneChannels = 1;
-    auto begun = MovieWriter::begin(settings);
-    if (!std::holds_alternative<std::unique_ptr<MovieWriter>>(begun)) {
-      take.problem = "the recorder did not begin";
-      return false;
-    }
-    auto& writer = *std::get<std::unique_ptr<MovieWriter>>(begun);
-    const auto& screens = VorellTest::screenFrames(width, height);
-    constexpr int piece = 480;
-    std::int64_t samples = 0;
-    for (int index = 0; index < static_cast<int>(seconds * frameRate); ++index) {
-      QImage frame = screens[static_cast<std::size_t>(index) % screens.size()].copy();
-      drawNumber(frame, index);
-      writer.waitUntilReady(MovieTrack::screen, std::chrono::seconds(60));
-      if (!writer.appendFrame(frame, index * MovieWriter::videoTicksPerSecond / frameRate)) {
-        take.problem = "the recorder refused a frame";
-        return false;
-      }
-      for (; samples < static_cast<std::int64_t>(index + 1) * 48'000 / frameRate; samples += piece) {
-        writer.waitUntilReady(MovieTrack::systemAudio, std::chrono::seconds(60));
-        writer.appendSound(MovieTrack::systemAudio, VorellTest::tone(440, samples, piece, 2), samples);
-        writer.waitUntilReady(MovieTrack::microphone, std::chrono::seconds(60));
-        writer.appendSound(MovieTrack::microphone, VorellTest::tone(1000, samples, piece, 1), samples);
-      }
-    }
-    if (!std::holds_alternative<MovieWriter::Complete>(writer.finish(static_cast<std::int64_t>(seconds * 1e9)))) {
-      take.problem = "the recording did not end";
-    }
+    take.problem = VorellTest::recordScreenWithSound(take.path, width, height, frameRate, seconds, drawNumber);
     return take.problem.empty();
   }();
   (void)made;

@@ -326,6 +326,37 @@ RecordingOptions optionsFor(const QRect& area, int frameRate) {
   return options;
 }
 
+// What a take cost: processor time, the frames it holds and those it lost.
+struct TakeCost {
+  double processorSeconds = 0;
+  std::size_t frames = 0;
+  int lost = 0;
+};
+
+// A take's cost beside ffmpeg's, as counters and a printed line (shown also when a missed goal
+// hides the counters), and the goals every take has: no frame lost, and no more processor time
+// for each frame kept than ffmpeg.
+void reportBesideFfmpeg(benchmark::State& state, const std::string& take, const std::string& who, const TakeCost& own,
+                        const TakeCost& theirs) {
+  const double ownPerFrame = own.processorSeconds / static_cast<double>(std::max<std::size_t>(1, own.frames));
+  const double theirsPerFrame = theirs.processorSeconds / static_cast<double>(std::max<std::size_t>(1, theirs.frames));
+  state.counters["own_cpu_s"] = own.processorSeconds;
+  state.counters["ffmpeg_cpu_s"] = theirs.processorSeconds;
+  state.counters["own_to_ffmpeg_per_frame"] = ownPerFrame / theirsPerFrame;
+  state.counters["lost"] = own.lost;
+  state.counters["ffmpeg_lost"] = theirs.lost;
+  std::printf(
+      "%s: %s %.1f s of processor time for %zu frames (%.1f ms each), %d lost; "
+      "ffmpeg %.1f s for %zu frames (%.1f ms each), %d lost\n",
+      take.c_str(), who.c_str(), own.processorSeconds, own.frames, ownPerFrame * 1000, own.lost,
+      theirs.processorSeconds, theirs.frames, theirsPerFrame * 1000, theirs.lost);
+  if (own.lost > 0) missGoal(state, std::to_string(own.lost) + " frames were lost (gaps over 1.5 frame periods)");
+  if (ownPerFrame > theirsPerFrame) {
+    missGoal(state, "the " + who + " used " + std::to_string(ownPerFrame * 1000) +
+                        " ms of processor time a frame, ffmpeg " + std::to_string(theirsPerFrame * 1000) + " ms");
+  }
+}
+
 // A minute of a moving 1080p screen with the computer's sound on two cores: no frame is lost,
 // and the recorder takes no more processor time for each frame it keeps than ffmpeg reading and
 // encoding the same. A frame ffmpeg loses is work it does not do, so the totals alone would
@@ -369,23 +400,8 @@ void BM_ScreenRecorderBesideFfmpeg(benchmark::State& state) {
     theirFrames = theirProbe->tracks()[0].frameSeconds.size();
     theirLost = lostFrames(*theirProbe, frameRate);
   }
-  const double ownPerFrame = own / static_cast<double>(std::max<std::size_t>(1, frames));
-  const double theirsPerFrame = theirs / static_cast<double>(std::max<std::size_t>(1, theirFrames));
-  state.counters["own_cpu_s"] = own;
-  state.counters["ffmpeg_cpu_s"] = theirs;
-  state.counters["own_to_ffmpeg_per_frame"] = ownPerFrame / theirsPerFrame;
-  state.counters["lost"] = lost;
-  state.counters["ffmpeg_lost"] = theirLost;
-  // Shown also when a missed goal hides the counters.
-  std::printf(
-      "1080p%d: recorder %.1f s of processor time for %zu frames (%.1f ms each), %d lost; "
-      "ffmpeg %.1f s for %zu frames (%.1f ms each), %d lost\n",
-      frameRate, own, frames, ownPerFrame * 1000, lost, theirs, theirFrames, theirsPerFrame * 1000, theirLost);
-  if (lost > 0) missGoal(state, std::to_string(lost) + " frames were lost (gaps over 1.5 frame periods)");
-  if (ownPerFrame > theirsPerFrame) {
-    missGoal(state, "the recorder used " + std::to_string(ownPerFrame * 1000) +
-                        " ms of processor time a frame, ffmpeg " + std::to_string(theirsPerFrame * 1000) + " ms");
-  }
+  reportBesideFfmpeg(state, "1080p" + std::to_string(frameRate), "recorder", {own, frames, lost},
+                     {theirs, theirFrames, theirLost});
 }
 
 // The beep's offset from its flash, plain: beep less flash, in seconds; looked for within
@@ -614,22 +630,7 @@ void BM_RecordingRoadBesideFfmpeg(benchmark::State& state) {
     theirFrames = theirProbe->tracks()[0].frameSeconds.size();
     theirLost = lostFrames(*theirProbe, frameRate);
   }
-  const double ownPerFrame = own / static_cast<double>(std::max<std::size_t>(1, frames));
-  const double theirsPerFrame = theirs / static_cast<double>(std::max<std::size_t>(1, theirFrames));
-  state.counters["own_cpu_s"] = own;
-  state.counters["ffmpeg_cpu_s"] = theirs;
-  state.counters["own_to_ffmpeg_per_frame"] = ownPerFrame / theirsPerFrame;
-  state.counters["lost"] = lost;
-  state.counters["ffmpeg_lost"] = theirLost;
-  std::printf(
-      "road 1080p60: program %.1f s of processor time for %zu frames (%.1f ms each), %d lost; "
-      "ffmpeg %.1f s for %zu frames (%.1f ms each), %d lost\n",
-      own, frames, ownPerFrame * 1000, lost, theirs, theirFrames, theirsPerFrame * 1000, theirLost);
-  if (lost > 0) missGoal(state, std::to_string(lost) + " frames were lost (gaps over 1.5 frame periods)");
-  if (ownPerFrame > theirsPerFrame) {
-    missGoal(state, "the program used " + std::to_string(ownPerFrame * 1000) +
-                        " ms of processor time a frame, ffmpeg " + std::to_string(theirsPerFrame * 1000) + " ms");
-  }
+  reportBesideFfmpeg(state, "road 1080p60", "program", {own, frames, lost}, {theirs, theirFrames, theirLost});
 }
 
 #endif

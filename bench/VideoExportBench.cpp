@@ -1,19 +1,15 @@
 #include "VorellApp/Editor/VideoSaving.h"
-#include "VorellCore/Capture/PixelSize.h"
 #include "VorellCore/Document/HeldCaptureFiles.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
-#include "VorellCore/Recording/MovieSink.h"
 #include "VorellPlatform/Media/Composition.h"
 #include "VorellPlatform/Media/FrameGenerator.h"
 #include "VorellPlatform/Media/MediaAsset.h"
 #include "VorellPlatform/Media/MovieExport.h"
 #include "VorellPlatform/Media/MovieProbe.h"
 #include "VorellPlatform/Media/VideoSession.h"
-#include "VorellPlatform/Recording/MovieWriter.h"
 #include "tests/Support/BenchmarkGoal.h"
 #include "tests/Support/Eventually.h"
 #include "tests/Support/MovieBench.h"
-#include "tests/Support/MovieSamples.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <QStandardPaths>
@@ -36,7 +32,6 @@ using VorellPlatform::FrameGenerator;
 using VorellPlatform::MediaAsset;
 using VorellPlatform::MovieExport;
 using VorellPlatform::MovieProbe;
-using VorellPlatform::MovieWriter;
 using VorellPlatform::VideoSession;
 using VorellTest::missGoal;
 namespace fs = std::filesystem;
@@ -90,47 +85,11 @@ struct Recording {
   std::string problem;
 };
 
-void record(Recording& take) {
-  MovieWriter::Settings settings;
-  settings.path = take.path;
-  settings.size = PixelSize{movieWidth, movieHeight};
-  settings.frameRate = frameRate;
-  settings.systemAudio = true;
-  settings.microphoneChannels = 1;
-  auto begun = MovieWriter::begin(settings);
-  if (!std::holds_alternative<std::unique_ptr<MovieWriter>>(begun)) {
-    take.problem = "the recorder did not begin";
-    return;
-  }
-  auto& writer = *std::get<std::unique_ptr<MovieWriter>>(begun);
-  const auto& screens = VorellTest::screenFrames(movieWidth, movieHeight);
-  constexpr int piece = 480;
-  std::int64_t samples = 0;
-  const auto frames = static_cast<int>(recordingSeconds * frameRate);
-  for (int index = 0; index < frames; ++index) {
-    QImage frame = screens[static_cast<std::size_t>(index) % screens.size()].copy();
-    drawNumber(frame, index);
-    writer.waitUntilReady(MovieTrack::screen, std::chrono::seconds(60));
-    if (!writer.appendFrame(frame, index * MovieWriter::videoTicksPerSecond / frameRate)) {
-      take.problem = "the recorder refused a frame";
-      return;
-    }
-    for (; samples < static_cast<std::int64_t>(index + 1) * 48'000 / frameRate; samples += piece) {
-      writer.waitUntilReady(MovieTrack::systemAudio, std::chrono::seconds(60));
-      writer.appendSound(MovieTrack::systemAudio, VorellTest::tone(440, samples, piece, 2), samples);
-      writer.waitUntilReady(MovieTrack::microphone, std::chrono::seconds(60));
-      writer.appendSound(MovieTrack::microphone, VorellTest::tone(1000, samples, piece, 1), samples);
-    }
-  }
-  if (!std::holds_alternative<MovieWriter::Complete>(
-          writer.finish(static_cast<std::int64_t>(recordingSeconds * 1e9)))) {
-    take.problem = "the recording did not end";
-  }
-}
-
 const Recording& recording() {
   static Recording made;
-  static const bool recorded = (record(made), true);
+  static const bool recorded = (made.problem = VorellTest::recordScreenWithSound(
+                                    made.path, movieWidth, movieHeight, frameRate, recordingSeconds, drawNumber),
+                                true);
   (void)recorded;
   return made;
 }
@@ -235,27 +194,74 @@ std::string checkCut(const fs::path& path, const KeptSpans& spans, bool exact) {
   return {};
 }
 
-// Three cuts out of a ten-minute 1080p30 recording with both sound tracks, frame-exact: at
-// least three times as fast as the video plays, and no more processor time than ffmpeg making
-// the same cut with the same encoder settings.
-void BM_VideoExportCuts(benchmark::State& state) {
+// The recording for a run beside ffmpeg; none, and the run skipped, without either.
+const Recording* recordingBesideFfmpeg(benchmark::State& state) {
   if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) {
     state.SkipWithError("ffmpeg is not installed");
-    return;
+    return nullptr;
   }
   const Recording& source = recording();
   if (!source.problem.empty()) {
     state.SkipWithError(source.problem.c_str());
-    return;
+    return nullptr;
   }
-  const auto composition = compositionOf(source.path, threeCuts);
+  return &source;
+}
+
+// Time taken, on the clock and of the processor, summed over a run's iterations.
+struct Spent {
+  double wallSeconds = 0;
+  double processorSeconds = 0;
+};
+
+// ffmpeg making the same cut, its time added to `theirs`; false, and the run skipped, when it
+// could not.
+bool ffmpegCutsToo(benchmark::State& state, const fs::path& input, const KeptSpans& spans, const fs::path& output,
+                   Spent& theirs) {
+  const auto run = runFfmpeg(ffmpegCut(input, spans, output));
+  if (!run.succeeded || !checkCut(output, spans, false).empty()) {
+    state.SkipWithError("ffmpeg did not make the cut");
+    return false;
+  }
+  theirs.wallSeconds += run.wallSeconds;
+  theirs.processorSeconds += run.processorSeconds;
+  return true;
+}
+
+// The figures of a cut beside ffmpeg's and the goals every cut has: at least three times as fast
+// as the video plays, and no more processor time than ffmpeg.
+void reportBesideFfmpeg(benchmark::State& state, const std::string& work, double played, Spent own, Spent theirs) {
+  state.counters["own_wall_s"] = own.wallSeconds;
+  state.counters["own_cpu_s"] = own.processorSeconds;
+  state.counters["ffmpeg_wall_s"] = theirs.wallSeconds;
+  state.counters["ffmpeg_cpu_s"] = theirs.processorSeconds;
+  state.counters["times_real_time"] = played / own.wallSeconds;
+  state.counters["own_to_ffmpeg_cpu"] = own.processorSeconds / theirs.processorSeconds;
+  const std::string figures = " (" + work + " " + text(own.wallSeconds) + " s, " + text(own.processorSeconds) +
+                              " s of processor time; ffmpeg " + text(theirs.wallSeconds) + " s, " +
+                              text(theirs.processorSeconds) + " s)";
+  if (played / own.wallSeconds < 3) {
+    missGoal(state, "the " + work + " ran at " + text(played / own.wallSeconds) + " times real time" + figures);
+  }
+  if (own.processorSeconds > theirs.processorSeconds) {
+    missGoal(state, "the " + work + " used more processor time than ffmpeg" + figures);
+  }
+}
+
+// Three cuts out of a ten-minute 1080p30 recording with both sound tracks, frame-exact: at
+// least three times as fast as the video plays, and no more processor time than ffmpeg making
+// the same cut with the same encoder settings.
+void BM_VideoExportCuts(benchmark::State& state) {
+  const Recording* source = recordingBesideFfmpeg(state);
+  if (!source) return;
+  const auto composition = compositionOf(source->path, threeCuts);
   if (!composition) {
     state.SkipWithError("the recording does not open");
     return;
   }
   state.SetLabel(std::string("1080p30, 10 min, three cuts, ") + MovieExport::defaultPreset);
   VorellTest::TemporaryFolder folder;
-  double ownWall = 0, ownProcessor = 0, theirWall = 0, theirProcessor = 0;
+  Spent own, theirs;
   for (auto _ : state) {
     const auto destination = folder / "own.mp4";
     fs::remove(destination);
@@ -263,8 +269,8 @@ void BM_VideoExportCuts(benchmark::State& state) {
     const double processorBefore = VorellTest::processSeconds();
     MovieExport movie({*composition, destination, MovieExport::defaultPreset, {}});
     const auto outcome = movie.run();
-    ownProcessor += VorellTest::processSeconds() - processorBefore;
-    ownWall += secondsSince(started);
+    own.processorSeconds += VorellTest::processSeconds() - processorBefore;
+    own.wallSeconds += secondsSince(started);
     if (auto* failure = std::get_if<MediaFailure>(&outcome)) {
       missGoal(state, "the export failed: " + failure->logText());
       return;
@@ -274,27 +280,10 @@ void BM_VideoExportCuts(benchmark::State& state) {
       missGoal(state, problem);
       return;
     }
-    const auto theirs = folder / "ffmpeg.mp4";
-    const auto run = runFfmpeg(ffmpegCut(source.path, composition->spans, theirs));
-    if (!run.succeeded || !checkCut(theirs, composition->spans, false).empty()) {
-      state.SkipWithError("ffmpeg did not make the cut");
-      return;
-    }
-    theirWall += run.wallSeconds;
-    theirProcessor += run.processorSeconds;
+    if (!ffmpegCutsToo(state, source->path, composition->spans, folder / "ffmpeg.mp4", theirs)) return;
   }
   const double played = composition->durationSeconds() * static_cast<double>(state.iterations());
-  state.counters["own_wall_s"] = ownWall;
-  state.counters["own_cpu_s"] = ownProcessor;
-  state.counters["ffmpeg_wall_s"] = theirWall;
-  state.counters["ffmpeg_cpu_s"] = theirProcessor;
-  state.counters["times_real_time"] = played / ownWall;
-  state.counters["own_to_ffmpeg_cpu"] = ownProcessor / theirProcessor;
-  const std::string figures = " (export " + text(ownWall) + " s, " + text(ownProcessor) +
-                              " s of processor time; ffmpeg " + text(theirWall) + " s, " + text(theirProcessor) + " s)";
-  if (played / ownWall < 3)
-    missGoal(state, "the export ran at " + text(played / ownWall) + " times real time" + figures);
-  if (ownProcessor > theirProcessor) missGoal(state, "the export used more processor time than ffmpeg" + figures);
+  reportBesideFfmpeg(state, "export", played, own, theirs);
 }
 
 // Quick Save Edit of the ten-minute recording with three cuts, from the press to the notice that
@@ -302,20 +291,13 @@ void BM_VideoExportCuts(benchmark::State& state) {
 // than ffmpeg making the same cut in the same run, and everything around the export (the checks,
 // the staging folder, publishing and the checks after it) under 1 % of the whole.
 void BM_QuickSaveEdit(benchmark::State& state) {
-  if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) {
-    state.SkipWithError("ffmpeg is not installed");
-    return;
-  }
-  const Recording& source = recording();
-  if (!source.problem.empty()) {
-    state.SkipWithError(source.problem.c_str());
-    return;
-  }
+  const Recording* source = recordingBesideFfmpeg(state);
+  if (!source) return;
   setAppInterfaceLanguage(InterfaceLanguage::english);
   VorellTest::TemporaryFolder captures;
   const auto base = fs::canonical(captures.path());
   const auto media = base / "2025-01-02 10.11.12.mp4";
-  fs::copy_file(source.path, media);
+  fs::copy_file(source->path, media);
   auto opened = VideoSession::open(HeldCaptureFiles(media));
   if (!std::holds_alternative<std::shared_ptr<VideoSession>>(opened)) {
     state.SkipWithError("the recording does not open");
@@ -330,7 +312,8 @@ void BM_QuickSaveEdit(benchmark::State& state) {
   }
   const auto composition = compositionOf(media, threeCuts);
   state.SetLabel(std::string("1080p30, 10 min, three cuts, ") + MovieExport::defaultPreset);
-  double ownWall = 0, ownProcessor = 0, exportWall = 0, theirWall = 0, theirProcessor = 0;
+  Spent own, theirs;
+  double exportWall = 0;
   for (auto _ : state) {
     session->commit(threeCuts);
     if (session->currentEdit() != threeCuts) {
@@ -359,9 +342,8 @@ void BM_QuickSaveEdit(benchmark::State& state) {
     const double processorBefore = VorellTest::processSeconds();
     saver.savePressed();
     const bool ended = VorellTest::eventually([&] { return !saving; }, 3'600'000);
-    ownProcessor += VorellTest::processSeconds() - processorBefore;
-    const double wall = secondsSince(started);
-    ownWall += wall;
+    own.processorSeconds += VorellTest::processSeconds() - processorBefore;
+    own.wallSeconds += secondsSince(started);
     exportWall += std::chrono::duration<double>(exportEnded - exportStarted).count();
     if (!ended || !saved || told != "Saved as a new video: 2025-01-02 10.11.12 edited.mp4") {
       missGoal(state, "the save did not end with its notice: " + told);
@@ -371,30 +353,15 @@ void BM_QuickSaveEdit(benchmark::State& state) {
       missGoal(state, problem);
       return;
     }
-    const auto theirs = base / "ffmpeg.mp4";
-    const auto run = runFfmpeg(ffmpegCut(media, composition->spans, theirs));
-    if (!run.succeeded || !checkCut(theirs, composition->spans, false).empty()) {
-      state.SkipWithError("ffmpeg did not make the cut");
-      return;
-    }
-    theirWall += run.wallSeconds;
-    theirProcessor += run.processorSeconds;
-    fs::remove(theirs);
+    const auto ffmpegCopy = base / "ffmpeg.mp4";
+    if (!ffmpegCutsToo(state, media, composition->spans, ffmpegCopy, theirs)) return;
+    fs::remove(ffmpegCopy);
     fs::remove(*saved);
   }
   const double played = composition->durationSeconds() * static_cast<double>(state.iterations());
-  const double around = (ownWall - exportWall) / ownWall;
-  state.counters["own_wall_s"] = ownWall;
-  state.counters["own_cpu_s"] = ownProcessor;
-  state.counters["ffmpeg_wall_s"] = theirWall;
-  state.counters["ffmpeg_cpu_s"] = theirProcessor;
-  state.counters["times_real_time"] = played / ownWall;
-  state.counters["own_to_ffmpeg_cpu"] = ownProcessor / theirProcessor;
+  const double around = (own.wallSeconds - exportWall) / own.wallSeconds;
   state.counters["around_export_percent"] = around * 100;
-  const std::string figures = " (save " + text(ownWall) + " s, " + text(ownProcessor) +
-                              " s of processor time; ffmpeg " + text(theirWall) + " s, " + text(theirProcessor) + " s)";
-  if (played / ownWall < 3) missGoal(state, "the save ran at " + text(played / ownWall) + " times real time" + figures);
-  if (ownProcessor > theirProcessor) missGoal(state, "the save used more processor time than ffmpeg" + figures);
+  reportBesideFfmpeg(state, "save", played, own, theirs);
   if (around >= 0.01) missGoal(state, "staging and publishing took " + text(around * 100) + " % of the save");
 }
 

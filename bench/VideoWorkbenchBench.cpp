@@ -165,59 +165,56 @@ bool makeFrames(benchmark::State& state, FrameGenerator& generator, const std::v
   return true;
 }
 
+// The recording as the workbench shows it; none, and the run skipped, when it could not be made.
+std::optional<Composition> compositionOrSkip(benchmark::State& state) {
+  auto edited = composition();
+  if (!edited) state.SkipWithError(("no recording: " + recording().problem).c_str());
+  return edited;
+}
+
+// Makes the moments with a generator of the settings on every run, then with ffmpeg: the goal is
+// each picture of `what` under 50 ms (95th percentile).
+void timeBesideFfmpeg(benchmark::State& state, const Composition& edited, const FrameGenerator::Settings& settings,
+                      const std::vector<double>& times, const std::string& what) {
+  std::vector<double> ours;
+  for (auto _ : state) {
+    FrameGenerator generator(edited, settings);
+    if (!makeFrames(state, generator, times, ours)) return;
+  }
+  const auto theirs = ffmpegTimes(times, settings.largest);
+  state.counters["frame_p95_ms"] = percentile95(ours);
+  state.counters["ffmpeg_frame_p95_ms"] = percentile95(theirs);
+  if (percentile95(ours) >= 50) {
+    missGoal(state, what + " frames took " + VorellTest::figure(percentile95(ours)) + " ms (95th percentile); ffmpeg " +
+                        VorellTest::figure(percentile95(theirs)) + " ms");
+  }
+}
+
 // The filmstrip of the whole recording: 60 frames (the most a strip shows) made one after another
 // as the workbench makes them, each under 50 ms (95th percentile).
 void BM_WorkbenchFilmstrip(benchmark::State& state) {
-  const auto edited = composition();
-  if (!edited) {
-    state.SkipWithError(("no recording: " + recording().problem).c_str());
-    return;
-  }
+  const auto edited = compositionOrSkip(state);
+  if (!edited) return;
   const double aspect = static_cast<double>(width) / height;
   const int count = Filmstrip::frameCount(timelineWidth - 52, 26, aspect);
   const auto times = Filmstrip::frameTimes(Filmstrip::maximumFrames, edited->durationSeconds());
   const auto settings = VideoWorkbench::filmstripFrames(timelineWidth, aspect);
   state.SetLabel("10 min 1080p30, key frames 2 s apart, " + std::to_string(times.size()) + " frames of " +
                  std::to_string(settings.largest.width()) + " px (a strip of " + std::to_string(count) + ")");
-  std::vector<double> ours;
-  for (auto _ : state) {
-    FrameGenerator generator(*edited, settings);
-    if (!makeFrames(state, generator, times, ours)) return;
-  }
-  const auto theirs = ffmpegTimes(times, settings.largest);
-  state.counters["frame_p95_ms"] = percentile95(ours);
-  state.counters["ffmpeg_frame_p95_ms"] = percentile95(theirs);
-  if (percentile95(ours) >= 50) {
-    missGoal(state, "filmstrip frames took " + VorellTest::figure(percentile95(ours)) +
-                        " ms (95th percentile); ffmpeg " + VorellTest::figure(percentile95(theirs)) + " ms");
-  }
+  timeBesideFfmpeg(state, *edited, settings, times, "filmstrip");
 }
 
 // Bubble frames as the pointer moves over the timeline: 60 moments spread over the recording,
 // none on a key frame, made at the bubble's size and tolerance, each under 50 ms.
 void BM_WorkbenchBubbleFrames(benchmark::State& state) {
-  const auto edited = composition();
-  if (!edited) {
-    state.SkipWithError(("no recording: " + recording().problem).c_str());
-    return;
-  }
+  const auto edited = compositionOrSkip(state);
+  if (!edited) return;
   std::vector<double> times;
   // Half-way between key frames: the generator must decode up to the moment within 0.2 s.
   for (int index = 0; index < 60; ++index) times.push_back(index * 9.7 + 1.0 + (index % 7) * 0.11);
   const auto settings = VideoWorkbench::bubbleFrames();
   state.SetLabel("10 min 1080p30, key frames 2 s apart, tolerance 0.2 s, at most 440 px");
-  std::vector<double> ours;
-  for (auto _ : state) {
-    FrameGenerator generator(*edited, settings);
-    if (!makeFrames(state, generator, times, ours)) return;
-  }
-  const auto theirs = ffmpegTimes(times, settings.largest);
-  state.counters["frame_p95_ms"] = percentile95(ours);
-  state.counters["ffmpeg_frame_p95_ms"] = percentile95(theirs);
-  if (percentile95(ours) >= 50) {
-    missGoal(state, "bubble frames took " + VorellTest::figure(percentile95(ours)) + " ms (95th percentile); ffmpeg " +
-                        VorellTest::figure(percentile95(theirs)) + " ms");
-  }
+  timeBesideFfmpeg(state, *edited, settings, times, "bubble");
 }
 
 }  // namespace VideoWorkbenchBenchmarks

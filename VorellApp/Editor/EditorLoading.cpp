@@ -27,6 +27,10 @@ std::string errorText(const EditorError& error) {
   return error.errorDescription(currentInterfaceLanguage());
 }
 
+void noticeConflict() {
+  notice(errorText(EditorError::inConflict()), NoticeKind::failure, 6);
+}
+
 }  // namespace
 
 EditorLoading::EditorLoading(EditorWindowController& window) : window_(window) {}
@@ -36,28 +40,26 @@ EditorLoading::~EditorLoading() = default;
 // --- The ways in -------------------------------------------------------------------------------
 
 void EditorLoading::openCapture(const std::filesystem::path& url, std::shared_ptr<EditorDocument> document) {
-  QPointer<EditorLoading> self(this);
-  wayIn(url, std::move(document), true, [self](bool shown) {
-    if (self && shown && self->window_.onPresent) self->window_.onPresent(self->window_);
-  });
+  wayIn(url, std::move(document), true, presentingWhenShown({}));
 }
 
 void EditorLoading::openTransferred(const std::filesystem::path& url, std::shared_ptr<EditorDocument> document,
                                     std::function<void(bool)> done) {
-  QPointer<EditorLoading> self(this);
-  wayIn(url, std::move(document), true, [self, done = std::move(done)](bool shown) {
-    if (self && shown && self->window_.onPresent) self->window_.onPresent(self->window_);
-    if (done) done(shown && self);
-  });
+  wayIn(url, std::move(document), true, presentingWhenShown(std::move(done)));
 }
 
 void EditorLoading::showAgain() {
   const auto url = window_.currentURL();
   if (!url) return;
+  wayIn(*url, nullptr, false, presentingWhenShown({}));
+}
+
+std::function<void(bool)> EditorLoading::presentingWhenShown(std::function<void(bool)> done) {
   QPointer<EditorLoading> self(this);
-  wayIn(*url, nullptr, false, [self](bool shown) {
+  return [self, done = std::move(done)](bool shown) {
     if (self && shown && self->window_.onPresent) self->window_.onPresent(self->window_);
-  });
+    if (done) done(shown && self);
+  };
 }
 
 void EditorLoading::openFromHistory(const CaptureItem& item) {
@@ -148,22 +150,14 @@ std::optional<EditorLoading::LoadFailure> EditorLoading::load(const std::filesys
 
   if (same && !handedIn && !discarding && sessionOnShow) {
     const auto inspection = sessionOnShow->inspect();
-    switch (inspection.standing) {
-      case HeldCapture::Standing::asHeld:
-        videos.applyInspection(inspection);
-        videos.startProvingIfNeeded();
-        window_.refreshToolBar();
-        return std::nullopt;
-      case HeldCapture::Standing::temporarilyUnavailable:
-        window_.changesElsewhere().noteStanding(HeldCapture::Standing::temporarilyUnavailable, wanted, {}, false);
-        return std::nullopt;
-      case HeldCapture::Standing::changedElsewhere:
-      case HeldCapture::Standing::inConflict:
-        break;
-    }
+    const bool stays = staysOnShow(inspection.standing, wanted, [&] {
+      videos.applyInspection(inspection);
+      videos.startProvingIfNeeded();
+    });
+    if (stays) return std::nullopt;
     if (inspection.hasUnkeptChanges) {
       // Both copies' cuts are brought together only through the leave prompt's review.
-      notice(errorText(EditorError::inConflict()), NoticeKind::failure, 6);
+      noticeConflict();
       return std::nullopt;
     }
     if (!sessionOnShow->inspectionIsCurrent(inspection)) return LoadFailure(EditorError::unkeptChanges());
@@ -176,33 +170,23 @@ std::optional<EditorLoading::LoadFailure> EditorLoading::load(const std::filesys
   }
   if (!same && !discarding && sessionOnShow && shown.videoURL()->lexically_normal() == wanted &&
       sessionOnShow->hasUnkeptChanges()) {
-    notice(errorText(EditorError::inConflict()), NoticeKind::failure, 6);
+    noticeConflict();
     return std::nullopt;
   }
 
   if (same && !handedIn && !discarding && document) {
     EditorDocument::Inspection inspection = document->inspect();
-    switch (inspection.standing) {
-      case HeldCapture::Standing::asHeld:
-        if (CanvasView* canvas = shown.canvas()) canvas->model().setLocked(!shown.takesEdits());
-        window_.refreshToolBar();
-        return std::nullopt;
-      case HeldCapture::Standing::temporarilyUnavailable:
-        // Nothing can be told of the files now: what is on show stays, and the folder is tried
-        // again every second.
-        window_.changesElsewhere().noteStanding(HeldCapture::Standing::temporarilyUnavailable, wanted, {}, false);
-        return std::nullopt;
-      case HeldCapture::Standing::changedElsewhere:
-      case HeldCapture::Standing::inConflict:
-        break;
-    }
+    const bool stays = staysOnShow(inspection.standing, wanted, [&] {
+      if (CanvasView* canvas = shown.canvas()) canvas->model().setLocked(!shown.takesEdits());
+    });
+    if (stays) return std::nullopt;
     if (!inspection.hasUnkeptChanges) {
       auto reopened = document->afterInspection(inspection);
       if (auto* error = std::get_if<EditorError>(&reopened)) return LoadFailure(*error);
       toShow = std::get<std::shared_ptr<EditorDocument>>(reopened);
       after = errorText(EditorError::changedElsewhere());
     } else if (!mayRecover) {
-      notice(errorText(EditorError::inConflict()), NoticeKind::failure, 6);
+      noticeConflict();
       return std::nullopt;
     } else {
       auto recovering = document->openRecovering(inspection);
@@ -220,7 +204,7 @@ std::optional<EditorLoading::LoadFailure> EditorLoading::load(const std::filesys
   } else if (!same && !discarding && document) {
     // Another file now sits at the name on show while the capture on show holds unkept edits.
     if (document->url().lexically_normal() == wanted && document->hasUnkeptChanges()) {
-      notice(errorText(EditorError::inConflict()), NoticeKind::failure, 6);
+      noticeConflict();
       return std::nullopt;
     }
   }
@@ -241,8 +225,7 @@ std::optional<EditorLoading::LoadFailure> EditorLoading::load(const std::filesys
         return LoadFailure(*refusal);
       }
     }
-    window->setWindowTitle(QString::fromStdString(wanted.filename().string()));
-    window_.strip()->history()->setMarkedURL(wanted);
+    markOnShow(wanted);
     if (after) notice(*after, afterKind, afterSeconds);
     isOpeningAgain_ = false;
     log("editor: " + wanted.filename().string() + " on show as a video");
@@ -253,8 +236,7 @@ std::optional<EditorLoading::LoadFailure> EditorLoading::load(const std::filesys
     return failure;
   }
 
-  window->setWindowTitle(QString::fromStdString(wanted.filename().string()));
-  window_.strip()->history()->setMarkedURL(wanted);
+  markOnShow(wanted);
   window_.readoutStrip().refresh();
   if (window->isVisible()) window_.zoom().applyOpeningZoom();
   if (after) notice(*after, afterKind, afterSeconds);
@@ -343,9 +325,32 @@ void EditorLoading::openHeldVideo(const std::shared_ptr<VorellPlatform::VideoSes
     report(false);
     return;
   }
+  markOnShow(url);
+  report(true);
+}
+
+bool EditorLoading::staysOnShow(HeldCapture::Standing standing, const std::filesystem::path& wanted,
+                                const std::function<void()>& refreshAsHeld) {
+  switch (standing) {
+    case HeldCapture::Standing::asHeld:
+      refreshAsHeld();
+      window_.refreshToolBar();
+      return true;
+    case HeldCapture::Standing::temporarilyUnavailable:
+      // Nothing can be told of the files now: what is on show stays, and the folder is tried
+      // again every second.
+      window_.changesElsewhere().noteStanding(HeldCapture::Standing::temporarilyUnavailable, wanted, {}, false);
+      return true;
+    case HeldCapture::Standing::changedElsewhere:
+    case HeldCapture::Standing::inConflict:
+      break;
+  }
+  return false;
+}
+
+void EditorLoading::markOnShow(const std::filesystem::path& url) {
   window_.window()->setWindowTitle(QString::fromStdString(url.filename().string()));
   window_.strip()->history()->setMarkedURL(url);
-  report(true);
 }
 
 void EditorLoading::takeDownShownCapture() {

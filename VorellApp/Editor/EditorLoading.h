@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VorellCore/Document/EditorDocument.h"
+#include "VorellCore/Marks/HeldCapture.h"
 #include "VorellCore/Sidecars/CaptureItem.h"
 #include "VorellPlatform/Media/VideoSession.h"
 
@@ -72,9 +73,17 @@ public:
   void setOpeningAgain(bool openingAgain) { isOpeningAgain_ = openingAgain; }
 
 private:
+  // The report of a way in that presents the window once the capture is on show.
+  std::function<void(bool)> presentingWhenShown(std::function<void(bool)> done);
   void wayIn(const std::filesystem::path& url, std::shared_ptr<EditorDocument> document, bool mayRecover,
              std::function<void(bool)> report);
   bool isSameCapture(const std::filesystem::path& wanted) const;
+  // Whether the capture on show stays as it is for files that stand so: as held, after
+  // `refreshAsHeld`, or out of reach for now.
+  bool staysOnShow(HeldCapture::Standing standing, const std::filesystem::path& wanted,
+                   const std::function<void()>& refreshAsHeld);
+  // The window's title and the recent captures' mark name the capture on show.
+  void markOnShow(const std::filesystem::path& url);
   // Runs the pending reload, when one waits; why the capture on show cannot be left when it
   // still holds unkept edits because of it.
   std::optional<EditorError> refusalAfterPendingReload();

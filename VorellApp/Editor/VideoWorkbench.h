@@ -198,7 +198,9 @@ public:
   void keepEdits();
   void announceEdit(const SessionPointer& session);
   bool showStanding(Standing standing, bool tellAgain, double position);
-  void reactToStanding(Standing standing);
+  // `tellAgain` is false for a look taken without the user's action (work finishing in the
+  // background), which does not repeat a warning already told for the video on show.
+  void reactToStanding(Standing standing, bool tellAgain = true);
   void reopenShown(const SessionPointer& old, Standing standing, bool afterAction);
   std::optional<EditorError> adoptRecovered(const SessionPointer& replaced, const SessionPointer& review);
   std::optional<EditorError> adoptReopened(const SessionPointer& replaced, const SessionPointer& reopened);
@@ -301,6 +303,7 @@ private:
   std::weak_ptr<VideoSession> renderedSession_;
   std::optional<VideoEdit> renderedEdit_;
   bool lastUnavailableNotice_ = false;
+  bool heldCutsWarned_ = false;
   std::uint64_t filmstripsMade_ = 0;
   std::uint64_t filmstripAsked_ = 0;
   std::shared_ptr<FilmstripTask> filmstripWork_;

@@ -114,6 +114,7 @@ std::optional<EditorError> VideoWorkbench::checkShownSession(bool announce) {
       break;
   }
   lastUnavailableNotice_ = false;
+  heldCutsWarned_ = false;
   if (renderingIsCurrent()) return std::nullopt;
   if (render(timeline_->position())) return std::nullopt;
   return EditorError::sourceUnavailable();

@@ -99,6 +99,7 @@ void VideoWorkbench::show(const SessionPointer& shown, bool fresh) {
   std::erase(recent_, shown);
   recent_.push_back(shown);
   session_ = shown;
+  heldCutsWarned_ = false;
   applyRecentLimit();
 
   if (fresh) {
@@ -148,12 +149,7 @@ void VideoWorkbench::stopWorkOnShown() {
   if (proving_) proving_->request_stop();
   loading_.reset();
   proving_.reset();
-  if (filmstripWork_) filmstripWork_->cancel();
-  filmstripWork_.reset();
-  filmstripWait_.stop();
-  ++filmstripAsked_;
-  timeline_->setFilmFrames({});
-  timeline_->update();
+  stopFilmstrip();
 }
 
 void VideoWorkbench::putAway(bool keepsEdits) {
@@ -250,7 +246,7 @@ bool VideoWorkbench::showStanding(Standing standing, bool tellAgain, double posi
     case Standing::inConflict:
       lastUnavailableNotice_ = false;
       clearPlayer(false, 0);
-      reactToStanding(standing);
+      reactToStanding(standing, tellAgain);
       break;
     case Standing::asHeld:
       break;
@@ -258,7 +254,7 @@ bool VideoWorkbench::showStanding(Standing standing, bool tellAgain, double posi
   return false;
 }
 
-void VideoWorkbench::reactToStanding(Standing standing) {
+void VideoWorkbench::reactToStanding(Standing standing, bool tellAgain) {
   if (!session_) return;
   switch (standing) {
     case Standing::asHeld:
@@ -272,7 +268,8 @@ void VideoWorkbench::reactToStanding(Standing standing) {
       break;
   }
   if (session_->hasUnkeptChanges()) {
-    tell(describe(EditorError::inConflict()), NoticeKind::warning, 6);
+    if (tellAgain || !heldCutsWarned_) tell(describe(EditorError::inConflict()), NoticeKind::warning, 6);
+    heldCutsWarned_ = true;
     return;
   }
   // Not inside the check that found the change.

@@ -359,13 +359,7 @@ void LibraryWindowController::rebuild() {
 }
 
 void LibraryWindowController::setCounted(bool counted) {
-  if (counted == counted_) return;
-  counted_ = counted;
-  if (counted) {
-    countedWindowOpened();
-  } else {
-    countedWindowClosed();
-  }
+  setWindowCounted(counted_, counted);
 }
 
 }  // namespace Vorell

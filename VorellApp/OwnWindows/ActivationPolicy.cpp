@@ -29,4 +29,14 @@ void countedWindowClosed() {
   }
 }
 
+void setWindowCounted(bool& counted, bool now) {
+  if (counted == now) return;
+  counted = now;
+  if (now) {
+    countedWindowOpened();
+  } else {
+    countedWindowClosed();
+  }
+}
+
 }  // namespace Vorell

@@ -13,5 +13,7 @@ ActivationPolicy activationPolicy();
 void countedWindowOpened();
 // A counted window closed: takes one away, never below 0; at 0 the application is an accessory again.
 void countedWindowClosed();
+// Counts one window, or stops counting it, once each way; `counted` holds which it is.
+void setWindowCounted(bool& counted, bool now);
 
 }  // namespace Vorell

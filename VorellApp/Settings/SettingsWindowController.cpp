@@ -376,13 +376,7 @@ void SettingsWindowController::restoreAllShortcuts() {
 // --- Closing and making anew -------------------------------------------------------------
 
 void SettingsWindowController::setCounted(bool counted) {
-  if (counted == counted_) return;
-  counted_ = counted;
-  if (counted) {
-    countedWindowOpened();
-  } else {
-    countedWindowClosed();
-  }
+  setWindowCounted(counted_, counted);
 }
 
 bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event) {

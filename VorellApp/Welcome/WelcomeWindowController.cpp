@@ -581,10 +581,7 @@ void WelcomeWindowController::tearDown() {
     // Later: the button that ended the welcome is inside it.
     window->deleteLater();
   }
-  if (counted_) {
-    counted_ = false;
-    countedWindowClosed();
-  }
+  setWindowCounted(counted_, false);
   if (!vorellEnds_ && onClosed) onClosed();
 }
 

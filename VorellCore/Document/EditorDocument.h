@@ -2,6 +2,7 @@
 
 #include "VorellCore/Document/CaptureContentProof.h"
 #include "VorellCore/Document/CaptureSourceState.h"
+#include "VorellCore/Document/EditKeeping.h"
 #include "VorellCore/Document/EditorError.h"
 #include "VorellCore/Document/EditorNotice.h"
 #include "VorellCore/Document/FileIdentity.h"
@@ -168,7 +169,7 @@ public:
 
 private:
   EditorDocument();
-  struct WriteFailure;
+  using WriteFailure = EditKeeping::WriteFailure;
   std::optional<WriteFailure> writeKept(const PictureEdit& edit);
   bool settleFailure(const PictureEdit& edit, const WriteFailure& failure, bool inApply);
   void record(const PictureEdit& edit);

@@ -4,12 +4,8 @@
 #include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <set>
 
 namespace Vorell {
@@ -18,26 +14,11 @@ namespace {
 
 using Standing = HeldCapture::Standing;
 
-bool onMainThread() {
-  const auto* application = QCoreApplication::instance();
-  return !application || QThread::currentThread() == application->thread();
-}
+using EditKeeping::onMainThread;
+using EditKeeping::writingCalls;
 
 std::string fileNameOf(const std::filesystem::path& url) {
   return url.filename().string();
-}
-
-// The main thread never waits for another program's lock on the folder: a program stalled
-// while holding it would freeze every window. The edit is held instead, and kept once the lock
-// is free (`FolderWait`).
-class CallsWithoutWaiting final : public TransactionCalls {
-public:
-  std::chrono::milliseconds folderLockPatience() const override { return std::chrono::milliseconds(0); }
-};
-
-const TransactionCalls& writingCalls() {
-  static const CallsWithoutWaiting withoutWaiting;
-  return onMainThread() ? withoutWaiting : TransactionCalls::system();
 }
 
 std::string folderBusyText() {
@@ -48,22 +29,8 @@ std::string folderBusyText() {
 
 }  // namespace
 
-// Why a write of a kept edit failed, sorted as the failure handling needs.
-struct EditorDocument::WriteFailure {
-  enum class Kind { unverified, conflict, tooMany, unreadable, scan, folderBusy, other };
-  Kind kind = Kind::other;
-  bool causeIsConflict = false;
-  CaptureSidecars::ScanFailure scan;
-  std::string description;
-};
-
 void EditorDocument::notify(const std::string& text, EditorNotice::Kind kind, double seconds) {
-  const EditorNotice notice{text, kind, seconds};
-  if (onNotice) {
-    onNotice(notice);
-  } else {
-    EditorNotice::show(notice);
-  }
+  EditorNotice::show(EditorNotice{text, kind, seconds}, onNotice);
 }
 
 void EditorDocument::changed() {
@@ -197,22 +164,8 @@ void EditorDocument::setCrop(const std::optional<PictureRect>& crop) {
 std::optional<EditorDocument::WriteFailure> EditorDocument::writeKept(const PictureEdit& edit) {
   // This attempt stands in for the one a wait for the folder would make.
   folderWait_.reset();
-  const auto other = [](std::string description) {
-    WriteFailure failure;
-    failure.description = std::move(description);
-    return failure;
-  };
   if (captureFiles_) {
-    auto resolved = captureFiles_->resolution();
-    if (const auto* error = std::get_if<EditorError>(&resolved)) return other(error->errorDescription());
-    auto shares = std::get<HeldCaptureFiles::Resolution>(resolved).sharesSidecar(*captureFiles_);
-    if (const auto* scan = std::get_if<CaptureSidecars::ScanFailure>(&shares)) {
-      WriteFailure failure;
-      failure.kind = WriteFailure::Kind::scan;
-      failure.scan = *scan;
-      return failure;
-    }
-    if (std::get<bool>(shares)) return other(EditorError::uncertainEdits().errorDescription());
+    if (auto failure = WriteFailure::beforeWriting(*captureFiles_)) return failure;
   }
   const auto edits = editsURL();
   std::optional<SidecarFile::Snapshot> baseline;
@@ -220,9 +173,7 @@ std::optional<EditorDocument::WriteFailure> EditorDocument::writeKept(const Pict
     auto now = marksReader_->readingAndSnapshot(edits).second;
     auto confirmed = now.confirmUnchanged(*keptSnapshot_);
     if (!std::holds_alternative<SidecarFile::Snapshot>(confirmed)) {
-      WriteFailure failure;
-      failure.kind = WriteFailure::Kind::conflict;
-      return failure;
+      return WriteFailure::of(WriteFailure::Kind::conflict);
     }
     baseline = std::get<SidecarFile::Snapshot>(std::move(confirmed));
   }
@@ -230,38 +181,16 @@ std::optional<EditorDocument::WriteFailure> EditorDocument::writeKept(const Pict
   const auto written = AnnotationStorage::write(edit.annotations, edit.crop, edits, marksReader_.get(),
                                                 baseline ? &*baseline : nullptr, owner, writingCalls());
   if (written) {
-    WriteFailure failure;
     if (const auto* refusal = std::get_if<AnnotationStorage::Refusal>(&*written)) {
-      failure.kind = *refusal == AnnotationStorage::Refusal::tooMany ? WriteFailure::Kind::tooMany
-                                                                     : WriteFailure::Kind::unreadable;
-      return failure;
+      return WriteFailure::of(*refusal == AnnotationStorage::Refusal::tooMany ? WriteFailure::Kind::tooMany
+                                                                              : WriteFailure::Kind::unreadable);
     }
     if (std::holds_alternative<AnnotationStorage::NotEncodable>(*written)) {
-      return other(phrased("有個數值無法寫入", "A number cannot be written"));
+      return WriteFailure::other(phrased("有個數值無法寫入", "A number cannot be written"));
     }
-    const auto& sidecar = std::get<SidecarFile::Failure>(*written);
-    if (const auto* unverified = std::get_if<SidecarFile::UnverifiedChange>(&sidecar)) {
-      failure.kind = WriteFailure::Kind::unverified;
-      failure.causeIsConflict = std::holds_alternative<SidecarFile::Refusal>(unverified->underlyingError);
-      return failure;
-    }
-    if (std::holds_alternative<SidecarFile::Refusal>(sidecar)) {
-      failure.kind = WriteFailure::Kind::conflict;
-      return failure;
-    }
-    if (const auto* scan = std::get_if<CaptureSidecars::ScanFailure>(&sidecar)) {
-      failure.kind = WriteFailure::Kind::scan;
-      failure.scan = *scan;
-      return failure;
-    }
-    const int error = std::get<SidecarFile::PosixError>(sidecar).code;
-    if (error == EWOULDBLOCK) {
-      failure.kind = WriteFailure::Kind::folderBusy;
-      return failure;
-    }
-    return other(std::strerror(error));
+    return WriteFailure::ofSidecar(std::get<SidecarFile::Failure>(*written));
   }
-  if (!verifyReadBack(edit)) return other(EditorError::inConflict().errorDescription());
+  if (!verifyReadBack(edit)) return WriteFailure::other(EditorError::inConflict().errorDescription());
   return std::nullopt;
 }
 

@@ -15,20 +15,7 @@ using Standing = HeldCapture::Standing;
 
 std::optional<EditorError> EditorDocument::throwRefusal() {
   const auto inspection = inspect();
-  if (inspection.refusal && inspection.refusal->kind() == EditorError::Case::sourceUnavailable) {
-    return inspection.refusal;
-  }
-  switch (inspection.standing) {
-    case Standing::asHeld:
-      return std::nullopt;
-    case Standing::temporarilyUnavailable:
-      return EditorError::temporarilyUnavailable();
-    case Standing::changedElsewhere:
-      return EditorError::changedElsewhere();
-    case Standing::inConflict:
-      return EditorError::inConflict();
-  }
-  return std::nullopt;
+  return EditKeeping::refusalFor(inspection.standing, inspection.refusal);
 }
 
 std::optional<CaptureSourceState> EditorDocument::sourceState() const {

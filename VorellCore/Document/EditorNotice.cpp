@@ -32,4 +32,12 @@ void EditorNotice::show(const EditorNotice& notice) {
   if (shower) shower(notice);
 }
 
+void EditorNotice::show(const EditorNotice& notice, const Shower& handler) {
+  if (handler) {
+    handler(notice);
+  } else {
+    show(notice);
+  }
+}
+
 }  // namespace Vorell

@@ -20,6 +20,8 @@ struct EditorNotice {
   using Shower = std::function<void(const EditorNotice&)>;
   static void setShower(Shower shower);
   static void show(const EditorNotice& notice);
+  // Through `handler` when one is set (a document's own listener), else through the shower.
+  static void show(const EditorNotice& notice, const Shower& handler);
 };
 
 }  // namespace Vorell

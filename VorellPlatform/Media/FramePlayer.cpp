@@ -251,6 +251,24 @@ struct FramePlayer::Private {
     dropsCountedFrom = unknown;
   }
 
+  // Starts over on another composition, or on none: every frame made goes, and the workers see a
+  // new generation. Runs with the lock held; the sound is handed back, to be let go outside it.
+  std::shared_ptr<CompositionSound> startOver(std::optional<Composition> next) {
+    ++generation;
+    composition = std::move(next);
+    geometry.reset();
+    frames.clear();
+    bytes = 0;
+    unreadable.clear();
+    playing = false;
+    auto released = std::move(sound);
+    time = 0;
+    resetShown();
+    announced = QImage();
+    wake.notify_all();
+    return released;
+  }
+
   // Frames passed over between two shown while playing.
   long long framesBetween(std::int64_t from, std::int64_t to) const {
     long long passed = 0;
@@ -741,19 +759,8 @@ void FramePlayer::setComposition(const Composition& composition) {
   std::shared_ptr<CompositionSound> sound;
   {
     std::lock_guard guard(d_->lock);
-    ++d_->generation;
-    d_->composition = composition;
-    d_->geometry.reset();
-    d_->frames.clear();
-    d_->bytes = 0;
-    d_->unreadable.clear();
-    d_->playing = false;
-    sound = std::move(d_->sound);
-    d_->time = 0;
-    d_->resetShown();
-    d_->announced = QImage();
     d_->dropped = 0;
-    d_->wake.notify_all();
+    sound = d_->startOver(composition);
   }
   setRate(0);
   emit pictureChanged();
@@ -764,18 +771,7 @@ void FramePlayer::clear() {
   std::shared_ptr<CompositionSound> sound;
   {
     std::lock_guard guard(d_->lock);
-    ++d_->generation;
-    d_->composition.reset();
-    d_->geometry.reset();
-    d_->frames.clear();
-    d_->bytes = 0;
-    d_->unreadable.clear();
-    d_->playing = false;
-    sound = std::move(d_->sound);
-    d_->time = 0;
-    d_->resetShown();
-    d_->announced = QImage();
-    d_->wake.notify_all();
+    sound = d_->startOver(std::nullopt);
   }
   setRate(0);
   emit pictureChanged();

@@ -4,7 +4,6 @@
 #include "VorellPlatform/Media/VideoSessionWork.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -53,8 +52,7 @@ std::uint64_t nextProofId() {
 }  // namespace
 
 bool SessionWork::onMainThread() {
-  const auto* application = QCoreApplication::instance();
-  return !application || QThread::currentThread() == application->thread();
+  return Vorell::EditKeeping::onMainThread();
 }
 
 void SessionWork::onMain(std::function<void()> body) {

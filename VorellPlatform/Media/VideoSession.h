@@ -2,6 +2,7 @@
 
 #include "VorellCore/Document/CaptureContentProof.h"
 #include "VorellCore/Document/CaptureSourceState.h"
+#include "VorellCore/Document/EditKeeping.h"
 #include "VorellCore/Document/EditorError.h"
 #include "VorellCore/Document/EditorNotice.h"
 #include "VorellCore/Document/FileIdentity.h"
@@ -185,7 +186,7 @@ public:
 private:
   struct ProofWork;
   struct Loaded;
-  struct WriteFailure;
+  using WriteFailure = Vorell::EditKeeping::WriteFailure;
 
   VideoSession(const Vorell::HeldCaptureFiles& files, Hooks hooks);
   static std::variant<Loaded, Error> readTracks(const std::filesystem::path& media,

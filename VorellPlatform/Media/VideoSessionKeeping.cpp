@@ -2,10 +2,6 @@
 
 #include "VorellCore/Document/EditorDocument.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
-#include "VorellPlatform/Media/VideoSessionWork.h"
-
-#include <chrono>
-#include <cstring>
 
 namespace VorellPlatform {
 
@@ -19,53 +15,31 @@ using Standing = Vorell::HeldCapture::Standing;
 
 namespace {
 
-// The main thread never waits for another program's lock on the folder: the edit is held
-// unkept instead, with the failure's text.
-class CallsWithoutWaiting final : public Vorell::TransactionCalls {
-public:
-  std::chrono::milliseconds folderLockPatience() const override { return std::chrono::milliseconds(0); }
-};
-
-const Vorell::TransactionCalls& writingCalls() {
-  static const CallsWithoutWaiting withoutWaiting;
-  return SessionWork::onMainThread() ? withoutWaiting : Vorell::TransactionCalls::system();
+// Why a write of the cuts failed, as the user reads it.
+std::string cutsFailureText(const Vorell::EditKeeping::WriteFailure& failure) {
+  using Kind = Vorell::EditKeeping::WriteFailure::Kind;
+  switch (failure.kind) {
+    case Kind::unverified:
+      return Vorell::failureText(SidecarFile::UnverifiedChange{});
+    case Kind::conflict:
+      return EditorError::inConflict().errorDescription();
+    case Kind::unreadable:
+      return Vorell::phrased("旁邊的剪輯檔現在讀不出來，所以沒有覆蓋它",
+                             "The cuts kept beside it cannot be read now, so they were not written over");
+    case Kind::scan:
+      return Vorell::failureText(failure.scan);
+    case Kind::tooMany:
+    case Kind::folderBusy:
+    case Kind::other:
+      return failure.description;
+  }
+  return failure.description;
 }
 
 }  // namespace
 
-// Why a write of the cuts failed, sorted as the failure handling needs.
-struct VideoSession::WriteFailure {
-  enum class Kind { unverified, conflict, unreadable, scan, other };
-  Kind kind = Kind::other;
-  bool causeIsConflict = false;
-  Vorell::CaptureSidecars::ScanFailure scan;
-  std::string description;
-
-  std::string text() const {
-    switch (kind) {
-      case Kind::unverified:
-        return Vorell::failureText(SidecarFile::UnverifiedChange{});
-      case Kind::conflict:
-        return EditorError::inConflict().errorDescription();
-      case Kind::unreadable:
-        return Vorell::phrased("旁邊的剪輯檔現在讀不出來，所以沒有覆蓋它",
-                               "The cuts kept beside it cannot be read now, so they were not written over");
-      case Kind::scan:
-        return Vorell::failureText(scan);
-      case Kind::other:
-        return description;
-    }
-    return description;
-  }
-};
-
 void VideoSession::notify(const std::string& text, EditorNotice::Kind kind, double seconds) {
-  const EditorNotice notice{text, kind, seconds};
-  if (onNotice) {
-    onNotice(notice);
-  } else {
-    EditorNotice::show(notice);
-  }
+  EditorNotice::show(EditorNotice{text, kind, seconds}, onNotice);
 }
 
 VideoSession::EditAnswer VideoSession::refusalForEditing(bool isNewEdit) {
@@ -156,58 +130,24 @@ void VideoSession::stepThroughHistory(bool back) {
 }
 
 std::optional<VideoSession::WriteFailure> VideoSession::write(const VideoEdit& edit) {
-  const auto other = [](std::string description) {
-    WriteFailure failure;
-    failure.description = std::move(description);
-    return failure;
-  };
   if (hooks_.beforeWrite) hooks_.beforeWrite();
-  auto resolved = captureFiles_.resolution();
-  if (const auto* error = std::get_if<EditorError>(&resolved)) return other(error->errorDescription());
-  auto shares = std::get<HeldCaptureFiles::Resolution>(resolved).sharesSidecar(captureFiles_);
-  if (const auto* scan = std::get_if<Vorell::CaptureSidecars::ScanFailure>(&shares)) {
-    WriteFailure failure;
-    failure.kind = WriteFailure::Kind::scan;
-    failure.scan = *scan;
-    return failure;
-  }
-  if (std::get<bool>(shares)) return other(EditorError::uncertainEdits().errorDescription());
+  if (auto failure = WriteFailure::beforeWriting(captureFiles_)) return failure;
 
   const auto edits = editsURL();
   auto confirmed = VideoEditStore::readingAndSnapshot(edits).second.confirmUnchanged(keptSnapshot_);
-  if (!std::holds_alternative<SidecarFile::Snapshot>(confirmed)) {
-    WriteFailure failure;
-    failure.kind = WriteFailure::Kind::conflict;
-    return failure;
-  }
+  if (!std::holds_alternative<SidecarFile::Snapshot>(confirmed)) return WriteFailure::of(WriteFailure::Kind::conflict);
   const auto baseline = std::get<SidecarFile::Snapshot>(std::move(confirmed));
   const SidecarFile::Owner owner(mediaURL(), openedIdentity_, Vorell::CaptureItem::Kind::video);
-  const auto written =
-      hooks_.writeCuts ? hooks_.writeCuts(edit) : VideoEditStore::write(edit, edits, &baseline, owner, writingCalls());
+  const auto written = hooks_.writeCuts
+                           ? hooks_.writeCuts(edit)
+                           : VideoEditStore::write(edit, edits, &baseline, owner, Vorell::EditKeeping::writingCalls());
   if (written) {
-    WriteFailure failure;
     if (std::holds_alternative<VideoEditStore::Refusal>(*written)) {
-      failure.kind = WriteFailure::Kind::unreadable;
-      return failure;
+      return WriteFailure::of(WriteFailure::Kind::unreadable);
     }
-    const auto& sidecar = std::get<SidecarFile::Failure>(*written);
-    if (const auto* unverified = std::get_if<SidecarFile::UnverifiedChange>(&sidecar)) {
-      failure.kind = WriteFailure::Kind::unverified;
-      failure.causeIsConflict = std::holds_alternative<SidecarFile::Refusal>(unverified->underlyingError);
-      return failure;
-    }
-    if (std::holds_alternative<SidecarFile::Refusal>(sidecar)) {
-      failure.kind = WriteFailure::Kind::conflict;
-      return failure;
-    }
-    if (const auto* scan = std::get_if<Vorell::CaptureSidecars::ScanFailure>(&sidecar)) {
-      failure.kind = WriteFailure::Kind::scan;
-      failure.scan = *scan;
-      return failure;
-    }
-    return other(std::strerror(std::get<SidecarFile::PosixError>(sidecar).code));
+    return WriteFailure::ofSidecar(std::get<SidecarFile::Failure>(*written));
   }
-  if (const auto error = verifyKept(edit)) return other(error->errorDescription());
+  if (const auto error = verifyKept(edit)) return WriteFailure::other(error->errorDescription());
   return std::nullopt;
 }
 
@@ -222,12 +162,15 @@ bool VideoSession::settle(const VideoEdit& edit, const WriteFailure& failure) {
       notify(EditorError::inConflict().errorDescription(), EditorNotice::Kind::failure, 6);
       return true;
     case WriteFailure::Kind::unreadable:
-      notify(failure.text(), EditorNotice::Kind::failure, 4);
+      notify(cutsFailureText(failure), EditorNotice::Kind::failure, 4);
       return false;
     case WriteFailure::Kind::scan:
       holdsUnkept_ = true;
-      notify(failure.text(), EditorNotice::Kind::warning, 3);
+      notify(cutsFailureText(failure), EditorNotice::Kind::warning, 3);
       return true;
+    // The cuts are never too many, and a busy folder is told as the system names it.
+    case WriteFailure::Kind::tooMany:
+    case WriteFailure::Kind::folderBusy:
     case WriteFailure::Kind::other:
       holdsUnkept_ = true;
       notify(
@@ -275,20 +218,7 @@ void VideoSession::noteUnverifiedWrite(bool causeIsConflict, const VideoEdit& ed
 
 std::optional<EditorError> VideoSession::ensureAsHeld() {
   const auto inspection = inspect();
-  if (inspection.refusal && inspection.refusal->kind() == EditorError::Case::sourceUnavailable) {
-    return inspection.refusal;
-  }
-  switch (inspection.standing) {
-    case Standing::asHeld:
-      return std::nullopt;
-    case Standing::temporarilyUnavailable:
-      return EditorError::temporarilyUnavailable();
-    case Standing::changedElsewhere:
-      return EditorError::changedElsewhere();
-    case Standing::inConflict:
-      return EditorError::inConflict();
-  }
-  return EditorError::inConflict();
+  return Vorell::EditKeeping::refusalFor(inspection.standing, inspection.refusal);
 }
 
 std::optional<EditorError> VideoSession::requireUnchanged(const VideoEdit& edit,
@@ -330,8 +260,9 @@ bool VideoSession::keepAfterSaving() {
       noteUnverifiedWrite(failure->causeIsConflict, VideoEdit::original());
     } else {
       const auto name = mediaURL().filename().string();
-      notify(Vorell::phrased("「" + name + "」的剪輯無法保存：" + failure->text(),
-                             "The cuts to “" + name + "” could not be kept: " + failure->text()),
+      const auto text = cutsFailureText(*failure);
+      notify(Vorell::phrased("「" + name + "」的剪輯無法保存：" + text,
+                             "The cuts to “" + name + "” could not be kept: " + text),
              EditorNotice::Kind::failure, 6);
     }
     return false;

@@ -217,6 +217,22 @@ TEST(QuitDecision, TheOpenWindowCountNeverGoesBelowZero) {
   EXPECT_EQ(activationPolicy(), ActivationPolicy::accessory);
 }
 
+TEST(QuitDecision, AWindowCountedTwiceCountsOnceAndLeavesOnce) {
+  while (openWindowCount() > 0) countedWindowClosed();
+  bool counted = false;
+
+  setWindowCounted(counted, true);
+  setWindowCounted(counted, true);
+  const int whileShown = openWindowCount();
+  setWindowCounted(counted, false);
+  setWindowCounted(counted, false);
+
+  EXPECT_EQ(whileShown, 1);
+  EXPECT_FALSE(counted);
+  EXPECT_EQ(openWindowCount(), 0);
+  EXPECT_EQ(activationPolicy(), ActivationPolicy::accessory);
+}
+
 // --- Moving captures to the Trash ------------------------------------------------------------
 
 std::string lastNotice() {

@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <random>
 
 using namespace Vorell;
@@ -96,9 +97,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IconPath, NumbersIgnoreTheProcessLocale) {
   VorellTest::TemporaryFolder folder;
   const std::string place = folder.path().string();
+  // German numbers; the character classes and sorting, which take most of the building, are the
+  // plain ones.
+  {
+    std::ofstream source(folder.path() / "german-numbers");
+    for (const char* category : {"LC_CTYPE", "LC_COLLATE"}) {
+      source << category << "\ncopy \"POSIX\"\nEND " << category << "\n";
+    }
+    for (const char* category : {"LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LC_MESSAGES", "LC_PAPER", "LC_NAME",
+                                 "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"}) {
+      source << category << "\ncopy \"de_DE\"\nEND " << category << "\n";
+    }
+  }
   QProcess make;
-  make.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
-                                           QStringLiteral("UTF-8"), QString::fromStdString(place + "/de_DE.UTF-8")});
+  make.start(QStringLiteral("localedef"),
+             {QStringLiteral("-i"), QString::fromStdString(place + "/german-numbers"), QStringLiteral("-f"),
+              QStringLiteral("UTF-8"), QString::fromStdString(place + "/de_DE.UTF-8")});
   if (!make.waitForFinished(60000) || make.exitCode() != 0) GTEST_SKIP() << "cannot build a German locale";
   const QByteArray previousPath = qgetenv("LOCPATH");
   qputenv("LOCPATH", QByteArray::fromStdString(place));

@@ -423,6 +423,14 @@ TEST(VideoWorkbenchSessions, CutsChangedElsewhereReopenTheVideoUnlessUnkeptCutsA
   ASSERT_EQ(bench.told.size(), 1u);
   EXPECT_EQ(bench.told[0].kind, NoticeKind::warning);
   EXPECT_EQ(bench.told[0].text.toStdString(), EditorError::inConflict().errorDescription());
+
+  // Work finishing in the background (the filmstrip, a bubble's frame) looks again without a
+  // user's action: the warning is not told twice. The next action tells it again.
+  EXPECT_FALSE(bench.workbench.isStillAsHeld(false));
+  EXPECT_EQ(bench.told.size(), 1u);
+  EXPECT_TRUE(bench.workbench.checkShownSession(true).has_value());
+  EXPECT_EQ(bench.told.size(), 2u);
+  EXPECT_EQ(bench.workbench.session(), unkept);
 }
 
 TEST(VideoWorkbenchServices, HeldSessionsCloseAllAndCarryingSessionsOver) {
@@ -495,7 +503,9 @@ TEST(VideoWorkbenchPlaying, PlayOnTheLastFrameStartsFromTheBeginning) {
   bench.workbench.handleKey(VideoTimelineView::Key::end);
   bench.workbench.togglePlay();
 
-  EXPECT_EQ(bench.workbench.timeline()->position(), 0);
+  // From the first frame on: the clock may already have run a little of it.
+  EXPECT_GE(bench.workbench.timeline()->position(), 0);
+  EXPECT_LT(bench.workbench.timeline()->position(), bench.workbench.session()->frameTime());
   EXPECT_NE(player->rate(), 0);
   EXPECT_EQ(bench.workbench.playButton()->symbolShown(), "vorell.pause");
   bench.workbench.togglePlay();

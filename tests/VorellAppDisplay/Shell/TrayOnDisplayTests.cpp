@@ -23,10 +23,13 @@
 #include <QImage>
 #include <QScreen>
 #include <QMap>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSystemTrayIcon>
 #include <QVariantMap>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -35,6 +38,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,7 +95,85 @@ struct TrayFixture {
                                   [this] { calls.push_back("quit"); }};
 };
 
-// Where the tray shows the icon on the screen: the tray window holds our one icon. Qt's
+// The icon's window of Qt's own (a tray that embeds icons), when there is one.
+QWidget* iconWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->inherits("QSystemTrayIconSys")) return widget;
+  }
+  return nullptr;
+}
+
+// Notes the pointer moves Qt takes on a window.
+class PointerMoves : public QObject {
+public:
+  explicit PointerMoves(QWindow* window) : window_(window) { window->installEventFilter(this); }
+  ~PointerMoves() override {
+    if (window_) window_->removeEventFilter(this);
+  }
+  PointerMoves(const PointerMoves&) = delete;
+  PointerMoves& operator=(const PointerMoves&) = delete;
+  bool cameTo(const QPoint& point) const { return seen_.contains(point); }
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseMove) seen_ << static_cast<QMouseEvent*>(event)->position().toPoint();
+    return false;
+  }
+
+private:
+  QPointer<QWindow> window_;
+  QList<QPoint> seen_;
+};
+
+// Clicks the icon as a click of its own. Qt takes a press soon after one where the last was for
+// a double click, also when that one was on an icon of an earlier case since gone; once the
+// pointer has moved away on the icon first, it is a click.
+void clickIcon(const QRect& icon) {
+  QWidget* window = iconWindow();
+  if (window && window->windowHandle()) {
+    const QPoint corner(1, 1);
+    PointerMoves moves(window->windowHandle());
+    VorellTest::xdotool({QStringLiteral("mousemove"), QString::number(icon.left() + corner.x()),
+                         QString::number(icon.top() + corner.y())});
+    waitFor([&] { return moves.cameTo(corner); });
+  }
+  clickAt(icon.center());
+}
+
+// Where the tray shows the icon on the screen, once it has taken the icon's window in and shown
+// it; none before. Until then a click on the tray finds no icon, though Qt already gives the icon
+// a place; and an icon of an earlier case may still stand beside it until its window is gone.
+std::optional<QRect> iconOnTheTray() {
+  std::vector<QWidget*> icons;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->inherits("QSystemTrayIconSys")) icons.push_back(widget);
+  }
+  if (icons.size() != 1 || !icons.front()->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+  const auto window = static_cast<xcb_window_t>(icons.front()->winId());
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  std::optional<QRect> place;
+  if (!xcb_connection_has_error(connection)) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    auto* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+    auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    auto* onRoot =
+        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+    if (tree && attributes && geometry && onRoot && tree->parent != root &&
+        attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+      place = QRect(onRoot->dst_x, onRoot->dst_y, geometry->width, geometry->height);
+    }
+    std::free(tree);
+    std::free(attributes);
+    std::free(geometry);
+    std::free(onRoot);
+  }
+  xcb_disconnect(connection);
+  return place;
+}
+
+// The tray's whole window, which holds our one icon. Qt's
 // own answer for an XEmbed icon is its place inside the tray.
 QRect trayIconOnScreen() {
   QProcess search;
@@ -116,26 +198,22 @@ QRect trayIconOnScreen() {
   return {};
 }
 
-QPoint centreOf(const QRect&) {
-  return trayIconOnScreen().center();
-}
-
 TEST(TrayOnDisplayTest, TheIconIsEmbeddedAndAClickOpensAndClosesThePanel) {
   TrayFixture fixture;
   ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "no tray host on the display";
-  ASSERT_TRUE(waitFor([&] { return fixture.controller.trayIcon().geometry().isValid(); }));
-  const QRect icon = trayIconOnScreen();
-  ASSERT_GE(icon.width(), 16);
+  std::optional<QRect> shown;
+  ASSERT_TRUE(waitFor([&] { return (shown = iconOnTheTray()).has_value(); }));
+  const QRect icon = *shown;
 
-  clickAt(centreOf(icon));
+  clickIcon(icon);
   const bool opened = waitFor([&] { return fixture.controller.panel().isOpen(); });
   VorellTest::serveEvents(400);
   // The press on the icon closes the panel as a press outside it; the icon's own click,
   // which follows within a quarter second, must not open it again.
-  clickAt(centreOf(icon));
+  clickIcon(icon);
   VorellTest::serveEvents(600);
   const bool stayedClosed = !fixture.controller.panel().isOpen();
-  clickAt(centreOf(icon));
+  clickIcon(icon);
   const bool reopened = waitFor([&] { return fixture.controller.panel().isOpen(); });
   const QRect sheet = fixture.controller.panel().sheet()->frameGeometry();
 
@@ -149,16 +227,17 @@ TEST(TrayOnDisplayTest, TheIconIsEmbeddedAndAClickOpensAndClosesThePanel) {
 
 TEST(TrayOnDisplayTest, APressElsewhereClosesThePanelAndAButtonPerformsItsCommand) {
   TrayFixture fixture;
-  ASSERT_TRUE(waitFor([&] { return fixture.controller.trayIcon().geometry().isValid(); }));
-  const QRect icon = fixture.controller.trayIcon().geometry();
+  std::optional<QRect> shown;
+  ASSERT_TRUE(waitFor([&] { return (shown = iconOnTheTray()).has_value(); }));
+  const QRect icon = *shown;
 
-  clickAt(centreOf(icon));
+  clickIcon(icon);
   ASSERT_TRUE(waitFor([&] { return fixture.controller.panel().isOpen(); }));
   VorellTest::serveEvents(400);
   clickAt(QPoint(200, 700));
   const bool closedByPressElsewhere = waitFor([&] { return !fixture.controller.panel().isOpen(); });
   VorellTest::serveEvents(400);
-  clickAt(centreOf(icon));
+  clickIcon(icon);
   ASSERT_TRUE(waitFor([&] { return fixture.controller.panel().isOpen(); }));
   VorellTest::serveEvents(300);
   GlassButton* library = fixture.controller.panel().buttonsByCommand().at(Command::library);
@@ -173,8 +252,10 @@ TEST(TrayOnDisplayTest, APressElsewhereClosesThePanelAndAButtonPerformsItsComman
 
 TEST(TrayOnDisplayTest, QuitVorellClosesThePanelAndAsksToQuit) {
   TrayFixture fixture;
-  ASSERT_TRUE(waitFor([&] { return fixture.controller.trayIcon().geometry().isValid(); }));
-  clickAt(centreOf(fixture.controller.trayIcon().geometry()));
+  std::optional<QRect> shown;
+  ASSERT_TRUE(waitFor([&] { return (shown = iconOnTheTray()).has_value(); }));
+  const QRect icon = *shown;
+  clickIcon(icon);
   ASSERT_TRUE(waitFor([&] { return fixture.controller.panel().isOpen(); }));
   VorellTest::serveEvents(300);
 
@@ -192,7 +273,7 @@ TEST(TrayOnDisplayTest, QuitVorellClosesThePanelAndAsksToQuit) {
 TEST(TrayOnDisplayTest, TheIconIsDrawnForTheTraysOwnBackground) {
   setDesktopAppearance({.dark = true});
   TrayFixture fixture;
-  ASSERT_TRUE(waitFor([&] { return fixture.controller.trayIcon().geometry().isValid(); }));
+  ASSERT_TRUE(waitFor([] { return iconOnTheTray().has_value(); }));
   const QRect icon = trayIconOnScreen();
   ASSERT_GE(icon.width(), 16);
   const QImage trayPixels =
@@ -222,9 +303,9 @@ TEST(TrayOnDisplayTest, TheIconIsDrawnForTheTraysOwnBackground) {
 // panel, whose commands could not be used then, stays shut.
 TEST(TrayOnDisplayTest, AClickWhileADialogAsksBringsTheDialogForward) {
   TrayFixture fixture;
-  ASSERT_TRUE(waitFor([&] { return fixture.controller.trayIcon().geometry().isValid(); }));
-  const QRect icon = trayIconOnScreen();
-  ASSERT_GE(icon.width(), 16);
+  std::optional<QRect> shown;
+  ASSERT_TRUE(waitFor([&] { return (shown = iconOnTheTray()).has_value(); }));
+  const QRect icon = *shown;
   // Blocks the rest of the program as the Open… dialog's run does, without a loop of its own.
   QDialog dialog;
   dialog.setObjectName(QStringLiteral("askingDialog"));
@@ -237,6 +318,7 @@ TEST(TrayOnDisplayTest, AClickWhileADialogAsksBringsTheDialogForward) {
                 {QStringLiteral("-geometry"), QStringLiteral("600x400+250+250"), QStringLiteral("another program")});
   const bool leftBehind = waitFor([&] { return !dialog.isActiveWindow(); });
 
+  // The program takes this press itself, before Qt, which keeps it from the blocked icon.
   clickAt(icon.center());
   const bool cameForward = waitFor([&] { return dialog.isActiveWindow(); });
   VorellTest::serveEvents(300);

@@ -143,20 +143,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, RequestSizes,
                                            SizeCase{"NegativeSize", -260, 2, false}),
                          VorellTest::CaseName{});
 
-TEST(Thumbnails, MissingMediaFileGetsNothing) {
-  Captures captures;
-  FakeRenderer fake;
-  Thumbnails service(fake.renderer(), {});
-  Deliveries answer;
-
-  service.requestThumbnail(CaptureItem{captures.folder / "gone.png", {}, CaptureItem::Kind::image}, 260, 2,
-                           answer.deliver());
-
-  ASSERT_TRUE(VorellTest::eventually([&] { return answer.count > 0; }));
-  EXPECT_FALSE(answer.last);
-  EXPECT_EQ(fake.calls.load(), 0);
-}
-
 TEST(Thumbnails, CancelledBeforeItStartsDeliversNothingOnceAndNeverRenders) {
   Captures captures;
   Gate gate;
@@ -378,53 +364,81 @@ TEST(Thumbnails, AFileChangedBetweenRequestAndDeliveryGivesNothing) {
   EXPECT_EQ(service.cachedCount(), 0u);
 }
 
-TEST(Thumbnails, ANewFileInTheFolderMeanwhileCostsThePicture) {
-  Captures captures;
-  Gate gate;
-  FakeRenderer fake;
-  fake.gate = &gate;
-  Thumbnails service(fake.renderer(), {});
-  Deliveries answer;
-  service.requestThumbnail(captures.item("a.png"), 260, 2, answer.deliver());
-  ASSERT_TRUE(gate.reached(1)) << "the worker never started";
+struct NothingCase {
+  const char* name;
+  // Makes what is asked for, and sets the service up around it.
+  std::function<CaptureItem(Captures&, Thumbnails&)> arrange;
+};
 
-  captures.picture("b.png");
-  gate.openUp();
+class NothingToRender : public ::testing::TestWithParam<NothingCase> {};
 
-  ASSERT_TRUE(VorellTest::eventually([&] { return answer.count > 0; }));
-  EXPECT_FALSE(answer.last);
-}
-
-TEST(Thumbnails, ForgettingEverythingAnswersRequestsInFlightWithNothing) {
-  Captures captures;
-  Gate gate;
-  FakeRenderer fake;
-  fake.gate = &gate;
-  Thumbnails service(fake.renderer(), {});
-  Deliveries answer;
-  service.requestThumbnail(captures.item("a.png"), 260, 2, answer.deliver());
-  ASSERT_TRUE(gate.reached(1)) << "the worker never started";
-
-  service.forgetAll();
-  gate.openUp();
-
-  ASSERT_TRUE(VorellTest::eventually([&] { return answer.count > 0; }));
-  EXPECT_FALSE(answer.last);
-}
-
-TEST(Thumbnails, APlaceHoldingUnshownEditsBlocksThePicture) {
+TEST_P(NothingToRender, AnswersWithNothingAndNeverRenders) {
   Captures captures;
   FakeRenderer fake;
   Thumbnails service(fake.renderer(), {});
-  service.setHeldOffer([](const std::filesystem::path&) { return HeldThumbnail::blocked(); });
+  const CaptureItem item = GetParam().arrange(captures, service);
   Deliveries answer;
 
-  service.requestThumbnail(captures.item("a.png"), 260, 2, answer.deliver());
+  service.requestThumbnail(item, 260, 2, answer.deliver());
 
   ASSERT_TRUE(VorellTest::eventually([&] { return answer.count > 0; }));
   EXPECT_FALSE(answer.last);
   EXPECT_EQ(fake.calls.load(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, NothingToRender,
+    ::testing::Values(NothingCase{"MissingMediaFile",
+                                  [](Captures& captures, Thumbnails&) {
+                                    return CaptureItem{captures.folder / "gone.png", {}, CaptureItem::Kind::image};
+                                  }},
+                      NothingCase{"APlaceHoldingUnshownEdits",
+                                  [](Captures& captures, Thumbnails& service) {
+                                    service.setHeldOffer(
+                                        [](const std::filesystem::path&) { return HeldThumbnail::blocked(); });
+                                    return captures.item("a.png");
+                                  }},
+                      NothingCase{"AVideoWithoutAVideoRenderer",
+                                  [](Captures& captures, Thumbnails&) {
+                                    const auto url = captures.folder / "clip.mov";
+                                    VorellTest::writeFile(url, "not really a video");
+                                    return CaptureItem{url, {}, CaptureItem::Kind::video};
+                                  }}),
+    VorellTest::CaseName{});
+
+struct MeanwhileCase {
+  const char* name;
+  // What happens while the picture is being made.
+  std::function<void(Captures&, Thumbnails&)> meanwhile;
+};
+
+class RenderUnderWay : public ::testing::TestWithParam<MeanwhileCase> {};
+
+TEST_P(RenderUnderWay, CostsThePicture) {
+  Captures captures;
+  Gate gate;
+  FakeRenderer fake;
+  fake.gate = &gate;
+  Thumbnails service(fake.renderer(), {});
+  Deliveries answer;
+  service.requestThumbnail(captures.item("a.png"), 260, 2, answer.deliver());
+  ASSERT_TRUE(gate.reached(1)) << "the worker never started";
+
+  GetParam().meanwhile(captures, service);
+  gate.openUp();
+
+  ASSERT_TRUE(VorellTest::eventually([&] { return answer.count > 0; }));
+  EXPECT_FALSE(answer.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, RenderUnderWay,
+                         ::testing::Values(MeanwhileCase{"ANewFileInTheFolder",
+                                                         [](Captures& captures, Thumbnails&) {
+                                                           captures.picture("b.png");
+                                                         }},
+                                           MeanwhileCase{"ForgettingEverything",
+                                                         [](Captures&, Thumbnails& service) { service.forgetAll(); }}),
+                         VorellTest::CaseName{});
 
 TEST(Thumbnails, AReadyPlaceServesWhileItsSnapshotIsCurrent) {
   Captures captures;
@@ -546,21 +560,6 @@ TEST(Thumbnails, GoingAwayWhileAWorkerWaitsOnTheMainThreadDoesNotHang) {
   service.reset();
 
   EXPECT_FALSE(asked.load());
-  EXPECT_EQ(fake.calls.load(), 0);
-}
-
-TEST(Thumbnails, VideosWithoutAVideoRendererGetNothing) {
-  Captures captures;
-  const auto url = captures.folder / "clip.mov";
-  VorellTest::writeFile(url, "not really a video");
-  FakeRenderer fake;
-  Thumbnails service(fake.renderer(), {});
-  Deliveries answer;
-
-  service.requestThumbnail(CaptureItem{url, {}, CaptureItem::Kind::video}, 260, 2, answer.deliver());
-
-  ASSERT_TRUE(VorellTest::eventually([&] { return answer.count > 0; }));
-  EXPECT_FALSE(answer.last);
   EXPECT_EQ(fake.calls.load(), 0);
 }
 
