@@ -11,6 +11,7 @@
 #include "VorellPlatform/Capture/CurrentDisplays.h"
 #include "VorellPlatform/Capture/CurrentWindowSnapshots.h"
 #include "VorellPlatform/Capture/X11Display.h"
+#include "VorellPlatform/Process/ThreadPriority.h"
 #include "VorellPlatform/Recording/HostClock.h"
 #include "VorellPlatform/Recording/MovieWriter.h"
 #include "VorellPlatform/Recording/ScreenSource.h"
@@ -33,6 +34,7 @@
 #include <atomic>
 #include <cmath>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <system_error>
@@ -231,6 +233,9 @@ struct ScreenRecorder::Private {
     }
     writer = std::move(std::get<std::unique_ptr<MovieWriter>>(begun));
     queue.post([this, movie = writer.get()] {
+      // The worker turns every frame into the video's form: it yields to the threads reading
+      // the screen and the sound, as the encoder does.
+      VorellPlatform::lowerThisThreadsPriority(MovieWriter::encodingNiceness);
       timeline = std::make_unique<RecorderTimeline>(*movie);
       for (const auto& [paused, at] : pausesBeforeStart) timeline->applyPause(paused, at);
       pausesBeforeStart.clear();
@@ -339,9 +344,19 @@ struct ScreenRecorder::Private {
     if (!screen || !writer) return;
     const auto skipped = screen->skippedCount();
     const auto late = screen->lateCount();
+    const auto waking = screen->lateness();
+    const auto milliseconds = [](double seconds) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.1f ms", seconds * 1000);
+      return std::string(text);
+    };
+    const auto notReady = timeline ? timeline->notReadyCount(MovieTrack::screen) : 0;
     log("recording: " + std::to_string(skipped) + " tick(s) of the screen not read (" + std::to_string(late) +
         " woke late, " + std::to_string(skipped - late) + " with every frame in flight or held back), " +
-        std::to_string(writer->refusedCount()) + " sample(s) refused by the movie");
+        std::to_string(notReady) + " frame(s) left out while the encoder's queue was full, " +
+        std::to_string(writer->refusedCount()) + " sample(s) refused by the movie; the reading thread woke " +
+        milliseconds(waking.median) + " late at the median, " + milliseconds(waking.ninetyNinth) +
+        " at the 99th percentile, " + milliseconds(waking.worst) + " at worst");
   }
 
   StopResult finish() {

@@ -102,7 +102,11 @@ void RecorderTimeline::writeSample(MovieTrack track, const Sample& sample, doubl
 }
 
 void RecorderTimeline::appendSample(MovieTrack track, const Sample& sample, std::int64_t movieNanoseconds) {
-  if (!sink_.hasTrack(track) || !sink_.isReady(track) || movieNanoseconds < 0) return;
+  if (!sink_.hasTrack(track) || movieNanoseconds < 0) return;
+  if (!sink_.isReady(track)) {
+    ++notReady_[index(track)];
+    return;
+  }
   const auto time = ticks(movieNanoseconds, sink_.ticksPerSecond(track));
   auto& last = lastTicks_[index(track)];
   if (last && time <= *last) return;

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -47,6 +48,8 @@ public:
   // The time of the last sample appended to a track, in its ticks.
   std::optional<std::int64_t> lastTicks(MovieTrack track) const { return lastTicks_[index(track)]; }
 
+  // Samples of the track left out because the movie was not ready to take them.
+  std::size_t notReadyCount(MovieTrack track) const { return notReady_[index(track)]; }
   // Movie nanoseconds to a track's ticks and back, rounded to the nearest.
   static std::int64_t ticks(std::int64_t nanoseconds, std::int64_t ticksPerSecond);
   static std::int64_t nanoseconds(std::int64_t ticks, std::int64_t ticksPerSecond);
@@ -70,6 +73,7 @@ private:
   PauseTimeline timeline_;
   std::optional<double> firstFrameTime_;
   std::array<std::optional<std::int64_t>, 3> lastTicks_;
+  std::array<std::size_t, 3> notReady_{};
   // The newest complete frame, paused or not; the newest outside a pause; the last appended.
   std::optional<QImage> latestFrame_;
   std::optional<QImage> latestRecordable_;

@@ -20,7 +20,7 @@ struct RecordingEncoder {
   int height = 0;
   AVRational frameRate{30, 1};
   std::string preset;
-  // Slices encoded side by side; recordings keep the libraries' default of one.
+  // Slices encoded side by side; 0 for one for each core the process may use.
   int threads = 1;
   // The muxer wants the parameter sets apart from the packets.
   bool globalHeader = true;

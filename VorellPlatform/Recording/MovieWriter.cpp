@@ -6,6 +6,7 @@
 
 #include "VorellPlatform/Media/FFmpegHandles.h"
 #include "VorellPlatform/Media/RecordingEncoder.h"
+#include "VorellPlatform/Process/ThreadPriority.h"
 #include "VorellPlatform/Recording/VideoPlanes.h"
 
 #include "VorellPlatform/Media/FFmpegLibraries.h"
@@ -291,6 +292,9 @@ struct MovieWriter::Private {
     encoder.height = static_cast<int>(size.height);
     encoder.frameRate = AVRational{std::max(1, settings.frameRate), 1};
     encoder.preset = settings.preset;
+    // One core cannot encode 1080p at 60 frames a second at this preset; slices of a frame are
+    // encoded side by side, so each frame's packet still comes out as it goes in.
+    encoder.threads = 0;
     encoder.globalHeader = format->oformat->flags & AVFMT_GLOBALHEADER;
     encoder.bitRate = Vorell::MovieFormat::videoBitRate(size, settings.frameRate);
     auto opened = encoder.open();
@@ -679,12 +683,18 @@ std::variant<std::unique_ptr<MovieWriter>, RecordingError> MovieWriter::begin(Se
   FFmpeg::quietLibraries();
   if (const auto& missing = FFmpeg::loadLibraries()) return RecordingError::cannotWrite(*missing);
   auto d = std::make_unique<Private>(std::move(settings));
-  if (auto problem = d->open()) {
+  // The encoder's threads start as it opens, and take the priority of the thread that opens it,
+  // as the writer's thread does.
+  std::optional<std::string> problem;
+  auto* self = d.get();
+  runAtLowerPriority(encodingNiceness, [&] {
+    problem = self->open();
+    if (!problem) self->thread = std::thread([self] { self->run(); });
+  });
+  if (problem) {
     d->removeFile();
     return RecordingError::cannotWrite(*problem);
   }
-  auto* self = d.get();
-  d->thread = std::thread([self] { self->run(); });
   return std::unique_ptr<MovieWriter>(new MovieWriter(std::move(d)));
 }
 

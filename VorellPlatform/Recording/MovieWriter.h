@@ -32,6 +32,10 @@ public:
   static constexpr std::int64_t videoTicksPerSecond = 90'000;
   // How many frames may wait to be encoded.
   static constexpr std::size_t frameQueueLength = 8;
+  // How far the writer's thread and the encoder's own threads stand below normal priority: the
+  // encoder could take every core, and the threads reading the screen and the sound must get
+  // one at their tick. Queued frames keep their moments, so encoding a little later loses none.
+  static constexpr int encodingNiceness = 5;
 
   struct Settings {
     std::filesystem::path path;

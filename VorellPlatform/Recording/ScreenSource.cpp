@@ -15,8 +15,10 @@
 #include <xcb/xfixes.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -209,6 +211,10 @@ struct ScreenSource::Private {
   std::shared_ptr<std::atomic<int>> inFlight = std::make_shared<std::atomic<int>>(0);
   std::atomic<std::size_t> skipped = 0;
   std::atomic<std::size_t> late = 0;
+  // Ticks by how late the thread woke for them, in tenths of a millisecond, the last bucket
+  // holding all later ones; the worst, in nanoseconds. The thread's own until it ends.
+  std::array<std::uint32_t, 2000> wakeLateness{};
+  std::int64_t worstLateness = 0;
   std::atomic<bool> stopping = false;
   std::thread thread;
 
@@ -370,11 +376,48 @@ struct ScreenSource::Private {
     return true;
   }
 
-  void addPointer(std::uint32_t* pixels) {
-    if (!readsPointer) return;
+  // Asked for with the picture, so both come in one wait of the thread.
+  std::optional<xcb_xfixes_get_cursor_image_cookie_t> askForPointer() {
+    if (!readsPointer) return std::nullopt;
+    return xcb_xfixes_get_cursor_image(connection);
+  }
+
+  void forgetPointer(const std::optional<xcb_xfixes_get_cursor_image_cookie_t>& cookie) {
+    if (cookie) xcb_discard_reply(connection, cookie->sequence);
+  }
+
+  void addPointer(const std::optional<xcb_xfixes_get_cursor_image_cookie_t>& cookie, std::uint32_t* pixels) {
+    if (!cookie) return;
     X11Reply<xcb_xfixes_get_cursor_image_reply_t> cursor(
-        xcb_xfixes_get_cursor_image_reply(connection, xcb_xfixes_get_cursor_image(connection), nullptr));
+        xcb_xfixes_get_cursor_image_reply(connection, *cookie, nullptr));
     if (cursor) drawPointer(*cursor, pixels, settings.rootPixels);
+  }
+
+  void noteLateness(std::int64_t nanoseconds) {
+    const auto bucket =
+        std::clamp<std::int64_t>(nanoseconds / 100'000, 0, static_cast<std::int64_t>(wakeLateness.size()) - 1);
+    ++wakeLateness[static_cast<std::size_t>(bucket)];
+    worstLateness = std::max(worstLateness, nanoseconds);
+  }
+
+  Lateness latenessSoFar() const {
+    std::uint64_t total = 0;
+    for (const auto count : wakeLateness) total += count;
+    Lateness result;
+    if (total == 0) return result;
+    const auto at = [&](double share) {
+      const auto wanted = static_cast<std::uint64_t>(std::ceil(share * static_cast<double>(total)));
+      std::uint64_t seen = 0;
+      for (std::size_t bucket = 0; bucket < wakeLateness.size(); ++bucket) {
+        seen += wakeLateness[bucket];
+        if (seen >= std::max<std::uint64_t>(1, wanted)) return static_cast<double>(bucket) * 1e-4;
+      }
+      return static_cast<double>(wakeLateness.size() - 1) * 1e-4;
+    };
+    result.median = at(0.5);
+    result.ninetyNinth = at(0.99);
+    result.worst = static_cast<double>(worstLateness) / 1e9;
+    return result;
   }
 
   // Whether the area's pixels are those of the picture last handed on, the fourth byte left
@@ -464,6 +507,7 @@ struct ScreenSource::Private {
       sleepUntil(next);
       if (stopping) return;
       const std::int64_t now = monotonicNanoseconds();
+      noteLateness(now - next);
       // A thread that woke a whole period late gives up the ticks it missed.
       if (now - next >= period) {
         const auto missed = (now - next) / period;
@@ -485,18 +529,21 @@ struct ScreenSource::Private {
       }
       const double readAt = hostSeconds();
       keepUnder();
+      const auto pointer = askForPointer();
       auto pixels = read();
       if (auto* reason = std::get_if<std::string>(&pixels)) {
+        forgetPointer(pointer);
         onFailure(*reason);
         return;
       }
       leaveOut(std::get<std::uint32_t*>(pixels));
       if (holdsBack()) {
+        forgetPointer(pointer);
         plainReply.reset();
         ++skipped;
         continue;
       }
-      addPointer(std::get<std::uint32_t*>(pixels));
+      addPointer(pointer, std::get<std::uint32_t*>(pixels));
       auto frame = frameOf(std::get<std::uint32_t*>(pixels), readAt);
       plainReply.reset();
       if (!frame) {
@@ -548,6 +595,10 @@ std::size_t ScreenSource::skippedCount() const {
 
 std::size_t ScreenSource::lateCount() const {
   return d_->late;
+}
+
+ScreenSource::Lateness ScreenSource::lateness() const {
+  return d_->latenessSoFar();
 }
 
 }  // namespace VorellPlatform

@@ -84,6 +84,15 @@ public:
   // Of those, the ticks the thread woke too late for.
   std::size_t lateCount() const;
 
+  // How late the thread woke for its ticks, in seconds.
+  struct Lateness {
+    double median = 0;
+    double ninetyNinth = 0;
+    double worst = 0;
+  };
+  // Once stopped.
+  Lateness lateness() const;
+
 private:
   struct Private;
   explicit ScreenSource(std::unique_ptr<Private> d);

@@ -122,6 +122,9 @@ TEST_F(RecorderTimelineTest, AnIdleScreenWritesTheNewestPictureOnceWhenItWasNotW
   timeline.screenSample(QImage(), Status::idle, 1.7);
 
   EXPECT_EQ(sink.frames(), "0:r 0.6:b");
+  // A frame left out for a full queue is a lost frame, and the take's log counts it.
+  EXPECT_EQ(timeline.notReadyCount(MovieTrack::screen), 1u);
+  EXPECT_EQ(timeline.notReadyCount(MovieTrack::systemAudio), 0u);
 }
 
 TEST_F(RecorderTimelineTest, PausingWritesThePictureLastSeenUnlessItIsWritten) {

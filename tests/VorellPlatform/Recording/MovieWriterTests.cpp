@@ -7,13 +7,19 @@
 #include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -309,6 +315,46 @@ TEST(MovieWriterTest, AFullDiskBeforeTheFirstFragmentLeavesNoFile) {
   ASSERT_TRUE(std::holds_alternative<RecordingError>(begun)) << "the header does not fit";
   EXPECT_EQ(std::get<RecordingError>(begun), RecordingError::cannotWrite("No space left on device"));
   EXPECT_FALSE(fs::exists(path));
+}
+
+// This process's threads and their niceness, from the kernel's list.
+std::map<int, int> threadNiceness() {
+  std::map<int, int> threads;
+  for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the name's closing parenthesis; niceness is the 19th of the line.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int index = 3; index <= 19 && fields >> field; ++index) {}
+    threads[std::stoi(entry.path().filename().string())] = std::stoi(field);
+  }
+  return threads;
+}
+
+TEST(MovieWriterTest, TheWriterAndTheEncodersThreadsYieldToTheCallersAndEncodeSideBySide) {
+  TemporaryFolder folder;
+  const auto before = threadNiceness();
+  const int ownNiceness = before.at(static_cast<int>(::gettid()));
+  auto writer = begun(settingsFor(folder / "threads.mp4", false, std::nullopt));
+  ASSERT_TRUE(writer);
+  Take take(*writer);
+  take.frame(VorellTest::solidFrame(frameWidth, frameHeight, redColour), 10);
+  ASSERT_TRUE(writer->waitUntilReady(MovieTrack::screen, std::chrono::seconds(20)));
+
+  const auto after = threadNiceness();
+  std::vector<int> started;
+  for (const auto& [thread, niceness] : after) {
+    if (before.contains(thread)) continue;
+    started.push_back(thread);
+    EXPECT_EQ(niceness, std::min(19, ownNiceness + MovieWriter::encodingNiceness)) << "thread " << thread;
+  }
+  EXPECT_EQ(after.at(static_cast<int>(::gettid())), ownNiceness) << "the caller keeps its priority";
+  cpu_set_t cores;
+  ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
+  // The writer's own thread, and slices on one thread for each core.
+  if (CPU_COUNT(&cores) > 1) EXPECT_GE(started.size(), 3u);
+  writer->cancel();
 }
 
 }  // namespace
