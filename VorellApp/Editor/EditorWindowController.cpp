@@ -103,8 +103,9 @@ EditorLeaving::Host leavingHost(EditorWindowController* controller) {
   };
   host.leaveRemovedCapture = [self] {
     if (!self) return;
-    self->refreshHistory();
+    // The neighbours are those of the strip as listed, which still holds the removed capture.
     if (self->strip()) self->strip()->showNeighbourAfterRemoval();
+    if (self) self->refreshHistory();
   };
   host.onNeedsRecovery = [self] {
     if (self && self->onNeedsRecovery) self->onNeedsRecovery();

@@ -6,6 +6,7 @@
 #include "VorellPlatform/Accessibility/AccessibilityBus.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace Vorell {
 
@@ -69,6 +70,11 @@ void openPrivacySettings(Permission permission) {
       " here; nothing was opened");
 }
 
+PermissionNews& PermissionNews::shared() {
+  static PermissionNews news;
+  return news;
+}
+
 void askPermission(Permission permission) {
   switch (permission) {
     case Permission::microphone:
@@ -81,6 +87,7 @@ void askPermission(Permission permission) {
       if (!VorellPlatform::AccessibilityBus::enable()) {
         logError("permission: the session did not let accessibility be switched on");
       }
+      QTimer::singleShot(0, &PermissionNews::shared(), [] { emit PermissionNews::shared().answered(); });
       break;
     case Permission::screenRecording:
       // Nothing to request from an X server; the notice still tells the way.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -53,6 +55,19 @@ void askPermission(Permission permission);
 // No session here shows a question of its own, so this is always false.
 bool systemQuestionIsShowing();
 void bringSystemQuestionForward(const std::function<void()>& fallback);
+
+// Tells the open windows that an ask was answered at once: this desktop switches the session's
+// accessibility on right at the ask, with no question of the system's whose closing would make
+// the windows read the states again. Told on a later turn of the event loop, so a window may
+// rebuild the row whose button asked.
+class PermissionNews : public QObject {
+  Q_OBJECT
+public:
+  static PermissionNews& shared();
+
+signals:
+  void answered();
+};
 
 // How asking for screen recording shows its notice (Traditional Chinese, English);
 // until the application shell sets one, the English text goes to the log.

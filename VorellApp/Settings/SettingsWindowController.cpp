@@ -131,7 +131,9 @@ SettingsWindowController::SettingsWindowController(SettingsStore& settings, Call
       applyHotkeys(std::move(applyHotkeys)),
       interfaceChanged(std::move(interfaceChanged)),
       settingsChanged(std::move(settingsChanged)),
-      settings_(settings) {}
+      settings_(settings) {
+  connect(&PermissionNews::shared(), &PermissionNews::answered, this, [this] { refreshPermissions(); });
+}
 
 SettingsWindowController::~SettingsWindowController() {
   setCounted(false);

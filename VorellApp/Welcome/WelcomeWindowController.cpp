@@ -9,6 +9,7 @@
 #include "VorellApp/Interface/WindowChrome.h"
 #include "VorellApp/OwnWindows/ActivationPolicy.h"
 #include "VorellApp/OwnWindows/ComeForward.h"
+#include "VorellApp/Permissions/Permission.h"
 #include "VorellApp/Welcome/WelcomeEndMark.h"
 #include "VorellApp/Welcome/WelcomeFilmView.h"
 #include "VorellApp/Welcome/WelcomeFlight.h"
@@ -141,6 +142,9 @@ void WelcomeWindowController::show(Welcome::Page page) {
         if (state == Qt::ApplicationActive && page_ == Welcome::Page::permissions && window_ && window_->isVisible()) {
           layOutPage();
         }
+      });
+      connect(&PermissionNews::shared(), &PermissionNews::answered, this, [this] {
+        if (page_ == Welcome::Page::permissions && window_ && window_->isVisible()) layOutPage();
       });
     }
   }

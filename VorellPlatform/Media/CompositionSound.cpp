@@ -183,6 +183,39 @@ private:
   bool draining_ = false;
 };
 
+// Sound threads let go of end on their own, unwaited: connecting to the server and opening the
+// tracks cannot be cut short, and a pause or a seek must answer at once. Each is joined once it
+// has ended, at the next hand-over, or at exit.
+class SoundEndings {
+public:
+  static SoundEndings& shared() {
+    static SoundEndings endings;
+    return endings;
+  }
+
+  void hand(std::thread thread, std::shared_ptr<const std::atomic<bool>> ended) {
+    std::lock_guard guard(lock_);
+    std::erase_if(endings_, [](Ending& ending) {
+      if (!ending.ended->load()) return false;
+      ending.thread.join();
+      return true;
+    });
+    endings_.push_back({std::move(thread), std::move(ended)});
+  }
+
+  ~SoundEndings() {
+    for (Ending& ending : endings_) ending.thread.join();
+  }
+
+private:
+  struct Ending {
+    std::thread thread;
+    std::shared_ptr<const std::atomic<bool>> ended;
+  };
+  std::mutex lock_;
+  std::vector<Ending> endings_;
+};
+
 }  // namespace
 
 struct CompositionSound::Private {
@@ -190,6 +223,7 @@ struct CompositionSound::Private {
   double from = 0;
   std::atomic<bool> stopping = false;
   std::thread player;
+  std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
 
   mutable std::mutex lock;
   bool onServer = false;
@@ -247,6 +281,10 @@ struct CompositionSound::Private {
       fail(pa_strerror(error));
       return;
     }
+    if (stopping) {
+      pa_simple_free(server);
+      return;
+    }
     {
       std::lock_guard guard(lock);
       onServer = true;
@@ -254,7 +292,7 @@ struct CompositionSound::Private {
     }
     std::vector<TrackReader> tracks(composition.sounds.size());
     std::vector<bool> opened(tracks.size());
-    for (std::size_t index = 0; index < tracks.size(); ++index) {
+    for (std::size_t index = 0; index < tracks.size() && !stopping; ++index) {
       opened[index] = tracks[index].open(composition.source, composition.sounds[index].stream);
     }
     const auto& spans = composition.spans.spans();
@@ -299,17 +337,21 @@ struct CompositionSound::Private {
 };
 
 CompositionSound::CompositionSound(const Composition& composition, double fromSeconds)
-    : d_(std::make_unique<Private>()) {
+    : d_(std::make_shared<Private>()) {
   d_->composition = composition;
   d_->from = fromSeconds;
   d_->lastAnswer = fromSeconds;
   if (composition.spans.empty()) return;
-  d_->player = std::thread([d = d_.get()] { d->play(); });
+  // The thread holds what it works on: it may outlive this object.
+  d_->player = std::thread([d = d_] {
+    d->play();
+    d->ended->store(true);
+  });
 }
 
 CompositionSound::~CompositionSound() {
   d_->stopping = true;
-  if (d_->player.joinable()) d_->player.join();
+  if (d_->player.joinable()) SoundEndings::shared().hand(std::move(d_->player), d_->ended);
 }
 
 double CompositionSound::heardSeconds() const {

@@ -10,7 +10,7 @@ namespace VorellPlatform {
 // decoded, mixed into one and written to the sound server from a thread of its own. What has
 // been heard so far is the player's clock, so pictures keep in step with the sound. Without a
 // sound server, or when it fails, the clock runs on the monotonic clock from where the sound
-// stopped. Stops and lets go of the server when destroyed.
+// stopped. Destroyed, it stops at once and lets go of the server on its own thread.
 class CompositionSound {
 public:
   CompositionSound(const Composition& composition, double fromSeconds);
@@ -29,7 +29,7 @@ public:
 
 private:
   struct Private;
-  std::unique_ptr<Private> d_;
+  std::shared_ptr<Private> d_;
 };
 
 }  // namespace VorellPlatform

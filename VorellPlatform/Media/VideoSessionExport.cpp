@@ -13,7 +13,11 @@ using Vorell::VideoEdit;
 
 Composition VideoSession::composition() const {
   if (!asset_) return {};
-  return Composition::make(*asset_, history_.current);
+  Composition made = Composition::make(*asset_, history_.current);
+  // Read from where the capture is now: a capture renamed or moved while on show keeps playing,
+  // and a file put under its old name is never read in its place.
+  made.source = mediaURL();
+  return made;
 }
 
 void VideoSession::exportTo(const std::filesystem::path& destination, Done done) {
@@ -34,8 +38,6 @@ void VideoSession::exportTo(const std::filesystem::path& destination, Done done)
       return;
     }
     made = composition();
-    // Read from where the capture is now, which the checks above vouched for.
-    made->source = mediaURL();
   }
   std::weak_ptr<VideoSession> self = weak_from_this();
   SessionWork::onWorker([self, destination, edit, state, made = std::move(made), media = mediaURL(),

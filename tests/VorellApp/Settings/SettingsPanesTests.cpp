@@ -1,5 +1,6 @@
 #include "tests/Support/CaseName.h"
 #include "tests/Support/DelegateTestSupport.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/Support/UrlOpenings.h"
 #include "VorellApp/Interface/ChoiceMenu.h"
@@ -35,6 +36,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace Vorell;
@@ -433,6 +435,29 @@ TEST(GeneralPaneTest, AChangedPermissionRebuildsGeneralWhenTheWindowComesBackOnl
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->property("state").toString(), QStringLiteral("allowed"));
   EXPECT_EQ(fixture.controller->paneView(), capture);
+  EXPECT_EQ(fixture.controller->shownPermissions.at(1), Permission::State::allowed);
+}
+
+// This desktop switches accessibility on right at the press, so no visit to the system settings
+// makes the window come back and read the states again: the row follows at once.
+TEST(GeneralPaneTest, AnAskAnsweredAtOnceShowsTheNewStateInTheWindowStillInFront) {
+  PanesFixture fixture;
+  std::optional<PermissionStateOverride> state(std::in_place, Permission::accessibility, Permission::State::refused);
+  fixture.controller->openOnPane(std::nullopt);
+  // In front already, so that its coming forward reads nothing after the press.
+  ASSERT_TRUE(VorellTest::eventually([&] { return fixture.controller->window()->isActiveWindow(); }));
+  runPaneRefreshes();
+  auto* ask = fixture.find<SymbolButton>(QStringLiteral("permission.accessibility.ask"));
+  ASSERT_NE(ask, nullptr);
+
+  ask->click();
+  state.emplace(Permission::accessibility, Permission::State::allowed);
+  const bool followed = VorellTest::eventually([&] {
+    const auto* row = fixture.find<QWidget>(QStringLiteral("permission.accessibility"));
+    return row && row->property("state").toString() == QStringLiteral("allowed");
+  });
+
+  EXPECT_TRUE(followed) << "the row still asks for what is allowed";
   EXPECT_EQ(fixture.controller->shownPermissions.at(1), Permission::State::allowed);
 }
 

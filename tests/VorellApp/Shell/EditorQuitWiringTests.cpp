@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QImage>
 
+#include <chrono>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 using namespace Vorell;
@@ -113,6 +116,44 @@ TEST_F(EditorQuitWiringTest, TheTrashWaitsForTheAnswerAboutTheCaptureOnShow) {
   prompts.back()->finish(Choice::discard);
 
   EXPECT_EQ(moved, std::vector<std::filesystem::path>{media});
+}
+
+// The editor shows the capture beside the one moved to the Trash, as the strip listed them when
+// it was chosen.
+TEST(EditorTrashWiring, TheCaptureOnShowGoneToTheTrashGivesWayToTheOneBesideIt) {
+  const InterfaceLanguageOverride language{InterfaceLanguage::english};
+  VorellTest::TemporaryFolder captures;
+  VorellTest::TemporaryFolder trash;
+  VorellTest::TemporaryFolder settingsFolder;
+  SettingsStore settings{std::make_shared<Vorell::Defaults>(settingsFolder.path(), "app.vorell.Vorell")};
+  settings.setCapturesFolder(captures.path());
+  const auto older = captures / "2026-01-02 03.04.05.png";
+  const auto newer = captures / "2026-01-02 03.04.06.png";
+  for (const auto& path : {older, newer}) {
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(QColor(90, 160, 80));
+    ASSERT_TRUE(picture.save(QString::fromStdString(path.string()), "PNG"));
+  }
+  std::filesystem::last_write_time(older, std::filesystem::last_write_time(newer) - std::chrono::seconds(10));
+  AppDelegate delegate{settings};
+  EditorCenter& center = static_cast<AppParts&>(delegate.parts()).editors();
+  delegate.trashMover = [&](const CaptureItem& item) {
+    std::filesystem::rename(item.url, trash / item.url.filename());
+    return std::variant<std::vector<std::filesystem::path>, TrashError>(std::vector<std::filesystem::path>{item.url});
+  };
+  center.open(newer, nullptr);
+  turns();
+  ASSERT_NE(center.editor(), nullptr);
+  ASSERT_EQ(center.editor()->currentURL(), newer);
+
+  delegate.trashCapture({newer});
+  turns();
+
+  ASSERT_NE(center.editor(), nullptr);
+  EXPECT_TRUE(center.editor()->window()->isVisible()) << "the window closed with a capture left beside";
+  EXPECT_EQ(center.editor()->currentURL(), older);
+  center.editor()->window()->close();
+  turns();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/SoftBackdrop.h"
+#include "VorellApp/Interface/SymbolButton.h"
 #include "VorellApp/OwnWindows/ActivationPolicy.h"
+#include "VorellApp/Permissions/Permission.h"
 #include "VorellApp/Welcome/WelcomeEndMark.h"
 #include "VorellApp/Welcome/WelcomeFilmView.h"
 #include "VorellApp/Welcome/WelcomeFlight.h"
@@ -28,6 +30,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 using namespace Vorell;
 using Page = Welcome::Page;
@@ -186,6 +189,24 @@ TEST(WelcomeWindow, ALaunchOnPermissionsShowsNoFilmAndItsClockIsPaused) {
   EXPECT_FALSE(fixture.controller->film()->isVisible());
   EXPECT_EQ(fixture.settings.welcomeReached(), 1);
   EXPECT_TRUE(fixture.settings.askedForAccessibility());
+}
+
+// Switched on right at the press, accessibility brings no visit to the system settings whose
+// end would lay the page out again: the row follows at once.
+TEST(WelcomeWindow, AnAskAnsweredAtOnceShowsTheNewStateOnThePermissionsPage) {
+  WelcomeFixture fixture;
+  std::optional<PermissionStateOverride> state(std::in_place, Permission::accessibility, Permission::State::refused);
+  fixture.controller->show(Page::permissions);
+  auto* ask = fixture.controller->window()->findChild<SymbolButton*>(QStringLiteral("permission.accessibility.ask"));
+  ASSERT_NE(ask, nullptr);
+
+  ask->click();
+  state.emplace(Permission::accessibility, Permission::State::allowed);
+
+  EXPECT_TRUE(VorellTest::eventually([&] {
+    const auto* row = fixture.controller->window()->findChild<QWidget*>(QStringLiteral("permission.accessibility"));
+    return row && row->property("state").toString() == QStringLiteral("allowed");
+  })) << "the row still asks for what is allowed";
 }
 
 TEST(WelcomeWindow, TheHelloPageClockRunsCalmWhileShownAndPausesWhenHidden) {

@@ -7,6 +7,9 @@
 #include "tests/VorellPlatform/Media/TestClips.h"
 
 #include <pulse/simple.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,9 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <mutex>
+#include <optional>
 #include <memory>
 #include <numeric>
 #include <thread>
@@ -287,4 +293,83 @@ TEST(CompositionPlayer, APictureFillsTheAskedSizeAndFollowsItsChanges) {
   // Cut to the asked shape, the picture still shows its frame.
   ASSERT_TRUE(eventually([&] { return player->currentPicture().size() == QSize(48, 24); }));
   EXPECT_EQ(VorellTest::frameShown(player->currentPicture()), 135);
+}
+
+// A sound server that takes connections and never answers, as a busy or stuck one does.
+class SilentSoundServer {
+public:
+  explicit SilentSoundServer(const std::filesystem::path& socketPath) {
+    listening_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = socketPath.string();
+    path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+    if (bind(listening_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(listening_, 8) != 0) {
+      ADD_FAILURE() << "the silent server could not listen at " << path;
+    }
+    if (const char* was = std::getenv("PULSE_SERVER")) before_ = was;
+    setenv("PULSE_SERVER", ("unix:" + path).c_str(), 1);
+  }
+  ~SilentSoundServer() {
+    hangUp();
+    before_ ? setenv("PULSE_SERVER", before_->c_str(), 1) : unsetenv("PULSE_SERVER");
+  }
+  SilentSoundServer(const SilentSoundServer&) = delete;
+  SilentSoundServer& operator=(const SilentSoundServer&) = delete;
+
+  // The clients connected so far, each waiting for an answer that never comes.
+  std::size_t callers() {
+    std::lock_guard guard(lock_);
+    for (int caller; listening_ >= 0 && (caller = accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+      callers_.push_back(caller);
+    }
+    return callers_.size();
+  }
+  // Closing ends the clients' waits with a failure.
+  void hangUp() {
+    std::lock_guard guard(lock_);
+    for (int caller : callers_) close(caller);
+    callers_.clear();
+    if (listening_ >= 0) close(listening_);
+    listening_ = -1;
+  }
+
+private:
+  std::mutex lock_;
+  int listening_ = -1;
+  std::vector<int> callers_;
+  std::optional<std::string> before_;
+};
+
+// A pause or a seek answers at once while the sound server has not yet taken the sound: holding
+// Space must not freeze the window for as long as the server takes.
+TEST(CompositionPlayer, PauseAndSeekDoNotWaitForTheSoundServer) {
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::plain)));
+  ASSERT_TRUE(player);
+  const VorellTest::TemporaryFolder folder;
+  SilentSoundServer server(folder.path() / "silent");
+
+  player->play();
+  ASSERT_TRUE(eventually([&] { return server.callers() == 1; }));
+  // A limit for a broken run: a pause that waits for the server would wait for ever, so the
+  // server hangs up after it.
+  std::promise<void> answered;
+  std::atomic<bool> hungUpFirst = false;
+  std::thread watchdog([&, waiting = answered.get_future()] {
+    if (waiting.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return;
+    hungUpFirst = true;
+    server.hangUp();
+  });
+  player->seek(2);
+  player->pause();
+  answered.set_value();
+  watchdog.join();
+  // The seek's sound connected too before the server's address is given back.
+  const bool secondCaller = hungUpFirst || eventually([&] { return server.callers() == 2; });
+
+  EXPECT_FALSE(hungUpFirst);
+  EXPECT_TRUE(secondCaller);
+  EXPECT_EQ(player->rate(), 0);
+  EXPECT_DOUBLE_EQ(player->currentSeconds(), 2);
 }

@@ -1,5 +1,6 @@
 #include "VorellPlatform/Media/VideoSession.h"
 
+#include "VorellPlatform/Media/FrameGenerator.h"
 #include "VorellPlatform/Media/MediaAsset.h"
 #include "VorellPlatform/Media/VideoThumbnail.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
@@ -539,6 +540,23 @@ TEST(VideoSessionReviewTest, AHeldThumbnailFollowsTheSessionAndItsFiles) {
   EXPECT_NE(later->key, snapshot->key);
   writeFile(capture.sidecar, cutsBytes(secondFourCut));
   EXPECT_FALSE(later->validateSource()) << "the sidecar was rewritten by hand";
+}
+
+TEST(VideoSessionCompositionTest, PlaysTheCaptureFromWhereItIsNow) {
+  Capture capture;
+  const auto session = ready(capture);
+  ASSERT_TRUE(session);
+  // Renamed in the file manager while on show, and something else put under the old name.
+  fs::rename(capture.media, capture.folder / "moved.mp4");
+  writeFile(capture.media, "not the capture");
+  session->commit(firstTwoSecondsCut);
+
+  const auto composition = session->composition();
+  EXPECT_EQ(composition.source, capture.folder / "moved.mp4");
+  VorellPlatform::FrameGenerator frames(composition, {});
+  auto frame = frames.imageAt(0);
+  ASSERT_TRUE(std::holds_alternative<QImage>(frame)) << "the moved capture does not play";
+  EXPECT_EQ(VorellTest::frameShown(std::get<QImage>(frame)), 60) << "second 2's first frame";
 }
 
 TEST(VideoSessionExportTest, WritesTheEditedVideoAndRemovesItWhenTheSidecarChangedMeanwhile) {
