@@ -60,8 +60,18 @@ CaptureCoordinator::Sources CaptureCoordinator::Sources::live(HotkeyCenter& hotk
   Sources sources;
   sources.overlay = std::make_shared<SelectionOverlay>(hotkeys, settings);
   std::weak_ptr<SelectionOverlay> overlay = sources.overlay;
-  sources.beginSelection = [overlay](Answer answer) {
-    if (auto open = overlay.lock()) open->beginSelection(std::nullopt, std::nullopt, std::move(answer));
+  // The selection pictures every display before its windows show; the stills are kept until
+  // its answer has been dealt with.
+  auto stills = std::make_shared<std::map<std::uint32_t, QImage>>();
+  sources.overlay->onPicturesTaken = [stills](const std::map<std::uint32_t, QImage>& taken) { *stills = taken; };
+  const auto thenDropStills = [stills](Answer answer) {
+    return [stills, answer = std::move(answer)](std::optional<CaptureTarget> target) {
+      answer(std::move(target));
+      stills->clear();
+    };
+  };
+  sources.beginSelection = [overlay, thenDropStills](Answer answer) {
+    if (auto open = overlay.lock()) open->beginSelection(std::nullopt, std::nullopt, thenDropStills(std::move(answer)));
   };
   sources.ensureScreenRecordingPermission = [] { return SelectionOverlay::ensureScreenRecordingPermission(); };
   sources.displays = [] { return VorellPlatform::currentDisplays(); };
@@ -75,6 +85,12 @@ CaptureCoordinator::Sources CaptureCoordinator::Sources::live(HotkeyCenter& hotk
           grabber->take(request.target, request.displays, request.ownWindowsIn, request.ownPanels, request.ownWindows);
       Vorell::runAfterDelay(0, [done, result = std::move(result)]() mutable { done(std::move(result)); });
     });
+  };
+  sources.pictureFromSelection = [overlay, stills,
+                                  grabber](const PictureRequest& request) -> std::optional<Screenshot> {
+    const auto open = overlay.lock();
+    if (!open || !open->showedStills()) return std::nullopt;
+    return grabber->cut(*stills, request.target, request.displays, request.ownWindowsIn, request.ownWindows);
   };
   sources.runAfterDelay = [](double seconds, std::function<void()> closure) {
     Vorell::runAfterDelay(seconds, std::move(closure));
@@ -105,9 +121,11 @@ CaptureCoordinator::Sources CaptureCoordinator::Sources::live(HotkeyCenter& hotk
       Vorell::runAfterDelay(0, [done, screens = std::move(screens)]() mutable { done(std::move(screens)); });
     });
   };
-  sources.beginFrozenSelection = [overlay](std::map<std::uint32_t, QImage> pictures,
-                                           std::vector<WindowSnapshot> windows, Answer answer) {
-    if (auto open = overlay.lock()) open->beginSelection(std::move(pictures), std::move(windows), std::move(answer));
+  sources.beginFrozenSelection = [overlay, thenDropStills](std::map<std::uint32_t, QImage> pictures,
+                                                           std::vector<WindowSnapshot> windows, Answer answer) {
+    if (auto open = overlay.lock()) {
+      open->beginSelection(std::move(pictures), std::move(windows), thenDropStills(std::move(answer)));
+    }
   };
   sources.holdEscape = [&hotkeys](std::function<void()> cancel) {
     return hotkeys.registerHotkey(OverlayKeys::cancel, {}, HotkeyCenter::Identifier::delayCancel, std::move(cancel));
@@ -227,6 +245,13 @@ void CaptureCoordinator::grabText() {
 
 void CaptureCoordinator::textSelectionAnswered(std::optional<CaptureTarget> target,
                                                const std::vector<Display>& displays) {
+  // The stills the user chose on need no new picture, and so no wait for the screen to settle.
+  if (target && sources_.pictureFromSelection) {
+    if (auto picture = sources_.pictureFromSelection(pictureRequest(*target, displays))) {
+      textPictureTaken(std::move(*picture));
+      return;
+    }
+  }
   settleThen(std::move(target), displays, &CaptureCoordinator::takeTextPicture);
 }
 
@@ -244,14 +269,15 @@ void CaptureCoordinator::textPictureTaken(Screenshot::Result result) {
     textFailed(failure->description(currentInterfaceLanguage()));
     return;
   }
-  sources_.showWorkingNotice(
-      QString::fromStdString(phrase("正在讀取文字…", "Reading the text…", currentInterfaceLanguage())));
+  // The reading starts before the notice is drawn; its answer comes after, on this thread.
   std::weak_ptr<bool> alive = alive_;
   sources_.recognizeText(std::get<Screenshot>(result).image, [this, alive](TextResults::Recognized recognized) {
     const auto living = alive.lock();
     if (!living || !*living) return;
     textRecognized(std::move(recognized));
   });
+  sources_.showWorkingNotice(
+      QString::fromStdString(phrase("正在讀取文字…", "Reading the text…", currentInterfaceLanguage())));
 }
 
 void CaptureCoordinator::textRecognized(TextResults::Recognized recognized) {

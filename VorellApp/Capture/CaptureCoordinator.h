@@ -98,13 +98,16 @@ public:
     std::function<std::vector<Display>()> displays;
     // Takes the picture and hands the result back on the main thread.
     std::function<void(PictureRequest, PictureTaken)> takePicture;
+    // The picture cut from the stills the selection just showed in place of the screen, when
+    // they are what a new picture would show; none when a new one must be taken.
+    std::function<std::optional<Screenshot>(const PictureRequest&)> pictureFromSelection;
     std::function<void(double seconds, std::function<void()>)> runAfterDelay;
     std::function<std::chrono::system_clock::time_point()> now;
     std::function<QTimeZone()> timeZone;
     std::function<void(const QString& text, NoticeKind kind, const MessagePlace& place, double seconds)> showNotice;
     std::function<void(const QString& text)> showWorkingNotice;
     std::function<void()> hideWorkingNotice;
-    // Reads the text of a picture off the main thread and answers on it, once.
+    // Reads the text of a picture off the main thread and answers on it later, once.
     std::function<void(const QImage&, std::function<void(TextResults::Recognized)>)> recognizeText;
     // Readies the reader while the area is chosen; none to leave it be.
     std::function<void()> prepareTextReading;

@@ -134,6 +134,7 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
   // Translucent windows need a compositing manager; without one the picture is what
   // lies under the dimming.
   const bool translucent = sources_.compositingManagerRuns();
+  showedStills_ = frozenPictures.has_value() || !translucent;
   const auto pointer = sources_.pointer();
   const QPointF desktopOrigin = sources_.desktopOrigin();
   std::weak_ptr<bool> alive = alive_;

@@ -79,6 +79,10 @@ public:
   // any of its windows showed: what the screen showed then.
   std::function<void(const std::map<std::uint32_t, QImage>&)> onPicturesTaken;
 
+  // Whether the last selection showed the displays' stills in place of the live screen (no
+  // compositing manager, or a delayed capture's frozen screens): then they are what the user chose on.
+  bool showedStills() const { return showedStills_; }
+
   bool isOpen() const { return !windows_.empty(); }
   const std::vector<OverlayView*>& views() const { return views_; }
   std::vector<QWidget*> windows() const;
@@ -112,6 +116,7 @@ private:
   QPointer<OverlayWindow> keyWindow_;
   std::unique_ptr<VorellPlatform::InputGrab> grab_;
   std::vector<std::unique_ptr<VorellPlatform::PagePreparation>> firstFrames_;
+  bool showedStills_ = false;
   std::shared_ptr<bool> alive_;
 };
 

@@ -227,16 +227,23 @@ struct ScreenGrabber::Private {
     return grabPlain(drawable, area);
   }
 
+  // The top-level window that holds a shown window, when it shows over the area.
+  std::optional<std::uint32_t> topLevelOver(std::uint32_t window, const QRect& area) {
+    if (!X11Windows::isViewable(*display, window)) return std::nullopt;
+    const auto top = X11Windows::topLevel(*display, window);
+    const auto frame = top ? X11Windows::rootGeometry(*display, *top) : std::nullopt;
+    if (!frame || !frame->intersects(area)) return std::nullopt;
+    return top;
+  }
+
   // Hides the given windows that show over the area; gives back those it hid.
   std::vector<std::uint32_t> hide(const std::set<std::uint32_t>& windows, const QRect& area) {
     std::vector<std::uint32_t> hidden;
     std::vector<std::uint32_t> frames;
     auto* connection = display->connection();
     for (auto window : windows) {
-      if (!X11Windows::isViewable(*display, window)) continue;
-      const auto top = X11Windows::topLevel(*display, window);
-      const auto frame = top ? X11Windows::rootGeometry(*display, *top) : std::nullopt;
-      if (!frame || !frame->intersects(area)) continue;
+      const auto top = topLevelOver(window, area);
+      if (!top) continue;
       xcb_unmap_window(connection, window);
       hidden.push_back(window);
       if (*top != window) frames.push_back(*top);
@@ -325,19 +332,9 @@ std::optional<QImage> ScreenGrabber::grabRoot(const QRect& pixels, Method method
   return d_->grab(d_->display->root(), pixels, screen->root_depth, method);
 }
 
-Vorell::Screenshot::Result ScreenGrabber::take(const CaptureTarget& target,
-                                               const std::vector<Vorell::Display>& displays, bool ownWindowsIn,
-                                               const std::set<std::uint32_t>& ownPanels,
-                                               const std::set<std::uint32_t>& ownWindows) {
-  if (!d_->display) return CaptureFailure::system("No X display is available to capture");
-  const Vorell::ScreenSpace live = currentScreenSpace(*d_->display);
-
-  std::set<std::uint32_t> leftOut = ownPanels;
-  if (!ownWindowsIn) leftOut.insert(ownWindows.begin(), ownWindows.end());
-
-  QRect area;
-  double scale = 1.0;
-  std::optional<std::uint32_t> windowTopLevel;
+std::variant<ScreenGrabber::Place, CaptureFailure> ScreenGrabber::place(const CaptureTarget& target,
+                                                                        const std::vector<Vorell::Display>& displays,
+                                                                        const Vorell::ScreenSpace& live) const {
   switch (target.kind()) {
     case CaptureTarget::Kind::region:
     case CaptureTarget::Kind::display: {
@@ -348,26 +345,37 @@ Vorell::Screenshot::Result ScreenGrabber::take(const CaptureTarget& target,
       const QRectF local = target.kind() == CaptureTarget::Kind::region
                                ? target.rect()
                                : QRectF(0, 0, known->frame.width(), known->frame.height());
-      area = live.rootPixels(*known, local);
-      scale = known->scale;
-      break;
+      return Place{live.rootPixels(*known, local), known->scale, std::nullopt};
     }
     case CaptureTarget::Kind::window: {
       const std::uint32_t window = target.id();
-      windowTopLevel = X11Windows::topLevel(*d_->display, window);
-      const auto frame = windowTopLevel ? X11Windows::visibleFrame(*d_->display, window) : std::nullopt;
+      const auto topLevel = X11Windows::topLevel(*d_->display, window);
+      const auto frame = topLevel ? X11Windows::visibleFrame(*d_->display, window) : std::nullopt;
       if (!frame || !X11Windows::isViewable(*d_->display, window)) {
         return CaptureFailure::of(CaptureError::windowNotFound);
       }
-      area = *frame;
       // The caller's displays carry the scales; the live reading may run off Qt's thread.
       auto placement = target.onDisplay(displays);
       if (!placement) placement = CaptureTarget::window(window, live.globalRect(*frame)).onDisplay(live.displays());
-      scale = placement ? placement->display.scale : 1.0;
-      leftOut.erase(window);
-      break;
+      return Place{*frame, placement ? placement->display.scale : 1.0, topLevel};
     }
   }
+  return CaptureFailure::of(CaptureError::displayNotFound);
+}
+
+Vorell::Screenshot::Result ScreenGrabber::take(const CaptureTarget& target,
+                                               const std::vector<Vorell::Display>& displays, bool ownWindowsIn,
+                                               const std::set<std::uint32_t>& ownPanels,
+                                               const std::set<std::uint32_t>& ownWindows) {
+  if (!d_->display) return CaptureFailure::system("No X display is available to capture");
+  const Vorell::ScreenSpace live = currentScreenSpace(*d_->display);
+  auto placed = place(target, displays, live);
+  if (auto* failure = std::get_if<CaptureFailure>(&placed)) return *failure;
+  auto [area, scale, windowTopLevel] = std::get<Place>(placed);
+
+  std::set<std::uint32_t> leftOut = ownPanels;
+  if (!ownWindowsIn) leftOut.insert(ownWindows.begin(), ownWindows.end());
+  if (windowTopLevel) leftOut.erase(target.id());
 
   if (windowTopLevel && d_->compositing()) {
     if (auto picture = d_->grabComposited(*windowTopLevel, area)) return Vorell::Screenshot{*picture, scale};
@@ -387,6 +395,37 @@ Vorell::Screenshot::Result ScreenGrabber::take(const CaptureTarget& target,
     return CaptureFailure::of(CaptureError::displayNotFound);
   }
   return Vorell::Screenshot{*picture, scale};
+}
+
+std::optional<Vorell::Screenshot> ScreenGrabber::cut(const std::map<std::uint32_t, QImage>& stills,
+                                                     const CaptureTarget& target,
+                                                     const std::vector<Vorell::Display>& displays, bool ownWindowsIn,
+                                                     const std::set<std::uint32_t>& ownWindows) {
+  if (!d_->display || stills.empty()) return std::nullopt;
+  const Vorell::ScreenSpace live = currentScreenSpace(*d_->display);
+  // A target that cannot be placed fails as a new picture would say.
+  const auto placed = place(target, displays, live);
+  const auto* place = std::get_if<Place>(&placed);
+  // A window the compositing manager keeps is taken from its own picture, covered parts and all.
+  if (!place || (place->windowTopLevel && d_->compositing())) return std::nullopt;
+  if (!ownWindowsIn) {
+    for (const auto window : ownWindows) {
+      if ((!place->windowTopLevel || window != target.id()) && d_->topLevelOver(window, place->area)) {
+        return std::nullopt;
+      }
+    }
+  }
+  for (const auto& [id, still] : stills) {
+    const auto display = Vorell::ScreenLayout::displayWithID(id, live.displays());
+    if (!display) continue;
+    const QRect whole = live.rootPixels(*display, QRectF(0, 0, display->frame.width(), display->frame.height()));
+    if (still.size() != whole.size() || !whole.contains(place->area)) continue;
+    // The whole display shares the still's pixels.
+    QImage picture = place->area == whole ? still : still.copy(place->area.translated(-whole.topLeft()));
+    if (picture.isNull()) return std::nullopt;
+    return Vorell::Screenshot{std::move(picture), place->scale};
+  }
+  return std::nullopt;
 }
 
 }  // namespace VorellPlatform

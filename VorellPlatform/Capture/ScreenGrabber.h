@@ -2,15 +2,18 @@
 
 #include "VorellCore/Capture/CaptureTarget.h"
 #include "VorellCore/Capture/Display.h"
+#include "VorellCore/Capture/ScreenSpace.h"
 #include "VorellCore/Capture/Screenshot.h"
 
 #include <QImage>
 #include <QRect>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <variant>
 #include <vector>
 
 namespace VorellPlatform {
@@ -38,6 +41,14 @@ public:
   Vorell::Screenshot::Result take(const Vorell::CaptureTarget& target, const std::vector<Vorell::Display>& displays,
                                   bool ownWindowsIn, const std::set<std::uint32_t>& ownPanels,
                                   const std::set<std::uint32_t>& ownWindows);
+  // The target cut from stills of whole displays taken a moment ago (by display id), as take
+  // would picture it now if the screen has not changed since. None when no still holds all of
+  // it, when take would leave out one of the own windows that shows over it now, when a
+  // compositing manager would give a window's own picture, or when take would fail.
+  std::optional<Vorell::Screenshot> cut(const std::map<std::uint32_t, QImage>& stills,
+                                        const Vorell::CaptureTarget& target,
+                                        const std::vector<Vorell::Display>& displays, bool ownWindowsIn,
+                                        const std::set<std::uint32_t>& ownWindows);
 
   // Root-window pixels as a picture; none when the server refuses (outside the root,
   // a pixel format we do not read). Captures use plain requests: on a local server they
@@ -47,6 +58,17 @@ public:
   bool compositingManagerRuns() const;
 
 private:
+  // Where a target lies on the root, in pixels, and the scale of its display; for a window,
+  // also its top-level window.
+  struct Place {
+    QRect area;
+    double scale = 1.0;
+    std::optional<std::uint32_t> windowTopLevel;
+  };
+  std::variant<Place, Vorell::CaptureFailure> place(const Vorell::CaptureTarget& target,
+                                                    const std::vector<Vorell::Display>& displays,
+                                                    const Vorell::ScreenSpace& live) const;
+
   struct Private;
   std::unique_ptr<Private> d_;
 };

@@ -74,6 +74,9 @@ public:
   CaptureCoordinator::PictureTaken pictureDone;
   // What the next picture taking gives; none keeps it waiting in pictureDone.
   std::optional<Screenshot::Result> nextPicture = Screenshot{quarterPicture(40, 30), 1};
+  // What the stills the selection showed give for the answer; none has a new picture taken.
+  std::optional<Screenshot> stillPicture;
+  std::vector<CaptureCoordinator::PictureRequest> stillRequests;
   std::vector<Notice> notices;
   std::vector<bool> busyChanges;
   int capturesMade = 0;
@@ -110,6 +113,10 @@ public:
       } else {
         pictureDone = std::move(done);
       }
+    };
+    sources.pictureFromSelection = [this](const CaptureCoordinator::PictureRequest& request) {
+      stillRequests.push_back(request);
+      return stillPicture;
     };
     sources.runAfterDelay = [this](double seconds, std::function<void()> closure) {
       delays.push_back(seconds);
@@ -550,6 +557,8 @@ TEST_F(CaptureCoordinatorTest, ASecondPictureOfTheSameSecondIsNumbered) {
 }
 
 TEST_F(CaptureCoordinatorTest, ThePictureIsTakenOnlyAfterTheSettlingWait) {
+  // A picture to keep is always taken anew.
+  stillPicture = Screenshot{quarterPicture(20, 10), 1};
   coordinator->captureImage(false);
   choose(CaptureTarget::region(primary.id, QRectF(10, 20, 40, 30)));
 
@@ -962,6 +971,28 @@ TEST_F(CaptureCoordinatorTest, TextCaptureReadsThePictureOfTheChosenAreaAfterThe
   EXPECT_EQ(requests[0].target, CaptureTarget::region(primary.id, QRectF(10, 20, 40, 30)));
   ASSERT_EQ(picturesRead.size(), 1u);
   EXPECT_EQ(picturesRead[0], quarterPicture(40, 30));
+  EXPECT_EQ(stillRequests.size(), 1u);
+}
+
+TEST_F(CaptureCoordinatorTest, TextCaptureReadsTheSelectionsStillAtOnce) {
+  stillPicture = Screenshot{quarterPicture(20, 10), 1};
+  coordinator->grabText();
+  choose(CaptureTarget::region(primary.id, QRectF(10, 20, 40, 30)));
+
+  EXPECT_TRUE(delays.empty());
+  EXPECT_TRUE(requests.empty());
+  ASSERT_EQ(stillRequests.size(), 1u);
+  EXPECT_EQ(stillRequests[0].target, CaptureTarget::region(primary.id, QRectF(10, 20, 40, 30)));
+  EXPECT_EQ(stillRequests[0].displays, (std::vector<Display>{primary, retina}));
+  // The own windows a new picture would leave out go with the request.
+  EXPECT_FALSE(stillRequests[0].ownWindowsIn);
+  ASSERT_EQ(picturesRead.size(), 1u);
+  EXPECT_EQ(picturesRead[0], quarterPicture(20, 10));
+  EXPECT_EQ(textSteps, (std::vector<std::string>{"working: Reading the text…"}));
+
+  recognitionDone(QStringLiteral("Hello"));
+  EXPECT_EQ(textSteps.back(), "copied: Hello");
+  EXPECT_FALSE(coordinator->isBusy());
 }
 
 TEST_F(CaptureCoordinatorTest, TextCaptureRefusesWhileBusyQuittingOrWithoutPermission) {

@@ -321,6 +321,8 @@ struct PictureCase {
   bool firstShowsFrozen;
   bool secondShowsFrozen;
   bool secondMagnifies;
+  // What the user chose on, as told after the answer.
+  bool showedStills;
   friend void PrintTo(const PictureCase& row, std::ostream* out) { *out << row.name; }
 };
 
@@ -343,13 +345,15 @@ TEST_P(SelectionOverlayPictureTest, PicturesEveryDisplayFirstAndDimsThemWhereNot
   EXPECT_TRUE(view(0).picture().hasMagnifiedPicture());
   EXPECT_EQ(view(1).picture().showsFrozen(), row.secondShowsFrozen);
   EXPECT_EQ(view(1).picture().hasMagnifiedPicture(), row.secondMagnifies);
+  overlay->endSelection(std::nullopt);
+  EXPECT_EQ(overlay->showedStills(), row.showedStills);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SelectionOverlayPictureTest,
-    ::testing::Values(PictureCase{"noCompositingDrawsThePictureUnder", false, false, {1, 2}, true, true, true},
-                      PictureCase{"compositingShowsTheLiveScreen", true, false, {1, 2}, false, false, true},
-                      PictureCase{"frozenScreensAreNotPicturedAgain", true, true, {}, true, false, false}),
+    ::testing::Values(PictureCase{"noCompositingDrawsThePictureUnder", false, false, {1, 2}, true, true, true, true},
+                      PictureCase{"compositingShowsTheLiveScreen", true, false, {1, 2}, false, false, true, false},
+                      PictureCase{"frozenScreensAreNotPicturedAgain", true, true, {}, true, false, false, true}),
     VorellTest::CaseName());
 
 }  // namespace

@@ -101,43 +101,72 @@ std::optional<QImage> pictureOfWindowTitled(X11TestClient& user, const std::stri
   return found;
 }
 
-// The whole road as a user takes it: the text shortcut, a drag around two lines of text,
-// then the text on the clipboard, said, and shown in its window.
-TEST(TextCaptureOnScreen, TheShortcutAndADragCopyAndShowTheText) {
-  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X display";
+// The application started with the text shortcut's combination, and a window of two lines of
+// text on the screen.
+class TextCaptureOnScreen : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X display";
+    SettingsStore settings(std::make_shared<Vorell::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
+    settings.setLogsDetails(true);
+    // The one-time accessibility question would otherwise come up over the text window.
+    settings.setAskedForAccessibility(true);
+    combo = settings.shortcut(ShortcutAction::grabText);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return Pointer::screenPixel(user, 310, 210) == 0xfafafau; }));
+    QGuiApplication::clipboard()->setText(QStringLiteral("what the user copied before"));
+    ASSERT_TRUE(run.start(application, run.environment()));
+    ASSERT_TRUE(waitUntil([&] { return run.logSays("shortcuts: 6 of 6 registered"); })) << run.log();
+  }
+  void TearDown() override {
+    application.terminate();
+    application.waitForFinished(15000);
+  }
+
+  void openSelection() {
+    Pointer::moveTo(user, 310, 210);
+    VorellTest::typeCombination(user, combo);
+    ASSERT_TRUE(waitUntil([&] { return Pointer::screenPixel(user, 310, 210) != 0xfafafau; })) << "no overlay came up";
+  }
+  void dragOverTheText() {
+    Pointer::press(user);
+    for (int step = 1; step <= 8; ++step) Pointer::moveTo(user, 310 + 670 * step / 8, 210 + 210 * step / 8);
+    Pointer::release(user);
+  }
+  // True once the log says the text was copied, false when it says the reading failed or never.
+  bool saysTextCopied(const std::string& text) {
+    const std::string copied = "Recognized text copied (" +
+                               std::to_string(TextAssembly::characterCount(QString::fromStdString(text))) +
+                               " characters)";
+    return waitUntil([&] { return run.logSays(copied) || run.logSays("Text recognition failed"); }) &&
+           run.logSays(copied);
+  }
+  QString clipboardOnceItHolds(const std::string& text) {
+    QString clipboardText;
+    waitUntil([&] {
+      const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+      clipboardText = data ? data->text() : QString();
+      return clipboardText.toStdString() == text;
+    });
+    return clipboardText;
+  }
+
   X11TestClient user;
   ApplicationRun run;
-  SettingsStore settings(std::make_shared<Vorell::Defaults>(run.settingsFolder(), "app.vorell.Vorell"));
-  settings.setLogsDetails(true);
-  // The one-time accessibility question would otherwise come up over the text window.
-  settings.setAskedForAccessibility(true);
-  const KeyCombo combo = settings.shortcut(ShortcutAction::grabText);
+  KeyCombo combo;
   TextWindow window;
-  window.show();
-  ASSERT_TRUE(waitUntil([&] { return Pointer::screenPixel(user, 310, 210) == 0xfafafau; }));
-  QGuiApplication::clipboard()->setText(QStringLiteral("what the user copied before"));
   QProcess application;
-  ASSERT_TRUE(run.start(application, run.environment()));
-  ASSERT_TRUE(waitUntil([&] { return run.logSays("shortcuts: 6 of 6 registered"); })) << run.log();
-
-  Pointer::moveTo(user, 310, 210);
-  VorellTest::typeCombination(user, combo);
-  ASSERT_TRUE(waitUntil([&] { return Pointer::screenPixel(user, 310, 210) != 0xfafafau; })) << "no overlay came up";
-  Pointer::press(user);
-  for (int step = 1; step <= 8; ++step) Pointer::moveTo(user, 310 + 670 * step / 8, 210 + 210 * step / 8);
-  Pointer::release(user);
-
   const std::string expected = (shownText + QChar(u'\n') + secondLine).toStdString();
-  const std::string copied = "Recognized text copied (" +
-                             std::to_string(TextAssembly::characterCount(QString::fromStdString(expected))) +
-                             " characters)";
-  const bool said = waitUntil([&] { return run.logSays(copied) || run.logSays("Text recognition failed"); });
-  QString clipboardText;
-  waitUntil([&] {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    clipboardText = data ? data->text() : QString();
-    return clipboardText.toStdString() == expected;
-  });
+};
+
+// The whole road as a user takes it: the text shortcut, a drag around two lines of text,
+// then the text on the clipboard, said, and shown in its window.
+TEST_F(TextCaptureOnScreen, TheShortcutAndADragCopyAndShowTheText) {
+  ASSERT_NO_FATAL_FAILURE(openSelection());
+  dragOverTheText();
+
+  const bool said = saysTextCopied(expected);
+  const QString clipboardText = clipboardOnceItHolds(expected);
   // The window is read back from the screen once it has painted its text.
   VorellPlatform::TesseractRecognizer reader;
   bool windowShown = false;
@@ -153,15 +182,30 @@ TEST(TextCaptureOnScreen, TheShortcutAndADragCopyAndShowTheText) {
     inWindow = TextAssembly::assemble(std::get<std::vector<TextFragment>>(read));
     return inWindow.contains(secondLine);
   });
-  application.terminate();
-  application.waitForFinished(15000);
-
   EXPECT_TRUE(said) << run.log();
   EXPECT_EQ(clipboardText.toStdString(), expected);
   ASSERT_TRUE(windowShown) << "no recognised-text window";
   // The window's own 14-point face is read back less surely than the source's 28 pixels.
   EXPECT_TRUE(inWindow.contains(QStringLiteral("reads this line"))) << inWindow.toStdString();
   EXPECT_TRUE(inWindow.contains(secondLine)) << inWindow.toStdString();
+}
+
+// Without a compositing manager the selection shows the screen as it was when it opened, and
+// that is what is read: the text window closed under the selection is still read.
+TEST_F(TextCaptureOnScreen, TheTextIsReadAsTheSelectionShowedIt) {
+  ASSERT_NO_FATAL_FAILURE(openSelection());
+  window.hide();
+  ASSERT_TRUE(waitUntil([&] {
+    auto* attributes = xcb_get_window_attributes_reply(
+        user.connection(), xcb_get_window_attributes(user.connection(), std::uint32_t(window.winId())), nullptr);
+    const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return !shown;
+  }));
+  dragOverTheText();
+
+  EXPECT_TRUE(saysTextCopied(expected)) << run.log();
+  EXPECT_EQ(clipboardOnceItHolds(expected).toStdString(), expected);
 }
 
 }  // namespace

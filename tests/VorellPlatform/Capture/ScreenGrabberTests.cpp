@@ -12,6 +12,7 @@
 #include <xcb/composite.h>
 #include <xcb/xcb.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -375,6 +376,69 @@ TEST_F(ScreenGrabberTest, WindowIsCutWithItsPixels) {
   EXPECT_EQ(wrongPixels(std::get<Screenshot>(result).image), 0);
 }
 
+// A still of the whole display taken with the pattern on show, and the target cut from it after
+// the pattern has gone; none where a new picture must be taken.
+enum class Cut { region, wholeDisplay, window, ownWindowKeptOut, ownWindowLetIn, stillOfAnotherSize, unknownDisplay };
+
+struct CutCase {
+  const char* name;
+  Cut cut;
+  bool cutFromStill;
+  friend void PrintTo(const CutCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class CutFromStillTest : public ScreenGrabberTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(CutFromStillTest, GivesWhatTheStillShowedOnlyWhereANewPictureWouldShowTheSame) {
+  const auto& row = GetParam();
+  X11TestWindows windows(display);
+  ScreenGrabber grabber(display);
+  const auto pattern = showPattern(windows, patternArea);
+  const auto own = windows.create(QRect(patternArea.x() + 50, patternArea.y() + 30, 100, 60), magenta, true);
+  const bool ownOver = row.cut == Cut::ownWindowKeptOut || row.cut == Cut::ownWindowLetIn;
+  if (ownOver) windows.map(own);
+  ServerGrab hold(*display);
+  windows.raise(pattern);
+  if (ownOver) windows.raise(own);
+  const auto taken = grabber.take(CaptureTarget::display(primary.id), displays, true, {}, {});
+  ASSERT_TRUE(std::holds_alternative<Screenshot>(taken));
+  QImage still = std::get<Screenshot>(taken).image;
+  if (row.cut == Cut::stillOfAnotherSize) still = still.copy(0, 0, still.width() - 1, still.height());
+  // What the still holds is all the cut may give.
+  const auto cover = windows.create(patternArea, magenta, true);
+  windows.map(cover);
+  windows.raise(cover);
+
+  CaptureTarget target = CaptureTarget::region(primary.id, primary.localRect(QRectF(patternArea)));
+  if (row.cut == Cut::wholeDisplay) target = CaptureTarget::display(primary.id);
+  if (row.cut == Cut::window) target = CaptureTarget::window(pattern, QRectF(patternArea));
+  if (row.cut == Cut::unknownDisplay) target = CaptureTarget::region(0xE0000001, QRectF(0, 0, 10, 10));
+  const auto cut = grabber.cut({{primary.id, still}}, target, displays, row.cut == Cut::ownWindowLetIn, {own});
+
+  ASSERT_EQ(cut.has_value(), row.cutFromStill);
+  if (!cut) return;
+  EXPECT_EQ(cut->scale, primary.scale);
+  if (row.cut == Cut::wholeDisplay) {
+    EXPECT_EQ(cut->image, still);
+  } else if (row.cut == Cut::ownWindowLetIn) {
+    EXPECT_EQ(cut->image.size(), patternArea.size());
+    EXPECT_EQ(cut->image.pixel(100, 60), 0xff000000 | magenta);
+  } else {
+    EXPECT_EQ(cut->image.size(), patternArea.size());
+    EXPECT_EQ(wrongPixels(cut->image), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CutFromStillTest,
+                         ::testing::Values(CutCase{"region", Cut::region, true},
+                                           CutCase{"wholeDisplay", Cut::wholeDisplay, true},
+                                           CutCase{"window", Cut::window, true},
+                                           CutCase{"ownWindowOverTheAreaKeptOut", Cut::ownWindowKeptOut, false},
+                                           CutCase{"ownWindowOverTheAreaLetIn", Cut::ownWindowLetIn, true},
+                                           CutCase{"stillOfAnotherSize", Cut::stillOfAnotherSize, false},
+                                           CutCase{"unknownDisplay", Cut::unknownDisplay, false}),
+                         VorellTest::CaseName());
+
 // Stands in for a compositing manager: owns the manager's selection and has the
 // server keep every window's picture offscreen (while still drawing the screen).
 class CompositingStandIn {
@@ -416,6 +480,24 @@ TEST_F(ScreenGrabberTest, CoveredWindowComesAloneWhereACompositorKeepsIt) {
   ASSERT_TRUE(std::holds_alternative<Screenshot>(result));
   EXPECT_EQ(std::get<Screenshot>(result).image.size(), patternArea.size());
   EXPECT_EQ(wrongPixels(std::get<Screenshot>(result).image.convertToFormat(QImage::Format_RGB32)), 0);
+}
+
+// With a compositing manager a window comes from its own picture, which a still of the screen
+// does not hold.
+TEST_F(ScreenGrabberTest, WindowIsNotCutFromAStillWhereACompositorKeepsIt) {
+  X11TestWindows windows(display);
+  ScreenGrabber grabber(display);
+  ServerGrab hold(*display);
+  const auto window = showPattern(windows, patternArea);
+  windows.raise(window);
+  const auto taken = grabber.take(CaptureTarget::display(primary.id), displays, true, {}, {});
+  ASSERT_TRUE(std::holds_alternative<Screenshot>(taken));
+  CompositingStandIn compositor(*display);
+
+  const std::map<std::uint32_t, QImage> stills{{primary.id, std::get<Screenshot>(taken).image}};
+  EXPECT_FALSE(grabber.cut(stills, CaptureTarget::window(window, QRectF(patternArea)), displays, true, {}));
+  EXPECT_TRUE(grabber.cut(stills, CaptureTarget::region(primary.id, primary.localRect(QRectF(patternArea))), displays,
+                          true, {}));
 }
 
 TEST(ScreenGrabberWithoutDisplayTest, AnswersWithAFailure) {
