@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VorellCore/Log/Log.h"
+#include "tests/Support/Eventually.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -35,5 +36,17 @@ public:
 private:
   std::vector<std::string> seen_ = Vorell::recentLogLines();
 };
+
+// Waits until an ask for a permission has come to its end: after a moment it looks for a
+// question of the system's and, finding none, says where the way lies.
+inline bool askHasEnded(LogWatch& log) {
+  std::vector<std::string> said;
+  return eventually([&] {
+    for (std::string& line : log.newLines()) said.push_back(std::move(line));
+    return std::any_of(said.begin(), said.end(), [](const std::string& line) {
+      return line.find("permission: system settings have no page for") != std::string::npos;
+    });
+  });
+}
 
 }  // namespace VorellTest

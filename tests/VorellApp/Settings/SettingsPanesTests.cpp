@@ -3,6 +3,7 @@
 #include "tests/Support/Eventually.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/Support/UrlOpenings.h"
+#include "tests/VorellApp/LogWatch.h"
 #include "VorellApp/Interface/ChoiceMenu.h"
 #include "VorellApp/Interface/ElidedLabel.h"
 #include "VorellApp/Interface/InfoButton.h"
@@ -450,15 +451,20 @@ TEST(GeneralPaneTest, AnAskAnsweredAtOnceShowsTheNewStateInTheWindowStillInFront
   auto* ask = fixture.find<SymbolButton>(QStringLiteral("permission.accessibility.ask"));
   ASSERT_NE(ask, nullptr);
 
+  VorellTest::LogWatch logged;
   ask->click();
   state.emplace(Permission::accessibility, Permission::State::allowed);
   const bool followed = VorellTest::eventually([&] {
     const auto* row = fixture.find<QWidget>(QStringLiteral("permission.accessibility"));
     return row && row->property("state").toString() == QStringLiteral("allowed");
   });
+  const std::vector<Permission::State> shown = fixture.controller->shownPermissions;
+  // The ask's later look for a question of the system's ends here, not in the next test.
+  const bool askEnded = VorellTest::askHasEnded(logged);
 
   EXPECT_TRUE(followed) << "the row still asks for what is allowed";
-  EXPECT_EQ(fixture.controller->shownPermissions.at(1), Permission::State::allowed);
+  EXPECT_EQ(shown.at(1), Permission::State::allowed);
+  EXPECT_TRUE(askEnded);
 }
 
 // --- The captures folder ---------------------------------------------------------------------

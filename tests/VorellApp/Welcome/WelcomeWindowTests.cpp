@@ -16,6 +16,7 @@
 #include "tests/Support/Eventually.h"
 #include "tests/Support/ReviewFolder.h"
 #include "tests/Support/TemporaryFolder.h"
+#include "tests/VorellApp/LogWatch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -200,13 +201,18 @@ TEST(WelcomeWindow, AnAskAnsweredAtOnceShowsTheNewStateOnThePermissionsPage) {
   auto* ask = fixture.controller->window()->findChild<SymbolButton*>(QStringLiteral("permission.accessibility.ask"));
   ASSERT_NE(ask, nullptr);
 
+  VorellTest::LogWatch logged;
   ask->click();
   state.emplace(Permission::accessibility, Permission::State::allowed);
-
-  EXPECT_TRUE(VorellTest::eventually([&] {
+  const bool followed = VorellTest::eventually([&] {
     const auto* row = fixture.controller->window()->findChild<QWidget*>(QStringLiteral("permission.accessibility"));
     return row && row->property("state").toString() == QStringLiteral("allowed");
-  })) << "the row still asks for what is allowed";
+  });
+  // The ask's later look for a question of the system's ends here, not in the next test.
+  const bool askEnded = VorellTest::askHasEnded(logged);
+
+  EXPECT_TRUE(followed) << "the row still asks for what is allowed";
+  EXPECT_TRUE(askEnded);
 }
 
 TEST(WelcomeWindow, TheHelloPageClockRunsCalmWhileShownAndPausesWhenHidden) {
