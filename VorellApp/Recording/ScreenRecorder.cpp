@@ -247,6 +247,10 @@ struct ScreenRecorder::Private {
     reading.frameRate = options.frameRate;
     reading.showsCursor = options.showsCursor;
     reading.displayID = display->id;
+    // Known before the source's first read, so that no frame holds a panel standing there.
+    const OwnPanelsWatch::Panels panelsNow = OwnPanelsWatch::ownPanels();
+    reading.leftOut = panelsNow.region;
+    reading.leftOutWindows = panelsNow.windows;
     auto started = ScreenSource::start(
         VorellPlatform::X11Display::open(), reading,
         [this](ScreenSource::Frame frame) {

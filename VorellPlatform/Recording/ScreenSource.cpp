@@ -569,6 +569,8 @@ std::variant<std::unique_ptr<ScreenSource>, std::string> ScreenSource::start(std
   auto d = std::make_unique<Private>();
   d->display = std::move(display);
   d->settings = settings;
+  d->leftOut = settings.leftOut;
+  d->leftOutWindows = settings.leftOutWindows;
   d->onFrame = std::move(onFrame);
   d->onFailure = std::move(onFailure);
   if (auto problem = d->prepare()) return *problem;

@@ -41,6 +41,10 @@ public:
     // take when it is gone: an unplugged monitor whose place the root keeps would go on giving
     // pictures of nothing.
     std::optional<std::uint32_t> displayID;
+    // The parts to leave out from the first frame on, and the windows standing there, until
+    // `setLeftOut` tells others: a panel there when the take starts is in no frame.
+    QRegion leftOut;
+    std::set<std::uint32_t> leftOutWindows;
   };
 
   struct Frame {

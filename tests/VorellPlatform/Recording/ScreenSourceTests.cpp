@@ -284,20 +284,22 @@ struct BeneathCase {
 
 class PanelsBeneathTest : public ScreenSourceTest, public ::testing::WithParamInterface<BeneathCase> {};
 
-// A panel there before the first frame, whose window is known, shows what the window under it
-// shows at each frame, whatever the size of the video: nothing of it is in any frame.
+// A panel there before the first frame, whose window is known when the source starts, shows
+// what the window under it shows at each frame from the first on, whatever the size of the
+// video: nothing of it is in any frame.
 TEST_P(PanelsBeneathTest, APanelShowsTheWindowUnderItAtEachFrame) {
   const BeneathCase& row = GetParam();
   ColourWindow under(area, green);
   const QRect panelPlace(area.x() + 20, area.y() + 10, 60, 40);
   ColourWindow panel(panelPlace, red);
   Received received;
-  auto source = started(received, settingsFor(area, row.output));
+  ScreenSource::Settings settings = settingsFor(area, row.output);
+  settings.leftOut = QRegion(panelPlace);
+  settings.leftOutWindows = {panel.id()};
+  auto source = started(received, settings);
   ASSERT_TRUE(source);
 
-  source->setLeftOut(QRegion(panelPlace), {panel.id()});
-  const double told = VorellPlatform::hostSeconds();
-  const auto first = received.next([&](const auto& seen) { return seen.hostSeconds > told; });
+  const auto first = received.next([](const auto&) { return true; });
   under.setColour(blue);
   const double changed = VorellPlatform::hostSeconds();
   const auto later = received.next([&](const auto& seen) { return seen.hostSeconds > changed && seen.complete; });
