@@ -30,30 +30,68 @@ void SoftBackdrop::setOpacity(double opacity) {
   update();
 }
 
+std::vector<QRgb> SoftBackdrop::colours() const {
+  const bool dark = drawsDark();
+  std::vector<QRgb> colours;
+  for (const NamedColor* hue : dark ? backdropHuesDark() : backdropHuesLight()) {
+    colours.push_back(resolvedColor(*hue, dark).rgba());
+  }
+  colours.push_back(colorInAppearance(backdropColor(), dark).rgba());
+  return colours;
+}
+
+void SoftBackdrop::paintColours(QPainter& painter, const std::vector<QRgb>& colours) const {
+  const QRectF bounds = rect();
+  const std::size_t hues = colours.size() - 1;
+  if (hues > 0) {
+    QLinearGradient gradient = GlassPainting::angledGradient(bounds, -35);
+    for (std::size_t index = 0; index < hues; ++index) {
+      const double at = hues > 1 ? static_cast<double>(index) / static_cast<double>(hues - 1) : 0;
+      gradient.setColorAt(at, QColor::fromRgba(colours[index]));
+    }
+    painter.fillRect(bounds, gradient);
+  }
+  painter.fillRect(bounds, QColor::fromRgba(colours.back()));
+}
+
 void SoftBackdrop::paintEvent(QPaintEvent* event) {
   const QRegion shown = StillBackdrop::uncovered(*this, event->region());
   if (shown.isEmpty()) return;
+  const std::vector<QRgb> now = colours();
   QPainter painter(this);
-  painter.setClipRegion(shown);
   if (opacity_ < 1) {
+    painter.setClipRegion(shown);
     // What lay under it in a see-through window must not show through the faded colours.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setOpacity(opacity_);
+    paintColours(painter, now);
+    return;
   }
-  const QRectF bounds = rect();
-  const bool dark = drawsDark();
-  const auto& hues = dark ? backdropHuesDark() : backdropHuesLight();
-  if (!hues.empty()) {
-    QLinearGradient gradient = GlassPainting::angledGradient(bounds, -35);
-    for (size_t index = 0; index < hues.size(); ++index) {
-      const double at = hues.size() > 1 ? static_cast<double>(index) / static_cast<double>(hues.size() - 1) : 0;
-      gradient.setColorAt(at, resolvedColor(*hues[index], dark));
+  const double ratio = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (kept_.size() != pixels || kept_.devicePixelRatio() != ratio || keptColours_ != now) {
+    kept_ = QImage(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    kept_.setDevicePixelRatio(ratio);
+    kept_.fill(Qt::transparent);
+    QPainter keeping(&kept_);
+    paintColours(keeping, now);
+    keeping.end();
+    keptColours_ = now;
+    keptOpaque_ = true;
+    for (int row = 0; keptOpaque_ && row < kept_.height(); ++row) {
+      const auto* line = reinterpret_cast<const QRgb*>(kept_.constScanLine(row));
+      keptOpaque_ = std::all_of(line, line + kept_.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; });
     }
-    painter.fillRect(bounds, gradient);
   }
-  painter.fillRect(bounds, colorInAppearance(backdropColor(), dark));
+  // An opaque picture is copied; each part cut to itself alone, since under a clip of many
+  // rectangles it would be blended pixel by pixel instead.
+  if (keptOpaque_) painter.setCompositionMode(QPainter::CompositionMode_Source);
+  for (const QRect& part : shown) {
+    painter.setClipRect(part);
+    painter.drawImage(QRectF(part), kept_, QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+  }
 }
 
 void SoftBackdrop::changeEvent(QEvent* event) {

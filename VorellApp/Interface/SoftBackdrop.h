@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
+
+#include <vector>
+
+class QPainter;
 
 namespace Vorell {
 
@@ -24,7 +29,16 @@ protected:
   void changeEvent(QEvent* event) override;
 
 private:
+  // The colours it is drawn with now: the gradient's hues, then the veil.
+  std::vector<QRgb> colours() const;
+  void paintColours(QPainter& painter, const std::vector<QRgb>& colours) const;
+
   double opacity_ = 1;
+  // Its pixels at full opacity, kept while the size, the scale and the colours stay: windows
+  // that animate repaint parts of it at every frame.
+  QImage kept_;
+  std::vector<QRgb> keptColours_;
+  bool keptOpaque_ = false;
 };
 
 }  // namespace Vorell

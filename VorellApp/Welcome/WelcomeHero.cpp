@@ -1,6 +1,7 @@
 #include "VorellApp/Welcome/WelcomeHero.h"
 
 #include "VorellApp/Welcome/PixelCanvas.h"
+#include "VorellApp/Welcome/RowBands.h"
 #include "VorellApp/Welcome/ShadowedPicture.h"
 #include "VorellApp/Welcome/StageMatrix.h"
 #include "VorellApp/Welcome/WelcomeStage.h"
@@ -126,6 +127,8 @@ struct WelcomeHero::Stage {
   StageMatrix scene = StageMatrix::identity();
   std::optional<WelcomeScene::Lean> lean;
   QPointer<QWindow> tracked;
+  // What the layers covered in the view when they were last posed.
+  QRect covered;
 
   // The corners of a rectangle of the layer in the view (Qt's coordinates); empty when a corner
   // falls behind the eye.
@@ -145,6 +148,23 @@ struct WelcomeHero::Stage {
     StageMatrix::Projected projected;
     (layer.placement * scene).project({0, 0, 0}, projected);
     return projected.depth;
+  }
+
+  // The view's points the layers cover with their shadows, a point more for the smoothed edges.
+  QRect coveredIn(const QSize& viewSize) const {
+    QRect all;
+    const auto add = [&](const Layer& layer) {
+      if (layer.opacity <= 0 || layer.shown.isNull()) return true;
+      const QPolygonF corners = project(layer, layer.picture.around(QRectF(QPointF(), layer.face)).size(), viewSize);
+      if (corners.size() != 4) return false;
+      all |= corners.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+      return true;
+    };
+    for (const Layer& card : cards) {
+      if (!add(card)) return QRect(QPoint(), viewSize);
+    }
+    if (!add(icon)) return QRect(QPoint(), viewSize);
+    return all & QRect(QPoint(), viewSize);
   }
 };
 
@@ -185,7 +205,10 @@ void WelcomeHero::apply(const WelcomeScene::Frame& frame) {
     posed(stage_->cards[index], frame.cards[index]);
   }
   posed(stage_->icon, frame.icon);
-  update();
+  // Only where the layers were and are now: the window's backdrop under the rest stays as it is.
+  const QRect covered = stage_->coveredIn(size());
+  update(QRegion(stage_->covered) + QRegion(covered));
+  stage_->covered = covered;
 }
 
 const std::optional<WelcomeScene::Lean>& WelcomeHero::pointerLean() const {
@@ -210,10 +233,12 @@ void WelcomeHero::paintEvent(QPaintEvent*) {
   // Back to front, so nearer layers cover farther ones.
   std::stable_sort(order.begin(), order.end(),
                    [&](const Layer* a, const Layer* b) { return stage_->depth(*a) < stage_->depth(*b); });
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  // The engine places a picture in perspective pixel by pixel through a slow general path.
-  std::optional<PixelCanvas> canvas = PixelCanvas::of(painter, size());
+  // Each layer's picture laid onto its projected corners.
+  struct Placed {
+    const Layer* layer;
+    QTransform onto;
+  };
+  std::vector<Placed> placed;
   for (const Layer* layer : order) {
     if (layer->opacity <= 0 || layer->shown.isNull()) continue;
     const QRectF around = layer->picture.around(QRectF(QPointF(), layer->face));
@@ -223,24 +248,43 @@ void WelcomeHero::paintEvent(QPaintEvent*) {
     QTransform onto;
     const QPolygonF flat{QPointF(0, 0), QPointF(drawn.width(), 0), QPointF(drawn.width(), drawn.height()),
                          QPointF(0, drawn.height())};
-    if (!QTransform::quadToQuad(flat, corners, onto)) continue;
-    if (canvas) {
-      const QRectF shownPixels(QPointF(), QSizeF(layer->shown.size()));
-      const QTransform toPixels = QTransform::fromScale(layer->shownRect.width() / shownPixels.width(),
-                                                        layer->shownRect.height() / shownPixels.height()) *
-                                  QTransform::fromTranslate(layer->shownRect.x(), layer->shownRect.y()) * onto *
-                                  canvas->fromView();
-      bool invertible = false;
-      const QTransform fromPixels = toPixels.inverted(&invertible);
-      if (invertible) {
-        canvas->blendPicture(layer->shown, fromPixels, toPixels.map(QPolygonF(shownPixels)), layer->opacity,
-                             PixelCanvas::Sampling::bilinear);
+    if (QTransform::quadToQuad(flat, corners, onto)) placed.push_back({layer, onto});
+  }
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  // The engine places a picture in perspective pixel by pixel through a slow general path: the
+  // pixels are laid here, in two sets of rows at once.
+  const auto [firstRows, secondRows] = RowBands::split(QRegion(rect()), 8);
+  std::optional<PixelCanvas> canvases[2];
+  for (int part = 0; part < 2; ++part) {
+    painter.setClipRegion(part == 0 ? firstRows : secondRows);
+    canvases[part] = PixelCanvas::of(painter, size());
+  }
+  painter.setClipping(false);
+  if (canvases[0] && canvases[1]) {
+    RowBands::inParallel([&](int part) {
+      PixelCanvas& canvas = *canvases[part];
+      for (const Placed& each : placed) {
+        const Layer& layer = *each.layer;
+        const QRectF shownPixels(QPointF(), QSizeF(layer.shown.size()));
+        const QTransform toPixels = QTransform::fromScale(layer.shownRect.width() / shownPixels.width(),
+                                                          layer.shownRect.height() / shownPixels.height()) *
+                                    QTransform::fromTranslate(layer.shownRect.x(), layer.shownRect.y()) * each.onto *
+                                    canvas.fromView();
+        bool invertible = false;
+        const QTransform fromPixels = toPixels.inverted(&invertible);
+        if (invertible) {
+          canvas.blendPicture(layer.shown, fromPixels, toPixels.map(QPolygonF(shownPixels)), layer.opacity,
+                              PixelCanvas::Sampling::bilinear);
+        }
       }
-      continue;
-    }
-    painter.setTransform(onto);
-    painter.setOpacity(layer->opacity);
-    painter.drawImage(layer->shownRect, layer->shown);
+    });
+    return;
+  }
+  for (const Placed& each : placed) {
+    painter.setTransform(each.onto);
+    painter.setOpacity(each.layer->opacity);
+    painter.drawImage(each.layer->shownRect, each.layer->shown);
   }
 }
 

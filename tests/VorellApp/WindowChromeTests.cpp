@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace Vorell;
@@ -148,6 +150,37 @@ TEST(WindowChromeTest, TheBackdropFollowsTheAppearance) {
   EXPECT_GT(qGray(light.pixel(100, 100)), qGray(dark.pixel(100, 100)) + 80);
   EXPECT_EQ(qAlpha(light.pixel(100, 100)), 255);
   EXPECT_NE(light.pixel(2, 2), light.pixel(197, 197));
+}
+
+TEST(WindowChromeTest, TheBackdropKeptForItsSizeIsDrawnAnewWhenItChanges) {
+  struct Case {
+    const char* name;
+    std::function<void(SoftBackdrop&)> change;
+  };
+  const Case cases[] = {
+      {"a part repainted", [](SoftBackdrop&) {}},
+      {"larger", [](SoftBackdrop& backdrop) { backdrop.resize(320, 260); }},
+      {"dark",
+       [](SoftBackdrop&) {
+         setDesktopAppearance(DesktopAppearance{true, false});
+       }},
+      {"half faded", [](SoftBackdrop& backdrop) { backdrop.setOpacity(0.5); }},
+  };
+  for (const Case& row : cases) {
+    SoftBackdrop kept;
+    kept.resize(200, 200);
+    VorellTest::renderedAlone(&kept);
+    row.change(kept);
+    SoftBackdrop fresh;
+    fresh.resize(kept.size());
+    fresh.setOpacity(kept.opacity());
+
+    const QImage drawn = VorellTest::renderedAlone(&kept);
+    const QImage expected = VorellTest::renderedAlone(&fresh);
+    setDesktopAppearance(DesktopAppearance{});
+
+    EXPECT_EQ(drawn, expected) << row.name;
+  }
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include "VorellApp/Welcome/WelcomeHero.h"
 #include "VorellApp/Welcome/WelcomeStage.h"
 #include "VorellCore/Interface/InterfaceColors.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/ReviewFolder.h"
 #include "tests/VorellApp/Welcome/WelcomeRendering.h"
 
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -139,6 +142,86 @@ TEST(WelcomeHero, FewerPosesLeaveTheOtherCardsAsTheyWere) {
 
   EXPECT_EQ(hero.cardCorners(4), lastBefore);
   EXPECT_NE(hero.cardCorners(0), WelcomeHero().cardCorners(0)) << "the posed cards moved";
+}
+
+TEST(WelcomeHero, APartRepaintedIsLaidAsInTheWholeFrameAndNothingBeside) {
+  WelcomeHero hero;
+  hero.resize(760, 250);
+  hero.apply(WelcomeScene::frame(WelcomeScene::Act::playing(), false, 3.7, -16, 9));
+  const QColor marker(10, 200, 30);
+  QImage painted(QSize(1520, 500), QImage::Format_ARGB32_Premultiplied);
+  painted.setDevicePixelRatio(2);
+  painted.fill(marker);
+  QImage whole = painted;
+  hero.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
+  // Across the icon and two cards, and a strip whose edges fall inside a band of rows.
+  const QRegion part = QRegion(150, 37, 460, 101) + QRegion(300, 180, 20, 3);
+  QImage expected = painted;
+  {
+    QPainter painter(&expected);
+    painter.setClipRegion(part);
+    painter.drawImage(0, 0, whole);
+  }
+
+  // The part lies where it lies in the view.
+  hero.render(&painted, part.boundingRect().topLeft(), part, QWidget::DrawChildren);
+
+  // A row cut by the part's edge is stepped from that edge: a smoothed pixel may round one level
+  // apart.
+  EXPECT_LE(VorellTest::differenceBetween(painted, expected).largest, 1);
+  EXPECT_NE(painted, whole) << "the stage shows outside the part too";
+}
+
+// A paint event's region, kept as it comes.
+class PaintRegions : public QObject {
+public:
+  explicit PaintRegions(QWidget* widget) { widget->installEventFilter(this); }
+  std::vector<QRegion> regions;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(event)->region());
+    return false;
+  }
+};
+
+TEST(WelcomeHero, APoseRepaintsWhereTheLayersWereAndAreAndNotTheRest) {
+  QWidget window;
+  window.resize(760, 400);
+  auto* hero = new WelcomeHero(&window);
+  hero->setGeometry(0, 0, 760, 250);
+  PaintRegions painted(hero);
+  window.show();
+  ASSERT_TRUE(VorellTest::eventually([&] { return !painted.regions.empty(); }));
+  const WelcomeScene::Frame before = playing(0, 0);
+  hero->apply(before);
+  ASSERT_TRUE(VorellTest::eventually([&] { return painted.regions.size() >= 2; }));
+  std::vector<QPolygonF> was;
+  for (std::size_t index = 0; index < WelcomeScene::cards.size(); ++index) was.push_back(hero->cardCorners(index));
+  was.push_back(hero->iconCorners());
+  painted.regions.clear();
+  // The whole stage to the right: what it left at the left must be repainted too.
+  WelcomeScene::Frame after = before;
+  for (WelcomeScene::Pose& card : after.cards) card.x += 100;
+  after.icon.x += 100;
+
+  hero->apply(after);
+
+  ASSERT_TRUE(VorellTest::eventually([&] { return !painted.regions.empty(); }));
+  QRegion repainted;
+  for (const QRegion& region : painted.regions) repainted += region;
+  std::vector<QPolygonF> now;
+  for (std::size_t index = 0; index < WelcomeScene::cards.size(); ++index) now.push_back(hero->cardCorners(index));
+  now.push_back(hero->iconCorners());
+  for (const std::vector<QPolygonF>* corners : {&was, &now}) {
+    for (const QPolygonF& layer : *corners) {
+      for (const QPointF& corner : layer)
+        EXPECT_TRUE(repainted.contains(corner.toPoint())) << corner.x() << ", " << corner.y();
+    }
+  }
+  // The corners of the view lie beyond every layer and its shadow.
+  EXPECT_FALSE(repainted.contains(QPoint(2, 2)));
+  EXPECT_FALSE(repainted.contains(QPoint(2, 247)));
 }
 
 TEST(WelcomeEndMark, ScreenRectIsTheIconsBodyOnScreen) {
