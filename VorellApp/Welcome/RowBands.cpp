@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -12,7 +13,18 @@ namespace Vorell::RowBands {
 
 namespace {
 
-// One thread that runs the second part of each call, kept for the program's life.
+// The bands of one call, taken by whichever thread comes first.
+struct Work {
+  Work(int bandCount, const std::function<void(int)>& painter) : count(bandCount), paint(painter) {}
+  void takeBands() {
+    for (int index = next++; index < count; index = next++) paint(index);
+  }
+  const int count;
+  const std::function<void(int)>& paint;
+  std::atomic<int> next = 0;
+};
+
+// One thread that shares the bands of each call, kept for the program's life.
 class Helper {
 public:
   Helper() : thread_([this] { serve(); }) {}
@@ -25,7 +37,7 @@ public:
     thread_.join();
   }
 
-  void run(const std::function<void(int)>& paint, const cpu_set_t& processors) {
+  void share(Work& work, const cpu_set_t& processors) {
     // One caller at a time has the helper.
     std::lock_guard calling(calling_);
     // Honours a narrower set of processors the caller was given since the last call.
@@ -35,25 +47,32 @@ public:
     }
     {
       std::lock_guard lock(mutex_);
-      job_ = &paint;
+      offered_ = &work;
     }
     wake_.notify_one();
-    paint(0);
+    work.takeBands();
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return job_ == nullptr; });
+    // A helper that has not woken yet is not waited for: the work is taken back.
+    if (offered_ == &work) {
+      offered_ = nullptr;
+      return;
+    }
+    done_.wait(lock, [this] { return taken_ == nullptr; });
   }
 
 private:
   void serve() {
     std::unique_lock lock(mutex_);
     while (true) {
-      wake_.wait(lock, [this] { return job_ != nullptr || ending_; });
+      wake_.wait(lock, [this] { return offered_ != nullptr || ending_; });
       if (ending_) return;
-      const std::function<void(int)>* job = job_;
+      Work* work = offered_;
+      taken_ = work;
+      offered_ = nullptr;
       lock.unlock();
-      (*job)(1);
+      work->takeBands();
       lock.lock();
-      job_ = nullptr;
+      taken_ = nullptr;
       done_.notify_one();
     }
   }
@@ -62,7 +81,8 @@ private:
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
-  const std::function<void(int)>* job_ = nullptr;
+  Work* offered_ = nullptr;
+  Work* taken_ = nullptr;
   bool ending_ = false;
   cpu_set_t processors_{};
   std::thread thread_;
@@ -70,29 +90,29 @@ private:
 
 }  // namespace
 
-std::pair<QRegion, QRegion> split(const QRegion& region, int bandHeight) {
+std::vector<QRegion> bands(const QRegion& region, int bandHeight) {
   const QRect bounds = region.boundingRect();
-  if (bounds.isEmpty() || bandHeight <= 0) return {region, QRegion()};
-  QRegion first;
-  QRegion second;
-  bool firstsTurn = true;
-  for (int top = bounds.top(); top <= bounds.bottom(); top += bandHeight, firstsTurn = !firstsTurn) {
-    const QRegion band = region & QRect(bounds.left(), top, bounds.width(), bandHeight);
-    (firstsTurn ? first : second) += band;
+  if (bounds.isEmpty()) return {};
+  if (bandHeight <= 0) return {region};
+  std::vector<QRegion> cut;
+  for (int top = bounds.top(); top <= bounds.bottom(); top += bandHeight) {
+    QRegion band = region & QRect(bounds.left(), top, bounds.width(), bandHeight);
+    if (!band.isEmpty()) cut.push_back(std::move(band));
   }
-  return {first, second};
+  return cut;
 }
 
-void inParallel(const std::function<void(int part)>& paint) {
+void paintShared(int count, const std::function<void(int index)>& paint) {
+  if (count <= 0) return;
+  Work work(count, paint);
   cpu_set_t processors;
   CPU_ZERO(&processors);
-  if (sched_getaffinity(0, sizeof processors, &processors) != 0 || CPU_COUNT(&processors) < 2) {
-    paint(0);
-    paint(1);
+  if (count == 1 || sched_getaffinity(0, sizeof processors, &processors) != 0 || CPU_COUNT(&processors) < 2) {
+    work.takeBands();
     return;
   }
   static Helper helper;
-  helper.run(paint, processors);
+  helper.share(work, processors);
 }
 
 }  // namespace Vorell::RowBands

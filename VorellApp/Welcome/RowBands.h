@@ -3,24 +3,24 @@
 #include <QRegion>
 
 #include <functional>
+#include <vector>
 
 namespace Vorell {
 
-// Paints a view's rows in two halves at once: the welcome's stage lays every pixel of its
+// Paints a view's rows on two threads at once: the welcome's stage lays every pixel of its
 // pictures itself at each frame, and at twice the pixel density one core cannot do it within a
-// frame. The halves are bands of rows taken in turn, so that each gets about as much of the
-// picture as the other wherever it lies.
+// frame. The view is cut into bands of rows, and each thread takes the next band left, so that a
+// thread kept waiting by a busy machine leaves its share to the other.
 namespace RowBands {
 
-// The region cut into bands `bandHeight` high from its top, taken in turn: the first, third…
-// band in the first region, the others in the second. Together they make the region, and they
-// share no pixel.
-std::pair<QRegion, QRegion> split(const QRegion& region, int bandHeight);
+// The region cut into bands `bandHeight` high from its top, top to bottom. Together they make
+// the region, and they share no pixel.
+std::vector<QRegion> bands(const QRegion& region, int bandHeight);
 
-// Calls `paint` with each of two parts of the work, one on a helper thread and one on the
-// calling thread, and returns when both are done. With one processor to run on, both run here
-// one after the other. The helper runs on the processors the calling thread may use.
-void inParallel(const std::function<void(int part)>& paint);
+// Calls `paint` once for each index below `count`, on the calling thread and a helper thread,
+// each taking the next index left, and returns when every call is done. With one processor to
+// run on, all run here in turn. The helper runs on the processors the calling thread may use.
+void paintShared(int count, const std::function<void(int index)>& paint);
 
 }  // namespace RowBands
 

@@ -253,17 +253,20 @@ void WelcomeHero::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
   // The engine places a picture in perspective pixel by pixel through a slow general path: the
-  // pixels are laid here, in two sets of rows at once.
-  const auto [firstRows, secondRows] = RowBands::split(QRegion(rect()), 8);
-  std::optional<PixelCanvas> canvases[2];
-  for (int part = 0; part < 2; ++part) {
-    painter.setClipRegion(part == 0 ? firstRows : secondRows);
-    canvases[part] = PixelCanvas::of(painter, size());
+  // pixels are laid here, a band of rows at a time on two threads.
+  const std::vector<QRegion> bands = RowBands::bands(QRegion(rect()), 8);
+  std::vector<PixelCanvas> canvases;
+  canvases.reserve(bands.size());
+  for (const QRegion& band : bands) {
+    painter.setClipRegion(band);
+    std::optional<PixelCanvas> canvas = PixelCanvas::of(painter, size());
+    if (!canvas) break;
+    canvases.push_back(*canvas);
   }
   painter.setClipping(false);
-  if (canvases[0] && canvases[1]) {
-    RowBands::inParallel([&](int part) {
-      PixelCanvas& canvas = *canvases[part];
+  if (!bands.empty() && canvases.size() == bands.size()) {
+    RowBands::paintShared(static_cast<int>(canvases.size()), [&](int index) {
+      PixelCanvas& canvas = canvases[static_cast<std::size_t>(index)];
       for (const Placed& each : placed) {
         const Layer& layer = *each.layer;
         const QRectF shownPixels(QPointF(), QSizeF(layer.shown.size()));

@@ -7,73 +7,72 @@
 #include <sched.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 using namespace Vorell;
 
 namespace {
 
-TEST(RowBands, SplitsARegionIntoAlternateBandsThatShareNoPixel) {
+TEST(RowBands, CutsARegionIntoBandsThatShareNoPixel) {
   struct Case {
     const char* name;
     QRegion region;
     int bandHeight;
-    QRegion first;
+    std::vector<QRegion> bands;
   };
   const Case cases[] = {
-      {"bands from the region's own top", QRegion(10, 5, 100, 40), 16,
-       QRegion(10, 5, 100, 16) + QRegion(10, 37, 100, 8)},
-      {"a region lower than one band", QRegion(0, 0, 50, 7), 16, QRegion(0, 0, 50, 7)},
-      {"two pieces, the bands cut across both", QRegion(0, 0, 20, 20) + QRegion(40, 10, 20, 30), 10,
-       QRegion(0, 0, 20, 10) + QRegion(40, 20, 20, 10)},
-      {"no bands asked for", QRegion(0, 0, 30, 30), 0, QRegion(0, 0, 30, 30)},
+      {"bands from the region's own top",
+       QRegion(10, 5, 100, 40),
+       16,
+       {QRegion(10, 5, 100, 16), QRegion(10, 21, 100, 16), QRegion(10, 37, 100, 8)}},
+      {"a region lower than one band", QRegion(0, 0, 50, 7), 16, {QRegion(0, 0, 50, 7)}},
+      {"two pieces, the bands cut across both and skip the gap",
+       QRegion(0, 0, 20, 10) + QRegion(40, 20, 20, 15),
+       10,
+       {QRegion(0, 0, 20, 10), QRegion(40, 20, 20, 10), QRegion(40, 30, 20, 5)}},
+      {"no height asked for", QRegion(0, 0, 30, 30), 0, {QRegion(0, 0, 30, 30)}},
+      {"nothing", QRegion(), 8, {}},
   };
   for (const Case& row : cases) {
-    const auto [first, second] = RowBands::split(row.region, row.bandHeight);
+    const std::vector<QRegion> bands = RowBands::bands(row.region, row.bandHeight);
 
-    EXPECT_EQ(first, row.first) << row.name;
-    EXPECT_EQ(first + second, row.region) << row.name;
-    EXPECT_TRUE((first & second).isEmpty()) << row.name;
+    EXPECT_EQ(bands, row.bands) << row.name;
   }
 }
 
 TEST(RowBands, BandsInPointsStayApartAndWholeInPixelsAtAnyScale) {
   const QRegion region(0, 0, 760, 250);
-  const auto [first, second] = RowBands::split(region, 8);
+  const std::vector<QRegion> bands = RowBands::bands(region, 8);
   for (const double ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0}) {
     const QTransform toPixels = QTransform::fromScale(ratio, ratio);
+    QRegion laid;
+    int pixels = 0;
+    for (const QRegion& band : bands) {
+      const QRegion inPixels = toPixels.map(band);
+      laid += inPixels;
+      for (const QRect& rect : inPixels) pixels += rect.width() * rect.height();
+    }
 
-    EXPECT_TRUE((toPixels.map(first) & toPixels.map(second)).isEmpty()) << ratio;
-    EXPECT_EQ(toPixels.map(first) + toPixels.map(second), toPixels.map(region)) << ratio;
+    EXPECT_EQ(laid, toPixels.map(region)) << ratio;
+    // Every pixel in one band only.
+    EXPECT_EQ(pixels, toPixels.map(region).boundingRect().width() * toPixels.map(region).boundingRect().height())
+        << ratio;
   }
 }
 
-TEST(RowBands, RunsTheSecondPartBesideTheFirstAndWaitsForIt) {
-  cpu_set_t before;
-  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-  if (CPU_COUNT(&before) < 2) GTEST_SKIP() << "one processor";
-  const std::thread::id here = std::this_thread::get_id();
+TEST(RowBands, PaintsEveryBandOnceAndReturnsWhenAllAreDone) {
   for (int turn = 0; turn < 50; ++turn) {
-    std::atomic<int> parts = 0;
-    std::thread::id secondRanOn;
-    int secondsResult = 0;
+    const int count = 1 + turn % 7;
+    std::vector<std::atomic<int>> calls(static_cast<std::size_t>(count));
 
-    RowBands::inParallel([&](int part) {
-      if (part == 1) {
-        secondRanOn = std::this_thread::get_id();
-        secondsResult = turn + 1;
-      }
-      ++parts;
-    });
+    RowBands::paintShared(count, [&](int index) { ++calls[static_cast<std::size_t>(index)]; });
 
-    ASSERT_EQ(parts, 2);
-    ASSERT_NE(secondRanOn, here);
-    // What the helper wrote is there when the call returns.
-    ASSERT_EQ(secondsResult, turn + 1);
+    for (int index = 0; index < count; ++index) ASSERT_EQ(calls[static_cast<std::size_t>(index)], 1) << index;
   }
 }
 
-TEST(RowBands, OneProcessorRunsBothPartsOnTheCallingThread) {
+TEST(RowBands, OneProcessorPaintsEveryBandOnTheCallingThreadInTurn) {
   cpu_set_t before;
   ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
   cpu_set_t one;
@@ -86,13 +85,13 @@ TEST(RowBands, OneProcessorRunsBothPartsOnTheCallingThread) {
   }
   ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
   const std::thread::id here = std::this_thread::get_id();
-  std::vector<std::pair<int, std::thread::id>> ran;
+  std::vector<std::pair<int, std::thread::id>> painted;
 
-  RowBands::inParallel([&](int part) { ran.emplace_back(part, std::this_thread::get_id()); });
+  RowBands::paintShared(3, [&](int index) { painted.emplace_back(index, std::this_thread::get_id()); });
 
   sched_setaffinity(0, sizeof before, &before);
-  const std::vector<std::pair<int, std::thread::id>> expected{{0, here}, {1, here}};
-  EXPECT_EQ(ran, expected);
+  const std::vector<std::pair<int, std::thread::id>> expected{{0, here}, {1, here}, {2, here}};
+  EXPECT_EQ(painted, expected);
 }
 
 }  // namespace
