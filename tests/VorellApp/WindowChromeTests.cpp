@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -181,6 +183,30 @@ TEST(WindowChromeTest, TheBackdropKeptForItsSizeIsDrawnAnewWhenItChanges) {
 
     EXPECT_EQ(drawn, expected) << row.name;
   }
+}
+
+TEST(WindowChromeTest, AtTwiceTheDensityTheBackdropIsDrawnAtThatDensity) {
+  SoftBackdrop backdrop;
+  backdrop.resize(200, 150);
+  const QImage single = VorellTest::renderedAlone(&backdrop);
+  QImage twice(QSize(400, 300), QImage::Format_ARGB32_Premultiplied);
+  twice.setDevicePixelRatio(2);
+  twice.fill(Qt::transparent);
+
+  backdrop.render(&twice, QPoint(), QRegion(), QWidget::DrawChildren);
+
+  const QImage blownUp = single.scaled(400, 300, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  int largest = 0;
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 400; ++x) {
+      const QRgb a = twice.pixel(x, y);
+      const QRgb b = blownUp.pixel(x, y);
+      largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+    }
+  }
+  EXPECT_GT(largest, 0) << "a picture of the screen's density blown up";
+  EXPECT_LE(largest, 8) << "the same colours";
 }
 
 }  // namespace
