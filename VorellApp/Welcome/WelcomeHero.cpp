@@ -14,6 +14,7 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -225,7 +226,7 @@ QPolygonF WelcomeHero::iconCorners() const {
   return stage_->project(stage_->icon, stage_->icon.face, size());
 }
 
-void WelcomeHero::paintEvent(QPaintEvent*) {
+void WelcomeHero::paintEvent(QPaintEvent* event) {
   std::vector<const Layer*> order;
   order.reserve(stage_->cards.size() + 1);
   for (const Layer& card : stage_->cards) order.push_back(&card);
@@ -254,7 +255,7 @@ void WelcomeHero::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
   // The engine places a picture in perspective pixel by pixel through a slow general path: the
   // pixels are laid here, a band of rows at a time on two threads.
-  const std::vector<QRegion> bands = RowBands::bands(QRegion(rect()), 8);
+  const std::vector<QRegion> bands = RowBands::bands(QRegion(event->rect()), 8);
   std::vector<PixelCanvas> canvases;
   canvases.reserve(bands.size());
   for (const QRegion& band : bands) {
@@ -265,21 +266,29 @@ void WelcomeHero::paintEvent(QPaintEvent*) {
   }
   painter.setClipping(false);
   if (!bands.empty() && canvases.size() == bands.size()) {
+    // Each layer's pixels as the canvases have them, and where they lie.
+    struct Laid {
+      const Layer* layer;
+      QTransform fromPixels;
+      QPolygonF inside;
+    };
+    std::vector<Laid> laid;
+    for (const Placed& each : placed) {
+      const Layer& layer = *each.layer;
+      const QRectF shownPixels(QPointF(), QSizeF(layer.shown.size()));
+      const QTransform toPixels = QTransform::fromScale(layer.shownRect.width() / shownPixels.width(),
+                                                        layer.shownRect.height() / shownPixels.height()) *
+                                  QTransform::fromTranslate(layer.shownRect.x(), layer.shownRect.y()) * each.onto *
+                                  canvases.front().fromView();
+      bool invertible = false;
+      const QTransform fromPixels = toPixels.inverted(&invertible);
+      if (invertible) laid.push_back({&layer, fromPixels, toPixels.map(QPolygonF(shownPixels))});
+    }
     RowBands::paintShared(static_cast<int>(canvases.size()), [&](int index) {
       PixelCanvas& canvas = canvases[static_cast<std::size_t>(index)];
-      for (const Placed& each : placed) {
-        const Layer& layer = *each.layer;
-        const QRectF shownPixels(QPointF(), QSizeF(layer.shown.size()));
-        const QTransform toPixels = QTransform::fromScale(layer.shownRect.width() / shownPixels.width(),
-                                                          layer.shownRect.height() / shownPixels.height()) *
-                                    QTransform::fromTranslate(layer.shownRect.x(), layer.shownRect.y()) * each.onto *
-                                    canvas.fromView();
-        bool invertible = false;
-        const QTransform fromPixels = toPixels.inverted(&invertible);
-        if (invertible) {
-          canvas.blendPicture(layer.shown, fromPixels, toPixels.map(QPolygonF(shownPixels)), layer.opacity,
-                              PixelCanvas::Sampling::bilinear);
-        }
+      for (const Laid& each : laid) {
+        canvas.blendPicture(each.layer->shown, each.fromPixels, each.inside, each.layer->opacity,
+                            PixelCanvas::Sampling::bilinear);
       }
     });
     return;
