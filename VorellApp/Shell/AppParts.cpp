@@ -35,6 +35,7 @@ CommandState AppParts::commandState() const {
   state.recordingHeld = recording_ && recording_->session() != nullptr;
   state.recordingChoosesArea = recording_ && recording_->isSelecting();
   state.quitUnderWay = delegate_.quitUnderWay();
+  state.selectionsOpened = SelectionOverlay::selectionsOpened();
   return state;
 }
 
