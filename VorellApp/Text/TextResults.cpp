@@ -10,6 +10,7 @@
 #include "VorellApp/Interface/Screens.h"
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Interface/WindowChrome.h"
+#include "VorellApp/Interface/StandardTexts.h"
 #include "VorellApp/OwnWindows/ComeForward.h"
 #include "VorellApp/Timing/RunAfterDelay.h"
 #include "VorellCore/Interface/InterfaceColors.h"
@@ -216,6 +217,7 @@ void Controller::copyAll() {
 void Controller::saveToFile() {
   auto* panel = new QFileDialog(window_, QString(), QString(), phrased(u"純文字 (*.txt)", u"Plain text (*.txt)"));
   panel->setObjectName(QStringLiteral("saveTextPanel"));
+  showSizesAndDatesInTheInterfaceLocale(*panel);
   panel->setAcceptMode(QFileDialog::AcceptSave);
   panel->setDefaultSuffix(QStringLiteral("txt"));
   panel->selectFile(saveName_.value_or(QString()));
