@@ -35,6 +35,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "VorellPlatform/Clipboard/SystemPasteboard.h"
 #include "VorellPlatform/Text/TextRecognizer.h"
 
@@ -185,10 +187,15 @@ Controller::Controller(const QString& text, const QString& title, const QString&
   bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
   installWindowChrome(window, stack);
-  window->setMinimumSize(320, 220);
-  window->resize(saveName_ ? QSize(620, 520) : QSize(520, 360));
   window->installEventFilter(this);
   textDidChange();
+  // The buttons' words are longer in some languages than the usual width holds; the window
+  // grows to hold them and the count rather than cut them off.
+  window->ensurePolished();
+  const int fitting = window->minimumSizeHint().width();
+  window->setMinimumSize(std::max(320, fitting), 220);
+  const QSize usual = saveName_ ? QSize(620, 520) : QSize(520, 360);
+  window->resize(std::max(usual.width(), fitting), usual.height());
 }
 
 Controller::~Controller() {
