@@ -20,6 +20,19 @@
 #include <thread>
 #include <utility>
 
+// Making an engine read a table of look-alike characters into each of its languages, four
+// fifths of the making (0.35 of 0.45 s for Traditional Chinese and English), though only the
+// older engine, never started here, looks at it: what is read is the same without it. The
+// library calls this through its symbol table, so the program's empty one, put in the
+// program's own table by the build, stands in for the library's.
+namespace tesseract {
+class UnicharAmbigs {
+public:
+  void LoadUniversal(const UNICHARSET& encoderSet, UNICHARSET* unicharset);
+};
+void UnicharAmbigs::LoadUniversal(const UNICHARSET& /*encoderSet*/, UNICHARSET* /*unicharset*/) {}
+}  // namespace tesseract
+
 namespace VorellPlatform {
 
 namespace Tesseract {
