@@ -38,9 +38,6 @@ namespace Vorell {
 
 namespace {
 
-// Main thread only, as every selection is.
-std::uint64_t openedSelections = 0;
-
 // Long enough for the next capture of a series.
 constexpr auto spareWindowsKeptFor = std::chrono::seconds(5);
 
@@ -116,14 +113,9 @@ bool SelectionOverlay::holdsInput() const {
   return grab_ && grab_->holdsPointer() && grab_->holdsKeyboard();
 }
 
-std::uint64_t SelectionOverlay::selectionsOpened() {
-  return openedSelections;
-}
-
 void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QImage>> frozenPictures,
                                       std::optional<std::vector<WindowSnapshot>> windows, Completion completion) {
   if (isOpen()) return;
-  ++openedSelections;
   completion_ = std::move(completion);
   previousActiveWindow_ = QApplication::activeWindow();
 

@@ -84,8 +84,6 @@ public:
   bool showedStills() const { return showedStills_; }
 
   bool isOpen() const { return !windows_.empty(); }
-  // How many selections any overlay of this process has opened.
-  static std::uint64_t selectionsOpened();
   const std::vector<OverlayView*>& views() const { return views_; }
   std::vector<QWidget*> windows() const;
   // The window that takes the keys: the one under the pointer, else the first.

@@ -356,9 +356,7 @@ void AppDelegate::busyChanged() {
     // A capture tried from the welcome that ended without a picture is forgotten.
     welcomeTrial_.drop();
     aside_.bringBack();
-    // Window parts are picked in a selection; work that showed none (a countdown called off,
-    // screens that could not be read) is no moment to ask about them.
-    if (std::exchange(selectionsWhenIdle_, state.selectionsOpened) != state.selectionsOpened) offerAccessibility();
+    offerAccessibility();
     if (launcherIsAside_ && settings_.showsLauncher() && launcher_) launcher_->setShown(true);
     launcherIsAside_ = false;
     return;

@@ -253,8 +253,6 @@ private:
   bool launcherAwayForWelcome_ = false;
   bool welcomeIsTheFirst_ = false;
   Welcome::Trial welcomeTrial_;
-  // The selections opened when all work last ended.
-  std::uint64_t selectionsWhenIdle_ = 0;
   std::unique_ptr<WelcomeWindowController> welcome_;
   // After the bar, whose events it follows.
   std::unique_ptr<BarPlacement> barPlacement_;

@@ -36,7 +36,6 @@ CommandState AppParts::commandState() const {
   state.recordingHeld = recording_ && recording_->session() != nullptr;
   state.recordingChoosesArea = recording_ && recording_->isSelecting();
   state.quitUnderWay = delegate_.quitUnderWay();
-  state.selectionsOpened = SelectionOverlay::selectionsOpened();
   return state;
 }
 

@@ -12,8 +12,6 @@ struct CommandState {
   bool recordingHeld = false;
   bool recordingChoosesArea = false;
   bool captureBusy = false;
-  // Selections opened since launch, by any coordinator: window parts are offered only there.
-  std::uint64_t selectionsOpened = 0;
   // Neither a recording nor the choosing of its area.
   bool recordingIdle() const { return !recordingHeld && !recordingChoosesArea; }
 };

@@ -144,10 +144,8 @@ TEST_P(AccessibilityOfferTest, AsksOncePerUserAndSwitchesOnOnlyOnAllow) {
   fixture.settings.setAskedForAccessibility(row.askedBefore);
   fixture.settings.setDetectsWindowParts(row.detectsWindowParts);
 
-  // The end of a capture that showed a selection is where the offer comes.
-  ++fixture.parts->state.selectionsOpened;
+  // The end of a capture is where the offer comes.
   fixture.delegate->busyChanged();
-  ++fixture.parts->state.selectionsOpened;
   fixture.delegate->busyChanged();
 
   EXPECT_EQ(questions, row.questions);
@@ -168,27 +166,6 @@ INSTANTIATE_TEST_SUITE_P(
                       OfferCase{"askedBefore", false, true, true, true, Answer::allow, 0, 0, true},
                       OfferCase{"windowPartsOff", false, false, false, true, Answer::allow, 0, 0, false}),
     VorellTest::CaseName{});
-
-// Window parts are picked in a selection: a countdown called off or screens that could not be
-// read showed none, so they ask nothing, and the next capture that shows one asks.
-TEST_F(CaptureReactionsTest, OnlyWorkThatShowedASelectionAsksAboutWindowParts) {
-  const auto work = [this](bool showsSelection) {
-    fixture.parts->state.captureBusy = true;
-    fixture.delegate->busyChanged();
-    if (showsSelection) ++fixture.parts->state.selectionsOpened;
-    fixture.parts->state.captureBusy = false;
-    fixture.delegate->busyChanged();
-    return questions;
-  };
-
-  const int afterCalledOff = work(false);
-  const int afterSecondCalledOff = work(false);
-  const int afterCapture = work(true);
-
-  EXPECT_EQ(afterCalledOff, 0);
-  EXPECT_EQ(afterSecondCalledOff, 0);
-  EXPECT_EQ(afterCapture, 1);
-}
 
 TEST_F(CaptureReactionsTest, AnAllowTheSessionRefusesIsSaid) {
   answer = Answer::allow;

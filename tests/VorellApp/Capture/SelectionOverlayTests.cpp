@@ -278,9 +278,7 @@ TEST_F(SelectionOverlayTest, WholeScreenKeyDoesNothingWithThePointerOffEveryDisp
   EXPECT_TRUE(answers.empty());
 }
 
-// The count of opened selections is what decides whether the end of work may ask about window parts.
 TEST_F(SelectionOverlayTest, ASecondBeginIsIgnoredAndItsCompletionNeverCalled) {
-  const std::uint64_t before = SelectionOverlay::selectionsOpened();
   begin();
   int secondCalls = 0;
 
@@ -290,7 +288,6 @@ TEST_F(SelectionOverlayTest, ASecondBeginIsIgnoredAndItsCompletionNeverCalled) {
   EXPECT_EQ(overlay->views().size(), 0u);
   EXPECT_EQ(answers.size(), 1u);
   EXPECT_EQ(secondCalls, 0);
-  EXPECT_EQ(SelectionOverlay::selectionsOpened(), before + 1);
 }
 
 TEST_F(SelectionOverlayTest, EndingWhenNothingIsOpenDoesNothing) {
