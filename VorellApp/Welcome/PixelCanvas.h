@@ -24,6 +24,17 @@ public:
   // in points: nothing outside it, nor outside the painter's system clip, is touched. Call it
   // while the painter's own transform is the identity.
   static std::optional<PixelCanvas> of(QPainter& painter, const QSizeF& viewSize);
+  // An image's own pixels, `fromView` taking the view's points to them (a scale and a move at
+  // most); none for other formats. The image must stay where it is while the canvas is used.
+  static std::optional<PixelCanvas> of(QImage& image, const QTransform& fromView, const QSizeF& viewSize);
+
+  // The pixels the canvas may touch.
+  const QRegion& clip() const { return clip_; }
+  // The same pixels, touching nothing outside `pixels`.
+  PixelCanvas limitedTo(const QRect& pixels) const;
+  // `rows` rows from `top` as a picture over the same pixels: nothing is copied, and what is drawn
+  // into it lands in the canvas.
+  QImage rowsPicture(int top, int rows) const;
 
   // From the view's points to the canvas's pixels.
   const QTransform& fromView() const { return fromView_; }
@@ -48,11 +59,19 @@ public:
   // in its y (its x is unused), between which the colours are blended.
   void blendBand(const std::vector<QRgb>& column, const QTransform& pixelsToRow, double opacity);
 
+  // Lays a premultiplied colour at `opacity` over everything but a rectangle (pixels), whose
+  // edges are smoothed by how much of each pixel they cover: a frame dimmed around a selection.
+  void dimOutside(const QRectF& kept, QRgb colour, double opacity);
+
 private:
+  friend class RowBands;
   PixelCanvas() = default;
 
   uchar* bits_ = nullptr;
   qsizetype bytesPerLine_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  QImage::Format format_ = QImage::Format_Invalid;
   QRegion clip_;
   QTransform fromView_;
 };
