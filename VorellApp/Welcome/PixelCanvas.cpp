@@ -402,7 +402,7 @@ void laySmoothedRow(QRgb* target, int from, int to, int row, const QImage& pictu
 
 template <bool perspective, PixelCanvas::Sampling sampling>
 void layRow(QRgb* target, int from, int to, int row, const QImage& picture, const QTransform& map, double opacity,
-            const std::vector<Edge>* partial) {
+            const std::vector<Edge>* partial, bool opaque) {
   const double centreY = row + 0.5;
   const double startX = from + 0.5;
   const int width = picture.width();
@@ -495,7 +495,11 @@ void layRow(QRgb* target, int from, int to, int row, const QImage& picture, cons
         _mm_prefetch(reinterpret_cast<const char*>(source + 2 * stride + ahead), _MM_HINT_T0);
       }
 #endif
-      layRun(target + column, source, count, constantAlpha);
+      if (opaque && constantAlpha == 255) {
+        std::memcpy(target + column, source, static_cast<std::size_t>(count) * sizeof(QRgb));
+      } else {
+        layRun(target + column, source, count, constantAlpha);
+      }
       column += count;
       fixedX += stepX * count;
       fixedY += stepY * count;
@@ -546,7 +550,7 @@ QImage PixelCanvas::rowsPicture(int top, int rows) const {
 }
 
 void PixelCanvas::blendPicture(const QImage& picture, const QTransform& pixelsToPicture, const QPolygonF& inside,
-                               double opacity, Sampling sampling) {
+                               double opacity, Sampling sampling, bool opaque) {
   if (picture.isNull() || opacity <= 0) return;
   const QImage* source = &picture;
   QImage converted;
@@ -569,14 +573,18 @@ void PixelCanvas::blendPicture(const QImage& picture, const QTransform& pixelsTo
         const std::vector<Edge>* edgesNeeded = partial ? &edges : nullptr;
         if (perspective) {
           if (sampling == Sampling::nearest) {
-            layRow<true, Sampling::nearest>(target, from, to, row, *source, pixelsToPicture, opacity, edgesNeeded);
+            layRow<true, Sampling::nearest>(target, from, to, row, *source, pixelsToPicture, opacity, edgesNeeded,
+                                            opaque);
           } else {
-            layRow<true, Sampling::bilinear>(target, from, to, row, *source, pixelsToPicture, opacity, edgesNeeded);
+            layRow<true, Sampling::bilinear>(target, from, to, row, *source, pixelsToPicture, opacity, edgesNeeded,
+                                             opaque);
           }
         } else if (sampling == Sampling::nearest) {
-          layRow<false, Sampling::nearest>(target, from, to, row, *source, pixelsToPicture, opacity, edgesNeeded);
+          layRow<false, Sampling::nearest>(target, from, to, row, *source, pixelsToPicture, opacity, edgesNeeded,
+                                           opaque);
         } else {
-          layRow<false, Sampling::bilinear>(target, from, to, row, *source, pixelsToPicture, opacity, edgesNeeded);
+          layRow<false, Sampling::bilinear>(target, from, to, row, *source, pixelsToPicture, opacity, edgesNeeded,
+                                            opaque);
         }
       };
       if (span.fullLeft > span.fullRight) {
@@ -649,16 +657,19 @@ void PixelCanvas::blendBand(const std::vector<QRgb>& column, const QTransform& p
         right = std::min(right, std::ceil(std::max(first, last)));
       }
       auto* target = reinterpret_cast<QRgb*>(bits_ + row * bytesPerLine_);
-      for (int x = static_cast<int>(left); x <= static_cast<int>(right); ++x) {
-        const double at = step * (x + 0.5) + rest;
-        const double below = std::floor(at);
-        if (below < -1 || below >= rows) continue;
-        const auto index = static_cast<qsizetype>(below);
-        const auto towardsNext = static_cast<unsigned>((at - below) * 256);
-        const QRgb first = index >= 0 ? column[static_cast<std::size_t>(index)] : 0;
-        const QRgb second =
-            index + 1 < static_cast<qsizetype>(column.size()) ? column[static_cast<std::size_t>(index + 1)] : 0;
-        const QRgb colour = mixed(first, 256 - towardsNext, second, towardsNext);
+      // The row position in 1/65536 steps, moved on by a sum per pixel rather than worked out anew.
+      const auto first = static_cast<int>(left);
+      std::int64_t at = std::llround((step * (first + 0.5) + rest) * 65536);
+      const std::int64_t stepFixed = std::llround(step * 65536);
+      const auto count = static_cast<qsizetype>(column.size());
+      for (int x = first; x <= static_cast<int>(right); ++x, at += stepFixed) {
+        const auto index = static_cast<qsizetype>(at >> 16);
+        if (index < -1 || index >= count) continue;
+        const QRgb before = index >= 0 ? column[static_cast<std::size_t>(index)] : 0;
+        const QRgb after = index + 1 < count ? column[static_cast<std::size_t>(index + 1)] : 0;
+        if ((before | after) == 0) continue;
+        const auto towardsNext = static_cast<unsigned>((at >> 8) & 0xff);
+        const QRgb colour = mixed(before, 256 - towardsNext, after, towardsNext);
         layOver(target[x], constantAlpha == 255 ? colour : multiplied(colour, constantAlpha));
       }
     }

@@ -42,9 +42,10 @@ public:
   // Lays a premultiplied picture over the canvas: each pixel whose centre lies inside `inside`, a
   // convex polygon in pixels with its edges smoothed, takes the picture's colour where
   // `pixelsToPicture` puts its centre (picture pixels; a perspective transform is fine), at
-  // `opacity`. Nothing outside the picture is laid.
+  // `opacity`. Nothing outside the picture is laid. `opaque` says every pixel of the picture is,
+  // so that whole runs of it are copied.
   void blendPicture(const QImage& picture, const QTransform& pixelsToPicture, const QPolygonF& inside, double opacity,
-                    Sampling sampling);
+                    Sampling sampling, bool opaque = false);
 
   // Lays a premultiplied picture pixel for pixel over `viewRect` (view points), copied where
   // `opaque` says every pixel of it is; false, laying nothing, unless the rectangle covers exactly

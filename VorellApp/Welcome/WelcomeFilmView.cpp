@@ -483,7 +483,7 @@ void WelcomeFilmView::Drawing::paintShot(const Target& target, const Step& step,
     if (canvas) {
       const QTransform toPixels = pictureOnView * canvas->fromView();
       canvas->blendPicture(whole, toPixels.inverted(), canvas->fromView().map(halfFace), painter.opacity(),
-                           PixelCanvas::Sampling::nearest);
+                           PixelCanvas::Sampling::nearest, kept.opaque);
       continue;
     }
     QBrush picture(whole);
