@@ -627,10 +627,12 @@ bool PixelCanvas::layPicture(const QImage& picture, const QRectF& viewRect, bool
 
 bool PixelCanvas::isOpaque(const QImage& picture) {
   if (picture.format() != QImage::Format_ARGB32_Premultiplied) return !picture.hasAlphaChannel();
-  for (int row = 0; row < picture.height(); ++row) {
+  const int width = picture.width();
+  const int height = picture.height();
+  for (int row = 0; row < height; ++row) {
     const auto* pixels = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
     QRgb all = 0xff000000;
-    for (int column = 0; column < picture.width(); ++column) all &= pixels[column];
+    for (int column = 0; column < width; ++column) all &= pixels[column];
     if ((all >> 24) != 0xff) return false;
   }
   return true;

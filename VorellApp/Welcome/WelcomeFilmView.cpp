@@ -435,7 +435,8 @@ void WelcomeFilmView::Drawing::keepPicture(const ShotFrame& shot, const QSizeF& 
     aside.setRenderHints(hints);
     paintWhole(Target{aside, toPixels, toPixels, ratio, nullptr}, content, viewSize);
   }
-  kept.opaque = PixelCanvas::isOpaque(kept.image);
+  // Whatever lies over opaque colours leaves every pixel opaque.
+  kept.opaque = coloursOpaque[indexOf(shot.shot)] || PixelCanvas::isOpaque(kept.image);
   kept.drawnFor = content;
 }
 
