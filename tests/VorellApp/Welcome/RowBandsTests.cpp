@@ -92,12 +92,11 @@ TEST(RowBandsTest, BandsKeepToTheCanvasClip) {
   std::optional<PixelCanvas> canvas =
       PixelCanvas::of(banded, QTransform::fromTranslate(part.left(), part.top()), QSizeF(part.size()));
   ASSERT_TRUE(canvas);
-  bands.paint(canvas->limitedTo(asked), QPainter::Antialiasing,
-              [](RowBands::Band& band) {
-                band.painter.setTransform(band.toPainter);
-                band.painter.fillRect(QRectF(-100, -100, 900, 700), QColor(200, 210, 220));
-                paintScene(band.painter, QTransform::fromTranslate(-60, -50) * band.toPainter);
-              });
+  bands.paint(canvas->limitedTo(asked), QPainter::Antialiasing, [](RowBands::Band& band) {
+    band.painter.setTransform(band.toPainter);
+    band.painter.fillRect(QRectF(-100, -100, 900, 700), QColor(200, 210, 220));
+    paintScene(band.painter, QTransform::fromTranslate(-60, -50) * band.toPainter);
+  });
 
   int outside = 0;
   int inside = 0;
