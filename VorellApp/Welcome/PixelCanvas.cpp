@@ -155,6 +155,22 @@ void layRun(QRgb* laid, const QRgb* source, int count, unsigned constantAlpha) {
   }
 }
 
+// Lays one premultiplied colour over a row of pixels.
+void layColour(QRgb* laid, QRgb colour, int count) {
+  const unsigned rest = 255 - qAlpha(colour);
+  if (rest == 255) return;
+  int index = 0;
+#if defined(__SSE2__)
+  const __m128i over = _mm_set1_epi32(static_cast<int>(colour));
+  const __m128i alphas = _mm_set1_epi16(static_cast<short>(rest));
+  for (; index + 4 <= count; index += 4) {
+    auto* under = reinterpret_cast<__m128i*>(laid + index);
+    _mm_storeu_si128(under, _mm_add_epi32(over, multipliedFour(_mm_loadu_si128(under), alphas)));
+  }
+#endif
+  for (; index < count; ++index) laid[index] = colour + multiplied(laid[index], rest);
+}
+
 // The colour at a point given in 1/65536 pixel steps, clamped to the picture's edge.
 template <PixelCanvas::Sampling sampling>
 inline QRgb sampled(const QRgb* pixels, qsizetype stride, int width, int height, std::int64_t fixedX,
@@ -386,7 +402,7 @@ void laySmoothedRow(QRgb* target, int from, int to, int row, const QImage& pictu
 
 template <bool perspective, PixelCanvas::Sampling sampling>
 void layRow(QRgb* target, int from, int to, int row, const QImage& picture, const QTransform& map, double opacity,
-            const std::vector<Edge>* partial) {
+            const std::vector<Edge>* partial, bool opaque) {
   const double centreY = row + 0.5;
   const double startX = from + 0.5;
   const int width = picture.width();
@@ -479,7 +495,11 @@ void layRow(QRgb* target, int from, int to, int row, const QImage& picture, cons
         _mm_prefetch(reinterpret_cast<const char*>(source + 2 * stride + ahead), _MM_HINT_T0);
       }
 #endif
-      layRun(target + column, source, count, constantAlpha);
+      if (opaque && constantAlpha == 255) {
+        std::memcpy(target + column, source, static_cast<std::size_t>(count) * sizeof(QRgb));
+      } else {
+        layRun(target + column, source, count, constantAlpha);
+      }
       column += count;
       fixedX += stepX * count;
       fixedY += stepY * count;
@@ -494,26 +514,43 @@ std::optional<PixelCanvas> PixelCanvas::of(QPainter& painter, const QSizeF& view
   if (!engine || engine->type() != QPaintEngine::Raster) return std::nullopt;
   QPaintDevice* device = engine->paintDevice();
   if (!device || device->devType() != QInternal::Image) return std::nullopt;
-  auto* image = static_cast<QImage*>(device);
-  if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32) {
+  std::optional<PixelCanvas> canvas = of(*static_cast<QImage*>(device), painter.deviceTransform(), viewSize);
+  if (!canvas) return std::nullopt;
+  if (!engine->systemClip().isEmpty()) canvas->clip_ &= engine->systemClip();
+  if (painter.hasClipping()) canvas->clip_ &= canvas->fromView_.map(painter.clipRegion());
+  return canvas;
+}
+
+std::optional<PixelCanvas> PixelCanvas::of(QImage& image, const QTransform& fromView, const QSizeF& viewSize) {
+  if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32) {
     return std::nullopt;
   }
-  const QTransform fromView = painter.deviceTransform();
   if (fromView.type() > QTransform::TxScale || fromView.m11() <= 0 || fromView.m22() <= 0) return std::nullopt;
-  QRegion clip = fromView.mapRect(QRectF(QPointF(), viewSize)).toAlignedRect() & image->rect();
-  if (!engine->systemClip().isEmpty()) clip &= engine->systemClip();
-  if (painter.hasClipping()) clip &= fromView.map(painter.clipRegion());
   PixelCanvas canvas;
   // The buffer the engine paints, as it is: a detaching call would hand out a copy.
-  canvas.bits_ = const_cast<uchar*>(image->constBits());
-  canvas.bytesPerLine_ = image->bytesPerLine();
-  canvas.clip_ = clip;
+  canvas.bits_ = const_cast<uchar*>(image.constBits());
+  canvas.bytesPerLine_ = image.bytesPerLine();
+  canvas.width_ = image.width();
+  canvas.height_ = image.height();
+  canvas.format_ = image.format();
+  canvas.clip_ = QRegion(fromView.mapRect(QRectF(QPointF(), viewSize)).toAlignedRect() & image.rect());
   canvas.fromView_ = fromView;
   return canvas;
 }
 
+PixelCanvas PixelCanvas::limitedTo(const QRect& pixels) const {
+  PixelCanvas limited = *this;
+  limited.clip_ &= pixels;
+  return limited;
+}
+
+QImage PixelCanvas::rowsPicture(int top, int rows) const {
+  if (top < 0 || rows <= 0 || top + rows > height_) return {};
+  return QImage(bits_ + top * bytesPerLine_, width_, rows, bytesPerLine_, format_);
+}
+
 void PixelCanvas::blendPicture(const QImage& picture, const QTransform& pixelsToPicture, const QPolygonF& inside,
-                               double opacity, Sampling sampling) {
+                               double opacity, Sampling sampling, bool opaque) {
   if (picture.isNull() || opacity <= 0) return;
   const QImage* source = &picture;
   QImage converted;
@@ -536,14 +573,18 @@ void PixelCanvas::blendPicture(const QImage& picture, const QTransform& pixelsTo
         const std::vector<Edge>* edgesNeeded = partial ? &edges : nullptr;
         if (perspective) {
           if (sampling == Sampling::nearest) {
-            layRow<true, Sampling::nearest>(target, from, to, row, *source, pixelsToPicture, opacity, edgesNeeded);
+            layRow<true, Sampling::nearest>(target, from, to, row, *source, pixelsToPicture, opacity, edgesNeeded,
+                                            opaque);
           } else {
-            layRow<true, Sampling::bilinear>(target, from, to, row, *source, pixelsToPicture, opacity, edgesNeeded);
+            layRow<true, Sampling::bilinear>(target, from, to, row, *source, pixelsToPicture, opacity, edgesNeeded,
+                                             opaque);
           }
         } else if (sampling == Sampling::nearest) {
-          layRow<false, Sampling::nearest>(target, from, to, row, *source, pixelsToPicture, opacity, edgesNeeded);
+          layRow<false, Sampling::nearest>(target, from, to, row, *source, pixelsToPicture, opacity, edgesNeeded,
+                                           opaque);
         } else {
-          layRow<false, Sampling::bilinear>(target, from, to, row, *source, pixelsToPicture, opacity, edgesNeeded);
+          layRow<false, Sampling::bilinear>(target, from, to, row, *source, pixelsToPicture, opacity, edgesNeeded,
+                                            opaque);
         }
       };
       if (span.fullLeft > span.fullRight) {
@@ -586,10 +627,12 @@ bool PixelCanvas::layPicture(const QImage& picture, const QRectF& viewRect, bool
 
 bool PixelCanvas::isOpaque(const QImage& picture) {
   if (picture.format() != QImage::Format_ARGB32_Premultiplied) return !picture.hasAlphaChannel();
-  for (int row = 0; row < picture.height(); ++row) {
+  const int width = picture.width();
+  const int height = picture.height();
+  for (int row = 0; row < height; ++row) {
     const auto* pixels = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
     QRgb all = 0xff000000;
-    for (int column = 0; column < picture.width(); ++column) all &= pixels[column];
+    for (int column = 0; column < width; ++column) all &= pixels[column];
     if ((all >> 24) != 0xff) return false;
   }
   return true;
@@ -616,17 +659,60 @@ void PixelCanvas::blendBand(const std::vector<QRgb>& column, const QTransform& p
         right = std::min(right, std::ceil(std::max(first, last)));
       }
       auto* target = reinterpret_cast<QRgb*>(bits_ + row * bytesPerLine_);
-      for (int x = static_cast<int>(left); x <= static_cast<int>(right); ++x) {
-        const double at = step * (x + 0.5) + rest;
-        const double below = std::floor(at);
-        if (below < -1 || below >= rows) continue;
-        const auto index = static_cast<qsizetype>(below);
-        const auto towardsNext = static_cast<unsigned>((at - below) * 256);
-        const QRgb first = index >= 0 ? column[static_cast<std::size_t>(index)] : 0;
-        const QRgb second =
-            index + 1 < static_cast<qsizetype>(column.size()) ? column[static_cast<std::size_t>(index + 1)] : 0;
-        const QRgb colour = mixed(first, 256 - towardsNext, second, towardsNext);
+      // The row position in 1/65536 steps, moved on by a sum per pixel rather than worked out anew.
+      const auto first = static_cast<int>(left);
+      std::int64_t at = std::llround((step * (first + 0.5) + rest) * 65536);
+      const std::int64_t stepFixed = std::llround(step * 65536);
+      const auto count = static_cast<qsizetype>(column.size());
+      for (int x = first; x <= static_cast<int>(right); ++x, at += stepFixed) {
+        const auto index = static_cast<qsizetype>(at >> 16);
+        if (index < -1 || index >= count) continue;
+        const QRgb before = index >= 0 ? column[static_cast<std::size_t>(index)] : 0;
+        const QRgb after = index + 1 < count ? column[static_cast<std::size_t>(index + 1)] : 0;
+        if ((before | after) == 0) continue;
+        const auto towardsNext = static_cast<unsigned>((at >> 8) & 0xff);
+        const QRgb colour = mixed(before, 256 - towardsNext, after, towardsNext);
         layOver(target[x], constantAlpha == 255 ? colour : multiplied(colour, constantAlpha));
+      }
+    }
+  }
+}
+
+void PixelCanvas::dimOutside(const QRectF& kept, QRgb colour, double opacity) {
+  const auto alpha = static_cast<unsigned>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
+  if (alpha == 0 || qAlpha(colour) == 0) return;
+  const QRgb full = alpha == 255 ? colour : multiplied(colour, alpha);
+  // How much of the span from `from` to `from + 1` lies inside [low, high].
+  const auto overlap = [](double from, double low, double high) {
+    return std::clamp(std::min(from + 1, high) - std::max(from, low), 0.0, 1.0);
+  };
+  // The columns the rectangle touches at all, and those it covers whole.
+  const int touchedLeft = static_cast<int>(std::floor(kept.left()));
+  const int touchedRight = static_cast<int>(std::ceil(kept.right())) - 1;
+  const int wholeLeft = static_cast<int>(std::ceil(kept.left()));
+  const int wholeRight = static_cast<int>(std::floor(kept.right())) - 1;
+  for (const QRect& area : clip_) {
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+      auto* target = reinterpret_cast<QRgb*>(bits_ + row * bytesPerLine_);
+      const double down = kept.isEmpty() ? 0 : overlap(row, kept.top(), kept.bottom());
+      if (down <= 0 || touchedRight < area.left() || touchedLeft > area.right()) {
+        layColour(target + area.left(), full, area.width());
+        continue;
+      }
+      const int left = std::max(area.left(), touchedLeft);
+      const int right = std::min(area.right(), touchedRight);
+      layColour(target + area.left(), full, left - area.left());
+      layColour(target + right + 1, full, area.right() - right);
+      for (int column = left; column <= right; ++column) {
+        const bool whole = down >= 1 && column >= wholeLeft && column <= wholeRight;
+        if (whole) {
+          // Nothing to lay inside; skip to the far edge.
+          column = std::min(right, wholeRight);
+          continue;
+        }
+        const double covered = down * overlap(column, kept.left(), kept.right());
+        const auto share = static_cast<unsigned>(std::lround((1 - covered) * 255));
+        if (share > 0) layOver(target[column], share == 255 ? full : multiplied(full, share));
       }
     }
   }

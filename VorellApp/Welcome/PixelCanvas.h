@@ -24,6 +24,17 @@ public:
   // in points: nothing outside it, nor outside the painter's system clip, is touched. Call it
   // while the painter's own transform is the identity.
   static std::optional<PixelCanvas> of(QPainter& painter, const QSizeF& viewSize);
+  // An image's own pixels, `fromView` taking the view's points to them (a scale and a move at
+  // most); none for other formats. The image must stay where it is while the canvas is used.
+  static std::optional<PixelCanvas> of(QImage& image, const QTransform& fromView, const QSizeF& viewSize);
+
+  // The pixels the canvas may touch.
+  const QRegion& clip() const { return clip_; }
+  // The same pixels, touching nothing outside `pixels`.
+  PixelCanvas limitedTo(const QRect& pixels) const;
+  // `rows` rows from `top` as a picture over the same pixels: nothing is copied, and what is drawn
+  // into it lands in the canvas.
+  QImage rowsPicture(int top, int rows) const;
 
   // From the view's points to the canvas's pixels.
   const QTransform& fromView() const { return fromView_; }
@@ -31,9 +42,10 @@ public:
   // Lays a premultiplied picture over the canvas: each pixel whose centre lies inside `inside`, a
   // convex polygon in pixels with its edges smoothed, takes the picture's colour where
   // `pixelsToPicture` puts its centre (picture pixels; a perspective transform is fine), at
-  // `opacity`. Nothing outside the picture is laid.
+  // `opacity`. Nothing outside the picture is laid. `opaque` says every pixel of the picture is,
+  // so that whole runs of it are copied.
   void blendPicture(const QImage& picture, const QTransform& pixelsToPicture, const QPolygonF& inside, double opacity,
-                    Sampling sampling);
+                    Sampling sampling, bool opaque = false);
 
   // Lays a premultiplied picture pixel for pixel over `viewRect` (view points), copied where
   // `opaque` says every pixel of it is; false, laying nothing, unless the rectangle covers exactly
@@ -48,11 +60,19 @@ public:
   // in its y (its x is unused), between which the colours are blended.
   void blendBand(const std::vector<QRgb>& column, const QTransform& pixelsToRow, double opacity);
 
+  // Lays a premultiplied colour at `opacity` over everything but a rectangle (pixels), whose
+  // edges are smoothed by how much of each pixel they cover: a frame dimmed around a selection.
+  void dimOutside(const QRectF& kept, QRgb colour, double opacity);
+
 private:
+  friend class RowBands;
   PixelCanvas() = default;
 
   uchar* bits_ = nullptr;
   qsizetype bytesPerLine_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  QImage::Format format_ = QImage::Format_Invalid;
   QRegion clip_;
   QTransform fromView_;
 };

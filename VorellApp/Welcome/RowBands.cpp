@@ -1,118 +1,117 @@
 #include "VorellApp/Welcome/RowBands.h"
 
-#include <pthread.h>
-#include <sched.h>
+#include <QThread>
 
-#include <atomic>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <thread>
 
-namespace Vorell::RowBands {
+namespace Vorell {
 
 namespace {
 
-// The bands of one call, taken by whichever thread comes first.
-struct Work {
-  Work(int bandCount, const std::function<void(int)>& painter) : count(bandCount), paint(painter) {}
-  void takeBands() {
-    for (int index = next++; index < count; index = next++) paint(index);
-  }
-  const int count;
-  const std::function<void(int)>& paint;
-  std::atomic<int> next = 0;
-};
-
-// One thread that shares the bands of each call, kept for the program's life.
-class Helper {
-public:
-  Helper() : thread_([this] { serve(); }) {}
-  ~Helper() {
-    {
-      std::lock_guard lock(mutex_);
-      ending_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
-  }
-
-  void share(Work& work, const cpu_set_t& processors) {
-    // One caller at a time has the helper.
-    std::lock_guard calling(calling_);
-    // Honours a narrower set of processors the caller was given since the last call.
-    if (std::memcmp(&processors, &processors_, sizeof processors) != 0) {
-      processors_ = processors;
-      pthread_setaffinity_np(thread_.native_handle(), sizeof processors, &processors);
-    }
-    {
-      std::lock_guard lock(mutex_);
-      offered_ = &work;
-    }
-    wake_.notify_one();
-    work.takeBands();
-    std::unique_lock lock(mutex_);
-    // A helper that has not woken yet is not waited for: the work is taken back.
-    if (offered_ == &work) {
-      offered_ = nullptr;
-      return;
-    }
-    done_.wait(lock, [this] { return taken_ == nullptr; });
-  }
-
-private:
-  void serve() {
-    std::unique_lock lock(mutex_);
-    while (true) {
-      wake_.wait(lock, [this] { return offered_ != nullptr || ending_; });
-      if (ending_) return;
-      Work* work = offered_;
-      taken_ = work;
-      offered_ = nullptr;
-      lock.unlock();
-      work->takeBands();
-      lock.lock();
-      taken_ = nullptr;
-      done_.notify_one();
-    }
-  }
-
-  std::mutex calling_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
-  Work* offered_ = nullptr;
-  Work* taken_ = nullptr;
-  bool ending_ = false;
-  cpu_set_t processors_{};
-  std::thread thread_;
-};
+// Fewer pixels than this are quicker painted at once than handed over.
+constexpr long long smallestSplit = 256 * 256;
 
 }  // namespace
 
-std::vector<QRegion> bands(const QRegion& region, int bandHeight) {
-  const QRect bounds = region.boundingRect();
-  if (bounds.isEmpty()) return {};
-  if (bandHeight <= 0) return {region};
-  std::vector<QRegion> cut;
-  for (int top = bounds.top(); top <= bounds.bottom(); top += bandHeight) {
-    QRegion band = region & QRect(bounds.left(), top, bounds.width(), bandHeight);
-    if (!band.isEmpty()) cut.push_back(std::move(band));
-  }
-  return cut;
-}
+// One thread kept waiting for the lower band, so that no frame starts a thread.
+struct RowBands::Helper {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::condition_variable finished;
+  // The lower band's painting, set while the helper waits.
+  RowBands* owner = nullptr;
+  QPainter::RenderHints hints;
+  void* context = nullptr;
+  Call call = nullptr;
+  bool working = false;
+  bool stopping = false;
+  std::thread thread;
 
-void paintShared(int count, const std::function<void(int index)>& paint) {
-  if (count <= 0) return;
-  Work work(count, paint);
-  cpu_set_t processors;
-  CPU_ZERO(&processors);
-  if (count == 1 || sched_getaffinity(0, sizeof processors, &processors) != 0 || CPU_COUNT(&processors) < 2) {
-    work.takeBands();
+  Helper() : thread([this] { run(); }) {}
+  ~Helper() {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    wake.notify_one();
+    thread.join();
+  }
+  void start(RowBands* bands, QPainter::RenderHints bandHints, void* bandContext, Call bandCall) {
+    {
+      std::lock_guard lock(mutex);
+      owner = bands;
+      hints = bandHints;
+      context = bandContext;
+      call = bandCall;
+      working = true;
+    }
+    wake.notify_one();
+  }
+  void waitUntilDone() {
+    std::unique_lock lock(mutex);
+    finished.wait(lock, [this] { return !working; });
+  }
+  void run() {
+    std::unique_lock lock(mutex);
+    while (true) {
+      wake.wait(lock, [this] { return working || stopping; });
+      if (!working) return;
+      lock.unlock();
+      owner->paintBand(1, hints, context, call);
+      lock.lock();
+      working = false;
+      finished.notify_one();
+    }
+  }
+};
+
+RowBands::RowBands() = default;
+
+RowBands::~RowBands() = default;
+
+void RowBands::paintWith(const PixelCanvas& canvas, QPainter::RenderHints hints, void* context, Call call) {
+  const QRect rows = canvas.clip().boundingRect();
+  lastBands_ = 0;
+  if (rows.isEmpty()) return;
+  const bool split = static_cast<long long>(rows.width()) * rows.height() >= smallestSplit && rows.height() >= 2 &&
+                     QThread::idealThreadCount() > 1;
+  const int middle = split ? rows.top() + rows.height() / 2 : rows.bottom() + 1;
+  parts_[0].top = rows.top();
+  parts_[0].rows = middle - rows.top();
+  parts_[1].top = middle;
+  parts_[1].rows = rows.bottom() + 1 - middle;
+  lastBands_ = split ? 2 : 1;
+  for (int index = 0; index < lastBands_; ++index) {
+    Part& part = parts_[static_cast<std::size_t>(index)];
+    part.canvas = canvas.limitedTo(QRect(rows.left(), part.top, rows.width(), part.rows));
+    // The band's picture over the canvas's rows, made again only when they move.
+    const uchar* bits = canvas.bits_ + part.top * canvas.bytesPerLine_;
+    if (part.picture.constBits() != bits || part.picture.size() != QSize(canvas.width_, part.rows) ||
+        part.picture.bytesPerLine() != canvas.bytesPerLine_ || part.picture.format() != canvas.format_) {
+      part.picture = canvas.rowsPicture(part.top, part.rows);
+    }
+  }
+  if (!split) {
+    paintBand(0, hints, context, call);
     return;
   }
-  static Helper helper;
-  helper.share(work, processors);
+  if (!helper_) helper_ = std::make_unique<Helper>();
+  helper_->start(this, hints, context, call);
+  paintBand(0, hints, context, call);
+  helper_->waitUntilDone();
 }
 
-}  // namespace Vorell::RowBands
+void RowBands::paintBand(int index, QPainter::RenderHints hints, void* context, Call call) {
+  Part& part = parts_[static_cast<std::size_t>(index)];
+  if (part.picture.isNull() || !part.canvas) return;
+  QPainter painter(&part.picture);
+  painter.setRenderHints(hints);
+  const QTransform toBand = QTransform::fromTranslate(0, -part.top);
+  painter.setClipRegion(toBand.map(part.canvas->clip()));
+  Band band{painter, part.canvas->fromView() * toBand, *part.canvas};
+  call(context, band);
+}
+
+}  // namespace Vorell

@@ -2,6 +2,7 @@
 
 #include "VorellApp/Welcome/FilmMarks.h"
 #include "VorellApp/Welcome/PixelCanvas.h"
+#include "VorellApp/Welcome/RowBands.h"
 #include "VorellApp/Welcome/ShadowedPicture.h"
 #include "VorellApp/Welcome/WelcomeStage.h"
 #include "VorellCore/Icons/BrandImages.h"
@@ -147,6 +148,21 @@ struct FilmBitmaps {
   }
 };
 
+// Where a frame is drawn: a painter, what takes the view's points to its coordinates, and the
+// pixels under it when pictures can be laid into them directly.
+struct Target {
+  QPainter& painter;
+  // The view's points to the painter's coordinates: none for the view's own painter, which
+  // scales by itself; a band's pixels for a band's painter.
+  QTransform base;
+  // The view's points to the pixels.
+  QTransform toPixels;
+  double ratio = 1;
+  PixelCanvas* canvas = nullptr;
+
+  void place(const QTransform& onView) const { painter.setTransform(onView * base); }
+};
+
 }  // namespace
 
 struct WelcomeFilmView::Drawing {
@@ -173,8 +189,6 @@ struct WelcomeFilmView::Drawing {
   // down as one picture rather than filling the gradient again.
   std::array<QImage, 3> colours;
   std::array<bool, 3> coloursOpaque{};
-  // The pixels of the painter open now, when pictures can be laid into them directly.
-  PixelCanvas* canvas = nullptr;
   // For checks: every shot drawn afresh at every frame, whole shots straight onto the view.
   bool keepsShots = true;
   int counterSettings = 0;
@@ -183,22 +197,44 @@ struct WelcomeFilmView::Drawing {
   QColor red;
   QColor yellow;
   QColor pink;
+  // The named colours as the frame is drawn.
+  QColor dim;
+  QColor outline;
+  QColor card;
+  // The counter's text as pixels, for painters that must not touch fonts: drawn at `counterAt`'s
+  // scale, its pixel grid `counterAt`'s fractions of a pixel off the view's.
+  QImage counterPicture;
+  QTransform counterAt;
+  int counterPictureSeconds = -1;
+  // What the frame paints, bottom to top, worked out before any of it is painted, so that the
+  // bands painting it at once only read: each shot and whether it comes from its kept picture.
+  struct Step {
+    const ShotFrame* shot = nullptr;
+    bool fromPicture = false;
+  };
+  std::vector<Step> steps;
+  RowBands bands;
 
   Drawing();
   const ShadowedPicture& photo(Photo which) const { return bitmaps.photos[which == Photo::slide ? 0 : 1]; }
   const ShadowedPicture& scissorsAt(int step) const { return bitmaps.scissors[static_cast<std::size_t>(step)]; }
-  void paintShot(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize);
-  void drawBitmap(QPainter& painter, const QTransform& toView, const QImage& image, bool smoothing = true);
-  void drawUpright(QPainter& painter, const QTransform& onStage, const QRectF& stageRect, const QImage& image) {
-    if (!image.isNull()) drawBitmap(painter, uprightBitmap(onStage, stageRect, image), image);
-  }
+
+  void prepare(const Frame& frame, const QSizeF& viewSize, const QTransform& toPixels, QPainter::RenderHints hints);
+  void prepareWhole(const ShotFrame& shot, const QSizeF& viewSize, const QTransform& toPixels);
+  void prepareCounter(const ShotFrame& shot, const QTransform& toPixels);
   const QImage& coloursOf(Shot shot, const QSizeF& viewSize, double ratio);
-  const QImage& shotPicture(const ShotFrame& shot, const QSizeF& viewSize, double ratio, QPainter::RenderHints hints);
-  void paintWhole(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize);
-  void paintShots(QPainter& painter, const Frame& frame, const QSizeF& viewSize);
-  void paintPictureMarks(QPainter& painter, const ShotFrame& shot, Half& half, const QTransform& camera,
+  void keepPicture(const ShotFrame& shot, const QSizeF& viewSize, double ratio, QPainter::RenderHints hints);
+
+  void paintFrame(const Target& target, const Frame& frame, const QSizeF& viewSize);
+  void paintShot(const Target& target, const Step& step, const QSizeF& viewSize);
+  void drawBitmap(const Target& target, const QTransform& toView, const QImage& image, bool smoothing = true);
+  void drawUpright(const Target& target, const QTransform& onStage, const QRectF& stageRect, const QImage& image) {
+    if (!image.isNull()) drawBitmap(target, uprightBitmap(onStage, stageRect, image), image);
+  }
+  void paintWhole(const Target& target, const ShotFrame& shot, const QSizeF& viewSize);
+  void paintPictureMarks(const Target& target, const ShotFrame& shot, Half& half, const QTransform& camera,
                          const QSizeF& viewSize);
-  void paintAbove(QPainter& painter, const Frame& frame, const QSizeF& viewSize);
+  void paintAbove(const Target& target, const Frame& frame, const QSizeF& viewSize);
 };
 
 FilmBitmaps::FilmBitmaps() {
@@ -269,62 +305,158 @@ WelcomeFilmView::Drawing::Drawing() {
   yellow = paletteYellow().current();
   yellow.setAlphaF(0.45f);
   pink = palettePink().current();
+  steps.reserve(allShots.size());
 }
 
 // What the painter's pixels measure in points: the screen's ratio, or that of the picture the view
 // is drawn into.
-static double pixelsPerPoint(const QPainter& painter) {
-  const QTransform toDevice = painter.deviceTransform();
-  return std::hypot(toDevice.m11(), toDevice.m12());
+static double pixelsPerPoint(const QTransform& toPixels) {
+  return std::hypot(toPixels.m11(), toPixels.m12());
 }
 
-const QImage& WelcomeFilmView::Drawing::shotPicture(const ShotFrame& shot, const QSizeF& viewSize, double ratio,
-                                                    QPainter::RenderHints hints) {
+// The text box of the recording counter, on the stage.
+static QRectF counterBox() {
+  return QRectF(capsuleFrame.topLeft() + QPointF(28, (26 - 17) / 2.0), QSizeF(44, 17));
+}
+
+static QTransform cameraOf(const ShotFrame& shot, const QSizeF& viewSize) {
+  const double zoom = 1 + shot.zoom;
+  return QTransform::fromScale(zoom, zoom) * WelcomeStage::toView(viewSize);
+}
+
+void WelcomeFilmView::Drawing::prepare(const Frame& frame, const QSizeF& viewSize, const QTransform& toPixels,
+                                       QPainter::RenderHints hints) {
+  dim = welcomeDimColor().current();
+  outline = captureOutlineColor().current();
+  card = welcomeCardColor().current();
+  // The colours shot lies over the meeting, the meeting over the audit: a cut shot's halves
+  // fade to show the next.
+  std::vector<const ShotFrame*> order;
+  order.reserve(allShots.size());
+  for (auto shot = allShots.rbegin(); shot != allShots.rend(); ++shot) {
+    const auto found = std::find_if(frame.shots.begin(), frame.shots.end(),
+                                    [&](const ShotFrame& candidate) { return candidate.shot == *shot; });
+    if (found != frame.shots.end() && found->opacity > 0) order.push_back(&*found);
+  }
+  // A whole opaque shot hides everything under it.
+  std::size_t lowest = 0;
+  for (std::size_t index = 0; index < order.size(); ++index) {
+    if (!order[index]->split && order[index]->opacity >= 1) lowest = index;
+  }
+  const double ratio = pixelsPerPoint(toPixels);
+  steps.clear();
+  for (std::size_t index = lowest; index < order.size(); ++index) {
+    const ShotFrame& shot = *order[index];
+    ShotPicture& kept = shotPictures[indexOf(shot.shot)];
+    if (!keepsShots) kept.drawnFor.reset();
+    bool fromPicture = true;
+    if (!shot.split && shot.opacity >= 1) {
+      ShotFrame content = shot;
+      content.opacity = 1;
+      fromPicture = keepsShots && (kept.drawnFor == content || kept.lastShown == content);
+      kept.lastShown = content;
+    }
+    if (fromPicture) {
+      keepPicture(shot, viewSize, ratio, hints);
+    } else {
+      prepareWhole(shot, viewSize, toPixels);
+    }
+    steps.push_back({&shot, fromPicture});
+  }
+  if (frame.scissors) {
+    // Rounded half away from zero, as the closing steps are counted.
+    scissorsShut = static_cast<int>(std::lround(std::clamp(frame.scissors->shut, 0.0, 1.0) * scissorsSteps));
+  }
+}
+
+void WelcomeFilmView::Drawing::prepareWhole(const ShotFrame& shot, const QSizeF& viewSize, const QTransform& toPixels) {
+  coloursOf(shot.shot, viewSize, pixelsPerPoint(toPixels));
+  prepareCounter(shot, cameraOf(shot, viewSize) * toPixels);
+}
+
+void WelcomeFilmView::Drawing::prepareCounter(const ShotFrame& shot, const QTransform& cameraOnPixels) {
+  if (shot.shot != Shot::meeting || !shot.recording) return;
+  Half& half = halves[indexOf(shot.shot)];
+  const Recording& recording = *shot.recording;
+  if (recording.seconds != half.seconds) {
+    half.time.setText(QStringLiteral("0:%1").arg(recording.seconds, 2, 10, QLatin1Char('0')));
+    half.time.prepare(QTransform(), timeFont);
+    half.seconds = recording.seconds;
+    ++counterSettings;
+  }
+  const QTransform textOnPixels = WelcomeStage::upright(counterBox()) * cameraOnPixels;
+  const QPointF fraction(textOnPixels.dx() - std::floor(textOnPixels.dx()),
+                         textOnPixels.dy() - std::floor(textOnPixels.dy()));
+  const QTransform wanted(textOnPixels.m11(), textOnPixels.m12(), textOnPixels.m21(), textOnPixels.m22(), fraction.x(),
+                          fraction.y());
+  if (counterPictureSeconds == half.seconds && counterAt == wanted && !counterPicture.isNull()) return;
+  // The box with room around it for the glyphs' overhang, in whole pixels.
+  const QRectF reach = wanted.mapRect(QRectF(QPointF(), counterBox().size())).adjusted(-4, -4, 4, 4);
+  const QRect pixels = reach.toAlignedRect();
+  if (counterPicture.size() != pixels.size()) {
+    counterPicture = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+  }
+  counterPicture.fill(Qt::transparent);
+  counterPicture.setOffset(pixels.topLeft());
+  {
+    QPainter painter(&counterPicture);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setTransform(wanted * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+    painter.setFont(timeFont);
+    painter.setPen(timeColor);
+    painter.drawStaticText(QPointF(), half.time);
+  }
+  counterAt = wanted;
+  counterPictureSeconds = half.seconds;
+}
+
+void WelcomeFilmView::Drawing::keepPicture(const ShotFrame& shot, const QSizeF& viewSize, double ratio,
+                                           QPainter::RenderHints hints) {
   ShotFrame content = shot;
   content.opacity = 1;
   content.split.reset();
   ShotPicture& kept = shotPictures[indexOf(shot.shot)];
   const QSize pixels(static_cast<int>(std::ceil(viewSize.width() * ratio)),
                      static_cast<int>(std::ceil(viewSize.height() * ratio)));
-  if (kept.drawnFor == content && kept.image.size() == pixels) return kept.image;
+  if (kept.drawnFor == content && kept.image.size() == pixels) return;
   if (kept.image.size() != pixels) kept.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-  kept.image.fill(Qt::transparent);
-  // Drawn at the picture's density, which the shot's own transforms leave in place; counted in
-  // pixels again afterwards, as the halves' brush takes it.
-  kept.image.setDevicePixelRatio(ratio);
-  {
+  // Drawn at the picture's density, which the shot's own transforms leave in place.
+  const QTransform toPixels = QTransform::fromScale(ratio, ratio);
+  prepareWhole(content, viewSize, toPixels);
+  // Opaque colours cover the whole picture first.
+  if (!coloursOpaque[indexOf(shot.shot)]) kept.image.fill(Qt::transparent);
+  std::optional<PixelCanvas> canvas = PixelCanvas::of(kept.image, toPixels, viewSize);
+  if (canvas) {
+    bands.paint(*canvas, hints, [&](RowBands::Band& band) {
+      paintWhole(Target{band.painter, band.toPainter, toPixels, ratio, &band.canvas}, content, viewSize);
+    });
+  } else {
     QPainter aside(&kept.image);
     aside.setRenderHints(hints);
-    std::optional<PixelCanvas> asideCanvas = PixelCanvas::of(aside, viewSize);
-    PixelCanvas* const viewCanvas = std::exchange(canvas, asideCanvas ? &*asideCanvas : nullptr);
-    paintWhole(aside, content, viewSize);
-    canvas = viewCanvas;
+    paintWhole(Target{aside, toPixels, toPixels, ratio, nullptr}, content, viewSize);
   }
-  kept.image.setDevicePixelRatio(1);
-  kept.opaque = PixelCanvas::isOpaque(kept.image);
+  // Whatever lies over opaque colours leaves every pixel opaque.
+  kept.opaque = coloursOpaque[indexOf(shot.shot)] || PixelCanvas::isOpaque(kept.image);
   kept.drawnFor = content;
-  return kept.image;
 }
 
-void WelcomeFilmView::Drawing::paintShot(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize) {
-  if (shot.opacity <= 0) return;
-  ShotPicture& kept = shotPictures[indexOf(shot.shot)];
-  if (!keepsShots) kept.drawnFor.reset();
-  if (!shot.split && shot.opacity >= 1) {
-    ShotFrame content = shot;
-    content.opacity = 1;
-    const bool still = keepsShots && (kept.drawnFor == content || kept.lastShown == content);
-    kept.lastShown = content;
-    if (!still) {
-      paintWhole(painter, shot, viewSize);
-      return;
-    }
+void WelcomeFilmView::Drawing::paintFrame(const Target& target, const Frame& frame, const QSizeF& viewSize) {
+  for (const Step& step : steps) paintShot(target, step, viewSize);
+  paintAbove(target, frame, viewSize);
+}
+
+void WelcomeFilmView::Drawing::paintShot(const Target& target, const Step& step, const QSizeF& viewSize) {
+  const ShotFrame& shot = *step.shot;
+  if (!step.fromPicture) {
+    paintWhole(target, shot, viewSize);
+    return;
   }
-  const double ratio = pixelsPerPoint(painter);
-  const QImage& whole = shotPicture(shot, viewSize, ratio, painter.renderHints());
+  QPainter& painter = target.painter;
+  const ShotPicture& kept = shotPictures[indexOf(shot.shot)];
+  const QImage& whole = kept.image;
+  PixelCanvas* const canvas = target.canvas;
   painter.save();
-  // The view's own points; the window and viewport a drawing into a picture sets stay.
-  painter.setTransform(QTransform());
+  target.place(QTransform());
   if (!shot.split && shot.opacity >= 1) {
     // Pixel for pixel onto the view.
     if (!canvas || !canvas->layPicture(whole, QRectF(QPointF(), viewSize), kept.opaque)) {
@@ -342,6 +474,7 @@ void WelcomeFilmView::Drawing::paintShot(QPainter& painter, const ShotFrame& sho
   const QTransform view = WelcomeStage::toView(viewSize);
   const QTransform fromView = view.inverted();
   const QPolygonF face(centredRect(viewSize));
+  const double ratio = target.ratio;
   for (const int side : {1, -1}) {
     if (side < 0 && !shot.split) break;
     const HalfPlace place = halfPlace(shot, side);
@@ -351,7 +484,7 @@ void WelcomeFilmView::Drawing::paintShot(QPainter& painter, const ShotFrame& sho
     if (canvas) {
       const QTransform toPixels = pictureOnView * canvas->fromView();
       canvas->blendPicture(whole, toPixels.inverted(), canvas->fromView().map(halfFace), painter.opacity(),
-                           PixelCanvas::Sampling::nearest);
+                           PixelCanvas::Sampling::nearest, kept.opaque);
       continue;
     }
     QBrush picture(whole);
@@ -379,61 +512,58 @@ const QImage& WelcomeFilmView::Drawing::coloursOf(Shot shot, const QSizeF& viewS
   return kept;
 }
 
-void WelcomeFilmView::Drawing::drawBitmap(QPainter& painter, const QTransform& toView, const QImage& image,
+void WelcomeFilmView::Drawing::drawBitmap(const Target& target, const QTransform& toView, const QImage& image,
                                           bool smoothing) {
   if (image.isNull()) return;
+  QPainter& painter = target.painter;
+  if (target.canvas) {
+    // A turned or scaled picture is laid several times more quickly by the canvas than by the
+    // engine; one laid pixel for pixel is the engine's quickest case.
+    const QTransform toPixels = toView * target.canvas->fromView();
+    if (toPixels.type() > QTransform::TxTranslate) {
+      const bool smoothed = smoothing && painter.testRenderHint(QPainter::SmoothPixmapTransform);
+      target.canvas->blendPicture(image, toPixels.inverted(), toPixels.map(QPolygonF(QRectF(image.rect()))),
+                                  painter.opacity(),
+                                  smoothed ? PixelCanvas::Sampling::bilinear : PixelCanvas::Sampling::nearest);
+      return;
+    }
+  }
   painter.save();
   if (!smoothing) painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.setTransform(toView);
+  target.place(toView);
   painter.drawImage(QRectF(QPointF(), QSizeF(image.size())), image);
   painter.restore();
 }
 
-void WelcomeFilmView::Drawing::paintShots(QPainter& painter, const Frame& frame, const QSizeF& viewSize) {
-  // The colours shot lies over the meeting, the meeting over the audit: a cut shot's halves
-  // fade to show the next.
-  std::vector<const ShotFrame*> order;
-  for (auto shot = allShots.rbegin(); shot != allShots.rend(); ++shot) {
-    const auto found = std::find_if(frame.shots.begin(), frame.shots.end(),
-                                    [&](const ShotFrame& candidate) { return candidate.shot == *shot; });
-    if (found != frame.shots.end() && found->opacity > 0) order.push_back(&*found);
-  }
-  // A whole opaque shot hides everything under it.
-  std::size_t lowest = 0;
-  for (std::size_t index = 0; index < order.size(); ++index) {
-    if (!order[index]->split && order[index]->opacity >= 1) lowest = index;
-  }
-  for (std::size_t index = lowest; index < order.size(); ++index) paintShot(painter, *order[index], viewSize);
-}
-
-void WelcomeFilmView::Drawing::paintWhole(QPainter& painter, const ShotFrame& shot, const QSizeF& viewSize) {
+void WelcomeFilmView::Drawing::paintWhole(const Target& target, const ShotFrame& shot, const QSizeF& viewSize) {
+  QPainter& painter = target.painter;
   const QTransform view = WelcomeStage::toView(viewSize);
   painter.save();
-  painter.setTransform(QTransform());
-  const QImage& shotColours = coloursOf(shot.shot, viewSize, pixelsPerPoint(painter));
-  if (!canvas || !canvas->layPicture(shotColours, QRectF(QPointF(), viewSize), coloursOpaque[indexOf(shot.shot)])) {
+  target.place(QTransform());
+  const QImage& shotColours = colours[indexOf(shot.shot)];
+  if (!target.canvas ||
+      !target.canvas->layPicture(shotColours, QRectF(QPointF(), viewSize), coloursOpaque[indexOf(shot.shot)])) {
     painter.drawImage(QRectF(QPointF(), viewSize), shotColours);
   }
-  painter.setTransform(view);
-  const double zoom = 1 + shot.zoom;
-  const QTransform camera = QTransform::fromScale(zoom, zoom) * view;
+  target.place(view);
+  const QTransform camera = cameraOf(shot, viewSize);
   const ShadowedPicture& drawn = pictures[indexOf(shot.shot)];
   if (!drawn.image.isNull()) {
     const QTransform pictureOnView = uprightBitmap(camera, drawn.around(stage), drawn.image);
     // A shot settling from its zoom is its bitmap enlarged a little, at a screen of the bitmaps'
     // density: smoothing it costs the engine several times a plain enlargement over the whole view,
     // for a difference that does not show while the shot moves.
-    const bool smoothing =
-        !slightlyEnlarged(pictureOnView * painter.worldTransform().inverted() * painter.deviceTransform());
-    drawBitmap(painter, pictureOnView, drawn.image, smoothing);
-    paintPictureMarks(painter, shot, halves[indexOf(shot.shot)], camera, viewSize);
+    const bool smoothing = !slightlyEnlarged(pictureOnView * target.toPixels);
+    drawBitmap(target, pictureOnView, drawn.image, smoothing);
+    paintPictureMarks(target, shot, halves[indexOf(shot.shot)], camera, viewSize);
   }
   painter.restore();
 }
 
-void WelcomeFilmView::Drawing::paintPictureMarks(QPainter& painter, const ShotFrame& shot, Half& half,
+void WelcomeFilmView::Drawing::paintPictureMarks(const Target& target, const ShotFrame& shot, Half& half,
                                                  const QTransform& camera, const QSizeF& viewSize) {
-  painter.setTransform(camera);
+  QPainter& painter = target.painter;
+  target.place(camera);
   if (shot.shot == Shot::audit) {
     if (shot.highlight > 0) {
       const QRectF row = onStage(Markings::highlight);
@@ -465,67 +595,78 @@ void WelcomeFilmView::Drawing::paintPictureMarks(QPainter& painter, const ShotFr
       const QRectF place = onStage(QRectF(Markings::badgeOrigin, QSizeF(26, 26)));
       const QTransform grown = QTransform::fromScale(shot.badge, shot.badge) *
                                QTransform::fromTranslate(place.center().x(), place.center().y()) * camera;
-      drawUpright(painter, grown, centredRect(place.size()), badge);
-      painter.setTransform(camera);
+      drawUpright(target, grown, centredRect(place.size()), badge);
+      target.place(camera);
     }
   }
   if (shot.selection && shot.selectionShows > 0) {
     const QRectF selected = *shot.selection;
-    QPainterPath dimmed;
-    dimmed.setFillRule(Qt::OddEvenFill);
-    dimmed.addRect(centredRect(viewSize).adjusted(-200, -200, 200, 200));
-    dimmed.addRect(selected);
     painter.save();
     painter.setOpacity(painter.opacity() * std::min(1.0, shot.selectionShows));
-    painter.fillPath(dimmed, welcomeDimColor().current());
-    painter.setPen(QPen(captureOutlineColor().current(), 2.5));
+    if (target.canvas) {
+      // The frame around the selection as it is, rectangles with smoothed edges.
+      target.canvas->dimOutside((camera * target.canvas->fromView()).mapRect(selected), qPremultiply(dim.rgba()),
+                                painter.opacity());
+    } else {
+      QPainterPath dimmed;
+      dimmed.setFillRule(Qt::OddEvenFill);
+      dimmed.addRect(centredRect(viewSize).adjusted(-200, -200, 200, 200));
+      dimmed.addRect(selected);
+      painter.fillPath(dimmed, dim);
+    }
+    painter.setPen(QPen(outline, 2.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(selected);
     painter.restore();
   }
   if (shot.shot == Shot::meeting && shot.recording) {
     const Recording& recording = *shot.recording;
-    if (recording.seconds != half.seconds) {
-      half.time.setText(QStringLiteral("0:%1").arg(recording.seconds, 2, 10, QLatin1Char('0')));
-      half.time.prepare(QTransform(), timeFont);
-      half.seconds = recording.seconds;
-      ++counterSettings;
-    }
     painter.save();
     painter.setOpacity(painter.opacity() * recording.shows);
-    drawUpright(painter, camera, capsule.around(capsuleFrame), capsule.image);
-    painter.setTransform(camera);
+    drawUpright(target, camera, capsule.around(capsuleFrame), capsule.image);
+    target.place(camera);
     painter.setPen(Qt::NoPen);
     painter.setBrush(red);
     painter.save();
     painter.setOpacity(painter.opacity() * recording.lit);
     painter.drawEllipse(QRectF(capsuleFrame.topLeft() + QPointF(12, (26 - 9) / 2.0), QSizeF(9, 9)));
     painter.restore();
-    painter.setTransform(
-        WelcomeStage::upright(QRectF(capsuleFrame.topLeft() + QPointF(28, (26 - 17) / 2.0), QSizeF(44, 17))) * camera);
-    painter.setFont(timeFont);
-    painter.setPen(timeColor);
-    painter.drawStaticText(QPointF(), half.time);
+    const QTransform textOnView = WelcomeStage::upright(counterBox()) * camera;
+    if (target.canvas) {
+      // In whole pixels where the text lands, at the scale it was drawn at.
+      const QTransform textOnPixels = textOnView * target.toPixels;
+      const QPointF corner(std::floor(textOnPixels.dx()) + counterPicture.offset().x(),
+                           std::floor(textOnPixels.dy()) + counterPicture.offset().y());
+      painter.setTransform(QTransform::fromTranslate(corner.x(), corner.y()) * target.toPixels.inverted() *
+                           target.base);
+      painter.drawImage(QPointF(), counterPicture);
+    } else {
+      target.place(textOnView);
+      painter.setFont(timeFont);
+      painter.setPen(timeColor);
+      painter.drawStaticText(QPointF(), half.time);
+    }
     painter.restore();
   }
 }
 
-void WelcomeFilmView::Drawing::paintAbove(QPainter& painter, const Frame& frame, const QSizeF& viewSize) {
+void WelcomeFilmView::Drawing::paintAbove(const Target& target, const Frame& frame, const QSizeF& viewSize) {
+  QPainter& painter = target.painter;
   const QTransform onView = WelcomeStage::toView(viewSize);
   if (frame.photo) {
     const PhotoFrame& photoFrame = *frame.photo;
     const ShadowedPicture& taken = photo(photoFrame.photo);
     painter.save();
     painter.setOpacity(std::clamp(photoFrame.opacity, 0.0, 1.0));
-    drawUpright(painter, placed({photoFrame.x, photoFrame.y}, photoFrame.turn, photoFrame.scale) * onView,
+    drawUpright(target, placed({photoFrame.x, photoFrame.y}, photoFrame.turn, photoFrame.scale) * onView,
                 taken.around(centredRect(Markings::photoSize(photoFrame.photo))), taken.image);
     painter.restore();
   }
   if (frame.flash > 0) {
     painter.save();
-    painter.resetTransform();
+    target.place(QTransform());
     painter.setOpacity(std::min(1.0, frame.flash));
-    painter.fillRect(QRectF(QPointF(), viewSize), welcomeCardColor().current());
+    painter.fillRect(QRectF(QPointF(), viewSize), card);
     painter.restore();
   }
   if (frame.line && frame.line->opacity > 0) {
@@ -535,26 +676,24 @@ void WelcomeFilmView::Drawing::paintAbove(QPainter& painter, const Frame& frame,
     const QRectF middle((line.margin + linePiece / 2) * bitmapScale - 0.5, 0, 1, line.image.height());
     const QRectF along(-lineReach, -lineWidth / 2 - line.margin, 2 * lineReach, lineWidth + 2 * line.margin);
     const QTransform alongOnView = WelcomeStage::upright(along) * placed({}, frame.line->angle, 1) * onView;
-    if (canvas) {
+    if (target.canvas) {
       // Its colours depend only on the distance from the line: laid as a band of its middle column.
       const QTransform rowsOnPixels =
-          QTransform::fromScale(1, along.height() / line.image.height()) * alongOnView * canvas->fromView();
-      canvas->blendBand(bitmaps.lineColumn, rowsOnPixels.inverted(), painter.opacity());
+          QTransform::fromScale(1, along.height() / line.image.height()) * alongOnView * target.canvas->fromView();
+      target.canvas->blendBand(bitmaps.lineColumn, rowsOnPixels.inverted(), painter.opacity());
     } else {
-      painter.setTransform(alongOnView);
+      target.place(alongOnView);
       painter.drawImage(QRectF(QPointF(), along.size()), line.image, middle);
     }
     painter.restore();
   }
   if (frame.scissors) {
     const Scissors& cutting = *frame.scissors;
-    // Rounded half away from zero, as the closing steps are counted.
     const int step = static_cast<int>(std::lround(std::clamp(cutting.shut, 0.0, 1.0) * scissorsSteps));
-    scissorsShut = step;
     const ShadowedPicture& mark = scissorsAt(step);
     painter.save();
     painter.setOpacity(std::clamp(cutting.opacity, 0.0, 1.0));
-    drawUpright(painter, placed({cutting.x, cutting.y}, cutting.turn, cutting.scale) * onView,
+    drawUpright(target, placed({cutting.x, cutting.y}, cutting.turn, cutting.scale) * onView,
                 mark.around(centredRect(QSizeF(scissorsSide, scissorsSide))), mark.image);
     painter.restore();
   }
@@ -595,11 +734,20 @@ void WelcomeFilmView::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
   const QSizeF viewSize = size();
+  const QTransform toPixels = painter.deviceTransform();
+  drawing_->prepare(frame, viewSize, toPixels, painter.renderHints());
   std::optional<PixelCanvas> canvas = PixelCanvas::of(painter, viewSize);
-  drawing_->canvas = canvas ? &*canvas : nullptr;
-  drawing_->paintShots(painter, frame, viewSize);
-  drawing_->paintAbove(painter, frame, viewSize);
-  drawing_->canvas = nullptr;
+  if (!canvas) {
+    drawing_->paintFrame(Target{painter, QTransform(), toPixels, pixelsPerPoint(toPixels), nullptr}, frame, viewSize);
+    return;
+  }
+  // The bands' painters draw into the same pixels; this one has nothing more to draw.
+  const QPainter::RenderHints hints = painter.renderHints();
+  painter.end();
+  drawing_->bands.paint(*canvas, hints, [&](RowBands::Band& band) {
+    drawing_->paintFrame(Target{band.painter, band.toPainter, toPixels, pixelsPerPoint(toPixels), &band.canvas}, frame,
+                         viewSize);
+  });
 }
 
 void WelcomeFilmView::setKeepsShots(bool keeps) {

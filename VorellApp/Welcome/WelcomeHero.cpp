@@ -14,7 +14,6 @@
 
 #include <QEvent>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -130,6 +129,7 @@ struct WelcomeHero::Stage {
   QPointer<QWindow> tracked;
   // What the layers covered in the view when they were last posed.
   QRect covered;
+  RowBands bands;
 
   // The corners of a rectangle of the layer in the view (Qt's coordinates); empty when a corner
   // falls behind the eye.
@@ -226,7 +226,7 @@ QPolygonF WelcomeHero::iconCorners() const {
   return stage_->project(stage_->icon, stage_->icon.face, size());
 }
 
-void WelcomeHero::paintEvent(QPaintEvent* event) {
+void WelcomeHero::paintEvent(QPaintEvent*) {
   std::vector<const Layer*> order;
   order.reserve(stage_->cards.size() + 1);
   for (const Layer& card : stage_->cards) order.push_back(&card);
@@ -254,50 +254,43 @@ void WelcomeHero::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
   // The engine places a picture in perspective pixel by pixel through a slow general path: the
-  // pixels are laid here, a band of rows at a time on two threads.
-  const std::vector<QRegion> bands = RowBands::bands(QRegion(event->rect()), 8);
-  std::vector<PixelCanvas> canvases;
-  canvases.reserve(bands.size());
-  for (const QRegion& band : bands) {
-    painter.setClipRegion(band);
-    std::optional<PixelCanvas> canvas = PixelCanvas::of(painter, size());
-    if (!canvas) break;
-    canvases.push_back(*canvas);
-  }
-  painter.setClipping(false);
-  if (!bands.empty() && canvases.size() == bands.size()) {
-    // Each layer's pixels as the canvases have them, and where they lie.
-    struct Laid {
-      const Layer* layer;
-      QTransform fromPixels;
-      QPolygonF inside;
-    };
-    std::vector<Laid> laid;
+  // pixels are laid here, in row bands on two threads.
+  const std::optional<PixelCanvas> canvas = PixelCanvas::of(painter, size());
+  if (!canvas) {
     for (const Placed& each : placed) {
-      const Layer& layer = *each.layer;
-      const QRectF shownPixels(QPointF(), QSizeF(layer.shown.size()));
-      const QTransform toPixels = QTransform::fromScale(layer.shownRect.width() / shownPixels.width(),
-                                                        layer.shownRect.height() / shownPixels.height()) *
-                                  QTransform::fromTranslate(layer.shownRect.x(), layer.shownRect.y()) * each.onto *
-                                  canvases.front().fromView();
-      bool invertible = false;
-      const QTransform fromPixels = toPixels.inverted(&invertible);
-      if (invertible) laid.push_back({&layer, fromPixels, toPixels.map(QPolygonF(shownPixels))});
+      painter.setTransform(each.onto);
+      painter.setOpacity(each.layer->opacity);
+      painter.drawImage(each.layer->shownRect, each.layer->shown);
     }
-    RowBands::paintShared(static_cast<int>(canvases.size()), [&](int index) {
-      PixelCanvas& canvas = canvases[static_cast<std::size_t>(index)];
-      for (const Laid& each : laid) {
-        canvas.blendPicture(each.layer->shown, each.fromPixels, each.inside, each.layer->opacity,
-                            PixelCanvas::Sampling::bilinear);
-      }
-    });
     return;
   }
+  // Each layer's pixels as the canvas has them, and where they lie.
+  struct Laid {
+    const Layer* layer;
+    QTransform fromPixels;
+    QPolygonF inside;
+  };
+  std::vector<Laid> laid;
   for (const Placed& each : placed) {
-    painter.setTransform(each.onto);
-    painter.setOpacity(each.layer->opacity);
-    painter.drawImage(each.layer->shownRect, each.layer->shown);
+    const Layer& layer = *each.layer;
+    const QRectF shownPixels(QPointF(), QSizeF(layer.shown.size()));
+    const QTransform toPixels = QTransform::fromScale(layer.shownRect.width() / shownPixels.width(),
+                                                      layer.shownRect.height() / shownPixels.height()) *
+                                QTransform::fromTranslate(layer.shownRect.x(), layer.shownRect.y()) * each.onto *
+                                canvas->fromView();
+    bool invertible = false;
+    const QTransform fromPixels = toPixels.inverted(&invertible);
+    if (invertible) laid.push_back({&layer, fromPixels, toPixels.map(QPolygonF(shownPixels))});
   }
+  // The bands draw into the same pixels; this painter has nothing more to draw.
+  const QPainter::RenderHints hints = painter.renderHints();
+  painter.end();
+  stage_->bands.paint(*canvas, hints, [&](RowBands::Band& band) {
+    for (const Laid& each : laid) {
+      band.canvas.blendPicture(each.layer->shown, each.fromPixels, each.inside, each.layer->opacity,
+                               PixelCanvas::Sampling::bilinear);
+    }
+  });
 }
 
 void WelcomeHero::showEvent(QShowEvent* event) {

@@ -5,11 +5,13 @@
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -307,6 +309,50 @@ TEST(PixelCanvasTest, OtherPixelFormatsAreLeftToTheEngine) {
     QPainter painter(&image);
 
     EXPECT_FALSE(PixelCanvas::of(painter, QSizeF(40, 30))) << format;
+  }
+}
+
+// The frame dimmed around a selection looks as the engine fills an even-odd path of the view with
+// the selection cut out: edges on whole pixels, on fractions, a selection reaching past the view,
+// one thinner than a pixel and none at all, faded.
+TEST(PixelCanvasTest, DimmingAroundARectangleMatchesTheEngine) {
+  const QColor dim(20, 10, 40, 115);
+  const struct {
+    const char* name;
+    QRectF kept;
+    double opacity;
+  } cases[] = {
+      {"whole pixels", QRectF(40, 30, 100, 60), 1},
+      {"fractions", QRectF(40.3, 29.6, 99.45, 60.8), 1},
+      {"faded", QRectF(40.3, 29.6, 99.45, 60.8), 0.4},
+      {"past the view", QRectF(-20.5, 100.25, 400, 500), 1},
+      {"thinner than a pixel", QRectF(60.2, 40.1, 0.5, 80.6), 1},
+      {"none", QRectF(), 0.7},
+  };
+  for (const auto& probe : cases) {
+    QImage expected = backdrop(QSize(240, 180));
+    {
+      QPainter painter(&expected);
+      painter.setRenderHint(QPainter::Antialiasing, true);
+      painter.setOpacity(probe.opacity);
+      QPainterPath dimmed;
+      dimmed.setFillRule(Qt::OddEvenFill);
+      dimmed.addRect(QRectF(-10, -10, 260, 200));
+      if (!probe.kept.isEmpty()) dimmed.addRect(probe.kept);
+      painter.fillPath(dimmed, dim);
+    }
+    QImage laid = backdrop(QSize(240, 180));
+    {
+      QPainter painter(&laid);
+      std::optional<PixelCanvas> canvas = PixelCanvas::of(painter, QSizeF(laid.size()));
+      ASSERT_TRUE(canvas);
+      canvas->dimOutside(probe.kept, qPremultiply(dim.rgba()), probe.opacity);
+    }
+
+    const VorellTest::PictureDifference difference = VorellTest::differenceBetween(expected, laid, 2);
+
+    EXPECT_LE(difference.largest, 3) << probe.name;
+    EXPECT_EQ(difference.noticeableShare, 0) << probe.name;
   }
 }
 

@@ -277,4 +277,26 @@ TEST_F(WelcomeFilmViewTest, KeptShotsShowWhatDrawingAfreshShows) {
   }
 }
 
+// The film laid into the screen's pixels in two bands at once (turned and scaled pictures, the
+// dimming, the counter as pixels) shows what the engine alone draws into a picture the canvas
+// cannot write: nothing lost at the bands' seam, nothing out of place.
+TEST_F(WelcomeFilmViewTest, BandsShowWhatTheEngineDraws) {
+  WelcomeFilmView byEngine;
+  byEngine.resize(viewSize);
+  for (const double scale : {1.0, 2.0}) {
+    for (const double time : {0.3, 1.0, 1.3, 1.5, 2.0, 3.05, 4.1, 4.7, 5.1, 5.3, 6.2}) {
+      const QImage banded = show(WelcomeFilm::frame(time), scale);
+      byEngine.showFrame(WelcomeFilm::frame(time));
+      QImage drawn((QSizeF(viewSize) * scale).toSize(), QImage::Format_RGBA8888_Premultiplied);
+      drawn.setDevicePixelRatio(scale);
+      drawn.fill(Qt::transparent);
+      byEngine.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+
+      const VorellTest::PictureDifference difference = VorellTest::differenceBetween(banded, drawn, 24);
+
+      EXPECT_LT(difference.noticeableShare, 0.001) << "at " << scale << "x, " << time << " s into the film";
+    }
+  }
+}
+
 }  // namespace
