@@ -26,9 +26,11 @@
 #include <xcb/xfixes.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -281,6 +283,11 @@ void BM_TextCaptureReleaseToClipboard(benchmark::State& state) {
   }
   program.terminate();
   program.waitForFinished(15000);
+  // The program's own account of each reading: its engines and bands, for where the time went.
+  std::istringstream log(run.log());
+  for (std::string line; std::getline(log, line);) {
+    if (line.find(" text: ") != std::string::npos) std::fprintf(stderr, "%s\n", line.c_str());
+  }
 
   const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
   const double ratio = programMilliseconds / std::max(commandMilliseconds, 1.0);

@@ -7,6 +7,7 @@
 #include "VorellApp/Interface/SymbolButton.h"
 #include "VorellApp/Interface/SystemBeep.h"
 #include "VorellApp/Interface/TextColors.h"
+#include "VorellApp/Interface/StandardTexts.h"
 #include "VorellApp/Settings/SettingsRow.h"
 #include "VorellApp/Settings/SettingsWindowController.h"
 #include "VorellCore/Interface/InterfaceColors.h"
@@ -125,6 +126,7 @@ void chooseCapturesFolder(SettingsWindowController& controller) {
   // Qt's own chooser, so that its confirm button can say what choosing does.
   auto* panel = new QFileDialog(controller.window(), phrased(u"選另一個資料夾", u"Choose another folder"));
   panel->setObjectName(QStringLiteral("vorell.settings.folderPanel"));
+  showSizesAndDatesInTheInterfaceLocale(*panel);
   panel->setOption(QFileDialog::DontUseNativeDialog, true);
   panel->setOption(QFileDialog::ShowDirsOnly, true);
   panel->setFileMode(QFileDialog::Directory);

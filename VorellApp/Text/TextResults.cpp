@@ -10,6 +10,7 @@
 #include "VorellApp/Interface/Screens.h"
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Interface/WindowChrome.h"
+#include "VorellApp/Interface/StandardTexts.h"
 #include "VorellApp/OwnWindows/ComeForward.h"
 #include "VorellApp/Timing/RunAfterDelay.h"
 #include "VorellCore/Interface/InterfaceColors.h"
@@ -33,6 +34,8 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "VorellPlatform/Clipboard/SystemPasteboard.h"
 #include "VorellPlatform/Text/TextRecognizer.h"
@@ -184,10 +187,15 @@ Controller::Controller(const QString& text, const QString& title, const QString&
   bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
   installWindowChrome(window, stack);
-  window->setMinimumSize(320, 220);
-  window->resize(saveName_ ? QSize(620, 520) : QSize(520, 360));
   window->installEventFilter(this);
   textDidChange();
+  // The buttons' words are longer in some languages than the usual width holds; the window
+  // grows to hold them and the count rather than cut them off.
+  window->ensurePolished();
+  const int fitting = window->minimumSizeHint().width();
+  window->setMinimumSize(std::max(320, fitting), 220);
+  const QSize usual = saveName_ ? QSize(620, 520) : QSize(520, 360);
+  window->resize(std::max(usual.width(), fitting), usual.height());
 }
 
 Controller::~Controller() {
@@ -216,6 +224,7 @@ void Controller::copyAll() {
 void Controller::saveToFile() {
   auto* panel = new QFileDialog(window_, QString(), QString(), phrased(u"純文字 (*.txt)", u"Plain text (*.txt)"));
   panel->setObjectName(QStringLiteral("saveTextPanel"));
+  showSizesAndDatesInTheInterfaceLocale(*panel);
   panel->setAcceptMode(QFileDialog::AcceptSave);
   panel->setDefaultSuffix(QStringLiteral("txt"));
   panel->selectFile(saveName_.value_or(QString()));

@@ -73,19 +73,32 @@ std::vector<Band> split(const std::vector<bool>& blank, int wanted) {
   const int count = std::max(1, std::min(wanted, rows / minimumRows));
   const std::vector<Run> runs = blankRuns(blank);
 
+  // The reading's work goes with the rows that hold text, not with the height: shares are
+  // counted in them, so a screen with text only at its top still keeps every engine busy.
+  std::vector<int> textAbove(static_cast<std::size_t>(rows) + 1, 0);
+  for (int row = 0; row < rows; ++row) {
+    textAbove[static_cast<std::size_t>(row) + 1] =
+        textAbove[static_cast<std::size_t>(row)] + (blank[static_cast<std::size_t>(row)] ? 0 : 1);
+  }
+  const int text = textAbove.back();
+  // Without text the rows themselves are the measure.
+  const auto share = [&](int row) { return text > 0 ? textAbove[static_cast<std::size_t>(row)] : row; };
+  const int whole = text > 0 ? text : rows;
+
   std::vector<Band> bands;
   int top = 0;
   for (int index = 1; index < count; ++index) {
-    const int even = rows * index / count;
+    const int even = whole * index / count;
     // The nearest cut within half a share of the even place that leaves both sides
     // their minimum height.
-    const int reach = rows / count / 2;
+    const int reach = whole / count / 2;
     std::optional<int> cut;
     for (const auto& run : runs) {
       const int middle = run.middle();
       if (middle - top < minimumRows || rows - middle < minimumRows) continue;
-      if (std::abs(middle - even) > reach) continue;
-      if (!cut || std::abs(middle - even) < std::abs(*cut - even)) cut = middle;
+      const int off = std::abs(share(middle) - even);
+      if (off > reach) continue;
+      if (!cut || off < std::abs(share(*cut) - even)) cut = middle;
     }
     if (!cut) continue;
     bands.push_back(Band{top, *cut});

@@ -24,8 +24,8 @@ std::vector<bool> blankRows(const QImage& picture);
 // by more than the thin gaps inside a line.
 int lineCount(const std::vector<bool>& blank, Band band);
 
-// Splits the rows into up to `wanted` bands of about equal height that can be read
-// one by one. Each cut lies in the middle of a run of blank rows near its even share,
+// Splits the rows into up to `wanted` bands holding about as many rows of text each, to be
+// read one by one. Each cut lies in the middle of a run of blank rows near its even share,
 // so no line of text is cut; where no such run lies near, that cut is left out and the
 // neighbouring bands are taller. The bands cover every row, in order.
 std::vector<Band> split(const std::vector<bool>& blank, int wanted);

@@ -20,6 +20,19 @@
 #include <thread>
 #include <utility>
 
+// Making an engine read a table of look-alike characters into each of its languages, four
+// fifths of the making (0.35 of 0.45 s for Traditional Chinese and English), though only the
+// older engine, never started here, looks at it: what is read is the same without it. The
+// library calls this through its symbol table, so the program's empty one, put in the
+// program's own table by the build, stands in for the library's.
+namespace tesseract {
+class UnicharAmbigs {
+public:
+  void LoadUniversal(const UNICHARSET& encoderSet, UNICHARSET* unicharset);
+};
+void UnicharAmbigs::LoadUniversal(const UNICHARSET& /*encoderSet*/, UNICHARSET* /*unicharset*/) {}
+}  // namespace tesseract
+
 namespace VorellPlatform {
 
 namespace Tesseract {
@@ -405,6 +418,10 @@ TextRecognizer::Result TesseractRecognizer::recognize(const QImage& picture,
   } ended{*this};
   // The log names what is missing.
   if (Tesseract::library().load()) return Vorell::TextRecognitionError::readerUnavailable;
+  const auto started = std::chrono::steady_clock::now();
+  const auto since = [&started] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  };
   const QImage image = picture.convertToFormat(QImage::Format_RGB888);
   if (image.isNull()) return Vorell::TextRecognitionError::pictureUnreadable;
   const auto names = modelsFor(languages);
@@ -413,11 +430,17 @@ TextRecognizer::Result TesseractRecognizer::recognize(const QImage& picture,
   readWithoutTeams();
   Engine first = takeEngine(names, missing);
   if (!first) return missingModels(missing);
+  const auto firstEngine = since();
   const std::vector<bool> blank = Vorell::TextBands::blankRows(image);
   const auto bands = Vorell::TextBands::split(blank, threads_);
 
   std::vector<std::vector<Vorell::TextRuns::Run>> read(bands.size());
   std::atomic<std::size_t> next{0};
+  // When each engine was ready and each band read, for the details log.
+  std::vector<long long> bandsRead(bands.size(), 0);
+  std::mutex engineTimes;
+  long long lastEngine = firstEngine;
+  int engines = 0;
   const auto work = [&](Engine engine) {
     readWithoutTeams();
     std::vector<std::string> unloaded;
@@ -425,8 +448,14 @@ TextRecognizer::Result TesseractRecognizer::recognize(const QImage& picture,
     // The first engine reads every band no other takes, so one that cannot be made now (a
     // model damaged since, no memory) only makes the reading slower.
     if (!engine) return;
+    {
+      std::lock_guard lock(engineTimes);
+      lastEngine = std::max<long long>(lastEngine, since());
+      ++engines;
+    }
     for (std::size_t index = next++; index < bands.size(); index = next++) {
       read[index] = readBand(engine.get(), image, blank, bands[index]);
+      bandsRead[index] = since();
     }
     giveBack(modelList, std::move(engine));
   };
@@ -435,6 +464,14 @@ TextRecognizer::Result TesseractRecognizer::recognize(const QImage& picture,
   for (std::size_t index = 1; index < workers; ++index) threads.emplace_back(work, nullptr);
   work(std::move(first));
   for (auto& thread : threads) thread.join();
+  if (Vorell::logsDetailsFlag() && !bands.empty()) {
+    const auto [soonest, latest] = std::minmax_element(bandsRead.begin(), bandsRead.end());
+    Vorell::logDetail("text: " + std::to_string(image.width()) + "x" + std::to_string(image.height()) + " read in " +
+                      std::to_string(since()) + " ms, " + std::to_string(bands.size()) + " bands on " +
+                      std::to_string(engines) + " engines: the first ready at " + std::to_string(firstEngine) +
+                      " ms, the last at " + std::to_string(lastEngine) + " ms, the bands done between " +
+                      std::to_string(*soonest) + " and " + std::to_string(*latest) + " ms");
+  }
 
   const double width = image.width();
   const double height = image.height();

@@ -164,4 +164,28 @@ TEST(DiagnosticsWindowTest, OpensOneWindowWithTheReportAndNoHomePath) {
   EXPECT_EQ(shownDiagnostics(), nullptr);
 }
 
+// The diagnostics window's buttons carry the longest words of their row in French and German;
+// each shows its words whole, inside the window, in every language.
+TEST(DiagnosticsWindowTest, TheButtonsWordsShowWholeInEveryLanguage) {
+  for (const InterfaceLanguage language : InterfaceLanguage::allCases()) {
+    const InterfaceLanguageOverride chosen(language);
+    HelpPaneFixture fixture;
+
+    showDiagnostics(fixture.settings);
+    const auto shown = shownDiagnostics();
+    ASSERT_NE(shown, nullptr);
+    QWidget* window = shown->window();
+    window->show();
+    QCoreApplication::processEvents();
+
+    for (GlassButton* button : {shown->extraButton(), shown->saveButton(), shown->copyButton()}) {
+      const QRect place(button->glass()->mapTo(window, QPoint(0, 0)), button->glass()->size());
+      EXPECT_GE(button->width(), button->sizeHint().width()) << language.code();
+      EXPECT_TRUE(window->rect().contains(place)) << language.code();
+    }
+    window->close();
+    for (int turn = 0; turn < 3 && shownDiagnostics(); ++turn) QCoreApplication::processEvents();
+  }
+}
+
 }  // namespace

@@ -157,7 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A gap of two rows is too thin to be a space between lines.
         BandCase{"thinGapIsNotCut", rowsFrom(400, {{0, 199}, {201, 400}}), 2, {{0, 400}}},
         // 256 rows allow four bands; cuts that would leave a band under the minimum are left out.
-        BandCase{"neverThinnerThanTheMinimum", rowsFrom(256, evenLines(256)), 8, {{0, 80}, {80, 160}, {160, 256}}}),
+        BandCase{"neverThinnerThanTheMinimum", rowsFrom(256, evenLines(256)), 8, {{0, 80}, {80, 180}, {180, 256}}},
+        // Text only in the top half: the shares are of its lines, not of the height, so no
+        // band is left with nothing to read.
+        BandCase{"textOnlyAtTheTopIsShared",
+                 rowsFrom(800, evenLines(400)),
+                 4,
+                 {{0, 100}, {100, 200}, {200, 300}, {300, 800}}}),
     VorellTest::CaseName{});
 
 TEST(TextBands, CountsLinesButNotTheGapsInsideOne) {

@@ -4,6 +4,7 @@
 #include "tests/Support/Eventually.h"
 #include "tests/Support/MovieSamples.h"
 #include "tests/Support/TemporaryFolder.h"
+#include "tests/Support/TestSoundServer.h"
 #include "tests/VorellPlatform/Media/TestClips.h"
 
 #include <pulse/simple.h>
@@ -180,23 +181,33 @@ TEST(CompositionPlayer, PlaysOverACutWithoutShowingItOrMissingAFrame) {
 }
 
 TEST(CompositionPlayer, BothSoundTracksAreHeard) {
+  if (!VorellTest::soundServerAnswers()) GTEST_SKIP() << "no sound server";
+  // A player paused just before lets go of the server on its own; the last moment of its sound
+  // could still be heard here, so listening starts once nothing else plays.
+  ASSERT_TRUE(VorellTest::eventually([] {
+    const auto playing =
+        VorellTest::pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+    return playing && playing->isEmpty();
+  }));
   pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48'000, 1};
   int error = 0;
   pa_simple* listener = pa_simple_new(nullptr, "Vorell test", PA_STREAM_RECORD, "@DEFAULT_MONITOR@", "listen", &spec,
                                       nullptr, nullptr, &error);
-  if (!listener) GTEST_SKIP() << "no sound server";
+  ASSERT_NE(listener, nullptr);
   auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::twoTracks)));
   ASSERT_TRUE(player);
-  std::vector<float> heard;
+  // Blocks of 50 ms that carry sound, each read whole from the server.
+  std::vector<std::vector<float>> heard;
   std::atomic<bool> done = false;
   // The null sink's buffering delays the first sound by up to two seconds; half a second of
-  // sound after the first loud block is kept.
+  // sound is kept. A sound server starved by a busy machine leaves gaps of silence, so each
+  // block is judged on its own: across a gap the tones' phases do not run on, and a share
+  // taken over the whole would miss both tones.
   std::thread listening([&] {
     std::vector<float> block(2400);
-    for (int read = 0; read < 400 && heard.size() < 24'000; ++read) {
+    for (int read = 0; read < 400 && heard.size() < 10; ++read) {
       if (pa_simple_read(listener, block.data(), block.size() * sizeof(float), &error) < 0) break;
-      if (heard.empty() && VorellTest::loudness(block) < 0.05) continue;
-      heard.insert(heard.end(), block.begin(), block.end());
+      if (VorellTest::loudness(block) >= 0.05) heard.push_back(block);
     }
     done = true;
   });
@@ -207,9 +218,14 @@ TEST(CompositionPlayer, BothSoundTracksAreHeard) {
   listening.join();
   pa_simple_free(listener);
 
-  ASSERT_GE(heard.size(), 24'000u);
-  EXPECT_GT(VorellTest::toneShare(heard, 440), 0.2);
-  EXPECT_GT(VorellTest::toneShare(heard, 1000), 0.2);
+  ASSERT_EQ(heard.size(), 10u);
+  const auto shareOf = [&](double frequency) {
+    double sum = 0;
+    for (const auto& block : heard) sum += VorellTest::toneShare(block, frequency);
+    return sum / static_cast<double>(heard.size());
+  };
+  EXPECT_GT(shareOf(440), 0.2);
+  EXPECT_GT(shareOf(1000), 0.2);
 }
 
 TEST(CompositionPlayer, AVideoWithoutSoundPlaysOnTheClock) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -310,6 +312,20 @@ TEST(TesseractRecognizer, EnginesThatCannotBeMadeLeaveTheirBandsToTheOthers) {
 
   EXPECT_EQ(text.toStdString(), expected);
   EXPECT_EQ(reader.enginesMade(), 1);
+}
+
+// The library loads the older engine's table of look-alike characters through its symbol
+// table, where the program's own empty loader must come first: without it every engine takes
+// five times as long to make, and nothing else tells.
+TEST(TesseractRecognizer, TheLookAlikeTableLoaderFoundFirstIsTheProgramsOwn) {
+  void* loader = dlsym(RTLD_DEFAULT, "_ZN9tesseract13UnicharAmbigs13LoadUniversalERKNS_10UNICHARSETEPS1_");
+  ASSERT_NE(loader, nullptr) << "the program does not put its loader in its symbol table";
+  Dl_info found{};
+  Dl_info program{};
+  ASSERT_NE(dladdr(loader, &found), 0);
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&numberedLines), &program), 0);
+
+  EXPECT_EQ(found.dli_fbase, program.dli_fbase) << "found in " << found.dli_fname;
 }
 
 TEST(TesseractRecognizer, ANullPictureIsUnreadable) {
