@@ -1,4 +1,5 @@
 #include "VorellCore/Recording/MovieFormat.h"
+#include "VorellPlatform/Media/EncoderTuning.h"
 #include "VorellPlatform/Media/MovieProbe.h"
 #include "VorellPlatform/Recording/MovieWriter.h"
 #include "tests/Support/BenchmarkGoal.h"
@@ -20,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -37,6 +39,7 @@
 extern char** environ;
 
 using namespace Vorell;
+using VorellPlatform::EncoderTuning;
 using VorellPlatform::MovieProbe;
 using VorellPlatform::MovieWriter;
 using VorellTest::missGoal;
@@ -54,14 +57,16 @@ constexpr int soundPiece = 480;  // 10 ms
 
 using Clock = std::chrono::steady_clock;
 
-MovieWriter::Settings takeSettings(const fs::path& path, int frameRate, const std::string& preset) {
+// The writer's own tuning unless one is given.
+MovieWriter::Settings takeSettings(const fs::path& path, int frameRate,
+                                   std::optional<EncoderTuning> tuning = std::nullopt) {
   MovieWriter::Settings settings;
   settings.path = path;
   settings.size = PixelSize{movieWidth, movieHeight};
   settings.frameRate = frameRate;
   settings.systemAudio = true;
   settings.microphoneChannels = 1;
-  settings.preset = preset;
+  settings.tuning = std::move(tuning);
   return settings;
 }
 
@@ -185,8 +190,8 @@ ToolRun runFfmpeg(const std::vector<std::string>& arguments, int frameRate, doub
 }
 
 // The same take for ffmpeg: the frames on standard input, the two sound tracks from files, the
-// same preset, profile, bit rate and key-frame interval.
-std::vector<std::string> ffmpegArguments(const TemporaryFolder& folder, int frameRate, const std::string& preset,
+// same preset and x264 parameters, profile, bit rate and key-frame interval.
+std::vector<std::string> ffmpegArguments(const TemporaryFolder& folder, int frameRate, const EncoderTuning& tuning,
                                          const fs::path& output, bool fragmented) {
   for (const auto& [name, channels, frequency] :
        {std::tuple{"system.raw", 2, 440.0}, std::tuple{"mic.raw", 1, 1000.0}}) {
@@ -229,7 +234,7 @@ std::vector<std::string> ffmpegArguments(const TemporaryFolder& folder, int fram
                                      "1:a",
                                      "-map",
                                      "2:a"};
-  const auto encoding = VorellTest::encodingAsTheWriter(preset, PixelSize{movieWidth, movieHeight}, frameRate);
+  const auto encoding = VorellTest::encodingAsTheWriter(tuning, PixelSize{movieWidth, movieHeight}, frameRate);
   arguments.insert(arguments.end(), encoding.begin(), encoding.end());
   arguments.insert(arguments.end(), {"-b:a:0", "160k", "-b:a:1", "96k", "-shortest"});
   if (fragmented) arguments.insert(arguments.end(), {"-movflags", "+frag_keyframe+empty_moov"});
@@ -241,20 +246,26 @@ std::vector<std::string> ffmpegArguments(const TemporaryFolder& folder, int fram
 // uses no more processor time than ffmpeg encoding the same take the same way.
 void BM_MovieWriterBesideFfmpeg(benchmark::State& state) {
   const int frameRate = static_cast<int>(state.range(0));
-  state.SetLabel("1080p" + std::to_string(frameRate) + ", " + MovieWriter::defaultPreset);
   if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) {
     state.SkipWithError("ffmpeg is not installed");
     return;
   }
   VorellTest::screenFrames(movieWidth, movieHeight);
   VorellTest::OnTwoCores cores;
+  // The writer chooses its speed for two cores, and ffmpeg encodes the same way.
+  const auto tuning = EncoderTuning::forTake(PixelSize{movieWidth, movieHeight}, frameRate);
+  state.SetLabel("1080p" + std::to_string(frameRate) + ", " + tuning.description());
   TemporaryFolder folder;
   double ownSeconds = 0, ffmpegSeconds = 0;
   std::size_t refused = 0;
   for (auto _ : state) {
     const auto path = folder / "own.mp4";
-    auto writer = begun(state, takeSettings(path, frameRate, MovieWriter::defaultPreset));
+    auto writer = begun(state, takeSettings(path, frameRate));
     if (!writer) return;
+    if (writer->tuning() != tuning) {
+      state.SkipWithError("the writer chose another tuning than the benchmark gives ffmpeg");
+      return;
+    }
     const double before = VorellTest::processSeconds();
     const auto feeding = feed(*writer, frameRate, takeSeconds, true);
     const auto outcome = writer->finish(static_cast<std::int64_t>(feeding.movieSeconds * 1e9));
@@ -269,8 +280,8 @@ void BM_MovieWriterBesideFfmpeg(benchmark::State& state) {
       return;
     }
     const auto theirs = folder / "ffmpeg.mp4";
-    const auto run = runFfmpeg(ffmpegArguments(folder, frameRate, MovieWriter::defaultPreset, theirs, false), frameRate,
-                               takeSeconds, false);
+    const auto run =
+        runFfmpeg(ffmpegArguments(folder, frameRate, tuning, theirs, false), frameRate, takeSeconds, false);
     if (!run.succeeded || !checkTake(theirs, takeSeconds).empty()) {
       state.SkipWithError("ffmpeg did not write the take");
       return;
@@ -289,33 +300,51 @@ void BM_MovieWriterBesideFfmpeg(benchmark::State& state) {
 }
 
 // The encoder's presets on 1080p frames as fast as they go: processor time a frame, and the
-// profile each gives. The writer's preset must be the cheapest that keeps High profile.
+// profile each gives. The standard speed's preset must be the cheapest that keeps High profile,
+// and the fast speed cheaper still and High.
 void BM_MovieWriterPresets(benchmark::State& state) {
   VorellTest::screenFrames(movieWidth, movieHeight);
   VorellTest::OnTwoCores cores;
   TemporaryFolder folder;
+  const auto standard = EncoderTuning::at(MovieFormat::EncoderSpeed::standard);
+  const auto fast = EncoderTuning::at(MovieFormat::EncoderSpeed::fast);
   std::vector<VorellTest::PresetCost> measured;
+  std::optional<VorellTest::PresetCost> fastCost;
+  const auto measure = [&](const EncoderTuning& tuning,
+                           const std::string& name) -> std::optional<VorellTest::PresetCost> {
+    const auto path = folder / (name + ".mp4");
+    auto writer = begun(state, takeSettings(path, 60, tuning));
+    if (!writer) return std::nullopt;
+    const double before = VorellTest::processSeconds();
+    const auto feeding = feed(*writer, 60, 1.0, false);
+    writer->finish(static_cast<std::int64_t>(feeding.movieSeconds * 1e9));
+    const double spent = VorellTest::processSeconds() - before;
+    auto opened = MovieProbe::open(path);
+    if (!std::holds_alternative<MovieProbe>(opened)) {
+      state.SkipWithError(("the " + name + " movie does not open").c_str());
+      return std::nullopt;
+    }
+    state.counters[name + "_ms_per_frame"] = spent / 60 * 1000;
+    return VorellTest::PresetCost{tuning.description(), spent / 60, std::get<MovieProbe>(opened).tracks()[0].profile};
+  };
   for (auto _ : state) {
     measured.clear();
     for (const std::string preset : {"ultrafast", "superfast", "veryfast", "faster"}) {
-      const auto path = folder / (preset + ".mp4");
-      auto writer = begun(state, takeSettings(path, 60, preset));
-      if (!writer) return;
-      const double before = VorellTest::processSeconds();
-      const auto feeding = feed(*writer, 60, 1.0, false);
-      writer->finish(static_cast<std::int64_t>(feeding.movieSeconds * 1e9));
-      const double spent = VorellTest::processSeconds() - before;
-      auto opened = MovieProbe::open(path);
-      if (!std::holds_alternative<MovieProbe>(opened)) {
-        state.SkipWithError(("the " + preset + " movie does not open").c_str());
-        return;
-      }
-      measured.push_back({preset, spent / 60, std::get<MovieProbe>(opened).tracks()[0].profile});
-      state.counters[preset + "_ms_per_frame"] = spent / 60 * 1000;
+      auto cost = measure(EncoderTuning{preset, ""}, preset);
+      if (!cost) return;
+      measured.push_back(*cost);
     }
+    fastCost = measure(fast, "fast_speed");
+    if (!fastCost) return;
   }
-  if (const auto problem = VorellTest::presetChoiceProblem(measured, MovieWriter::defaultPreset); !problem.empty()) {
+  if (const auto problem = VorellTest::presetChoiceProblem(measured, standard.preset); !problem.empty()) {
     missGoal(state, problem);
+  }
+  const auto standardCost =
+      std::find_if(measured.begin(), measured.end(), [&](const auto& one) { return one.preset == standard.preset; });
+  if (fastCost->profile != "High") missGoal(state, fast.description() + " gives " + fastCost->profile + ", not High");
+  if (standardCost != measured.end() && fastCost->processorSeconds >= standardCost->processorSeconds) {
+    missGoal(state, fast.description() + " is not cheaper than " + standard.description());
   }
 }
 
@@ -335,7 +364,7 @@ void BM_MovieWriterKilled(benchmark::State& state) {
     new (told) std::atomic<double>(-1);
     const pid_t child = ::fork();
     if (child == 0) {
-      auto result = MovieWriter::begin(takeSettings(path, 30, MovieWriter::defaultPreset));
+      auto result = MovieWriter::begin(takeSettings(path, 30));
       if (!std::holds_alternative<std::unique_ptr<MovieWriter>>(result)) ::_exit(3);
       feed(*std::get<std::unique_ptr<MovieWriter>>(result), 30, 60, true, told);
       ::_exit(4);
@@ -364,8 +393,9 @@ void BM_MovieWriterKilled(benchmark::State& state) {
     lost = appended - kept;
 
     const auto theirs = folder / "ffmpeg-killed.mp4";
-    const auto run =
-        runFfmpeg(ffmpegArguments(folder, 30, MovieWriter::defaultPreset, theirs, false), 30, 60, true, after);
+    const auto run = runFfmpeg(
+        ffmpegArguments(folder, 30, EncoderTuning::forTake(PixelSize{movieWidth, movieHeight}, 30), theirs, false), 30,
+        60, true, after);
     if (!run.succeeded) {
       state.SkipWithError("ffmpeg could not be run");
       return;

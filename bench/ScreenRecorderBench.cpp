@@ -2,9 +2,9 @@
 
 #include "VorellCore/Log/Log.h"
 #include "VorellPlatform/Capture/X11Display.h"
+#include "VorellPlatform/Media/EncoderTuning.h"
 #include "VorellPlatform/Media/MovieProbe.h"
 #include "VorellPlatform/Recording/HostClock.h"
-#include "VorellPlatform/Recording/MovieWriter.h"
 #include "tests/Support/BenchmarkGoal.h"
 #include "tests/Support/Eventually.h"
 #include "tests/Support/FfmpegEncoding.h"
@@ -137,6 +137,11 @@ std::string lossesIn(const std::string& log) {
   return log.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
+// Whether the take's line names this tuning as the video's, so that ffmpeg was given the same.
+bool encodedWith(const std::string& losses, const VorellPlatform::EncoderTuning& tuning) {
+  return losses.find("video encoded at " + tuning.description() + " (") != std::string::npos;
+}
+
 std::string recentLog() {
   std::string text;
   for (const auto& line : Vorell::recentLogLines()) text += line + "\n";
@@ -183,7 +188,8 @@ std::optional<double> ffmpegProcessorSeconds(const std::vector<std::string>& arg
   return run.processorSeconds;
 }
 
-// ffmpeg reading the same area and the same sound, encoding them the same way.
+// ffmpeg reading the same area and the same sound, encoding them the same way: the recorder's
+// tuning for the area, the frame rate and the cores.
 std::vector<std::string> ffmpegTake(const QRect& area, int frameRate, double seconds, const fs::path& output) {
   const auto monitor = VorellTest::pactl({QStringLiteral("get-default-sink")}).value_or(QString()) + ".monitor";
   std::vector<std::string> arguments{
@@ -199,8 +205,9 @@ std::vector<std::string> ffmpegTake(const QRect& area, int frameRate, double sec
       "pulse",
       "-i",
       monitor.toStdString()};
-  const auto encoding = VorellTest::encodingAsTheWriter(VorellPlatform::MovieWriter::defaultPreset,
-                                                        PixelSize{area.width(), area.height()}, frameRate);
+  const PixelSize size{area.width(), area.height()};
+  const auto encoding =
+      VorellTest::encodingAsTheWriter(VorellPlatform::EncoderTuning::forTake(size, frameRate), size, frameRate);
   arguments.insert(arguments.end(), encoding.begin(), encoding.end());
   // Frames keep the moments they were read, as the recorder's do: by default ffmpeg would fill
   // each gap with copies and hide what it lost.
@@ -364,10 +371,11 @@ void reportBesideFfmpeg(benchmark::State& state, const std::string& take, const 
 void BM_ScreenRecorderBesideFfmpeg(benchmark::State& state) {
   const int frameRate = static_cast<int>(state.range(0));
   constexpr double seconds = 60;
-  state.SetLabel("1080p" + std::to_string(frameRate) + ", " + VorellPlatform::MovieWriter::defaultPreset);
   const QRect area(0, 0, screenWidth, screenHeight);
   if (!readyForTakes(state, area)) return;
   VorellTest::OnTwoCores cores;
+  const auto tuning = VorellPlatform::EncoderTuning::forTake(PixelSize{screenWidth, screenHeight}, frameRate);
+  state.SetLabel("1080p" + std::to_string(frameRate) + ", " + tuning.description());
   TemporaryFolder folder;
   double own = 0, theirs = 0;
   std::size_t frames = 0, theirFrames = 0;
@@ -388,7 +396,12 @@ void BM_ScreenRecorderBesideFfmpeg(benchmark::State& state) {
     }
     frames = probe->tracks()[0].frameSeconds.size();
     lost = lostFrames(*probe, frameRate);
-    std::printf("1080p%d: %s\n", frameRate, lossesIn(recentLog()).c_str());
+    const auto losses = lossesIn(recentLog());
+    std::printf("1080p%d: %s\n", frameRate, losses.c_str());
+    if (!encodedWith(losses, tuning)) {
+      missGoal(state, "the recorder did not encode at " + tuning.description() + ", which ffmpeg is given");
+      return;
+    }
 
     const auto ffmpeg = ffmpegProcessorSeconds(ffmpegTake(area, frameRate, seconds, folder / "ffmpeg.mp4"));
     std::optional<MovieProbe> theirProbe;
@@ -507,10 +520,12 @@ void BM_ScreenRecorderHalfHourInStep(benchmark::State& state) {
 void BM_RecordingRoadBesideFfmpeg(benchmark::State& state) {
   constexpr int frameRate = 60;
   constexpr double seconds = 60, drawFrom = 20, drawSeconds = 10;
-  state.SetLabel("1080p60, 10 s of drawing");
   const QRect area(0, 0, screenWidth, screenHeight);
   if (!readyForTakes(state, area)) return;
   VorellTest::OnTwoCores cores;
+  // The program runs on the same two cores, so it chooses as the benchmark does.
+  const auto tuning = VorellPlatform::EncoderTuning::forTake(PixelSize{screenWidth, screenHeight}, frameRate);
+  state.SetLabel("1080p60, 10 s of drawing, " + tuning.description());
   TemporaryFolder folder;
   double own = 0, theirs = 0;
   std::size_t frames = 0, theirFrames = 0;
@@ -600,7 +615,12 @@ void BM_RecordingRoadBesideFfmpeg(benchmark::State& state) {
     frames = probe->tracks()[0].frameSeconds.size();
     lost = lostFrames(*probe, frameRate);
     std::printf("road 1080p60: program %.1f s of processor time for %zu frames, %d lost\n", own, frames, lost);
-    std::printf("road 1080p60: %s\n", lossesIn(run.log()).c_str());
+    const auto losses = lossesIn(run.log());
+    std::printf("road 1080p60: %s\n", losses.c_str());
+    if (!encodedWith(losses, tuning)) {
+      missGoal(state, "the program did not encode at " + tuning.description() + ", which ffmpeg is given");
+      return;
+    }
     // The pen's red strokes are in the video near the end of the drawing (marks fade five
     // seconds after they are drawn), and none before it.
     const QRect strokes(300, 200, 820, 720);

@@ -11,6 +11,7 @@
 #include "VorellPlatform/Capture/CurrentDisplays.h"
 #include "VorellPlatform/Capture/CurrentWindowSnapshots.h"
 #include "VorellPlatform/Capture/X11Display.h"
+#include "VorellPlatform/Media/EncoderTuning.h"
 #include "VorellPlatform/Process/ThreadPriority.h"
 #include "VorellPlatform/Recording/HostClock.h"
 #include "VorellPlatform/Recording/MovieWriter.h"
@@ -355,12 +356,17 @@ struct ScreenRecorder::Private {
       return std::string(text);
     };
     const auto notReady = timeline ? timeline->notReadyCount(MovieTrack::screen) : 0;
-    log("recording: " + std::to_string(skipped) + " tick(s) of the screen not read (" + std::to_string(late) +
-        " woke late, " + std::to_string(skipped - late) + " with every frame in flight or held back), " +
-        std::to_string(notReady) + " frame(s) left out while the encoder's queue was full, " +
-        std::to_string(writer->refusedCount()) + " sample(s) refused by the movie; the reading thread woke " +
-        milliseconds(waking.median) + " late at the median, " + milliseconds(waking.ninetyNinth) +
-        " at the 99th percentile, " + milliseconds(waking.worst) + " at worst");
+    // The encoder's speed follows the pixels for each usable core, and explains lost frames too.
+    log("recording: video encoded at " + writer->tuning().description() + " (" +
+        std::to_string(options.outputSize.width) + "x" + std::to_string(options.outputSize.height) + " at " +
+        std::to_string(options.frameRate) + " frames a second on " +
+        std::to_string(VorellPlatform::EncoderTuning::usableCores()) + " core(s)); " + std::to_string(skipped) +
+        " tick(s) of the screen not read (" + std::to_string(late) + " woke late, " + std::to_string(skipped - late) +
+        " with every frame in flight or held back), " + std::to_string(notReady) +
+        " frame(s) left out while the encoder's queue was full, " + std::to_string(writer->refusedCount()) +
+        " sample(s) refused by the movie; the reading thread woke " + milliseconds(waking.median) +
+        " late at the median, " + milliseconds(waking.ninetyNinth) + " at the 99th percentile, " +
+        milliseconds(waking.worst) + " at worst");
   }
 
   StopResult finish() {

@@ -29,4 +29,16 @@ int microphoneChannels(int deviceChannels) {
   return deviceChannels < 2 ? 1 : 2;
 }
 
+EncoderSpeed encoderSpeed(PixelSize size, int frameRate, int usableCores) {
+  if (size.width <= 0 || size.height <= 0 || frameRate <= 0) return EncoderSpeed::standard;
+  // The budget is compared rather than the pixel rate divided, so no step can wrap.
+  const std::int64_t budget = standardSpeedPixelsPerCore * std::max(1, usableCores);
+  std::int64_t pixels = 0, rate = 0;
+  if (__builtin_mul_overflow(size.width, size.height, &pixels) ||
+      __builtin_mul_overflow(pixels, static_cast<std::int64_t>(frameRate), &rate)) {
+    return EncoderSpeed::fast;
+  }
+  return rate > budget ? EncoderSpeed::fast : EncoderSpeed::standard;
+}
+
 }  // namespace Vorell::MovieFormat

@@ -19,4 +19,16 @@ std::int64_t soundBitRate(int channels);
 // The microphone track's channels after the input device's: one or two.
 int microphoneChannels(int deviceChannels);
 
+// How much work the video encoder spends on each frame. Both speeds keep High profile; the fast
+// one compresses less, so at the same bit rate its picture is somewhat poorer.
+enum class EncoderSpeed { standard, fast };
+
+// Pixels a second for each core the process may use up to which the standard speed keeps up
+// with the screen and leaves room for reading it: a 1080p take at 30 frames a second on two
+// cores is within it, one at 60 is not.
+inline constexpr std::int64_t standardSpeedPixelsPerCore = 40'000'000;
+
+// The speed that keeps up with a take of this size and frame rate on this many cores.
+EncoderSpeed encoderSpeed(PixelSize size, int frameRate, int usableCores);
+
 }  // namespace Vorell::MovieFormat

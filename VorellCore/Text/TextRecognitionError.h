@@ -18,8 +18,8 @@ struct TextRecognitionError {
     friend bool operator==(const MissingLanguage&, const MissingLanguage&) = default;
   };
 
-  TextRecognitionError(Kind kind, std::vector<MissingLanguage> missing = {})
-      : kind(kind), missing(std::move(missing)) {}
+  TextRecognitionError(Kind what, std::vector<MissingLanguage> languages = {})
+      : kind(what), missing(std::move(languages)) {}
 
   Kind kind;
   // For languageDataMissing: the languages that could not be read with, in the order asked.

@@ -333,22 +333,31 @@ FFmpeg::Codec Pipeline::joiningEncoder() {
   settings.width = source.width;
   settings.height = source.height;
   settings.frameRate = AVRational{static_cast<int>(rate->numerator), static_cast<int>(rate->denominator)};
-  settings.preset = preset_;
   settings.globalHeader = output_->format()->oformat->flags & AVFMT_GLOBALHEADER;
   settings.qualityFactor = MovieExport::qualityFactor;
   settings.threads = 0;
   // With a constant quality the encoder would state a lower level than a bit rate made it state.
   settings.level = static_cast<unsigned char>(sourceSets->sequences.front().at(3));
-  auto opened = settings.open();
-  auto* encoder = std::get_if<FFmpeg::Codec>(&opened);
-  if (!encoder || !(*encoder)->extradata) return nullptr;
-  // Only the very same parameter sets make one stream of the two: profile, level, reference
-  // frames, picture numbering, colours and timing alike.
-  const auto ownSets = Vorell::H264::parameterSetsOf(std::string_view(
-      reinterpret_cast<const char*>((*encoder)->extradata), static_cast<std::size_t>((*encoder)->extradata_size)));
-  if (!ownSets || !ownSets->sameSetsAs(*sourceSets)) return nullptr;
+  // The recorder encodes at the speed the cores it had kept up with: the speed whose parameter
+  // sets are the recording's is the one it used. Only the very same parameter sets make one
+  // stream of the two: profile, level, entropy coding, reference frames, picture numbering,
+  // colours and timing alike.
+  FFmpeg::Codec joining;
+  for (const auto speed : EncoderTuning::speeds) {
+    settings.tuning = EncoderTuning::at(speed);
+    auto opened = settings.open();
+    auto* encoder = std::get_if<FFmpeg::Codec>(&opened);
+    if (!encoder || !(*encoder)->extradata) continue;
+    const auto ownSets = Vorell::H264::parameterSetsOf(std::string_view(
+        reinterpret_cast<const char*>((*encoder)->extradata), static_cast<std::size_t>((*encoder)->extradata_size)));
+    if (ownSets && ownSets->sameSetsAs(*sourceSets)) {
+      joining = std::move(*encoder);
+      break;
+    }
+  }
+  if (!joining) return nullptr;
   sourceLengthSize_ = sourceSets->lengthSize;
-  return std::move(*encoder);
+  return joining;
 }
 
 std::optional<MediaFailure> Pipeline::openPictureEncoder() {

@@ -35,7 +35,7 @@ std::variant<FFmpeg::Codec, int> RecordingEncoder::open() const {
   if (globalHeader) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
   AVDictionary* options = nullptr;
-  av_dict_set(&options, "preset", preset.c_str(), 0);
+  av_dict_set(&options, "preset", tuning.preset.c_str(), 0);
   av_dict_set(&options, "profile", "high", 0);
   av_dict_set(&options, "forced-idr", "1", 0);
   // No frame waits inside the encoder: no B-frames, no look-ahead, slices instead of frame
@@ -48,6 +48,7 @@ std::variant<FFmpeg::Codec, int> RecordingEncoder::open() const {
     // refresh comes unasked between the caller's.
     parameters += ":stitchable=1:scenecut=0";
   }
+  if (!tuning.parameters.empty()) parameters += ":" + tuning.parameters;
   av_dict_set(&options, "x264-params", parameters.c_str(), 0);
   const int status = avcodec_open2(video, h264, &options);
   av_dict_free(&options);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "VorellPlatform/Media/EncoderTuning.h"
 #include "VorellPlatform/Media/FFmpegHandles.h"
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <variant>
 
 namespace VorellPlatform {
@@ -19,7 +19,7 @@ struct RecordingEncoder {
   int width = 0;
   int height = 0;
   AVRational frameRate{30, 1};
-  std::string preset;
+  EncoderTuning tuning;
   // Slices encoded side by side; 0 for one for each core the process may use.
   int threads = 1;
   // The muxer wants the parameter sets apart from the packets.

@@ -58,4 +58,11 @@ private:
   mutable std::atomic<Result (*)(Arguments...)> bound_{nullptr};
 };
 
+// GCC's headers declare some C functions noexcept (OpenMP's among them).
+template <void* (*resolve)(const char*), class Result, class... Arguments>
+class LateFunction<resolve, Result(Arguments...) noexcept> : public LateFunction<resolve, Result(Arguments...)> {
+public:
+  using LateFunction<resolve, Result(Arguments...)>::LateFunction;
+};
+
 }  // namespace VorellPlatform

@@ -291,9 +291,10 @@ struct MovieWriter::Private {
     encoder.width = static_cast<int>(size.width);
     encoder.height = static_cast<int>(size.height);
     encoder.frameRate = AVRational{std::max(1, settings.frameRate), 1};
-    encoder.preset = settings.preset;
-    // One core cannot encode 1080p at 60 frames a second at this preset; slices of a frame are
-    // encoded side by side, so each frame's packet still comes out as it goes in.
+    if (!settings.tuning) settings.tuning = EncoderTuning::forTake(size, settings.frameRate);
+    encoder.tuning = *settings.tuning;
+    // One core cannot encode 1080p at 60 frames a second; slices of a frame are encoded side by
+    // side, so each frame's packet still comes out as it goes in.
     encoder.threads = 0;
     encoder.globalHeader = format->oformat->flags & AVFMT_GLOBALHEADER;
     encoder.bitRate = Vorell::MovieFormat::videoBitRate(size, settings.frameRate);
@@ -779,6 +780,10 @@ void MovieWriter::cancel() {
   if (!d_->thread.joinable()) return;
   d_->stopThread(true);
   d_->removeFile();
+}
+
+const EncoderTuning& MovieWriter::tuning() const {
+  return *d_->settings.tuning;
 }
 
 std::size_t MovieWriter::refusedCount() const {

@@ -3,6 +3,7 @@
 #include "VorellCore/Capture/PixelSize.h"
 #include "VorellCore/Recording/MovieSink.h"
 #include "VorellCore/Recording/RecordingError.h"
+#include "VorellPlatform/Media/EncoderTuning.h"
 #include "VorellPlatform/Recording/MovieFileCalls.h"
 
 #include <chrono>
@@ -27,8 +28,6 @@ namespace VorellPlatform {
 // comes after the last sample.
 class MovieWriter final : public Vorell::MovieSink {
 public:
-  // The preset of the video encoder; chosen by benchmark among those that keep High profile.
-  static constexpr const char* defaultPreset = "superfast";
   static constexpr std::int64_t videoTicksPerSecond = 90'000;
   // How many frames may wait to be encoded.
   static constexpr std::size_t frameQueueLength = 8;
@@ -47,7 +46,9 @@ public:
     // Called once on the writer's thread when writing fails part way through (a full disk):
     // from then on nothing is taken, and finishing keeps what was written.
     std::function<void(const std::string& reason)> onFailure;
-    std::string preset = defaultPreset;
+    // The video encoder's preset and parameters; by default the speed that keeps up with the
+    // size and frame rate on the cores the process may use.
+    std::optional<EncoderTuning> tuning;
     const MovieFileCalls* calls = &MovieFileCalls::system();
   };
 
@@ -82,6 +83,9 @@ public:
   Outcome finish(std::int64_t endNanoseconds);
   // Stops at once and removes the file.
   void cancel();
+
+  // What the video is encoded with.
+  const EncoderTuning& tuning() const;
 
   // How many samples were refused since writing began.
   std::size_t refusedCount() const;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -19,9 +20,10 @@ namespace VorellTest {
 
 // A take written by the program's own recorder, as fast as it takes the samples: 30 frames a
 // second from `frameAt` and, with a frequency, that tone in stereo as the computer's sound.
-// False when the recorder refused it.
+// False when the recorder refused it. The encoder's tuning is the recorder's choice unless given.
 inline bool recordClip(const std::filesystem::path& path, double seconds, QSize size,
-                       const std::function<QImage(int index)>& frameAt, std::optional<double> frequency = 440) {
+                       const std::function<QImage(int index)>& frameAt, std::optional<double> frequency = 440,
+                       std::optional<VorellPlatform::EncoderTuning> tuning = std::nullopt) {
   using VorellPlatform::MovieWriter;
   constexpr int frameRate = 30, sampleRate = 48'000, piece = 480;
   MovieWriter::Settings settings;
@@ -29,6 +31,7 @@ inline bool recordClip(const std::filesystem::path& path, double seconds, QSize 
   settings.size = Vorell::PixelSize{size.width(), size.height()};
   settings.frameRate = frameRate;
   settings.systemAudio = frequency.has_value();
+  settings.tuning = std::move(tuning);
   auto begun = MovieWriter::begin(settings);
   if (!std::holds_alternative<std::unique_ptr<MovieWriter>>(begun)) return false;
   auto& writer = *std::get<std::unique_ptr<MovieWriter>>(begun);

@@ -245,6 +245,7 @@ TEST_F(ScreenRecorderTest, RecordsAChangingAreaWithTheComputersSoundAndTheMicrop
   });
   const auto url = folder / "take.mp4";
   ScreenRecorder recorder(optionsFor(area, true, true), url);
+  VorellTest::LogWatch log;
 
   const auto failure = started(recorder);
   const double begun = VorellPlatform::hostSeconds();
@@ -288,6 +289,16 @@ TEST_F(ScreenRecorderTest, RecordsAChangingAreaWithTheComputersSoundAndTheMicrop
   EXPECT_GT(toneIn(probe, 1, 440, 0.5, soundUntil), 0.5);
   EXPECT_GT(toneIn(probe, 2, 523, 0.5, soundUntil), 0.5);
   EXPECT_LT(toneIn(probe, 2, 440, 0.5, soundUntil), 0.2) << "the microphone's track holds the microphone alone";
+  // The take's line tells what the video was encoded with: a small area keeps the standard speed.
+  const auto lines = log.newLines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.find(
+                                       "recording: video encoded at superfast (160x120 at 30 frames a second on ") !=
+                                   std::string::npos;
+                          }))
+      << "no line names the encoder's speed:\n"
+      << testing::PrintToString(lines);
 }
 
 TEST_F(ScreenRecorderTest, AnUnknownDisplayFailsBeforeAnyFileIsMade) {

@@ -44,6 +44,40 @@ INSTANTIATE_TEST_SUITE_P(
                       BitRateCase{"noSize", {0, 1080}, 30, 1'000'000}),
     VorellTest::CaseName{});
 
+struct SpeedCase {
+  const char* name;
+  PixelSize size;
+  int frameRate;
+  int usableCores;
+  MovieFormat::EncoderSpeed speed;
+  friend void PrintTo(const SpeedCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class EncoderSpeedTest : public ::testing::TestWithParam<SpeedCase> {};
+
+TEST_P(EncoderSpeedTest, TurnsFastOncePixelsForEachCoreAreBeyondTheStandardSpeeds) {
+  const auto& row = GetParam();
+
+  EXPECT_EQ(MovieFormat::encoderSpeed(row.size, row.frameRate, row.usableCores), row.speed);
+}
+
+using enum MovieFormat::EncoderSpeed;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EncoderSpeedTest,
+    ::testing::Values(SpeedCase{"fullHdAt30OnTwoCores", {1920, 1080}, 30, 2, standard},
+                      SpeedCase{"fullHdAt60OnTwoCores", {1920, 1080}, 60, 2, fast},
+                      SpeedCase{"fullHdAt60OnFourCores", {1920, 1080}, 60, 4, standard},
+                      SpeedCase{"fullHdAt30OnOneCore", {1920, 1080}, 30, 1, fast},
+                      SpeedCase{"qhdAt30OnTwoCores", {2560, 1440}, 30, 2, fast},
+                      // 40,000,000 pixels a second for each of two cores exactly, and one row more.
+                      SpeedCase{"atTheBudget", {2000, 1000}, 40, 2, standard},
+                      SpeedCase{"justBeyondTheBudget", {2000, 1001}, 40, 2, fast},
+                      SpeedCase{"noCoresCountsOne", {1280, 720}, 60, 0, fast},
+                      SpeedCase{"beyondSixtyFourBits", {int64Largest, 2}, 60, 8, fast},
+                      SpeedCase{"noSize", {0, 1080}, 60, 1, standard}),
+    VorellTest::CaseName{});
+
 TEST(MovieFormatTest, SoundTracksFollowTheirChannels) {
   EXPECT_EQ(MovieFormat::soundBitRate(1), 96'000);
   EXPECT_EQ(MovieFormat::soundBitRate(2), 160'000);

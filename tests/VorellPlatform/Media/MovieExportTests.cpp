@@ -179,31 +179,46 @@ TEST(MovieExportTest, CutsKeepTheTurnAndASilentVideoStaysSilent) {
 TEST(MovieExportTest, ARecordingHasOnlyTheHeadsOfItsStretchesEncodedAndDecodesCleanly) {
   // Recorded with a key frame every second. Kept: 0.45…2.5, 3.2…5.95, 7.02…9.02 (its last frame
   // the key frame at 9 s alone) and 9.6…10, beginning at 0, 2.05, 4.8 and 6.8 s of the edit.
-  TemporaryFolder folder;
-  const auto& original = VorellTest::sharedClip(SharedClip::fragmented);
-
-  const auto result = exported(compositionOf(original, cutting({{0, 0.45}, {2.5, 3.2}, {5.95, 7.02}, {9.02, 9.6}})),
-                               folder / "movie.mp4");
-
-  // The recorder's encoder also begins a group where the picture changes much: the key frames
-  // after the stretches' first frames are 30, 114 and 217. Frames 13…29, 96…113, 210…216 and
-  // 270 are encoded, 288…299 after it without a key frame of their own; the rest is copied.
-  expectWritten(result, Composition::Writing::encoded, 218 - (17 + 18 + 7 + 1 + 12));
-  auto movie = exportProbe(folder / "movie.mp4");
-  ASSERT_EQ(movie.tracks().size(), 2u);
-  EXPECT_EQ(movie.tracks()[0].profile, "High");
-  EXPECT_EQ(movie.tracks()[0].packets, 62 + 83 + 61 + 12);
-  EXPECT_NEAR(movie.tracks()[0].endSeconds, 7.2, exportFrameSeconds);
-  EXPECT_EQ(movie.decodeToEnd().errors, 0);
-  // A quarter of a frame before each join, the frame that ends what comes before it.
-  const double before = exportFrameSeconds / 4;
-  const std::pair<double, int> shown[] = {
-      {0, 13},     {0.55 - before, 29},  {0.55, 30},          {2.05 - before, 74}, {2.05, 96},
-      {2.85, 120}, {2.85 - before, 119}, {4.8 - before, 178}, {4.8, 210},          {5.8, 240},
-      {6.8, 288},  {6.8 - before, 270},  {7.2 - before, 299},
+  struct Row {
+    const char* name;
+    SharedClip kind;
+    std::int64_t encodedPictures;
   };
-  for (const auto& [at, frame] : shown) {
-    EXPECT_EQ(VorellTest::frameShown(movie.frameAt(at).value_or(QImage())), frame) << "at " << at << " s";
+  const Row rows[] = {
+      // At the standard speed the encoder also begins a group where the picture changes much:
+      // the key frames after the stretches' first frames are 30, 114 and 217. Frames 13…29,
+      // 96…113, 210…216 and 270 are encoded, 288…299 after it without a key frame of their own.
+      {"standard speed", SharedClip::fragmented, 17 + 18 + 7 + 1 + 12},
+      // The fast speed starts groups only where it is told to, each second: 13…29, 96…119,
+      // 210…239, 270 and 288…299.
+      {"fast speed", SharedClip::fragmentedFast, 17 + 24 + 30 + 1 + 12},
+  };
+
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TemporaryFolder folder;
+    const auto& original = VorellTest::sharedClip(row.kind);
+
+    const auto result = exported(compositionOf(original, cutting({{0, 0.45}, {2.5, 3.2}, {5.95, 7.02}, {9.02, 9.6}})),
+                                 folder / "movie.mp4");
+
+    expectWritten(result, Composition::Writing::encoded, 218 - row.encodedPictures);
+    auto movie = exportProbe(folder / "movie.mp4");
+    ASSERT_EQ(movie.tracks().size(), 2u);
+    EXPECT_EQ(movie.tracks()[0].profile, "High");
+    EXPECT_EQ(movie.tracks()[0].packets, 62 + 83 + 61 + 12);
+    EXPECT_NEAR(movie.tracks()[0].endSeconds, 7.2, exportFrameSeconds);
+    EXPECT_EQ(movie.decodeToEnd().errors, 0);
+    // A quarter of a frame before each join, the frame that ends what comes before it.
+    const double before = exportFrameSeconds / 4;
+    const std::pair<double, int> shown[] = {
+        {0, 13},     {0.55 - before, 29},  {0.55, 30},          {2.05 - before, 74}, {2.05, 96},
+        {2.85, 120}, {2.85 - before, 119}, {4.8 - before, 178}, {4.8, 210},          {5.8, 240},
+        {6.8, 288},  {6.8 - before, 270},  {7.2 - before, 299},
+    };
+    for (const auto& [at, frame] : shown) {
+      EXPECT_EQ(VorellTest::frameShown(movie.frameAt(at).value_or(QImage())), frame) << "at " << at << " s";
+    }
   }
 }
 

@@ -144,7 +144,7 @@ bool writeClip(const std::filesystem::path& path, const Clip& clip) {
       encoder.width = clip.width;
       encoder.height = clip.height;
       encoder.frameRate = AVRational{clip.frameRate, 1};
-      encoder.preset = VorellPlatform::MovieWriter::defaultPreset;
+      encoder.tuning = VorellPlatform::EncoderTuning::at(clip.speed);
       encoder.globalHeader = globalHeader;
       encoder.bitRate = Vorell::MovieFormat::videoBitRate(Vorell::PixelSize{clip.width, clip.height}, clip.frameRate);
       auto opened = encoder.open();
@@ -322,6 +322,11 @@ const std::filesystem::path& sharedClip(SharedClip kind) {
       name = "fragmented";
       clip.fragmented = true;
       break;
+    case SharedClip::fragmentedFast:
+      name = "fragmented-fast";
+      clip.fragmented = true;
+      clip.speed = Vorell::MovieFormat::EncoderSpeed::fast;
+      break;
     case SharedClip::reordered:
       name = "reordered";
       clip.reordered = true;
@@ -349,7 +354,8 @@ const std::filesystem::path& sharedClip(SharedClip kind) {
     // A take of the recorder itself: fragments of a second, each starting with a key frame.
     if (!recordClip(
             path, clip.seconds, QSize(clip.width, clip.height),
-            [&](int index) { return clipFrame(index, clip.width, clip.height); }, clip.tones.front().frequency)) {
+            [&](int index) { return clipFrame(index, clip.width, clip.height); }, clip.tones.front().frequency,
+            VorellPlatform::EncoderTuning::at(clip.speed))) {
       failed("the recorder refused the take");
     }
   } else {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VorellCore/Recording/MovieFormat.h"
+
 #include <QColor>
 #include <QImage>
 
@@ -32,6 +34,8 @@ struct Clip {
   bool reordered = false;
   // Encoded with the recorder's settings, so that an export may join its packets with its own.
   bool likeRecording = false;
+  // The recorder's speed for a recorded or like-recording clip.
+  Vorell::MovieFormat::EncoderSpeed speed = Vorell::MovieFormat::EncoderSpeed::standard;
 };
 
 // False (and a test failure) when the clip could not be written.
@@ -52,6 +56,8 @@ enum class SharedClip {
   silent,
   // Ten seconds recorded by the program's own recorder, in fragments of a second.
   fragmented,
+  // The same at the recorder's fast speed.
+  fragmentedFast,
   // Ten seconds with B-frames.
   reordered,
   // As twoTracks, turned and silent, their pictures encoded with the recorder's settings.

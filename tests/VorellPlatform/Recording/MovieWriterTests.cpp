@@ -202,6 +202,53 @@ TEST(MovieWriterTest, AStillScreenGetsAKeyFrameEverySecondAndLastsUntilStop) {
   EXPECT_TRUE(near(last->pixel(10, 10), redColour));
 }
 
+// The options x264 writes into a movie it encoded, with a space after each.
+std::string encoderOptionsIn(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const auto from = bytes.find("options: ");
+  if (from == std::string::npos) return {};
+  return bytes.substr(from, bytes.find('\0', from) - from) + " ";
+}
+
+TEST(MovieWriterTest, EverySpeedEncodesHighProfileWithItsOwnSettings) {
+  struct Row {
+    MovieFormat::EncoderSpeed speed;
+    const char* entropyCoding;
+  };
+  const Row rows[] = {{MovieFormat::EncoderSpeed::standard, "cabac=1 "}, {MovieFormat::EncoderSpeed::fast, "cabac=0 "}};
+
+  for (const Row& row : rows) {
+    SCOPED_TRACE(VorellPlatform::EncoderTuning::at(row.speed).description());
+    TemporaryFolder folder;
+    const auto path = folder / "take.mp4";
+    auto settings = settingsFor(path, false, std::nullopt);
+    settings.tuning = VorellPlatform::EncoderTuning::at(row.speed);
+    auto writer = begun(settings);
+    ASSERT_TRUE(writer);
+    EXPECT_EQ(writer->tuning(), VorellPlatform::EncoderTuning::at(row.speed));
+    Take take(*writer);
+    for (int index = 0; index < 45; ++index) {
+      take.frame(VorellTest::solidFrame(frameWidth, frameHeight, index < 30 ? redColour : blueColour),
+                 10 + index * oneFrame);
+    }
+
+    const auto outcome = writer->finish(take.stop(11.5).value_or(0));
+
+    ASSERT_TRUE(std::holds_alternative<MovieWriter::Complete>(outcome));
+    auto probe = probed(path);
+    EXPECT_EQ(probe.tracks()[0].profile, "High");
+    EXPECT_EQ(probe.tracks()[0].keyFrameSeconds.size(), 2u);
+    EXPECT_EQ(probe.decodeToEnd().errors, 0);
+    const auto options = encoderOptionsIn(path);
+    EXPECT_NE(options.find(row.entropyCoding), std::string::npos) << options;
+    EXPECT_NE(options.find(" 8x8dct=1 "), std::string::npos) << options;
+    const auto late = probe.frameAt(1.2);
+    ASSERT_TRUE(late);
+    EXPECT_TRUE(near(late->pixel(80, 60), blueColour)) << colourText(late->pixel(80, 60));
+  }
+}
+
 TEST(MovieWriterTest, StopBeforeAnyFrameLeavesNoFileAndSaysNothingWasRecorded) {
   TemporaryFolder folder;
   const auto path = folder / "empty.mp4";
