@@ -2,59 +2,17 @@
 
 #include "VorellCore/Interface/Appearance.h"
 #include "VorellApp/Interface/GlassPainting.h"
+#include "VorellApp/Interface/PixelCanvas.h"
 #include "VorellApp/Interface/StillBackdrop.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 
 #include <QEvent>
-#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 namespace Vorell {
-
-namespace {
-
-// Copies an opaque picture's pixels under the region (the widget's points) row by row into the
-// image the painter paints, when it paints a 32-bit image in software at the picture's own scale
-// moved by whole pixels; false, copying nothing, otherwise. Qt hands a large copy to its pool of
-// threads, and waking them costs more than the copy.
-bool copyRows(QPainter& painter, const QImage& picture, const QRegion& region) {
-  QPaintEngine* engine = painter.paintEngine();
-  if (!engine || engine->type() != QPaintEngine::Raster) return false;
-  QPaintDevice* device = engine->paintDevice();
-  if (!device || device->devType() != QInternal::Image) return false;
-  auto* image = static_cast<QImage*>(device);
-  if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32) {
-    return false;
-  }
-  if (picture.format() != QImage::Format_ARGB32_Premultiplied) return false;
-  const QTransform toPixels = painter.deviceTransform();
-  const double ratio = picture.devicePixelRatio();
-  if (toPixels.type() > QTransform::TxScale || toPixels.m11() != ratio || toPixels.m22() != ratio ||
-      toPixels.dx() != std::round(toPixels.dx()) || toPixels.dy() != std::round(toPixels.dy())) {
-    return false;
-  }
-  const QPoint origin(static_cast<int>(toPixels.dx()), static_cast<int>(toPixels.dy()));
-  QRegion pixels = toPixels.map(region) & QRect(origin, picture.size()) & image->rect();
-  if (!engine->systemClip().isEmpty()) pixels &= engine->systemClip();
-  // The engine paints into the image's own buffer: a detaching call would hand out a copy.
-  auto* bits = const_cast<uchar*>(image->constBits());
-  for (const QRect& rect : pixels) {
-    for (int row = rect.top(); row <= rect.bottom(); ++row) {
-      const auto* from =
-          reinterpret_cast<const QRgb*>(picture.constScanLine(row - origin.y())) + (rect.left() - origin.x());
-      auto* to = reinterpret_cast<QRgb*>(bits + row * image->bytesPerLine()) + rect.left();
-      std::memcpy(to, from, static_cast<std::size_t>(rect.width()) * sizeof(QRgb));
-    }
-  }
-  return true;
-}
-
-}  // namespace
 
 SoftBackdrop::SoftBackdrop(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("softBackdrop"));
@@ -130,13 +88,14 @@ void SoftBackdrop::paintEvent(QPaintEvent* event) {
     paintColours(keeping, now);
     keeping.end();
     keptColours_ = now;
-    keptOpaque_ = true;
-    for (int row = 0; keptOpaque_ && row < kept_.height(); ++row) {
-      const auto* line = reinterpret_cast<const QRgb*>(kept_.constScanLine(row));
-      keptOpaque_ = std::all_of(line, line + kept_.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; });
-    }
+    keptOpaque_ = PixelCanvas::isOpaque(kept_);
   }
-  if (keptOpaque_ && copyRows(painter, kept_, shown)) return;
+  if (keptOpaque_) {
+    // Copied row by row: Qt hands a large copy to its pool of threads, and waking them costs more
+    // than the copy.
+    painter.setClipRegion(shown);
+    if (auto canvas = PixelCanvas::of(painter, size()); canvas && canvas->layPicture(kept_, rect(), true)) return;
+  }
   // An opaque picture is copied; each part cut to itself alone, since under a clip of many
   // rectangles it would be blended pixel by pixel instead.
   if (keptOpaque_) painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorellApp/Welcome/PixelCanvas.h"
+#include "VorellApp/Interface/PixelCanvas.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "VorellApp/Welcome/WelcomeFilmView.h"
 
 #include "VorellApp/Welcome/FilmMarks.h"
-#include "VorellApp/Welcome/PixelCanvas.h"
+#include "VorellApp/Interface/PixelCanvas.h"
 #include "VorellApp/Welcome/RowBands.h"
 #include "VorellApp/Welcome/ShadowedPicture.h"
 #include "VorellApp/Welcome/WelcomeStage.h"

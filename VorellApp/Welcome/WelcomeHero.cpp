@@ -1,6 +1,6 @@
 #include "VorellApp/Welcome/WelcomeHero.h"
 
-#include "VorellApp/Welcome/PixelCanvas.h"
+#include "VorellApp/Interface/PixelCanvas.h"
 #include "VorellApp/Welcome/RowBands.h"
 #include "VorellApp/Welcome/ShadowedPicture.h"
 #include "VorellApp/Welcome/StageMatrix.h"

@@ -1,5 +1,5 @@
 #include "VorellApp/Welcome/RowBands.h"
-#include "VorellApp/Welcome/PixelCanvas.h"
+#include "VorellApp/Interface/PixelCanvas.h"
 #include "tests/VorellApp/Welcome/WelcomeRendering.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "VorellApp/Welcome/PixelCanvas.h"
+#include "VorellApp/Interface/PixelCanvas.h"
 
 #include <QPaintEngine>
 #include <QPainter>
