@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -19,12 +20,18 @@ inline double millisecondsBetween(BenchmarkClock::time_point from, BenchmarkCloc
 }
 
 // Serves the benchmark's own events until the condition holds; false when it did not in time.
+// It waits between looks rather than spinning: a spinning harness takes a core from the program
+// it measures. The tick wakes it every millisecond for what no event announces (a file, another
+// process, the server's pixels).
 template <typename Condition>
 bool poll(Condition condition, int milliseconds = 20000) {
   const auto deadline = BenchmarkClock::now() + std::chrono::milliseconds(milliseconds);
+  QTimer tick;
+  tick.setTimerType(Qt::PreciseTimer);
+  tick.start(1);
   while (!condition()) {
     if (BenchmarkClock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
