@@ -500,6 +500,15 @@ struct ScreenSource::Private {
 
   void run() {
     pthread_setname_np(pthread_self(), "screen-source");
+    bool panelsAtStart = false;
+    {
+      std::lock_guard guard(leftOutLock);
+      panelsAtStart = !leftOutWindows.empty();
+    }
+    if (panelsAtStart) {
+      beneath = std::make_unique<WindowsBeneath>(display);
+      beneath->prepare();
+    }
     const std::int64_t period = nanosecondsPerSecond / settings.frameRate;
     std::int64_t next = monotonicNanoseconds();
     std::int64_t nextDisplayCheck = next + nanosecondsPerSecond;

@@ -94,18 +94,23 @@ std::set<std::uint32_t> WindowsBeneath::topLevelsOf(const std::set<std::uint32_t
   return tops;
 }
 
+void WindowsBeneath::prepare() {
+  if (!available_ || redirected_) return;
+  auto* connection = display_->connection();
+  // Windows mapped later are redirected as they come.
+  xcb_composite_redirect_subwindows(connection, display_->root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+  redirected_ = true;
+  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
 WindowsBeneath::Reading WindowsBeneath::read(const QRegion& parts, const std::set<std::uint32_t>& takenOff,
                                              const std::uint32_t* pixels, const QRect& area) {
   Reading reading;
   const QRegion wanted = parts & area;
   if (!available_ || wanted.isEmpty()) return reading;
+  prepare();
   auto* connection = display_->connection();
   const auto root = display_->root();
-  if (!redirected_) {
-    // Windows mapped later are redirected as they come.
-    xcb_composite_redirect_subwindows(connection, root, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
-    redirected_ = true;
-  }
   X11Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
   if (!tree) return reading;
   const auto* first = xcb_query_tree_children(tree.get());

@@ -53,6 +53,11 @@ public:
     QRegion stale_;
   };
 
+  // Redirects the windows now and waits until the server has done so. The server makes a
+  // picture of every window then, which takes it a while: done before a take's first tick, the
+  // first read costs no more than the others.
+  void prepare();
+
   // Reads the parts (root pixels) of `pixels`, a picture of `area` of the root in 32-bit words
   // as just read, as they would show without the windows `takenOff` (any windows, nested in a
   // window manager's frame or not). Where no window lies the root's background would show,
