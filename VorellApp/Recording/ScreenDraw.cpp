@@ -108,6 +108,29 @@ private:
   std::optional<QPointF> grabbedAt_;
 };
 
+// The sheet pixels (from its top-left corner) a mark touches at full opacity, measured in its own
+// bounds only.
+QRegion pixelsTouchedBy(const Annotation& mark, double ratio, const PictureSize& size) {
+  const PictureRect bounds = AnnotationRenderer::drawnBounds(mark);
+  const QRect sheet(0, 0, static_cast<int>(std::lround(size.width * ratio)),
+                    static_cast<int>(std::lround(size.height * ratio)));
+  const QRect pixels = QRectF(bounds.x * ratio, bounds.y * ratio, bounds.width * ratio, bounds.height * ratio)
+                           .toAlignedRect()
+                           .adjusted(-1, -1, 1, 1) &
+                       sheet;
+  if (pixels.isEmpty()) return {};
+  QImage drawn(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+  drawn.fill(Qt::transparent);
+  {
+    QPainter painter(&drawn);
+    painter.translate(-pixels.topLeft());
+    painter.scale(ratio, ratio);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    AnnotationRenderer::drawAnnotation(mark, 1, painter, nullptr, size.width, size.height);
+  }
+  return touchedPixels(drawn).translated(pixels.topLeft());
+}
+
 }  // namespace
 
 // The window over the recorded area that holds the canvas.
@@ -531,23 +554,36 @@ void ScreenDraw::reshapeSheet() {
   const QSize pixels = (QSizeF(sheet_->size()) * ratio).toSize();
   if (isDrawing_) {
     sheet_->cutTo(QRegion(QRect(QPoint(0, 0), pixels)));
+    // Each new mark is measured as it comes, so that turning drawing off only joins them.
+    measureMarks();
     return;
   }
-  const std::vector<SharedAnnotation>& marks = document_->history().current.annotations;
-  if (marks.empty()) {
-    sheet_->cutTo(QRegion());
-    return;
+  measureMarks();
+  QRegion shown;
+  for (const auto& [id, touched] : touched_) shown += touched.pixels;
+  sheet_->cutTo(shown);
+}
+
+void ScreenDraw::measureMarks() {
+  if (translucent_) return;
+  const double ratio = sheet_->devicePixelRatioF();
+  const PictureSize size = document_->size();
+  if (ratio != measuredRatio_) touched_.clear();
+  measuredRatio_ = ratio;
+  std::map<QUuid, Touched> measured;
+  for (const SharedAnnotation& mark : document_->history().current.annotations) {
+    // A mark that shows nothing touches nothing.
+    if (alphaOf(mark) <= 0) continue;
+    SharedAnnotation opaque = withAlpha(mark, 1);
+    const auto found = touched_.find(mark->id());
+    if (found != touched_.end() && *found->second.measured == *opaque) {
+      measured.insert(touched_.extract(found));
+      continue;
+    }
+    QRegion pixels = pixelsTouchedBy(*opaque, ratio, size);
+    measured.emplace(mark->id(), Touched{std::move(opaque), std::move(pixels)});
   }
-  QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied);
-  drawn.fill(Qt::transparent);
-  {
-    QPainter painter(&drawn);
-    painter.scale(ratio, ratio);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    const PictureSize size = document_->size();
-    AnnotationRenderer::drawAnnotations(marks, painter, nullptr, size.width, size.height);
-  }
-  sheet_->cutTo(touchedPixels(drawn));
+  touched_ = std::move(measured);
 }
 
 }  // namespace Vorell

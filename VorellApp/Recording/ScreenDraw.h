@@ -2,6 +2,7 @@
 
 #include "VorellCore/Canvas/CanvasTool.h"
 #include "VorellCore/Marks/RGBAColor.h"
+#include "VorellCore/Marks/SharedAnnotation.h"
 
 #include <QImage>
 #include <QObject>
@@ -115,6 +116,9 @@ private:
   void buildDrawPalette();
   void placePalette(QWidget* anchor, QScreen* screen);
   void reshapeSheet();
+  // Brings each mark's touched pixels up to date; a mark measured before is measured again only
+  // when more than its colour changed. Without a compositing manager only.
+  void measureMarks();
 
   SettingsStore& settings_;
   std::shared_ptr<EditorDocument> document_;
@@ -131,6 +135,14 @@ private:
   bool isDrawing_ = false;
   bool translucent_;
   std::map<QUuid, Born> born_;
+  // The sheet pixels each mark touches, with the mark as measured. Fading changes a mark's
+  // colour many times a second but not its pixels.
+  struct Touched {
+    SharedAnnotation measured;
+    QRegion pixels;
+  };
+  std::map<QUuid, Touched> touched_;
+  double measuredRatio_ = 0;
   std::unique_ptr<QTimer> paling_;
 };
 

@@ -5,12 +5,14 @@
 #include "VorellApp/Interface/ScreenUnderlay.h"
 #include "VorellCore/Defaults/Defaults.h"
 #include "VorellCore/Document/EditorDocument.h"
+#include "VorellCore/Marks/AnnotationRenderer.h"
 #include "VorellCore/Marks/AnnotationStyle.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <QCoreApplication>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +217,56 @@ TEST_F(OpaqueScreenDrawTest, ShowsAStillWhileDrawingAndOnlyItsMarksOtherwise) {
 
   draw->clearPressed();
   EXPECT_TRUE(draw->shownPixels().isEmpty());
+}
+
+// The pixels the marks touch, drawn all at once over the whole sheet.
+QRegion touchedAtOnce(const std::vector<SharedAnnotation>& marks) {
+  QImage drawn(400, 300, QImage::Format_ARGB32_Premultiplied);
+  drawn.fill(Qt::transparent);
+  {
+    QPainter painter(&drawn);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    AnnotationRenderer::drawAnnotations(marks, painter, nullptr, 400, 300);
+  }
+  return touchedPixels(drawn);
+}
+
+TEST_F(OpaqueScreenDrawTest, TheSheetIsCutToEveryPixelEachKindOfMarkTouches) {
+  AnnotationStyle thick = AnnotationStyle::standard();
+  thick.lineWidth = 12;
+  const std::vector<Annotation::Shape> shapes{
+      Annotation::Pen{{{20, 30}, {60, 35}, {100, 80}, {90, 140}}},
+      Annotation::Arrow{PicturePoint{150, 20}, PicturePoint{250, 120}},
+      Annotation::Rectangle{PictureRect{30, 180, 90, 70}},
+      Annotation::Ellipse{PictureRect{160, 170, 100, 60}},
+      Annotation::Highlight{PictureRect{280, 30, 100, 30}},
+      Annotation::Text{PicturePoint{280, 200}, QStringLiteral("Wg")},
+      // Past the sheet's edge: cut at it.
+      Annotation::Arrow{PicturePoint{350, 250}, PicturePoint{420, 320}},
+  };
+  draw->setDrawingActive(true, nullptr, nullptr);
+  PictureEdit edit;
+  for (const auto& shape : shapes) edit.annotations.emplace_back(Annotation(shape, thick));
+  draw->document()->apply(edit);
+  draw->setDrawingActive(false, nullptr, nullptr);
+  // Regions are compared as pixels: the same pixels may come in other rectangles.
+  EXPECT_TRUE((draw->shownPixels() ^ touchedAtOnce(edit.annotations)).isEmpty());
+  for (std::size_t index = 0; index < shapes.size(); ++index) {
+    const QRegion alone = touchedAtOnce({edit.annotations[index]});
+    EXPECT_FALSE(alone.isEmpty()) << "mark " << index;
+    EXPECT_TRUE((alone - draw->shownPixels()).isEmpty()) << "every pixel of mark " << index;
+  }
+
+  // A mark moved away leaves its old pixels to the live screen; a new colour keeps the cut.
+  const SharedAnnotation moved = edit.annotations[0]->moved(200, 100);
+  edit.annotations[0] = moved;
+  const QRegion afterTheMove = touchedAtOnce(edit.annotations);
+  AnnotationStyle paler = edit.annotations[1]->style();
+  paler.color.alpha = 0.3;
+  edit.annotations[1] = Annotation(edit.annotations[1]->id(), edit.annotations[1]->shape(), paler);
+  draw->document()->apply(edit);
+  EXPECT_TRUE((draw->shownPixels() ^ afterTheMove).isEmpty());
+  EXPECT_FALSE(draw->shownPixels().contains(QPoint(60, 35)));
 }
 
 }  // namespace
