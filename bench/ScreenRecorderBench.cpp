@@ -218,15 +218,33 @@ std::vector<std::string> ffmpegTake(const QRect& area, int frameRate, double sec
 
 // Frames missing from the video: each gap between frames longer than one and a half frame
 // periods counts the periods it spans, less the one a frame should take.
-int lostFrames(const MovieProbe& probe, int frameRate) {
+// The frames lost in gaps that begin from `from` up to `to` seconds of the movie.
+int lostFrames(const MovieProbe& probe, int frameRate, double from = 0, double to = INFINITY) {
   auto times = probe.tracks()[0].frameSeconds;
   std::sort(times.begin(), times.end());
   int lost = 0;
   for (std::size_t index = 1; index < times.size(); ++index) {
+    if (times[index - 1] < from || times[index - 1] >= to) continue;
     const double periods = (times[index] - times[index - 1]) * frameRate;
     if (periods > 1.5) lost += static_cast<int>(std::lround(periods)) - 1;
   }
   return lost;
+}
+
+// Where the first gaps over one and a half frame periods lie, for the report.
+std::string gapsIn(const MovieProbe& probe, int frameRate) {
+  auto times = probe.tracks()[0].frameSeconds;
+  std::sort(times.begin(), times.end());
+  std::string gaps;
+  int listed = 0;
+  for (std::size_t index = 1; index < times.size() && listed < 10; ++index) {
+    const double periods = (times[index] - times[index - 1]) * frameRate;
+    if (periods <= 1.5) continue;
+    char gap[64];
+    std::snprintf(gap, sizeof gap, "%s%.3f s (%.1f periods)", listed++ ? ", " : "", times[index - 1], periods);
+    gaps += gap;
+  }
+  return gaps.empty() ? "none" : gaps;
 }
 
 // The video track as ffprobe reads it, packet by packet: how many frames, and where the last
@@ -583,13 +601,19 @@ void BM_RecordingRoadBesideFfmpeg(benchmark::State& state) {
     };
     until(drawFrom);
     VorellTest::typeCombination(user, draw);
+    // The pen moves at twice the frame rate, as the pattern does, so the screen changes at every
+    // tick: a gap in the video is then a frame lost, not a moment the screen stood still.
+    const double stepSeconds = 1.0 / (2.0 * frameRate);
+    double nextStep = VorellPlatform::hostSeconds();
     for (int stroke = 0; VorellPlatform::hostSeconds() < started + drawFrom + drawSeconds; ++stroke) {
       const int y = 200 + (stroke % 12) * 60;
       Pointer::moveTo(user, 300, y);
       Pointer::press(user);
-      for (int step = 1; step <= 20; ++step) {
-        Pointer::moveTo(user, 300 + step * 40, y + (step % 2) * 20);
-        VorellTest::poll([] { return false; }, 20);
+      constexpr int steps = 48;
+      for (int step = 1; step <= steps; ++step) {
+        nextStep = std::max(nextStep + stepSeconds, VorellPlatform::hostSeconds());
+        VorellTest::sleepUntilHostSeconds(nextStep);
+        Pointer::moveTo(user, 300 + step * 800 / steps, y + (step / 2 % 2) * 20);
       }
       Pointer::release(user);
     }
@@ -615,6 +639,13 @@ void BM_RecordingRoadBesideFfmpeg(benchmark::State& state) {
     frames = probe->tracks()[0].frameSeconds.size();
     lost = lostFrames(*probe, frameRate);
     std::printf("road 1080p60: program %.1f s of processor time for %zu frames, %d lost\n", own, frames, lost);
+    // Marks fade out over the five seconds after the drawing.
+    const double fadedBy = drawFrom + drawSeconds + 6;
+    std::printf("road 1080p60: lost %d before the drawing, %d while drawing, %d while the marks fade, %d after\n",
+                lostFrames(*probe, frameRate, 0, drawFrom),
+                lostFrames(*probe, frameRate, drawFrom, drawFrom + drawSeconds),
+                lostFrames(*probe, frameRate, drawFrom + drawSeconds, fadedBy), lostFrames(*probe, frameRate, fadedBy));
+    std::printf("road 1080p60: gaps at %s\n", gapsIn(*probe, frameRate).c_str());
     const auto losses = lossesIn(run.log());
     std::printf("road 1080p60: %s\n", losses.c_str());
     if (!encodedWith(losses, tuning)) {
