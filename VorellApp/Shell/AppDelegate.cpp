@@ -342,8 +342,9 @@ void AppDelegate::toggleLauncher() {
 }
 
 void AppDelegate::showSettingsAt() {
+  // Presenting comes forward and then puts the settings window in front; coming forward again
+  // here would raise the window that had the keyboard back over it.
   parts_->presentSettingsWindow();
-  comeForward();
 }
 
 void AppDelegate::showLibrary() {

@@ -7,11 +7,14 @@
 #include "VorellApp/Shell/AppParts.h"
 #include "VorellApp/Shell/OwnWindowOrder.h"
 #include "VorellApp/Shell/WindowsAside.h"
+#include "VorellApp/Settings/SettingsWindowController.h"
 #include "tests/Support/X11TestClient.h"
+#include "tests/VorellAppDisplay/DisplayTestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QThread>
 #include <QWidget>
 
@@ -178,6 +181,38 @@ TEST_F(ShellOnDisplayTest, WindowsAsideComeBackInTheirStackingOrder) {
   EXPECT_EQ(ordered, stacking);
   EXPECT_TRUE(goneFromScreen);
   EXPECT_EQ(stackedOf(ours), stacking);
+}
+
+// The settings command, with the settings window open behind another window that has the
+// keyboard, brings the settings window to the front, not the window that had the keyboard.
+TEST_F(ShellOnDisplayTest, TheSettingsCommandBringsAnOpenSettingsWindowInFront) {
+  VorellTest::TemporaryFolder folder;
+  SettingsStore settings(std::make_shared<Vorell::Defaults>(folder.path(), "app.vorell.Vorell"));
+  settings.setCapturesFolder(folder.path() / "captures");
+  AppDelegate delegate(settings);
+  auto& parts = dynamic_cast<AppParts&>(delegate.parts());
+  delegate.perform(Command::settings);
+  QWidget* settingsWindow = parts.settingsWindow().window();
+  ASSERT_NE(settingsWindow, nullptr);
+  ASSERT_TRUE(waitFor([&] { return settingsWindow->isActiveWindow() && stackedOf({settingsWindow}).size() == 1; }));
+  QWidget other;
+  other.setObjectName(QStringLiteral("settingsCoveringWindow"));
+  other.setGeometry(settingsWindow->geometry());
+  other.show();
+  ASSERT_TRUE(waitFor([&] { return stackedOf({settingsWindow, &other}).size() == 2; }));
+  VorellPlatform::requestWindowActivation(other.windowHandle());
+  ASSERT_TRUE(waitFor([&] { return other.isActiveWindow() && stackedOf({settingsWindow, &other}).front() == &other; }));
+
+  delegate.perform(Command::settings);
+  const bool inFront = waitFor([&] {
+    return settingsWindow->isActiveWindow() && stackedOf({settingsWindow, &other}).front() == settingsWindow;
+  });
+
+  EXPECT_TRUE(inFront);
+  // Nothing takes it back afterwards.
+  VorellTest::settle();
+  EXPECT_EQ(stackedOf({settingsWindow, &other}).front(), settingsWindow);
+  EXPECT_TRUE(settingsWindow->isActiveWindow());
 }
 
 // The capture command reaches one coordinator whose busy state the delegate follows:
