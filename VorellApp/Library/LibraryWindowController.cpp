@@ -356,6 +356,10 @@ void LibraryWindowController::rebuild() {
   // Replaced, not closed by the user: none of the closing steps.
   window_->removeEventFilter(this);
   releaseWindow();
+  // The tiles were made in the former language and look: the next listing makes them anew even
+  // when it lists the same captures.
+  grid_->setItems({});
+  grid_->reloadData();
   setCounted(false);
   if (wasVisible) show();
 }

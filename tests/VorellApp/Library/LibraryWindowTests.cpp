@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -190,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LibraryCount,
 
 TEST(LibraryFilters, VideosShowOnlyVideosOnAFilledButtonWithoutListingAgain) {
   InterfaceLanguageOverride english{InterfaceLanguage::english};
-  Library library([](const std::filesystem::path&) -> Listed { return fixtureItems(); });
+  const std::vector<CaptureItem> items = fixtureItems();
+  Library library([items](const std::filesystem::path&) -> Listed { return items; });
   library.controller->show();
   ASSERT_TRUE(VorellTest::eventually([&] { return library.settled() && !library.controller->all().empty(); }));
   const int listed = library.listings;
@@ -299,6 +301,33 @@ TEST(LibraryWindow, RebuildingKeepsTheFrameAndTheFilter) {
   EXPECT_EQ(library.controller->grid().items().size(), 2u);
   EXPECT_EQ(library.controller->grid().parentWidget()->window(), made);
   made->close();
+}
+
+// The tiles of the rebuilt window date their captures in the new language, although the
+// listing is the same as before.
+TEST(LibraryWindow, RebuildingDatesTheTilesInTheNewLanguage) {
+  InterfaceLanguageOverride english{InterfaceLanguage::english};
+  const std::vector<CaptureItem> items = fixtureItems();
+  Library library([items](const std::filesystem::path&) -> Listed { return items; });
+  const auto captions = [&] {
+    std::vector<QString> shown;
+    for (const auto& [index, tile] : library.controller->grid().visibleTiles()) shown.push_back(tile->captionText());
+    return shown;
+  };
+  const auto allStartWith = [&](const QString& word) {
+    const auto shown = captions();
+    return shown.size() == items.size() &&
+           std::all_of(shown.begin(), shown.end(), [&](const QString& text) { return text.startsWith(word); });
+  };
+  library.controller->show();
+  ASSERT_TRUE(VorellTest::eventually([&] { return library.settled() && allStartWith(QStringLiteral("Today ")); }));
+
+  InterfaceLanguageOverride chinese{InterfaceLanguage::traditionalChinese};
+  library.controller->rebuild();
+
+  EXPECT_TRUE(VorellTest::eventually([&] { return library.settled() && allStartWith(QStringLiteral("今天 ")); }))
+      << captions().front().toStdString();
+  library.controller->window()->close();
 }
 
 TEST(LibraryWindow, KeepsItsFrameForTheNextWindow) {
