@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QStringList>
 #include <QStyleHints>
 
 #include <gtest/gtest.h>
@@ -342,6 +343,36 @@ TEST(LibraryWindow, KeepsItsFrameForTheNextWindow) {
   EXPECT_EQ(library.controller->window()->size(), QSize(640, 420));
   library.controller->window()->close();
 }
+
+// A kept frame opens where it was while a screen shows it; one on a screen that is no longer
+// attached opens on a screen that is.
+struct KeptFrameCase {
+  const char* name;
+  const char* kept;
+  bool stays;
+};
+class LibraryKeptFrame : public ::testing::TestWithParam<KeptFrameCase> {};
+
+TEST_P(LibraryKeptFrame, OpensOnAScreen) {
+  Library library([](const std::filesystem::path&) -> Listed { return {}; });
+  library.defaults.setString(std::string("NSWindow Frame ") + LibraryWindowController::frameName, GetParam().kept);
+  const QStringList parts = QString::fromLatin1(GetParam().kept).split(QLatin1Char(' '));
+  const QPoint keptCorner(parts[0].toInt(), parts[1].toInt());
+
+  library.controller->show();
+  QMainWindow* window = library.controller->window();
+
+  EXPECT_EQ(window->size(), QSize(parts[2].toInt(), parts[3].toInt()));
+  EXPECT_NE(QGuiApplication::screenAt(window->geometry().center()), nullptr) << window->x() << "," << window->y();
+  EXPECT_EQ(window->pos() == keptCorner, GetParam().stays);
+  window->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LibraryKeptFrame,
+                         ::testing::Values(KeptFrameCase{"onAScreen", "20 30 500 400", true},
+                                           KeptFrameCase{"onAScreenGone", "5000 4000 500 400", false},
+                                           KeptFrameCase{"leftOfEveryScreen", "-3000 30 500 400", false}),
+                         VorellTest::CaseName{});
 
 // Presses with the times the window system gives them; Qt starts its count anew after a
 // double click, so the third press of a triple click comes as a single one.
