@@ -132,7 +132,7 @@ MainMenuActions AppDelegate::mainMenuActions() {
   };
   MainMenuActions actions;
   // There is no about window of its own: the settings' help pane tells the version.
-  actions.showAbout = weakly(&AppDelegate::showSettingsAt);
+  actions.showAbout = weakly(&AppDelegate::showAbout);
   actions.showSettings = weakly(&AppDelegate::showSettingsAt);
   actions.openDocument = weakly(&AppDelegate::chooseCaptureToOpen);
   actions.showLibrary = weakly(&AppDelegate::showLibrary);
@@ -344,7 +344,11 @@ void AppDelegate::toggleLauncher() {
 void AppDelegate::showSettingsAt() {
   // Presenting comes forward and then puts the settings window in front; coming forward again
   // here would raise the window that had the keyboard back over it.
-  parts_->presentSettingsWindow();
+  parts_->presentSettingsWindow(false);
+}
+
+void AppDelegate::showAbout() {
+  parts_->presentSettingsWindow(true);
 }
 
 void AppDelegate::showLibrary() {

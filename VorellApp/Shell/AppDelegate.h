@@ -85,6 +85,7 @@ public:
   void chooseCaptureToOpen();
   void toggleLauncher();
   void showSettingsAt();
+  void showAbout();
   void showLibrary();
 
   // Reactions to the capture coordinator and the recording.

@@ -331,8 +331,9 @@ SettingsWindowController& AppParts::settingsWindow() {
   return *settingsWindow_;
 }
 
-void AppParts::presentSettingsWindow() {
-  settingsWindow().openOnPane(std::nullopt);
+void AppParts::presentSettingsWindow(bool onHelpPane) {
+  settingsWindow().openOnPane(onHelpPane ? std::optional(SettingsWindowController::Pane::troubleshooting)
+                                         : std::nullopt);
 }
 
 void AppParts::rebuildSettingsWindow() {

@@ -35,7 +35,7 @@ public:
   void showLibrary() override;
   void openCapturesFolder() override;
   void toggleLauncher() override;
-  void presentSettingsWindow() override;
+  void presentSettingsWindow(bool onHelpPane) override;
   void beginQuitting() override;
   void resumeAfterQuitCancelled(const std::function<void(const std::filesystem::path&)>& opener) override;
 

@@ -38,7 +38,8 @@ public:
   virtual void showLibrary() = 0;
   virtual void openCapturesFolder() = 0;
   virtual void toggleLauncher() = 0;
-  virtual void presentSettingsWindow() = 0;
+  // On the help pane, which tells the version, or on the pane the window keeps.
+  virtual void presentSettingsWindow(bool onHelpPane) = 0;
 
   // A quit began: no capture starts, an open selection ends without a result, and pictures
   // already on their way are written but not followed up.

@@ -37,7 +37,7 @@ public:
   void showLibrary() override { calls.push_back("showLibrary"); }
   void openCapturesFolder() override { calls.push_back("openCapturesFolder"); }
   void toggleLauncher() override { calls.push_back("toggleLauncher"); }
-  void presentSettingsWindow() override { calls.push_back("presentSettingsWindow"); }
+  void presentSettingsWindow(bool) override { calls.push_back("presentSettingsWindow"); }
   void beginQuitting() override { calls.push_back("beginQuitting"); }
   void resumeAfterQuitCancelled(const std::function<void(const std::filesystem::path&)>& opener) override {
     calls.push_back("resumeAfterQuitCancelled");

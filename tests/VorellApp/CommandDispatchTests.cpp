@@ -8,6 +8,8 @@
 #include "VorellApp/Shell/AppDelegate.h"
 #include "VorellApp/Shell/AppParts.h"
 #include "VorellApp/Library/LibraryWindowController.h"
+#include "VorellApp/Settings/SettingsWindowController.h"
+#include "VorellApp/Shell/MainMenu.h"
 #include "VorellApp/OwnWindows/ActivationPolicy.h"
 #include "VorellApp/OwnWindows/SettingMirrors.h"
 
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,47 @@ TEST(CommandDispatchTest, TheLibraryCommandOpensTheLibraryOverTheCapturesFolder)
   ASSERT_TRUE(VorellTest::eventually([&] { return parts.library().window() == nullptr; }));
   EXPECT_EQ(openWindowCount(), before);
 }
+
+// The application menu's About item opens the settings on the help pane, which tells the
+// version; Settings… keeps the pane the window shows.
+struct MenuPaneCase {
+  const char* name;
+  bool about;
+  std::optional<SettingsWindowController::Pane> shownBefore;
+  SettingsWindowController::Pane expected;
+  friend void PrintTo(const MenuPaneCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class SettingsFromTheMenu : public ::testing::TestWithParam<MenuPaneCase> {};
+
+TEST_P(SettingsFromTheMenu, OpensOnItsPane) {
+  VorellTest::TemporaryFolder folder;
+  SettingsStore settings{std::make_shared<Vorell::Defaults>(folder.path(), "app.vorell.Vorell")};
+  settings.setCapturesFolder(folder / "captures");
+  AppDelegate delegate(settings);
+  auto& parts = static_cast<AppParts&>(delegate.parts());
+  if (GetParam().shownBefore) parts.settingsWindow().openOnPane(*GetParam().shownBefore);
+  const MainMenuActions actions = delegate.mainMenuActions();
+
+  (GetParam().about ? actions.showAbout : actions.showSettings)();
+
+  QMainWindow* window = parts.settingsWindow().window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(parts.settingsWindow().pane(), GetParam().expected);
+  window->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFromTheMenu,
+    ::testing::Values(
+        MenuPaneCase{"aboutWithoutAWindow", true, std::nullopt, SettingsWindowController::Pane::troubleshooting},
+        MenuPaneCase{"aboutOverShortcuts", true, SettingsWindowController::Pane::shortcuts,
+                     SettingsWindowController::Pane::troubleshooting},
+        MenuPaneCase{"settingsWithoutAWindow", false, std::nullopt, SettingsWindowController::Pane::general},
+        MenuPaneCase{"settingsOverShortcuts", false, SettingsWindowController::Pane::shortcuts,
+                     SettingsWindowController::Pane::shortcuts}),
+    VorellTest::CaseName{});
 
 struct MirrorCase {
   const char* name;
