@@ -1,6 +1,7 @@
 #include "VorellApp/Settings/DiagnosticsReportWriter.h"
 
 #include "VorellApp/Permissions/Permission.h"
+#include "VorellApp/Settings/OpenAtLogin.h"
 #include "VorellCore/Base/ChoiceNames.h"
 #include "VorellCore/Base/Product.h"
 #include "VorellCore/Diagnostics/SystemFacts.h"
@@ -10,7 +11,6 @@
 #include "VorellCore/Log/LogFile.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"
-#include "VorellCore/Shell/AutostartEntry.h"
 #include "VorellCore/Shell/StartupLine.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 
@@ -132,7 +132,7 @@ DiagnosticReport writeDiagnosticsReport(const SettingsStore& settings) {
         {"language", currentInterfaceLanguage().code()},
         {"languages of the computer", languages},
         {"run from", QCoreApplication::applicationFilePath().toStdString()},
-        {"opens at login", yesNo(std::filesystem::is_regular_file(autostartEntryPath(Product::bundleIdentifier())))},
+        {"opens at login", yesNo(opensAtLogin())},
         {"crash reports", crashText},
         {"log files", logFolderURL().string() + " (this run and the one before it; older ones are thrown away)"}}});
 

@@ -3,9 +3,12 @@
 #include "VorellCore/Base/Product.h"
 #include "VorellCore/Shell/AutostartEntry.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSaveFile>
 
+#include <string_view>
 #include <system_error>
 
 namespace Vorell {
@@ -30,8 +33,15 @@ std::optional<std::string> setOpensAtLogin(bool opens) {
 }
 
 bool opensAtLogin() {
+  const std::filesystem::path entry = autostartEntryPath(Product::bundleIdentifier());
   std::error_code error;
-  return std::filesystem::is_regular_file(autostartEntryPath(Product::bundleIdentifier()), error);
+  if (!std::filesystem::is_regular_file(entry, error)) return false;
+  // An entry the desktop's own settings switched off stays in place but starts nothing.
+  QFile file(QString::fromStdString(entry.string()));
+  if (!file.open(QIODevice::ReadOnly)) return true;
+  constexpr qint64 readAtMost = 64 * 1024;
+  const QByteArray text = file.read(readAtMost);
+  return autostartEntryStarts(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
 }
 
 }  // namespace Vorell

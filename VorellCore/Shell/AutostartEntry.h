@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace Vorell {
 
@@ -18,6 +19,11 @@ std::string autostartExecValue(const std::filesystem::path& program);
 
 // The whole autostart entry that starts the program at login.
 std::string autostartEntryText(const std::string& name, const std::filesystem::path& program);
+
+// Whether the desktop starts an autostart entry of this text at login: not when its
+// [Desktop Entry] group says Hidden=true or X-GNOME-Autostart-enabled=false, which is how
+// the desktops' own settings switch an entry off without removing it.
+bool autostartEntryStarts(std::string_view text);
 
 // $XDG_CONFIG_HOME/autostart/<bundle id>.desktop, with ~/.config when the variable is
 // unset or not absolute.

@@ -209,3 +209,30 @@ TEST(AutostartEntryTest, LivesInTheConfigFoldersAutostartFolder) {
 }
 
 }  // namespace
+
+// An entry the desktop was told to skip (its own settings switch one off this way) does not
+// start the program, so the switch must not show it on.
+struct StartsCase {
+  const char* name;
+  const char* text;
+  bool starts;
+  friend void PrintTo(const StartsCase& row, std::ostream* out) { *out << row.name; }
+};
+class AutostartEntryStarts : public ::testing::TestWithParam<StartsCase> {};
+
+TEST_P(AutostartEntryStarts, FollowsTheDesktopsSwitches) {
+  EXPECT_EQ(autostartEntryStarts(GetParam().text), GetParam().starts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, AutostartEntryStarts,
+    ::testing::Values(
+        StartsCase{"asWritten", "[Desktop Entry]\nType=Application\nX-GNOME-Autostart-enabled=true\n", true},
+        StartsCase{"gnomeSwitchedOff", "[Desktop Entry]\nType=Application\nX-GNOME-Autostart-enabled=false\n", false},
+        StartsCase{"hidden", "[Desktop Entry]\nType=Application\nHidden=true\n", false},
+        StartsCase{"hiddenWithSpacesAndCrlf", "[Desktop Entry]\r\nHidden = true\r\n", false},
+        StartsCase{"hiddenFalse", "[Desktop Entry]\nHidden=false\n", true},
+        StartsCase{"keyOfAnotherGroup", "[Desktop Entry]\nType=Application\n[Desktop Action x]\nHidden=true\n", true},
+        StartsCase{"localisedKeyIsNotTheKey", "[Desktop Entry]\nHidden[de]=true\n", true},
+        StartsCase{"commentLine", "[Desktop Entry]\n# Hidden=true\n", true}, StartsCase{"empty", "", true}),
+    VorellTest::CaseName{});
