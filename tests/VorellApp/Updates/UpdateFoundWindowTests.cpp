@@ -55,10 +55,10 @@ TEST_P(UpdateWindowEscape, ClosesTheWindowAsItsFrameDoes) {
   EXPECT_EQ(reply, c.reply);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, UpdateWindowEscape,
-    testing::Values(EscapeCase{"outcome", false, "", std::nullopt},
-                    EscapeCase{"foundFromItsNotes", true, "vorell.update.notes", UpdateChoice::dismiss}),
-    VorellTest::CaseName{});
+INSTANTIATE_TEST_SUITE_P(Windows, UpdateWindowEscape,
+                         testing::Values(EscapeCase{"outcome", false, "", std::nullopt},
+                                         EscapeCase{"foundFromItsNotes", true, "vorell.update.notes",
+                                                    UpdateChoice::dismiss}),
+                         VorellTest::CaseName{});
 
 }  // namespace
