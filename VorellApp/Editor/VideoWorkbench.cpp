@@ -36,15 +36,15 @@ QString said(std::u16string_view traditionalChinese, std::u16string_view english
   return phrase(QStringView(traditionalChinese), QStringView(english), currentInterfaceLanguage());
 }
 
-QString howToText() {
+}  // namespace
+
+// --- The controls table --------------------------------------------------------------------------
+
+QString VideoWorkbench::howToText() {
   return said(u"在時間軸上拖曳選一段，再按上面的「剪掉」或「保留」。I 和 O 標出開頭和結尾，Delete 剪掉它。",
               u"Drag along the timeline to choose a stretch, then press Cut or Keep above. I and O mark its start "
               u"and end, and Delete takes it out.");
 }
-
-}  // namespace
-
-// --- The controls table --------------------------------------------------------------------------
 
 VideoWorkbench::ButtonState VideoWorkbench::cutState(const ControlState& state) {
   return {state.hasPicture && !state.isSaving && state.editable, "vorell.cut",

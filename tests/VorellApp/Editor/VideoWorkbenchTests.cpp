@@ -165,6 +165,24 @@ TEST(VideoWorkbenchControls, TheTableFollowsTheVideoOnShow) {
   EXPECT_EQ(VideoWorkbench::soundState(plain).symbol, "vorell.sound");
 }
 
+// The Cut button takes a stretch out, which some languages word otherwise than the clipboard's
+// Cut of the Edit menu; the how-to help names both buttons as they read.
+TEST(VideoWorkbenchControls, TheHowToNamesCutAndKeepAsTheButtonsReadInEveryLanguage) {
+  const VideoWorkbench::ControlState state;
+  for (const InterfaceLanguage language :
+       {InterfaceLanguage::traditionalChinese, InterfaceLanguage::simplifiedChinese, InterfaceLanguage::english,
+        InterfaceLanguage::japanese, InterfaceLanguage::korean, InterfaceLanguage::german, InterfaceLanguage::french,
+        InterfaceLanguage::spanish}) {
+    const InterfaceLanguageOverride chosen(language);
+    const auto cut = VideoWorkbench::cutState(state).words;
+    const auto keep = VideoWorkbench::keepState(state).words;
+    const auto howTo = VideoWorkbench::howToText().toStdString();
+
+    EXPECT_NE(howTo.find(cut), std::string::npos) << language.code() << ": " << cut << " / " << howTo;
+    EXPECT_NE(howTo.find(keep), std::string::npos) << language.code() << ": " << keep << " / " << howTo;
+  }
+}
+
 TEST(VideoWorkbenchControls, WithNothingOnShowEveryButtonIsOff) {
   const InterfaceLanguageOverride english(InterfaceLanguage::english);
   Bench bench;
