@@ -12,6 +12,7 @@
 #include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/PinToEdges.h"
+#include "VorellApp/Interface/Screens.h"
 #include "VorellApp/Interface/SymbolButton.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Phrases/InterfaceFont.h"
@@ -399,8 +400,9 @@ void VideoWorkbench::refreshPlayButton() {
 void VideoWorkbench::tell(const QString& text, NoticeKind kind, double seconds) {
   MessagePlace place = MessagePlace::bottom();
   if (stage_ && stage_->window() != nullptr && stage_->window()->isVisible()) {
+    // Notices are placed in placement space (bottom-left, from the primary screen's corner).
     const QPoint corner = stage_->mapToGlobal(QPoint(0, 0));
-    place = MessagePlace::atTopOf(QRectF(corner, QSizeF(stage_->size())));
+    place = MessagePlace::atTopOf(currentPlacementScreens().toPlacement(QRectF(corner, QSizeF(stage_->size()))));
   }
   if (onTell) {
     onTell(text, kind, place, seconds);
