@@ -217,8 +217,8 @@ std::vector<std::string> ffmpegTake(const QRect& area, int frameRate, double sec
 }
 
 // Frames missing from the video: each gap between frames longer than one and a half frame
-// periods counts the periods it spans, less the one a frame should take.
-// The frames lost in gaps that begin from `from` up to `to` seconds of the movie.
+// periods counts the periods it spans, less the one a frame should take. Only gaps that begin
+// from `from` up to `to` seconds of the movie count.
 int lostFrames(const MovieProbe& probe, int frameRate, double from = 0, double to = INFINITY) {
   auto times = probe.tracks()[0].frameSeconds;
   std::sort(times.begin(), times.end());
