@@ -295,6 +295,9 @@ struct CommandRow {
   // In the order of InterfaceLanguage: Traditional and Simplified Chinese, English, Japanese,
   // Korean, German, French, Spanish.
   std::array<std::string_view, 8> words;
+  // When set, the row words only the command of this Traditional Chinese text: the video
+  // editor's Cut takes a stretch out, which is not the clipboard's Cut.
+  std::string_view onlyTraditional = {};
 };
 
 // Where GNOME and KDE word a command differently, the row holds the word both know: German Redo
@@ -311,7 +314,7 @@ constexpr CommandRow commandRows[] = {
     {"Redo",                 {"重做", "重做", "Redo", "やり直す", "다시 실행", "Wiederholen", "Rétablir", "Rehacer"}},
     {"Undo (⌘Z)",            {"復原（⌘Z）", "撤销（⌘Z）", "Undo (⌘Z)", "元に戻す（⌘Z）", "실행 취소(⌘Z)", "Rückgängig (⌘Z)", "Annuler (⌘Z)", "Deshacer (⌘Z)"}},
     {"Redo (⇧⌘Z)",           {"重做（⇧⌘Z）", "重做（⇧⌘Z）", "Redo (⇧⌘Z)", "やり直す（⇧⌘Z）", "다시 실행(⇧⌘Z)", "Wiederholen (⇧⌘Z)", "Rétablir (⇧⌘Z)", "Rehacer (⇧⌘Z)"}},
-    {"Cut",                  {"剪下", "剪切", "Cut", "切り取り", "잘라내기", "Ausschneiden", "Couper", "Cortar"}},
+    {"Cut",                  {"剪下", "剪切", "Cut", "切り取り", "잘라내기", "Ausschneiden", "Couper", "Cortar"}, "剪下"},
     {"Copy",                 {"複製", "复制", "Copy", "コピー", "복사", "Kopieren", "Copier", "Copiar"}},
     {"Paste",                {"貼上", "粘贴", "Paste", "貼り付け", "붙여넣기", "Einfügen", "Coller", "Pegar"}},
     {"Delete",               {"刪除", "删除", "Delete", "削除", "삭제", "Löschen", "Supprimer", "Eliminar"}},
@@ -506,9 +509,11 @@ std::string apply(std::string_view text, InterfaceLanguage language) {
   return keyNames(result);
 }
 
-std::optional<std::string> commandWords(std::string_view text, InterfaceLanguage language) {
+std::optional<std::string> commandWords(std::string_view text, InterfaceLanguage language,
+                                        std::string_view traditional) {
   constexpr std::string_view value = "%@";
-  for (const auto& [command, words] : commandRows) {
+  for (const auto& [command, words, onlyTraditional] : commandRows) {
+    if (!onlyTraditional.empty() && !traditional.empty() && traditional != onlyTraditional) continue;
     const std::string_view chosen = words[static_cast<std::size_t>(static_cast<InterfaceLanguage::Value>(language))];
     const auto at = command.find(value);
     if (at == std::string_view::npos) {
