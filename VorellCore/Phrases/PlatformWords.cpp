@@ -296,7 +296,8 @@ struct CommandRow {
   // Korean, German, French, Spanish.
   std::array<std::string_view, 8> words;
   // When set, the row words only the command of this Traditional Chinese text: the video
-  // editor's Cut takes a stretch out, which is not the clipboard's Cut.
+  // editor's Cut takes a stretch out, which is not the clipboard's Cut, and the settings' Help
+  // tab is a troubleshooting page in Chinese, not the Help menu.
   std::string_view onlyTraditional = {};
 };
 
@@ -309,7 +310,7 @@ constexpr CommandRow commandRows[] = {
     {"Edit",                 {"編輯", "编辑", "Edit", "編集", "편집", "Bearbeiten", "Édition", "Editar"}},
     {"View",                 {"檢視", "查看", "View", "表示", "보기", "Ansicht", "Affichage", "Ver"}},
     {"Window",               {"視窗", "窗口", "Window", "ウィンドウ", "창", "Fenster", "Fenêtre", "Ventana"}},
-    {"Help",                 {"說明", "帮助", "Help", "ヘルプ", "도움말", "Hilfe", "Aide", "Ayuda"}},
+    {"Help",                 {"說明", "帮助", "Help", "ヘルプ", "도움말", "Hilfe", "Aide", "Ayuda"}, "說明"},
     {"Undo",                 {"復原", "撤销", "Undo", "元に戻す", "실행 취소", "Rückgängig", "Annuler", "Deshacer"}},
     {"Redo",                 {"重做", "重做", "Redo", "やり直す", "다시 실행", "Wiederholen", "Rétablir", "Rehacer"}},
     {"Undo (⌘Z)",            {"復原（⌘Z）", "撤销（⌘Z）", "Undo (⌘Z)", "元に戻す（⌘Z）", "실행 취소(⌘Z)", "Rückgängig (⌘Z)", "Annuler (⌘Z)", "Deshacer (⌘Z)"}},
