@@ -123,6 +123,9 @@ bool VideoCutting::edit(Change change, bool makesNewEdit, std::ptrdiff_t index) 
   const bool rendered = !host_.render || host_.render(position);
   if (choosing) {
     if (!rendered) return true;
+    // Taken but not kept: the session has said why, and that stays on show rather than a
+    // notice that reads as if all went well.
+    if (session->hasUnkeptChanges()) return true;
     if (host_.playCaptureSound) host_.playCaptureSound();
     const double length = chosen->end - chosen->start;
     tell(change == Change::cut ? VideoCutRules::cutNotice(length) : VideoCutRules::keepNotice(length),

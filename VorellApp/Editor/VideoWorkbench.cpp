@@ -12,6 +12,7 @@
 #include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/PinToEdges.h"
+#include "VorellApp/Interface/Screens.h"
 #include "VorellApp/Interface/SymbolButton.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Phrases/InterfaceFont.h"
@@ -36,15 +37,15 @@ QString said(std::u16string_view traditionalChinese, std::u16string_view english
   return phrase(QStringView(traditionalChinese), QStringView(english), currentInterfaceLanguage());
 }
 
-QString howToText() {
+}  // namespace
+
+// --- The controls table --------------------------------------------------------------------------
+
+QString VideoWorkbench::howToText() {
   return said(u"在時間軸上拖曳選一段，再按上面的「剪掉」或「保留」。I 和 O 標出開頭和結尾，Delete 剪掉它。",
               u"Drag along the timeline to choose a stretch, then press Cut or Keep above. I and O mark its start "
               u"and end, and Delete takes it out.");
 }
-
-}  // namespace
-
-// --- The controls table --------------------------------------------------------------------------
 
 VideoWorkbench::ButtonState VideoWorkbench::cutState(const ControlState& state) {
   return {state.hasPicture && !state.isSaving && state.editable, "vorell.cut",
@@ -399,8 +400,9 @@ void VideoWorkbench::refreshPlayButton() {
 void VideoWorkbench::tell(const QString& text, NoticeKind kind, double seconds) {
   MessagePlace place = MessagePlace::bottom();
   if (stage_ && stage_->window() != nullptr && stage_->window()->isVisible()) {
+    // Notices are placed in placement space (bottom-left, from the primary screen's corner).
     const QPoint corner = stage_->mapToGlobal(QPoint(0, 0));
-    place = MessagePlace::atTopOf(QRectF(corner, QSizeF(stage_->size())));
+    place = MessagePlace::atTopOf(currentPlacementScreens().toPlacement(QRectF(corner, QSizeF(stage_->size()))));
   }
   if (onTell) {
     onTell(text, kind, place, seconds);

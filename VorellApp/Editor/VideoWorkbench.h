@@ -88,6 +88,8 @@ public:
   // The controls table as a pure rule, for the buttons the workbench makes itself.
   static ButtonState cutState(const ControlState& state);
   static ButtonState keepState(const ControlState& state);
+  // The how-to help, which names the Cut and Keep buttons.
+  static QString howToText();
   static ButtonState soundState(const ControlState& state);
   static ButtonState saveState(const ControlState& state);
   static ButtonState saveAsState(const ControlState& state);

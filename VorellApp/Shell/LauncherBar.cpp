@@ -220,6 +220,14 @@ LauncherBar::LauncherBar(SettingsStore& settings) : settings_(settings) {
   connect(&foldTimer_, &QTimer::timeout, this, [this] { foldStep(); });
   applyConcealing();
   build();
+  // After the desktop has settled the windows of a screen that went away or shrank.
+  const auto lookAgain = [this] { QTimer::singleShot(0, this, [this] { keepOnAScreen(); }); };
+  const auto watchScreen = [this, lookAgain](QScreen* screen) {
+    connect(screen, &QScreen::geometryChanged, this, lookAgain);
+  };
+  for (QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
+  connect(qGuiApp, &QGuiApplication::screenAdded, this, watchScreen);
+  connect(qGuiApp, &QGuiApplication::screenRemoved, this, lookAgain);
 }
 
 LauncherBar::~LauncherBar() {
@@ -419,6 +427,15 @@ void LauncherBar::setShown(bool shown) {
   panel_->show();
   panel_->raise();
   isPlacing_ = false;
+}
+
+void LauncherBar::keepOnAScreen() {
+  if (!panel_->isVisible()) return;
+  const QPoint corner = panel_->geometry().topLeft();
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen->geometry().contains(corner)) return;
+  }
+  setShown(true);
 }
 
 bool LauncherBar::isShown() const {

@@ -69,6 +69,9 @@ public:
   void refresh();
   void setShown(bool shown);
   bool isShown() const;
+  // A shown bar whose corner is on no screen any more (its screen went away or shrank) is
+  // placed anew; this desktop leaves such a window where no one can see it.
+  void keepOnAScreen();
   void applyConcealing();
 
   void toggleFolded();

@@ -16,6 +16,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -169,6 +170,8 @@ void UpdateFoundWindow::open(QWidget* content, const QString& title) {
     window->move(usable.center() - QPoint(window->width() / 2, window->height() / 2));
   }
   window_ = window;
+  // Escape closes it as its frame's close button does, wherever the keyboard is in it.
+  window->installEventFilter(this);
   countedWindowOpened();
   // Closing the window by its frame is a "later".
   connect(window, &QObject::destroyed, this, [this] {
@@ -183,6 +186,15 @@ void UpdateFoundWindow::open(QWidget* content, const QString& title) {
   window->show();
   window->raise();
   window->activateWindow();
+}
+
+bool UpdateFoundWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (window_ && watched == window_.data() && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    window_->close();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void UpdateFoundWindow::close() {

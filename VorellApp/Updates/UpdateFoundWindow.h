@@ -31,6 +31,9 @@ public:
   // A scheduled update the application holds back; its reply waits.
   bool holdsReply() const { return static_cast<bool>(reply_); }
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void open(QWidget* content, const QString& title);
   void close();

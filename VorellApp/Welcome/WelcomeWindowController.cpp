@@ -417,6 +417,16 @@ void WelcomeWindowController::skipFilm() {
   }
 }
 
+namespace {
+
+// Return or Enter alone, pressed anew: a held key does not run through every page.
+bool isForwardKey(const QKeyEvent& key) {
+  return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && !key.isAutoRepeat() &&
+         (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+}  // namespace
+
 bool WelcomeWindowController::eventFilter(QObject* watched, QEvent* event) {
   if (keysWatched_ && act_ == Act::opening && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -433,6 +443,11 @@ bool WelcomeWindowController::eventFilter(QObject* watched, QEvent* event) {
       windowWillClose();
     } else if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
       updateClock();
+    } else if (event->type() == QEvent::KeyPress && act_ == Act::playing &&
+               isForwardKey(*static_cast<QKeyEvent*>(event))) {
+      // The page's buttons take no keyboard focus, so Return is the keyboard's way on.
+      next();
+      return true;
     }
   } else if (window_ && watched == window_->windowHandle() && event->type() == QEvent::Expose) {
     // After the expose has been handled, when the window knows whether it shows.

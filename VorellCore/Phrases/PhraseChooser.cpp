@@ -59,7 +59,8 @@ struct Chosen {
 
 Chosen chosen(std::string_view traditionalChinese, std::string_view english, InterfaceLanguage language) {
   // Menu titles and common commands read as the desktop around them says them.
-  if (auto words = PlatformWords::commandWords(english, language)) return {std::move(*words), language};
+  if (auto words = PlatformWords::commandWords(english, language, traditionalChinese))
+    return {std::move(*words), language};
   switch (language) {
     case InterfaceLanguage::traditionalChinese:
       return {std::string(traditionalChinese), language};

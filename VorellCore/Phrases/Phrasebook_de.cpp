@@ -157,7 +157,7 @@ constexpr auto table = std::to_array<TranslationEntry>({
     {"Redo",
      "Wiederholen"},
     {"Cut",
-     "Ausschneiden"},
+     "Schneiden"},
     {"Copy",
      "Kopieren"},
     {"Paste",

@@ -157,7 +157,7 @@ constexpr auto table = std::to_array<TranslationEntry>({
     {"Redo",
      "실행 복귀"},
     {"Cut",
-     "오려두기"},
+     "자르기"},
     {"Copy",
      "복사하기"},
     {"Paste",

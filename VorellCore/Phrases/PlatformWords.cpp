@@ -295,6 +295,10 @@ struct CommandRow {
   // In the order of InterfaceLanguage: Traditional and Simplified Chinese, English, Japanese,
   // Korean, German, French, Spanish.
   std::array<std::string_view, 8> words;
+  // When set, the row words only the command of this Traditional Chinese text: the video
+  // editor's Cut takes a stretch out, which is not the clipboard's Cut, and the settings' Help
+  // tab is a troubleshooting page in Chinese, not the Help menu.
+  std::string_view onlyTraditional = {};
 };
 
 // Where GNOME and KDE word a command differently, the row holds the word both know: German Redo
@@ -306,12 +310,12 @@ constexpr CommandRow commandRows[] = {
     {"Edit",                 {"編輯", "编辑", "Edit", "編集", "편집", "Bearbeiten", "Édition", "Editar"}},
     {"View",                 {"檢視", "查看", "View", "表示", "보기", "Ansicht", "Affichage", "Ver"}},
     {"Window",               {"視窗", "窗口", "Window", "ウィンドウ", "창", "Fenster", "Fenêtre", "Ventana"}},
-    {"Help",                 {"說明", "帮助", "Help", "ヘルプ", "도움말", "Hilfe", "Aide", "Ayuda"}},
+    {"Help",                 {"說明", "帮助", "Help", "ヘルプ", "도움말", "Hilfe", "Aide", "Ayuda"}, "說明"},
     {"Undo",                 {"復原", "撤销", "Undo", "元に戻す", "실행 취소", "Rückgängig", "Annuler", "Deshacer"}},
     {"Redo",                 {"重做", "重做", "Redo", "やり直す", "다시 실행", "Wiederholen", "Rétablir", "Rehacer"}},
     {"Undo (⌘Z)",            {"復原（⌘Z）", "撤销（⌘Z）", "Undo (⌘Z)", "元に戻す（⌘Z）", "실행 취소(⌘Z)", "Rückgängig (⌘Z)", "Annuler (⌘Z)", "Deshacer (⌘Z)"}},
     {"Redo (⇧⌘Z)",           {"重做（⇧⌘Z）", "重做（⇧⌘Z）", "Redo (⇧⌘Z)", "やり直す（⇧⌘Z）", "다시 실행(⇧⌘Z)", "Wiederholen (⇧⌘Z)", "Rétablir (⇧⌘Z)", "Rehacer (⇧⌘Z)"}},
-    {"Cut",                  {"剪下", "剪切", "Cut", "切り取り", "잘라내기", "Ausschneiden", "Couper", "Cortar"}},
+    {"Cut",                  {"剪下", "剪切", "Cut", "切り取り", "잘라내기", "Ausschneiden", "Couper", "Cortar"}, "剪下"},
     {"Copy",                 {"複製", "复制", "Copy", "コピー", "복사", "Kopieren", "Copier", "Copiar"}},
     {"Paste",                {"貼上", "粘贴", "Paste", "貼り付け", "붙여넣기", "Einfügen", "Coller", "Pegar"}},
     {"Delete",               {"刪除", "删除", "Delete", "削除", "삭제", "Löschen", "Supprimer", "Eliminar"}},
@@ -506,9 +510,11 @@ std::string apply(std::string_view text, InterfaceLanguage language) {
   return keyNames(result);
 }
 
-std::optional<std::string> commandWords(std::string_view text, InterfaceLanguage language) {
+std::optional<std::string> commandWords(std::string_view text, InterfaceLanguage language,
+                                        std::string_view traditional) {
   constexpr std::string_view value = "%@";
-  for (const auto& [command, words] : commandRows) {
+  for (const auto& [command, words, onlyTraditional] : commandRows) {
+    if (!onlyTraditional.empty() && !traditional.empty() && traditional != onlyTraditional) continue;
     const std::string_view chosen = words[static_cast<std::size_t>(static_cast<InterfaceLanguage::Value>(language))];
     const auto at = command.find(value);
     if (at == std::string_view::npos) {

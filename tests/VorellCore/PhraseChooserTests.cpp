@@ -39,6 +39,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Commands read as the desktop says them, whatever words the caller brought.
         PhraseCase{"traditionalCommand", InterfaceLanguage::traditionalChinese, "拷貝", "Copy", "複製"},
         PhraseCase{"germanCommand", InterfaceLanguage::german, "復原（⌘Z）", "Undo (⌘Z)", "Rückgängig (Ctrl+Z)"},
+        // The video editor's Cut takes a stretch out: only the clipboard's Cut reads as the menu's.
+        PhraseCase{"germanClipboardCut", InterfaceLanguage::german, "剪下", "Cut", "Ausschneiden"},
+        PhraseCase{"germanVideoCut", InterfaceLanguage::german, "剪掉", "Cut", "Schneiden"},
+        PhraseCase{"traditionalVideoCut", InterfaceLanguage::traditionalChinese, "剪掉", "Cut", "剪掉"},
+        PhraseCase{"japaneseVideoCut", InterfaceLanguage::japanese, "剪掉", "Cut", "カット"},
+        PhraseCase{"koreanVideoCut", InterfaceLanguage::korean, "剪掉", "Cut", "자르기"},
+        // The settings' Help tab says troubleshooting in Chinese; the Help menu is the desktop's.
+        PhraseCase{"traditionalHelpTab", InterfaceLanguage::traditionalChinese, "疑難排解", "Help", "疑難排解"},
+        PhraseCase{"simplifiedHelpTab", InterfaceLanguage::simplifiedChinese, "疑難排解", "Help", "故障排除"},
+        PhraseCase{"traditionalHelpMenu", InterfaceLanguage::traditionalChinese, "說明", "Help", "說明"},
+        PhraseCase{"germanHelpTab", InterfaceLanguage::german, "疑難排解", "Help", "Hilfe"},
         PhraseCase{"germanUnknownStaysEnglish", InterfaceLanguage::german, "x", "Not a key at all", "Not a key at all"},
         PhraseCase{"frenchTemplate", InterfaceLanguage::french, "", "Capture an image in 3 seconds",
                    "Capturer une image dans 3 secondes"},

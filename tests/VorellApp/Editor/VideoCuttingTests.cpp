@@ -1,12 +1,14 @@
 #include "VorellApp/Editor/VideoCutting.h"
 
 #include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Sidecars/FolderLock.h"
 #include "VorellCore/Video/VideoEditStore.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellApp/Editor/VideoCaptureFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +67,24 @@ TEST(VideoCuttingTest, CutWithNothingChosenProposesTwoSecondsAndTheSecondCutTake
   EXPECT_EQ(bench.sounds, 1);
   // Kept at once: the sidecar holds the cut.
   EXPECT_EQ(VideoEditStore::read(bench.capture.media).edit(), bench.edit());
+}
+
+// Another program holds the folder's lock: the cut is taken but cannot be kept now.
+TEST(VideoCuttingTest, ACutThatCannotBeKeptLeavesTheSessionsWarningOnShow) {
+  CuttingBench bench;
+  bench.capture.session->onNotice = [&](const EditorNotice& notice) { bench.told.push_back(notice); };
+  const SidecarFile::FolderLock busy(bench.capture.media.parent_path(), std::chrono::milliseconds(0));
+  ASSERT_TRUE(busy.held());
+  bench.selection = Stretch{5, 8};
+
+  bench.cutting.cutSelection();
+
+  EXPECT_EQ(bench.edit(), (VideoEdit{{{5, 8}}, false}));
+  EXPECT_TRUE(bench.capture.session->hasUnkeptChanges());
+  ASSERT_FALSE(bench.told.empty());
+  EXPECT_EQ(bench.told.back().kind, EditorNotice::Kind::failure) << bench.lastTold();
+  EXPECT_TRUE(bench.lastTold().starts_with("The cuts could not be kept: ")) << bench.lastTold();
+  EXPECT_EQ(bench.sounds, 0);
 }
 
 TEST(VideoCuttingTest, EveryEditKeepsThePlayheadOnTheSameRecordedMoment) {

@@ -1,13 +1,17 @@
 #include "VorellApp/Editor/VideoWorkbench.h"
 
+#include "VorellApp/Editor/VideoStage.h"
 #include "VorellApp/Interface/GlassButton.h"
+#include "VorellApp/Interface/Screens.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Placement/MessagePlacement.h"
 #include "VorellCore/Video/VideoEditStore.h"
 #include "tests/Support/Eventually.h"
 #include "tests/Support/RecordedClip.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +167,53 @@ TEST(VideoWorkbenchControls, TheTableFollowsTheVideoOnShow) {
   }
   EXPECT_EQ(VideoWorkbench::soundState(edited).symbol, "vorell.sound.off");
   EXPECT_EQ(VideoWorkbench::soundState(plain).symbol, "vorell.sound");
+}
+
+// The Cut button takes a stretch out, which some languages word otherwise than the clipboard's
+// Cut of the Edit menu; the how-to help names both buttons as they read.
+TEST(VideoWorkbenchControls, TheHowToNamesCutAndKeepAsTheButtonsReadInEveryLanguage) {
+  const VideoWorkbench::ControlState state;
+  for (const InterfaceLanguage language :
+       {InterfaceLanguage::traditionalChinese, InterfaceLanguage::simplifiedChinese, InterfaceLanguage::english,
+        InterfaceLanguage::japanese, InterfaceLanguage::korean, InterfaceLanguage::german, InterfaceLanguage::french,
+        InterfaceLanguage::spanish}) {
+    const InterfaceLanguageOverride chosen(language);
+    const auto cut = VideoWorkbench::cutState(state).words;
+    const auto keep = VideoWorkbench::keepState(state).words;
+    const auto howTo = VideoWorkbench::howToText().toStdString();
+
+    EXPECT_NE(howTo.find(cut), std::string::npos) << language.code() << ": " << cut << " / " << howTo;
+    EXPECT_NE(howTo.find(keep), std::string::npos) << language.code() << ": " << keep << " / " << howTo;
+  }
+}
+
+// A notice stands at the top of the stage wherever the window is: near the top of the screen here,
+// where a rectangle left in the window system's coordinates would put it near the bottom.
+TEST(VideoWorkbenchControls, ANoticeStandsAtTheTopOfTheStage) {
+  Bench bench;
+  std::vector<MessagePlace> places;
+  bench.workbench.onTell = [&](const QString&, NoticeKind, const MessagePlace& place, double) {
+    places.push_back(place);
+  };
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(bench.workbench.stage());
+  window.setGeometry(40, 30, 400, 200);
+  window.show();
+  ASSERT_TRUE(eventually([&] { return window.isVisible() && bench.workbench.stage()->height() > 0; }));
+
+  bench.workbench.tell(QStringLiteral("Told"), NoticeKind::info, 1);
+
+  ASSERT_EQ(places.size(), 1u);
+  const PlacementScreens space = currentPlacementScreens();
+  const QSizeF size(200, 60);
+  const QPointF origin = placeMessage(places[0], space.messageScreens(), {}, size, QPointF(), 10);
+  const QRectF notice(space.windowPosition(origin, size), size);
+  const QRectF stage(bench.workbench.stage()->mapToGlobal(QPoint(0, 0)), QSizeF(bench.workbench.stage()->size()));
+  EXPECT_NEAR(notice.center().x(), stage.center().x(), 1);
+  EXPECT_GE(notice.top(), stage.top() - 20) << "stage " << stage.top() << ", notice " << notice.top();
+  EXPECT_LE(notice.bottom(), stage.top() + size.height()) << "stage " << stage.top() << ", notice " << notice.top();
 }
 
 TEST(VideoWorkbenchControls, WithNothingOnShowEveryButtonIsOff) {

@@ -11,7 +11,9 @@
 #include "VorellCore/Settings/SettingsStore.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +216,32 @@ TEST(LauncherBarTest, WithoutMotionTheHandleClickFoldsAtOnceAndStoresTheCorner) 
   EXPECT_FALSE(fixture.settings.launcherIsFolded());
   EXPECT_TRUE(fixture.settings.launcherCorner().has_value());
   EXPECT_FALSE(fixture.bar->isFolding());
+}
+
+TEST(LauncherBarTest, ABarLeftOnNoScreenComesBackToItsUsualPlaceAndOneOnAScreenStays) {
+  struct Case {
+    const char* name;
+    QPoint shift;  // from the usual place
+    bool placedAgain;
+  };
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const Case cases[] = {
+      {"moved on its screen", QPoint(-20, 40), false},
+      {"its screen went away", QPoint(screen.width() + 300, 0), true},
+  };
+  for (const Case& row : cases) {
+    BarFixture fixture;
+    fixture.bar->setShown(true);
+    QWidget* panel = fixture.bar->panel();
+    const QPoint usual = panel->pos();
+    ASSERT_TRUE(screen.contains(usual)) << row.name;
+    panel->move(usual + row.shift);
+
+    fixture.bar->keepOnAScreen();
+
+    EXPECT_TRUE(fixture.bar->isShown()) << row.name;
+    EXPECT_EQ(panel->pos(), row.placedAgain ? usual : usual + row.shift) << row.name;
+  }
 }
 
 TEST(LauncherBarTest, AFoldAnimatesAndEndsWithPlainSpacingWhileClicksMeanwhileDoNothing) {

@@ -257,6 +257,45 @@ TEST(WelcomeWindow, ClosingStoresHowFarItGotAndOnlyAQuitKeepsThePage) {
   }
 }
 
+TEST(WelcomeWindow, ReturnGoesOnOnePagePerPressAndDoneOnTheLast) {
+  struct Case {
+    const char* name;
+    Page page;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool held;
+    std::optional<Page> after;  // none: the welcome is done
+  };
+  const Case cases[] = {
+      {"Return from the language menu on hello", Page::hello, Qt::Key_Return, Qt::NoModifier, false, Page::permissions},
+      {"Enter on the keypad on permissions", Page::permissions, Qt::Key_Enter, Qt::KeypadModifier, false, Page::ready},
+      {"Return on ready", Page::ready, Qt::Key_Return, Qt::NoModifier, false, std::nullopt},
+      {"a held Return", Page::hello, Qt::Key_Return, Qt::NoModifier, true, Page::hello},
+      {"Ctrl+Return", Page::hello, Qt::Key_Return, Qt::ControlModifier, false, Page::hello},
+  };
+  for (const Case& row : cases) {
+    WelcomeFixture fixture(true);
+    fixture.controller->show(row.page);
+    QWidget* window = fixture.controller->window();
+    ASSERT_NE(window, nullptr) << row.name;
+    QWidget* target = window->findChild<QComboBox*>(QStringLiteral("welcome.language"));
+    if (!target) target = window;
+
+    QKeyEvent press(QEvent::KeyPress, row.key, row.modifiers, QString(), row.held);
+    QApplication::sendEvent(target, &press);
+
+    if (row.after) {
+      ASSERT_NE(fixture.controller->window(), nullptr) << row.name;
+      EXPECT_EQ(fixture.controller->page(), *row.after) << row.name;
+      EXPECT_EQ(fixture.closed, 0) << row.name;
+    } else {
+      EXPECT_EQ(fixture.controller->window(), nullptr) << row.name;
+      EXPECT_EQ(fixture.settings.welcomeReached(), Welcome::finished) << row.name;
+      EXPECT_EQ(fixture.closed, 1) << row.name;
+    }
+  }
+}
+
 TEST(WelcomeWindow, AnotherPageLaysOutTheSameWindowAndKeepsTheAct) {
   WelcomeFixture fixture;
   fixture.controller->show(Page::hello);
