@@ -23,6 +23,14 @@ std::string frameKey() {
   return std::string("NSWindow Frame ") + EditorWindowFrame::frameName;
 }
 
+// Whether the middle of the frame lies in the usable part of an attached screen: a frame kept on
+// a monitor since taken away would open the window out of sight.
+bool onAScreen(const QRect& frame) {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  return std::any_of(screens.begin(), screens.end(),
+                     [&](const QScreen* screen) { return screen->availableGeometry().contains(frame.center()); });
+}
+
 }  // namespace
 
 QSizeF EditorWindowFrame::defaultContentSize(std::optional<QSizeF> visibleScreen, std::optional<QSizeF> picture) {
@@ -51,16 +59,17 @@ void EditorWindowFrame::place(std::optional<QSizeF> picture, double minimumConte
     if (const QScreen* screen = QGuiApplication::primaryScreen()) visible = QSizeF(screen->availableGeometry().size());
     const QSizeF size = defaultContentSize(visible, picture);
     window_.resize(static_cast<int>(size.width()), static_cast<int>(size.height()));
-    if (const auto usable = screenUnderPointer()) {
-      const PlacementScreens space = currentPlacementScreens();
-      const QRectF placed =
-          space.fromPlacement(placeWindow(true, space.toPlacement(QRectF(window_.geometry())), *usable));
-      window_.move(placed.topLeft().toPoint());
-    }
   } else {
     // Stored as the frame's corner and the inside's size; moving places the frame.
     window_.resize(frame.size());
+  }
+  if (frame.isValid() && onAScreen(frame)) {
     window_.move(frame.topLeft());
+  } else if (const auto usable = screenUnderPointer()) {
+    const PlacementScreens space = currentPlacementScreens();
+    const QRectF placed =
+        space.fromPlacement(placeWindow(true, space.toPlacement(QRectF(window_.geometry())), *usable));
+    window_.move(placed.topLeft().toPoint());
   }
   // A saved frame smaller than the bar needs is enlarged.
   const QSize content = window_.size();

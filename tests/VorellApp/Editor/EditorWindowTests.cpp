@@ -32,6 +32,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -412,6 +413,19 @@ TEST_F(EditorWindowTest, TheFrameIsKeptAndAFrameTooSmallIsEnlarged) {
   ASSERT_TRUE(small);
   EXPECT_EQ(small->window()->width(), static_cast<int>(small->minimumContentWidth()));
   EXPECT_EQ(small->window()->height(), 400);
+}
+
+TEST_F(EditorWindowTest, AFrameKeptOnAScreenNoLongerAttachedOpensOnAScreen) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect usable = screen->availableGeometry();
+  // Past the right edge of every screen, as after a second monitor was taken away.
+  const int beyond = usable.right() + 2000;
+  settings.defaults().setString("NSWindow Frame VorellEditorWindow", std::to_string(beyond) + " 50 900 600");
+  auto opened = open(media);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->window()->size(), QSize(900, 600)) << "the kept size stays";
+  EXPECT_TRUE(usable.contains(opened->window()->geometry().center())) << "placed on a screen";
 }
 
 // Starts a check in the light look and puts the desktop's look back, open views with it, at its end.
