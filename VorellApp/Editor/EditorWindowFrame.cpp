@@ -23,14 +23,6 @@ std::string frameKey() {
   return std::string("NSWindow Frame ") + EditorWindowFrame::frameName;
 }
 
-// Whether the middle of the frame lies in the usable part of an attached screen: a frame kept on
-// a monitor since taken away would open the window out of sight.
-bool onAScreen(const QRect& frame) {
-  const QList<QScreen*> screens = QGuiApplication::screens();
-  return std::any_of(screens.begin(), screens.end(),
-                     [&](const QScreen* screen) { return screen->availableGeometry().contains(frame.center()); });
-}
-
 }  // namespace
 
 QSizeF EditorWindowFrame::defaultContentSize(std::optional<QSizeF> visibleScreen, std::optional<QSizeF> picture) {
@@ -63,7 +55,7 @@ void EditorWindowFrame::place(std::optional<QSizeF> picture, double minimumConte
     // Stored as the frame's corner and the inside's size; moving places the frame.
     window_.resize(frame.size());
   }
-  if (frame.isValid() && onAScreen(frame)) {
+  if (frame.isValid() && middleIsOnAScreen(frame)) {
     window_.move(frame.topLeft());
   } else if (const auto usable = screenUnderPointer()) {
     const PlacementScreens space = currentPlacementScreens();

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace Vorell {
 
 namespace {
@@ -24,6 +26,12 @@ PlacementScreens currentPlacementScreens() {
     if (screen != primary) screens.push_back(described(screen));
   }
   return PlacementScreens(std::move(screens));
+}
+
+bool middleIsOnAScreen(const QRect& frame) {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  return std::any_of(screens.begin(), screens.end(),
+                     [&](const QScreen* screen) { return screen->availableGeometry().contains(frame.center()); });
 }
 
 QRect windowFrame(const QWidget& window) {

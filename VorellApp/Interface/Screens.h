@@ -26,6 +26,10 @@ std::optional<QRectF> screenUnderPointer();
 // QWidget::frameGeometry() can keep an empty frame after its native window was made anew.
 QRect windowFrame(const QWidget& window);
 
+// Whether the middle of a window's rectangle (Qt's global coordinates) lies in the usable part of
+// an attached screen: a frame kept on a monitor since taken away would open the window out of sight.
+bool middleIsOnAScreen(const QRect& frame);
+
 // A widget's rectangle on screen, in placement space.
 QRectF placementRect(const PlacementScreens& space, const QWidget* widget, const QRect& localRect);
 

@@ -21,18 +21,15 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
-#include <QScreen>
 #include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <limits>
 
 namespace Vorell {
@@ -42,13 +39,6 @@ namespace {
 // The key the frame is kept under, as the editor keeps its own.
 std::string frameKey() {
   return std::string("NSWindow Frame ") + LibraryWindowController::frameName;
-}
-
-// Whether the middle of the frame lies in the usable part of an attached screen.
-bool onAScreen(const QRect& frame) {
-  const QList<QScreen*> screens = QGuiApplication::screens();
-  return std::any_of(screens.begin(), screens.end(),
-                     [&](const QScreen* screen) { return screen->availableGeometry().contains(frame.center()); });
 }
 
 CaptureStore::Result<std::vector<CaptureItem>> listFolder(const std::filesystem::path& folder) {
@@ -181,7 +171,7 @@ void LibraryWindowController::makeWindow() {
     window->move(kept->topLeft());
   }
   // A frame kept on a screen that is no longer attached would open the window out of sight.
-  if (!kept || !onAScreen(window->geometry())) placeOnPointerScreen(true);
+  if (!kept || !middleIsOnAScreen(window->geometry())) placeOnPointerScreen(true);
   window->installEventFilter(this);
   if (onWindowMade) onWindowMade(*window);
 }
