@@ -244,8 +244,7 @@ void AppDelegate::followAutomaticChecks() {
 }
 
 void AppDelegate::followCapturesFolder() {
-  const std::filesystem::path wanted =
-      settings_.capturesFolder().value_or(CaptureStore::defaultFolder()).lexically_normal();
+  const std::filesystem::path wanted = settings_.capturesFolderInUse().lexically_normal();
   CaptureStore& store = parts_->store();
   if (store.folder.lexically_normal() == wanted) return;
   store.folder = wanted;
@@ -471,10 +470,6 @@ WelcomeWindowController& AppDelegate::welcome() {
   if (welcome_) return *welcome_;
   welcome_ = std::make_unique<WelcomeWindowController>(settings_);
   QPointer<AppDelegate> self(this);
-  welcome_->capturesFolder = [self] {
-    if (!self) return CaptureStore::defaultFolder();
-    return self->settings_.capturesFolder().value_or(CaptureStore::defaultFolder());
-  };
   welcome_->onTryCapture = [self] {
     if (!self) return;
     self->runImageCapture(false);

@@ -42,7 +42,7 @@ CommandState AppParts::commandState() const {
 CaptureStore& AppParts::store() {
   if (!store_) {
     store_ =
-        std::make_unique<CaptureStore>(delegate_.settings().capturesFolder().value_or(CaptureStore::defaultFolder()));
+        std::make_unique<CaptureStore>(delegate_.settings().capturesFolderInUse());
   }
   return *store_;
 }

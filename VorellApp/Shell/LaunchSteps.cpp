@@ -11,7 +11,6 @@
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Settings/DeveloperOptions.h"
 #include "VorellCore/Shell/StartupLine.h"
-#include "VorellCore/Sidecars/CaptureStore.h"
 #include "VorellCore/Sidecars/StagedLeftovers.h"
 #include "VorellPlatform/Sound/CaptureSound.h"
 
@@ -55,8 +54,7 @@ void LaunchSteps::readSettingFlags() {
 
 void LaunchSteps::sweepLeftovers() {
   // Files a killed writer left in the captures folder go at start, away from the main thread.
-  const std::filesystem::path capturesFolder =
-      delegate_.settings().capturesFolder().value_or(CaptureStore::defaultFolder());
+  const std::filesystem::path capturesFolder = delegate_.settings().capturesFolderInUse();
   QThreadPool::globalInstance()->start([capturesFolder] {
     const auto removed = StagedLeftovers::sweep(capturesFolder);
     if (!removed.empty()) {
