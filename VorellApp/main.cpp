@@ -113,8 +113,7 @@ int main(int argc, char** argv) {
   VorellPlatform::watchQuitSignals(
       [&quitting](int) { quitting.terminateRequested(AppQuitting::TerminateSource::session); });
   QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate, [&quitting](QSessionManager& manager) {
-    if (quitting.applicationShouldTerminate(AppQuitting::TerminateSource::session) ==
-        AppQuitting::TerminateReply::now) {
+    if (quitting.shouldQuit(AppQuitting::TerminateSource::session) == AppQuitting::TerminateReply::now) {
       return;
     }
     // The quit now waits for its review; the logout is called off where the session allows.
@@ -123,8 +122,7 @@ int main(int argc, char** argv) {
       manager.release();
     }
   });
-  QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
-                   [&quitting] { quitting.applicationWillTerminate(); });
+  QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, [&quitting] { quitting.aboutToQuit(); });
   QTimer::singleShot(0, &delegate, [&delegate] { delegate.finishLaunching(); });
   application.exec();
   removeRehearsalSettings(arguments, *Vorell::Defaults::standard());

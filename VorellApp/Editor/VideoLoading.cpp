@@ -69,7 +69,7 @@ void VideoLoading::startLoading(const SessionPointer& loaded, std::uint64_t show
         const QString reason =
             editorError && editorError->kind() == EditorError::Case::mediaChanged && !session->hasUnkeptChanges()
                 ? spokenWhileLoading(u"這支影片在開啟時變了。請再選一次。",
-                         u"This video changed while it was being opened. Select it again.")
+                                     u"This video changed while it was being opened. Select it again.")
                 : QString::fromStdString(VideoSession::errorText(*error));
         workbench.tell(cannotOpenText(session->url(), reason), NoticeKind::failure, 5);
         workbench.refreshControls();
@@ -160,9 +160,10 @@ void VideoLoading::finishProving(const SessionPointer& proven, std::uint64_t sho
     looksWithoutAction_ = false;
     if (held) {
       workbench.tell(
-          spokenWhileLoading(u"Vorell 現在讀不完整這支影片，所以還不能剪；播放、拷貝和儲存照常可以。再按一次「剪掉」會再檢查一次。",
-                 u"Vorell could not read the whole of this video just now, so it cannot be cut yet; it can be "
-                 u"played, copied and saved. Press Cut again to check it again."),
+          spokenWhileLoading(
+              u"Vorell 現在讀不完整這支影片，所以還不能剪；播放、拷貝和儲存照常可以。再按一次「剪掉」會再檢查一次。",
+              u"Vorell could not read the whole of this video just now, so it cannot be cut yet; it can be "
+              u"played, copied and saved. Press Cut again to check it again."),
           NoticeKind::warning, 6);
     }
     workbench.refreshControls();

@@ -75,7 +75,8 @@ void VideoStanding::react(Standing standing, bool tellAgain) {
       break;
   }
   if (workbench.session()->hasUnkeptChanges()) {
-    if (tellAgain || !heldCutsWarned_) workbench.tell(describedError(EditorError::inConflict()), NoticeKind::warning, 6);
+    if (tellAgain || !heldCutsWarned_)
+      workbench.tell(describedError(EditorError::inConflict()), NoticeKind::warning, 6);
     heldCutsWarned_ = true;
     return;
   }
@@ -102,11 +103,11 @@ void VideoStanding::reopenShown(const SessionPointer& old, Standing standing, bo
       workbench.show(reopened, true);
       workbench.announceEdit(reopened);
       if (afterAction && standing != Standing::inConflict) {
-        workbench.tell(
-            spokenOfStanding(u"沒有做到：這個擷取的檔案在別處改過了，所以照它們現在的樣子重新開啟。請看過再試一次",
-                   u"Not done: this capture's files were changed elsewhere, so it was opened again as they now "
-                   u"are. Look it over and try again"),
-            NoticeKind::warning, 5);
+        workbench.tell(spokenOfStanding(
+                           u"沒有做到：這個擷取的檔案在別處改過了，所以照它們現在的樣子重新開啟。請看過再試一次",
+                           u"Not done: this capture's files were changed elsewhere, so it was opened again as they now "
+                           u"are. Look it over and try again"),
+                       NoticeKind::warning, 5);
       } else {
         workbench.tell(describedError(EditorError::changedElsewhere()), NoticeKind::info, 5);
       }
@@ -114,7 +115,8 @@ void VideoStanding::reopenShown(const SessionPointer& old, Standing standing, bo
       failure = EditorError::uncertainEdits();
     }
   }
-  if (failure) workbench.tell(VideoLoading::cannotOpenText(old->url(), describedError(*failure)), NoticeKind::failure, 5);
+  if (failure)
+    workbench.tell(VideoLoading::cannotOpenText(old->url(), describedError(*failure)), NoticeKind::failure, 5);
   if (workbench.onChange) workbench.onChange();
 }
 

@@ -53,9 +53,10 @@ void VideoToolBarButtons::build() {
     };
   };
 
-  cutButton_ = make(tipWords(u"把時間軸上選的那段剪掉（Delete）。在時間軸上拖曳來選",
-                             u"Take the stretch chosen on the timeline out (Delete). Drag on the timeline to choose it"),
-                    "vorell.video.cut", &VideoWorkbench::cutSelection);
+  cutButton_ =
+      make(tipWords(u"把時間軸上選的那段剪掉（Delete）。在時間軸上拖曳來選",
+                    u"Take the stretch chosen on the timeline out (Delete). Drag on the timeline to choose it"),
+           "vorell.video.cut", &VideoWorkbench::cutSelection);
   keepButton_ =
       make(tipWords(u"只留下選的那段，前後都拿掉", u"Keep only the chosen stretch; what is before and after it goes"),
            "vorell.video.keep", &VideoWorkbench::keepSelection);
@@ -77,9 +78,8 @@ void VideoToolBarButtons::build() {
   buttons_.push_back({"sound", soundButton_, [](GlassButton& button, const VideoWorkbench& workbench) {
                         const ControlState controls = workbench.controlState();
                         const ButtonState state = VideoControls::soundState(controls);
-                        button.configure(state.symbol, std::nullopt, QString::fromStdString(state.words),
-                                         std::nullopt, controls.removesSound ? warningColor() : successColor(), false,
-                                         false);
+                        button.configure(state.symbol, std::nullopt, QString::fromStdString(state.words), std::nullopt,
+                                         controls.removesSound ? warningColor() : successColor(), false, false);
                         button.setEnabled(state.enabled);
                         button.setToolTip(VideoControls::soundTip(controls));
                       }});

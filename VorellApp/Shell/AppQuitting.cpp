@@ -34,7 +34,7 @@ bool AppQuitting::captureSettled() const {
          (quitParts_.quickMarkupOpen() && !quitParts_.quickMarkupHasUnsavedMarks());
 }
 
-AppQuitting::TerminateReply AppQuitting::applicationShouldTerminate(TerminateSource source) {
+AppQuitting::TerminateReply AppQuitting::shouldQuit(TerminateSource source) {
   if (termination_.waiting) {
     surfaceQuitBlocker();
     return TerminateReply::later;
@@ -74,7 +74,7 @@ AppQuitting::TerminateReply AppQuitting::applicationShouldTerminate(TerminateSou
 }
 
 void AppQuitting::terminateRequested(TerminateSource source) {
-  if (applicationShouldTerminate(source) == TerminateReply::now) terminate();
+  if (shouldQuit(source) == TerminateReply::now) terminate();
 }
 
 void AppQuitting::requestQuit() {
@@ -88,7 +88,7 @@ void AppQuitting::requestQuit() {
   });
 }
 
-void AppQuitting::applicationWillTerminate() {
+void AppQuitting::aboutToQuit() {
   // The rehearsal suite of the developer options is not in this build; nothing else to clean.
 }
 

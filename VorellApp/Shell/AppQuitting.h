@@ -31,12 +31,12 @@ public:
   explicit AppQuitting(CommandParts& parts);
   ~AppQuitting() override;
 
-  TerminateReply applicationShouldTerminate(TerminateSource source);
+  TerminateReply shouldQuit(TerminateSource source);
   // Asks and, when the answer is now, terminates.
   void terminateRequested(TerminateSource source);
   // The Quit item of the menu and of the panel.
   void requestQuit();
-  void applicationWillTerminate();
+  void aboutToQuit();
 
   // The steps the quit sequence runs.
   void prepareForQuit(std::function<void()> done);

@@ -57,12 +57,13 @@ UpdateCenter& AppUpdates::center() {
   };
   // An installed update starts the new program through the second-launch handover: it waits for
   // this copy's lock, which this copy gives up as it ends.
-  center_ = UpdateCenter::make(UpdateCenter::builtBundle(), std::move(callbacks),
-                               UpdateCenter::signedUpdaterMaking([self, delegate](const std::filesystem::path& program) {
-                                 if (!self || !delegate) return;
-                                 self->relaunchAfterQuit_ = program;
-                                 delegate->quitting().terminateRequested(AppQuitting::TerminateSource::program);
-                               }));
+  center_ =
+      UpdateCenter::make(UpdateCenter::builtBundle(), std::move(callbacks),
+                         UpdateCenter::signedUpdaterMaking([self, delegate](const std::filesystem::path& program) {
+                           if (!self || !delegate) return;
+                           self->relaunchAfterQuit_ = program;
+                           delegate->quitting().terminateRequested(AppQuitting::TerminateSource::program);
+                         }));
   followAutomaticChecks();
   return *center_;
 }

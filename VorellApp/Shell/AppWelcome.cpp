@@ -118,7 +118,7 @@ void AppWelcome::applyInterfaceLanguage() {
 }
 
 void AppWelcome::willTerminate() {
-  if (welcome_) welcome_->applicationWillTerminate();
+  if (welcome_) welcome_->aboutToQuit();
 }
 
 }  // namespace Vorell
