@@ -30,6 +30,9 @@ int TransactionCalls::close(int descriptor) const {
 int TransactionCalls::rename(const char* from, const char* to) const {
   return ::rename(from, to);
 }
+int TransactionCalls::renameAt(int fromFolder, const char* from, int toFolder, const char* to) const {
+  return ::renameat(fromFolder, from, toFolder, to);
+}
 int TransactionCalls::renameWithoutReplacing(const char* from, const char* to) const {
   if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
@@ -40,6 +43,10 @@ int TransactionCalls::renameWithoutReplacing(const char* from, const char* to) c
 }
 int TransactionCalls::unlink(const char* path) const {
   return ::unlink(path);
+}
+
+long TransactionCalls::copyRange(int from, int to, std::size_t count) const {
+  return ::copy_file_range(from, nullptr, to, nullptr, count, 0);
 }
 
 std::chrono::milliseconds TransactionCalls::folderLockPatience() const {

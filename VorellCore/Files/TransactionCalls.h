@@ -20,9 +20,15 @@ public:
   virtual int fsync(int descriptor) const;
   virtual int close(int descriptor) const;
   virtual int rename(const char* from, const char* to) const;
+  // A rename between folders held open, each name looked up in its folder without following a link
+  // on the way.
+  virtual int renameAt(int fromFolder, const char* from, int toFolder, const char* to) const;
   // A rename that fails with EEXIST when the new name is taken, a dangling link included.
   virtual int renameWithoutReplacing(const char* from, const char* to) const;
   virtual int unlink(const char* path) const;
+  // Copies up to `count` bytes from one open file to another in the kernel: the bytes copied, 0
+  // at the end of the source.
+  virtual long copyRange(int from, int to, std::size_t count) const;
   // How long a commit waits for another program to let go of its folder's lock.
   virtual std::chrono::milliseconds folderLockPatience() const;
 

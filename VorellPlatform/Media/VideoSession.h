@@ -8,6 +8,7 @@
 #include "VorellCore/Document/FileIdentity.h"
 #include "VorellCore/Document/HeldCaptureFiles.h"
 #include "VorellCore/Document/HeldThumbnail.h"
+#include "VorellCore/Files/TransactionCalls.h"
 #include "VorellCore/Marks/HeldCapture.h"
 #include "VorellCore/Marks/History.h"
 #include "VorellCore/Video/MediaFailure.h"
@@ -138,8 +139,10 @@ public:
   // The edited video, made anew from the loaded tracks; empty before loading.
   Composition composition() const;
   // Writes the edited video to `destination` on a worker, checked before and after; a change
-  // found after writing removes the destination. `done` is called on the main thread.
-  void exportTo(const std::filesystem::path& destination, Done done);
+  // found after writing removes the destination. `done` is called on the main thread; the calls
+  // must last until then.
+  void exportTo(const std::filesystem::path& destination, Done done,
+                const Vorell::TransactionCalls& calls = Vorell::TransactionCalls::system());
 
   // The media file (where it is now) and the capture whose sidecar names hold the cuts.
   std::filesystem::path mediaURL() const;
