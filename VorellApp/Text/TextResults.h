@@ -85,7 +85,7 @@ protected:
 
 private:
   void textDidChange();
-  void windowWillClose();
+  void windowClosing();
 
   QPointer<QWidget> window_;
   QPlainTextEdit* textView_ = nullptr;

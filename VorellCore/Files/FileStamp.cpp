@@ -24,7 +24,8 @@ std::optional<FileStamp> FileStamp::read(const std::filesystem::path& path) {
 
 std::optional<FileStamp> FileStamp::at(int folder, const char* name) {
   // Looked at twice: a file being written between the two is not taken as one version.
-  struct ::statx first {}, second{};
+  struct ::statx first {
+  }, second{};
   if (::statx(folder, name, AT_SYMLINK_NOFOLLOW, FileIdentity::statusMask, &first) != 0) return std::nullopt;
   if (::statx(folder, name, AT_SYMLINK_NOFOLLOW, FileIdentity::statusMask, &second) != 0) return std::nullopt;
   const auto stamp = stampOf(first);

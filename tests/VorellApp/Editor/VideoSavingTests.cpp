@@ -6,7 +6,7 @@
 #include "VorellPlatform/Media/VideoExportStaging.h"
 #include "VorellPlatform/Media/VideoSession.h"
 #include "tests/Support/Eventually.h"
-#include "tests/Support/FailingFileCalls.h"
+#include "tests/Support/FailingCalls.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellApp/Editor/VideoCaptureFixture.h"
 
@@ -226,7 +226,7 @@ TEST(VideoSavingTest, AnUneditedCopyIsFlushedWithItsFolderBeforeItIsCalledSaved)
       {"folderFlushFails", "fsync folder", EIO, true, false},
       {"folderCannotBeFlushedHere", "fsync folder", EINVAL, true, true},
   };
-  VorellTest::FailingFileCalls calls;
+  VorellTest::FailingCalls calls;
   VideoSaving::Hooks hooks;
   hooks.fileCalls = &calls;
   SavingBench bench(hooks);

@@ -6,7 +6,7 @@
 #include "VorellApp/Interface/InfoButton.h"
 #include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
-#include "tests/Support/FailingFileCalls.h"
+#include "tests/Support/FailingSteps.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "VorellCore/Document/PictureResolution.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
-#include "tests/Support/FailingFileCalls.h"
+#include "tests/Support/FailingSteps.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellCore/Document/EditorErrorPrinting.h"
 #include "tests/VorellCore/Document/OpenedDocument.h"

@@ -1,6 +1,7 @@
 #include "VorellCore/Files/StagedFile.h"
 #include "tests/Support/CaseName.h"
-#include "tests/Support/FailingFileCalls.h"
+#include "tests/Support/FailingCalls.h"
+#include "tests/Support/FailingSteps.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@
 #include <vector>
 
 using namespace Vorell;
-using FailingCalls = VorellTest::FailingFileCalls;
+using VorellTest::FailingCalls;
 using VorellTest::readFile;
 using VorellTest::TemporaryFolder;
 using VorellTest::writeFile;
@@ -63,7 +64,7 @@ class StagedFileStep : public ::testing::TestWithParam<StepCase> {};
 TEST_P(StagedFileStep, EndsWithTheOldFileOrTheNewOneAndNoStagedFile) {
   TemporaryFolder folder;
   writeFile(folder / "settings.json", "old");
-  const FailingCalls calls(GetParam().step, GetParam().error);
+  const VorellTest::FailingCalls calls(GetParam().step, GetParam().error);
   StagedFile::Placement placement;
 
   const int error = writeOver(folder, calls, &placement);

@@ -1,84 +1,21 @@
 #pragma once
 
 #include "VorellCore/Files/TransactionCalls.h"
+#include "tests/Support/FailingCalls.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace VorellTest {
-
-// The file calls of a write with one named step failing with the given errno, each time it comes:
-// "open" (the file copied from), "create", "open folder", "write", "write nothing" (a write that
-// takes nothing), "copy", "fsync file", "fsync folder", "close" or "rename" (any rename). Another
-// step, or none, fails nothing; the step may change between writes.
-class FailingFileCalls : public Vorell::TransactionCalls {
-public:
-  explicit FailingFileCalls(std::string step = {}, int error = 0) : step_(std::move(step)), error_(error) {}
-
-  void fail(std::string step, int error) {
-    std::lock_guard hold(lock_);
-    step_ = std::move(step);
-    error_ = error;
-  }
-
-  int open(const char* path, int flags) const override {
-    return fails("open") ? -1 : TransactionCalls::open(path, flags);
-  }
-  int create(const char* path, int flags, mode_t mode) const override {
-    const bool folder = (flags & O_DIRECTORY) != 0;
-    return fails(folder ? "open folder" : "create") ? -1 : TransactionCalls::create(path, flags, mode);
-  }
-  long write(int descriptor, const void* buffer, std::size_t count) const override {
-    if (fails("write nothing")) return 0;
-    return fails("write") ? -1 : TransactionCalls::write(descriptor, buffer, count);
-  }
-  long copyRange(int from, int to, std::size_t count) const override {
-    return fails("copy") ? -1 : TransactionCalls::copyRange(from, to, count);
-  }
-  int fsync(int descriptor) const override {
-    struct ::stat status {};
-    ::fstat(descriptor, &status);
-    return fails(S_ISDIR(status.st_mode) ? "fsync folder" : "fsync file") ? -1 : TransactionCalls::fsync(descriptor);
-  }
-  int close(int descriptor) const override {
-    const int result = TransactionCalls::close(descriptor);
-    return fails("close") ? -1 : result;
-  }
-  int rename(const char* from, const char* to) const override {
-    return fails("rename") ? -1 : TransactionCalls::rename(from, to);
-  }
-  int renameAt(int fromFolder, const char* from, int toFolder, const char* to) const override {
-    return fails("rename") ? -1 : TransactionCalls::renameAt(fromFolder, from, toFolder, to);
-  }
-  int renameWithoutReplacing(const char* from, const char* to) const override {
-    return fails("rename") ? -1 : TransactionCalls::renameWithoutReplacing(from, to);
-  }
-
-private:
-  bool fails(const char* step) const {
-    std::lock_guard hold(lock_);
-    if (step_ != step) return false;
-    errno = error_;
-    return true;
-  }
-
-  mutable std::mutex lock_;
-  std::string step_;
-  int error_;
-};
 
 // One step of a staged write failing, and how the write ends: whether the new file took the
 // name, and whether the write was then called done.
@@ -145,7 +82,7 @@ inline void expectOldOrNewWhateverFails(const std::string& name, const FolderWri
         writeFile(elsewhere / name, "old");
         fs::create_symlink(elsewhere / name, place / name);
       }
-      const FailingFileCalls calls(step.step, step.error);
+      const FailingCalls calls(step.step, step.error);
 
       const auto told = write(place, calls);
 
