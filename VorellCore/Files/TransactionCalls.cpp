@@ -44,6 +44,18 @@ int TransactionCalls::renameWithoutReplacing(const char* from, const char* to) c
 int TransactionCalls::unlink(const char* path) const {
   return ::unlink(path);
 }
+int TransactionCalls::createAt(int folder, const char* name, int flags, mode_t mode) const {
+  return ::openat(folder, name, flags, mode);
+}
+int TransactionCalls::makeFolderAt(int folder, const char* name, mode_t mode) const {
+  return ::mkdirat(folder, name, mode);
+}
+int TransactionCalls::makeLinkAt(const char* target, int folder, const char* name) const {
+  return ::symlinkat(target, folder, name);
+}
+int TransactionCalls::removeAt(int folder, const char* name, bool isFolder) const {
+  return ::unlinkat(folder, name, isFolder ? AT_REMOVEDIR : 0);
+}
 
 long TransactionCalls::copyRange(int from, int to, std::size_t count) const {
   return ::copy_file_range(from, nullptr, to, nullptr, count, 0);

@@ -26,6 +26,12 @@ public:
   // A rename that fails with EEXIST when the new name is taken, a dangling link included.
   virtual int renameWithoutReplacing(const char* from, const char* to) const;
   virtual int unlink(const char* path) const;
+  // A name in a folder held open: a file opened or made, a folder or link made, or a name removed
+  // (a folder when `folder` is set). None follows a link at the name itself unless asked.
+  virtual int createAt(int folder, const char* name, int flags, mode_t mode) const;
+  virtual int makeFolderAt(int folder, const char* name, mode_t mode) const;
+  virtual int makeLinkAt(const char* target, int folder, const char* name) const;
+  virtual int removeAt(int folder, const char* name, bool isFolder) const;
   // Copies up to `count` bytes from one open file to another in the kernel: the bytes copied, 0
   // at the end of the source.
   virtual long copyRange(int from, int to, std::size_t count) const;
