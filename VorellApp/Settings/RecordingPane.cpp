@@ -92,7 +92,7 @@ std::vector<QWidget*> buildRecordingPane(SettingsWindowController& controller) {
                    u"The video has one pixel per screen point: smaller files. Off keeps every pixel: sharper text."),
            controller.makeSettingSwitch(&SettingsStore::downsamplesHiDpiVideo,
                                         &SettingsStore::setDownsamplesHiDpiVideo),
-           "downsamplesHiDpiVideo", "switch"),
+           "downsamplesRetinaVideo", "switch"),
        recordingRow("vorell.film", paletteBrown(), phrased(u"流暢度", u"Frame rate"), std::nullopt, frameRate,
                     "videoFrameRate", "menu"),
        recordingRow(
