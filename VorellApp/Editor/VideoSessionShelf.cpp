@@ -1,6 +1,6 @@
 #include "VorellApp/Editor/VideoSessionShelf.h"
 
-#include "VorellCore/Document/FileIdentity.h"
+#include "VorellCore/Document/SameFile.h"
 #include "VorellCore/Marks/HeldCapture.h"
 
 #include <algorithm>

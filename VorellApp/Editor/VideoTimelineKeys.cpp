@@ -110,8 +110,8 @@ void VideoTimelineKeys::restoreFromTimeline(int index) {
   const double length = cut.end - cut.start;
   if (!workbench.restoreCut || !workbench.restoreCut(index) || !workbench.canEdit()) return;
   const std::string seconds = QString::asprintf("%.1f", length).toStdString();
-  workbench.tell(QString::fromStdString(phrase("剪掉的 " + seconds + " 秒放回來了（⌘Z 再剪掉）",
-                                               "The " + seconds + " s taken out are back (⌘Z takes them out again)",
+  workbench.tell(QString::fromStdString(phrase("剪掉的 " + seconds + " 秒放回來了（Ctrl+Z 再剪掉）",
+                                               "The " + seconds + " s taken out are back (Ctrl+Z takes them out again)",
                                                currentInterfaceLanguage())),
                  NoticeKind::info, 3);
 }

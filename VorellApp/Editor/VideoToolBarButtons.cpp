@@ -66,8 +66,8 @@ void VideoToolBarButtons::build() {
                               u"asking where; the original is left as it was"),
                      "vorell.video.save", &VideoWorkbench::savePressed);
   revertButton_ =
-      make(tipWords(u"放掉對影片做的一切，回到原檔。⌘Z 可以把剪輯拿回來",
-                    u"Drop everything done to the video and have the original again. ⌘Z brings the edits back"),
+      make(tipWords(u"放掉對影片做的一切，回到原檔。Ctrl+Z 可以把剪輯拿回來",
+                    u"Drop everything done to the video and have the original again. Ctrl+Z brings the edits back"),
            "vorell.video.revert", &VideoWorkbench::revert);
   saveAsButton_ = make(tipWords(u"選擇位置和檔名，存下影片現在的樣子",
                                 u"Choose where, and under what name, to save the video as it now stands"),

@@ -4,7 +4,7 @@
 #include "VorellApp/Editor/VideoStage.h"
 #include "VorellApp/Editor/VideoStanding.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
-#include "VorellCore/Document/FileIdentity.h"
+#include "VorellCore/Document/SameFile.h"
 #include "VorellCore/Document/HeldHandle.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellPlatform/Media/CompositionPlayer.h"
