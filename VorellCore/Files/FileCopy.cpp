@@ -44,7 +44,8 @@ std::optional<Failure> copyAll(int from, int to, const TransactionCalls& calls,
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return Failure{errno, true};
     if (got == 0) return std::nullopt;
-    if (const int error = writeAll(to, buffer.data(), static_cast<std::size_t>(got), calls)) return Failure{error, false};
+    if (const int error = writeAll(to, buffer.data(), static_cast<std::size_t>(got), calls))
+      return Failure{error, false};
     copied += got;
   }
 }
