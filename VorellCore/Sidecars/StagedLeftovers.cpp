@@ -3,6 +3,8 @@
 #include "VorellCore/Files/FileDescriptor.h"
 #include "VorellCore/Sidecars/SidecarStem.h"
 
+#include <QRandomGenerator>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -70,6 +72,15 @@ bool isStagedName(std::string_view name) {
   static constexpr std::string_view json = ".json";
   if (name.starts_with(capture)) return isTemporaryFileTail(name.substr(capture.size()));
   return name.ends_with(json) && isUpperUuid(name.substr(0, name.size() - json.size()));
+}
+
+std::string newCaptureName() {
+  static constexpr std::string_view characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = "." + SidecarStem::productWords().front() + "-capture-";
+  for (int count = 0; count < 6; ++count) {
+    name += characters[QRandomGenerator::global()->bounded(static_cast<quint32>(characters.size()))];
+  }
+  return name;
 }
 
 bool holdWhileWriting(int descriptor) {

@@ -18,6 +18,8 @@ namespace StagedLeftovers {
 inline constexpr std::chrono::seconds oldest{60};
 
 bool isStagedName(std::string_view name);
+// A new name of a capture being written: ".vorell-capture-" and six random letters or digits.
+std::string newCaptureName();
 
 // Takes the writer's lock on its open staged file; false where the file system has no locks.
 bool holdWhileWriting(int descriptor);

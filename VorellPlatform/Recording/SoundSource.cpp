@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace VorellPlatform {
 
@@ -62,7 +63,8 @@ struct SoundSource::Private {
   // Failures count from the start on: before it, opening answers for them.
   std::atomic<bool> running = false;
   std::atomic<bool> stopping = false;
-  bool failed = false;
+  std::atomic<bool> failed = false;
+  std::atomic<double> lastHeard = 0;
 
   ~Private() {
     if (loop) pa_threaded_mainloop_stop(loop);
@@ -209,6 +211,7 @@ struct SoundSource::Private {
     if (!stream) return Unavailable{SoundAvailability::noDevice, serverError(context)};
     pa_stream_set_state_callback(stream, &Private::streamChanged, this);
     pa_stream_set_read_callback(stream, &Private::readable, this);
+    pa_stream_set_moved_callback(stream, &Private::moved, this);
     pa_buffer_attr buffering{};
     buffering.maxlength = static_cast<std::uint32_t>(-1);
     buffering.fragsize = static_cast<std::uint32_t>(pieceSamples * channels * sizeof(float));
@@ -240,6 +243,23 @@ struct SoundSource::Private {
     if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
       d->fail(state == PA_STREAM_FAILED ? serverError(d->context) : "the sound device went away");
     }
+  }
+
+  // The server moves a stream whose device went away to another one. An output's monitor is no
+  // microphone: recording it would put the computer's sound into the microphone's track.
+  static void moved(pa_stream* stream, void* self) {
+    auto* d = static_cast<Private*>(self);
+    if (d->device != Device::microphone) return;
+    pa_operation* operation = pa_context_get_source_info_by_index(
+        d->context, pa_stream_get_device_index(stream),
+        [](pa_context*, const pa_source_info* info, int, void* given) {
+          auto* d = static_cast<Private*>(given);
+          if (info && info->monitor_of_sink != PA_INVALID_INDEX) {
+            d->fail(std::string("the microphone went away, and the sound server put ") + info->name + " in its place");
+          }
+        },
+        d);
+    if (operation) pa_operation_unref(operation);
   }
 
   static void readable(pa_stream* stream, std::size_t, void* self) {
@@ -283,6 +303,7 @@ struct SoundSource::Private {
     Piece piece;
     piece.samples.assign(converted.begin(), converted.begin() + static_cast<std::ptrdiff_t>(made) * channels);
     piece.hostSeconds = static_cast<double>(outputPts) / resamplerUnitsPerSecond;
+    lastHeard = hostSeconds();
     onPiece(std::move(piece));
   }
 };
@@ -321,8 +342,24 @@ const std::string& SoundSource::deviceName() const {
   return d_->deviceName;
 }
 
+void SoundSource::handTo(PieceHandler onPiece, FailureHandler onFailure) {
+  pa_threaded_mainloop_lock(d_->loop);
+  d_->onPiece = std::move(onPiece);
+  d_->onFailure = std::move(onFailure);
+  pa_threaded_mainloop_unlock(d_->loop);
+}
+
+bool SoundSource::hasFailed() const {
+  return d_->failed;
+}
+
+double SoundSource::lastHeard() const {
+  return d_->lastHeard;
+}
+
 void SoundSource::start() {
   pa_threaded_mainloop_lock(d_->loop);
+  d_->lastHeard = hostSeconds();
   d_->running = true;
   if (pa_stream_get_state(d_->stream) != PA_STREAM_READY) {
     d_->fail("the sound device went away");

@@ -38,8 +38,8 @@ public:
   };
 
   using PieceHandler = std::function<void(Piece)>;
-  // Once, when the sound stops by itself (the device went away, the server ended); no piece
-  // follows it.
+  // Once, when the sound stops by itself (the device went away, the server ended, the
+  // microphone's stream was moved to an output's monitor); no piece follows it.
   using FailureHandler = std::function<void(const std::string& reason)>;
 
   // Connects to the server and readies the stream without starting it; waits a few seconds at
@@ -55,6 +55,14 @@ public:
   const std::string& deviceName() const;
 
   void start();
+  // From now on the pieces and the failure go to these handlers: a source started early (during
+  // a count-down) is handed to the take that follows.
+  void handTo(PieceHandler onPiece, FailureHandler onFailure);
+  // Whether the sound stopped by itself. Any thread.
+  bool hasFailed() const;
+  // When the last piece was handed on, on the host clock; when the source started before the
+  // first. Any thread.
+  double lastHeard() const;
   // Returns once no piece and no failure will be handed on any more.
   void stop();
 
