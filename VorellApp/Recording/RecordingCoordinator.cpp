@@ -136,7 +136,7 @@ std::function<void()> RecordingCoordinator::guarded(void (RecordingCoordinator::
 }
 
 double RecordingCoordinator::effectiveScale() const {
-  if (!session_ || settings_.downsamplesRetinaVideo()) return 1;
+  if (!session_ || settings_.downsamplesHiDpiVideo()) return 1;
   return session_->display.scale;
 }
 
@@ -228,7 +228,7 @@ void RecordingCoordinator::beginRecordingSession(const Display& display, QScreen
                                guarded(&RecordingCoordinator::toggleFromHotkey))) {
     log("recording: the record shortcut is held elsewhere");
   }
-  session_->frame->orderFront();
+  session_->frame->bringToFront();
   enterReady();
   logDetail("recording: the area is chosen, ready to record");
 }
@@ -278,7 +278,7 @@ void RecordingCoordinator::presetFitCheck(PixelSize size) {
     systemBeep();
     const Display& display = session_->display;
     // A HiDPI screen scaled down to one pixel per point may have room at its own scale.
-    const bool hint = settings_.downsamplesRetinaVideo() && display.scale > 1 &&
+    const bool hint = settings_.downsamplesHiDpiVideo() && display.scale > 1 &&
                       RecordingFrame::placed(size, display.scale, view.region(), displayBounds()).has_value();
     const InterfaceLanguage language = currentInterfaceLanguage();
     // An area is at least 2 points each way: the smallest even number of pixels that covers it.
@@ -545,7 +545,7 @@ void RecordingCoordinator::stopAndSave() {
     return;
   }
   std::shared_ptr<Recorder> recorder = std::exchange(session_->recorder, nullptr);
-  session_->frame->orderOut();
+  session_->frame->takeOffScreen();
   if (session_->toolbar) {
     HoverTip::shared().hide();
     session_->toolbar->panel()->hide();
@@ -802,7 +802,7 @@ void RecordingCoordinator::endRecordingSession() {
   hotkeys_.unregister(Identifier::recordToggle);
   closeScreenDraw();
   if (session_) {
-    session_->frame->orderOut();
+    session_->frame->takeOffScreen();
     if (session_->toolbar) {
       HoverTip::shared().hide();
       session_->toolbar->panel()->hide();
