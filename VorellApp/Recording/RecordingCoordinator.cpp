@@ -663,6 +663,7 @@ void RecordingCoordinator::throwTakeAway(void (RecordingCoordinator::*then)()) {
   stopTimers();
   closeScreenDraw();
   if (!session_) return;
+  session_->warmSound.reset();
   session_->startedAt = 0;
   std::shared_ptr<Recorder> recorder = std::exchange(session_->recorder, nullptr);
   if (!recorder) {

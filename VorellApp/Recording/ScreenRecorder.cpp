@@ -332,7 +332,7 @@ struct ScreenRecorder::Private {
       queue.post([this, track, piece = std::move(piece)] {
         // A source started early hands on sound before the take has its timeline.
         if (!timeline) return;
-        timeline->soundSample(track, piece.samples, piece.hostSeconds);
+        timeline->soundSample(track, piece.samples, piece.hostSeconds, piece.settled);
         noteWritten(track);
       });
     };
@@ -457,13 +457,13 @@ struct ScreenRecorder::Private {
     log(line);
   }
 
-  // Frames of the screen left out, for the user when they are more than a stray few: a tick
-  // not read, or a frame the encoder's queue had no room for.
+  // Frames of the screen left out (a tick not read, a frame the encoder's queue had no room
+  // for), for the user when they are half a second's worth or more and a hundredth of the take.
   std::size_t framesLost(std::int64_t endNanoseconds) const {
     if (!screen || !timeline) return 0;
     const std::size_t lost = screen->skippedCount() + timeline->notReadyCount(MovieTrack::screen);
     const auto ticks = static_cast<std::size_t>(static_cast<double>(endNanoseconds) / 1e9 * options.frameRate);
-    return lost >= std::max<std::size_t>(3, ticks / 100) ? lost : 0;
+    return lost >= std::max<std::size_t>(static_cast<std::size_t>(options.frameRate) / 2, ticks / 100) ? lost : 0;
   }
 
   StopResult finish() {

@@ -71,9 +71,9 @@ void RecorderTimeline::screenSample(const QImage& frame, FrameStatus status, dou
   }
 }
 
-void RecorderTimeline::soundSample(MovieTrack track, std::span<const float> samples, double hostSeconds) {
+void RecorderTimeline::soundSample(MovieTrack track, std::span<const float> samples, double hostSeconds, bool settled) {
   if (track == MovieTrack::screen || samples.empty() || !std::isfinite(hostSeconds)) return;
-  writeSample(track, Sample{nullptr, samples}, hostSeconds);
+  writeSample(track, Sample{nullptr, samples}, hostSeconds, settled);
 }
 
 void RecorderTimeline::writeFrame(const QImage& frame, double hostSeconds) {
@@ -120,9 +120,9 @@ bool RecorderTimeline::mayBegin(double recorded) {
   return true;
 }
 
-void RecorderTimeline::keepEarlySound(MovieTrack track, std::span<const float> samples, double recorded) {
+void RecorderTimeline::keepEarlySound(MovieTrack track, std::span<const float> samples, double recorded, bool settled) {
   auto& since = soundSince_[index(track)];
-  if (!since) since = recorded;
+  if (!since && settled) since = recorded;
   auto& pieces = early_[index(track)];
   pieces.push_back(EarlyPiece{{samples.begin(), samples.end()}, recorded});
   while (!pieces.empty() && pieces.front().recorded < recorded - earlySoundSeconds) pieces.pop_front();
@@ -140,7 +140,7 @@ void RecorderTimeline::appendSound(MovieTrack track, std::span<const float> samp
   if (const auto movie = toNanoseconds(movieSeconds)) appendSample(track, Sample{nullptr, samples}, *movie);
 }
 
-void RecorderTimeline::writeSample(MovieTrack track, const Sample& sample, double hostSeconds) {
+void RecorderTimeline::writeSample(MovieTrack track, const Sample& sample, double hostSeconds, bool settled) {
   if (!sink_.isWriting()) return;
   // Captured once Stop was asked for, however late the stop is handled.
   if (stoppedAt_ && hostSeconds >= *stoppedAt_) return;
@@ -150,7 +150,7 @@ void RecorderTimeline::writeSample(MovieTrack track, const Sample& sample, doubl
     // Sound before the first frame is not in the movie, but for what reaches past its start;
     // the first frame is the movie's time 0.
     if (track != MovieTrack::screen) {
-      keepEarlySound(track, sample.sound, *recorded);
+      keepEarlySound(track, sample.sound, *recorded, settled);
       return;
     }
     if (!mayBegin(*recorded)) return;

@@ -45,7 +45,8 @@ public:
   // The stream's callbacks, in the order samples arrive, with their capture times in host
   // seconds. An idle frame says the screen did not change since the last one.
   void screenSample(const QImage& frame, FrameStatus status, double hostSeconds);
-  void soundSample(MovieTrack track, std::span<const float> samples, double hostSeconds);
+  // A piece whose time is not settled yet goes in, but the movie does not wait for it.
+  void soundSample(MovieTrack track, std::span<const float> samples, double hostSeconds, bool settled = true);
 
   // A pause begins or ends, stamped with the host time of the request.
   void applyPause(bool paused, double hostSeconds);
@@ -89,14 +90,14 @@ private:
   static std::size_t index(MovieTrack track) { return static_cast<std::size_t>(track); }
   static bool sameFrame(const std::optional<QImage>& first, const std::optional<QImage>& second);
 
-  void writeSample(MovieTrack track, const Sample& sample, double hostSeconds);
+  void writeSample(MovieTrack track, const Sample& sample, double hostSeconds, bool settled = true);
   void appendSample(MovieTrack track, const Sample& sample, std::int64_t movieNanoseconds);
   void writeFrame(const QImage& frame, double hostSeconds);
   // Whether a frame at this moment would be a key frame: a second has passed since the last.
   bool keyFrameDue(double hostSeconds) const;
   // Whether a frame captured at this recorded time may begin the movie.
   bool mayBegin(double recorded);
-  void keepEarlySound(MovieTrack track, std::span<const float> samples, double recorded);
+  void keepEarlySound(MovieTrack track, std::span<const float> samples, double recorded, bool settled);
   // Sound that reaches into the movie's time from before its start, cut at the start.
   void appendSound(MovieTrack track, std::span<const float> samples, double movieSeconds);
 
@@ -106,7 +107,7 @@ private:
   std::array<std::optional<std::int64_t>, 3> lastTicks_;
   std::optional<std::int64_t> lastKeyTicks_;
   std::array<bool, 3> awaited_{};
-  // The recorded time each track's sound began at, before the first frame.
+  // The recorded time each track's settled sound began at, before the first frame.
   std::array<std::optional<double>, 3> soundSince_;
   std::array<std::deque<EarlyPiece>, 3> early_;
   // The recorded time of the first frame offered.

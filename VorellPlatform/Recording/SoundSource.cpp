@@ -7,7 +7,9 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <atomic>
+#include <deque>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -34,6 +36,9 @@ constexpr double resamplerUnitsPerSecond = static_cast<double>(rate) * rate;
 constexpr double leastDriftSeconds = 0.010;
 constexpr double largestStretch = 0.01;
 constexpr double largestSoftDriftSeconds = 0.05;
+// The timing has settled once this many reads in a row kept within this of the count of samples.
+constexpr std::size_t settlingReads = 10;
+constexpr double settledSpreadSeconds = 0.010;
 
 struct ResamplerDeleter {
   void operator()(SwrContext* resampler) const { swr_free(&resampler); }
@@ -65,6 +70,12 @@ struct SoundSource::Private {
   std::atomic<bool> stopping = false;
   std::atomic<bool> failed = false;
   std::atomic<double> lastHeard = 0;
+  // The stamps of the latest reads less the count of samples since the first; whether they
+  // have kept together.
+  std::optional<double> firstHeard;
+  std::int64_t samplesRead = 0;
+  std::deque<double> drifts;
+  bool settled = false;
 
   ~Private() {
     if (loop) pa_threaded_mainloop_stop(loop);
@@ -220,12 +231,12 @@ struct SoundSource::Private {
     if (pa_stream_connect_record(stream, deviceName.c_str(), &buffering, flags) < 0) {
       return Unavailable{SoundAvailability::noDevice, serverError(context)};
     }
-    const bool settled = waitFor([&] {
+    const bool known = waitFor([&] {
       const auto state = pa_stream_get_state(stream);
       return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
     });
-    if (!settled || pa_stream_get_state(stream) != PA_STREAM_READY) {
-      return Unavailable{SoundAvailability::noDevice, settled ? serverError(context) : "no answer"};
+    if (!known || pa_stream_get_state(stream) != PA_STREAM_READY) {
+      return Unavailable{SoundAvailability::noDevice, known ? serverError(context) : "no answer"};
     }
     return std::nullopt;
   }
@@ -285,7 +296,19 @@ struct SoundSource::Private {
     }
   }
 
+  void noteTiming(std::size_t count, double heard) {
+    if (!firstHeard) firstHeard = heard;
+    drifts.push_back(heard - (*firstHeard + static_cast<double>(samplesRead) / rate));
+    samplesRead += static_cast<std::int64_t>(count);
+    if (drifts.size() > settlingReads) drifts.pop_front();
+    if (!settled && drifts.size() == settlingReads) {
+      const auto [least, most] = std::minmax_element(drifts.begin(), drifts.end());
+      settled = *most - *least < settledSpreadSeconds;
+    }
+  }
+
   void deliver(const void* data, std::size_t count, double heard) {
+    noteTiming(count, heard);
     // A hole in the stream is silence.
     std::vector<float> silence;
     if (!data) {
@@ -303,6 +326,7 @@ struct SoundSource::Private {
     Piece piece;
     piece.samples.assign(converted.begin(), converted.begin() + static_cast<std::ptrdiff_t>(made) * channels);
     piece.hostSeconds = static_cast<double>(outputPts) / resamplerUnitsPerSecond;
+    piece.settled = settled;
     lastHeard = hostSeconds();
     onPiece(std::move(piece));
   }

@@ -29,6 +29,10 @@ public:
     std::vector<float> samples;
     // When its first sample was heard, on the host clock.
     double hostSeconds = 0;
+    // Whether the stream's timing has settled: the server's first measures of a new stream's
+    // latency can be far out and come right over a few hundred milliseconds, while the sound
+    // is moved to follow them.
+    bool settled = false;
   };
 
   struct Unavailable {

@@ -50,8 +50,8 @@ inline std::optional<double> lastFragmentEnd(const std::filesystem::path& path) 
         const auto flags = number(body + 1, 3);
         const auto count = number(body + 4, 4);
         std::size_t field = body + 8 + (flags & 0x1 ? 4 : 0) + (flags & 0x4 ? 4 : 0);
-        const std::size_t each = (flags & 0x100 ? 4 : 0) + (flags & 0x200 ? 4 : 0) + (flags & 0x400 ? 4 : 0) +
-                                 (flags & 0x800 ? 4 : 0);
+        const std::size_t each =
+            (flags & 0x100 ? 4 : 0) + (flags & 0x200 ? 4 : 0) + (flags & 0x400 ? 4 : 0) + (flags & 0x800 ? 4 : 0);
         std::uint64_t sum = 0;
         for (std::uint64_t sample = 0; sample < count; ++sample, field += each) {
           sum += flags & 0x100 ? number(field, 4) : defaultDuration.value_or(trackDefault);

@@ -75,7 +75,8 @@ public:
     const auto environment = run_.environment([](QProcessEnvironment& values) {
       const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
       if (!values.contains(QStringLiteral("PULSE_SERVER")) && !runtime.isEmpty()) {
-        values.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + runtime + QStringLiteral("/pulse/native"));
+        values.insert(QStringLiteral("PULSE_SERVER"),
+                      QStringLiteral("unix:") + runtime + QStringLiteral("/pulse/native"));
       }
     });
     return run_.start(program_, environment) &&
@@ -262,8 +263,7 @@ TEST_P(ProgramRecordingKillTest, LeavesOnlyAPlayableFileThatKeepsAllButTheLastSe
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramRecording, ProgramRecordingKillTest,
-                         ::testing::Values(KillCase{"beforeTheFirstSecond", 0.5, 0},
-                                           KillCase{"onAStillScreen", 3.5, 0},
+                         ::testing::Values(KillCase{"beforeTheFirstSecond", 0.5, 0}, KillCase{"onAStillScreen", 3.5, 0},
                                            KillCase{"changingOnceASecond", 3.5, 0.97}),
                          VorellTest::CaseName{});
 

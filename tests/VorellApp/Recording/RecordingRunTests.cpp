@@ -312,6 +312,27 @@ TEST_F(RecordingRunTest, TheCountdownStartsTheSoundAheadForTheRecorder) {
   EXPECT_TRUE(held.expired()) << "the recorder has taken what it wanted";
 }
 
+TEST_F(RecordingRunTest, ACountdownStartedOverLetsTheSoundStartedForItGo) {
+  settings.setShowsVideoCountdown(true);
+  settings.setRecordsMicrophone(true);
+  std::weak_ptr<void> held;
+  RecordingCoordinator::Sources sources = fakeSources();
+  sources.warmUpSound = [&](bool, bool) {
+    auto handle = std::make_shared<int>(0);
+    held = handle;
+    return std::shared_ptr<void>(handle);
+  };
+  coordinator = std::make_unique<RecordingCoordinator>(settings, store, hotkeys, std::move(sources));
+  chooseArea();
+  coordinator->handleRecordingEvent(Event::record);
+  ASSERT_FALSE(held.expired());
+
+  coordinator->handleRecordingEvent(Event::restart);
+
+  EXPECT_EQ(phase(), RecordingPhase::ready);
+  EXPECT_TRUE(held.expired()) << "no sound is held while the area is adjusted again";
+}
+
 TEST_F(RecordingRunTest, RestartThrowsTheTakeAwayAndKeepsTheArea) {
   startRecording();
   const QRectF area = session().frame->view()->region();

@@ -247,6 +247,19 @@ TEST_F(RecorderTimelineTest, AStillScreenBeginsAtTheFirstTickAfterTheSoundCame) 
   EXPECT_EQ(timeline.firstFrameTime(), 1.2);
 }
 
+// A new stream's first pieces are stamped by measures of its latency that are still settling:
+// the picture waits for a piece whose time has settled.
+TEST_F(RecorderTimelineTest, TheStartWaitsForSoundWhoseTimeHasSettled) {
+  timeline.awaitSound(MovieTrack::systemAudio);
+  timeline.soundSample(MovieTrack::systemAudio, tenSamples, 0.9, false);
+  timeline.screenSample(red, Status::complete, 1.0);
+  timeline.soundSample(MovieTrack::systemAudio, tenSamples, 1.05, true);
+  timeline.screenSample(blue, Status::complete, 1.1);
+
+  EXPECT_EQ(sink.frames(), "0:b");
+  EXPECT_EQ(timeline.firstFrameTime(), 1.1);
+}
+
 struct SilentSourceCase {
   const char* name;
   bool toldItStopped;

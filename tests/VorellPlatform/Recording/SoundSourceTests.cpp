@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -142,6 +143,10 @@ TEST_F(SoundSourceTest, TheComputersSoundComesInTwoChannelsTimedByCountingSample
   // Heard before it was read, and not before the server was asked for it.
   EXPECT_LT(pieces.back().hostSeconds, ended);
   EXPECT_GT(pieces.front().hostSeconds, started - 5);
+  // The timing settles within the take's first seconds, and stays so.
+  const auto firstSettled = std::find_if(pieces.begin(), pieces.end(), [](const auto& piece) { return piece.settled; });
+  ASSERT_NE(firstSettled, pieces.end());
+  EXPECT_TRUE(std::all_of(firstSettled, pieces.end(), [](const auto& piece) { return piece.settled; }));
 }
 
 TEST_F(SoundSourceTest, AMicrophoneOfOneChannelGivesOneChannel) {
