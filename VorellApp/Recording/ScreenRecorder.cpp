@@ -466,8 +466,22 @@ struct ScreenRecorder::Private {
     return lost >= std::max<std::size_t>(static_cast<std::size_t>(options.frameRate) / 2, ticks / 100) ? lost : 0;
   }
 
+  // Sound the server skipped: the take holds silence there, and a take that sounds torn says why.
+  void logSkips() {
+    const auto tell = [](SoundSource* source, SoundSource::Device device) {
+      if (!source || source->skippedSeconds() <= 0) return;
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%.2f", source->skippedSeconds());
+      log(std::string("recording: the stream of ") + soundName(device) + " skipped " + seconds +
+          " s in all: the sound server fell behind, and the take holds silence there");
+    };
+    tell(computerSoundSource.get(), SoundSource::Device::computerSound);
+    tell(microphoneSource.get(), SoundSource::Device::microphone);
+  }
+
   StopResult finish() {
     logLosses();
+    logSkips();
     if (!writer || !timeline) {
       if (writer) writer->cancel();
       return RecorderFailure::of(RecordingError::nothingRecorded());

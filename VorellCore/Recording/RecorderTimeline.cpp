@@ -121,8 +121,11 @@ bool RecorderTimeline::mayBegin(double recorded) {
 }
 
 void RecorderTimeline::keepEarlySound(MovieTrack track, std::span<const float> samples, double recorded, bool settled) {
+  // Sound timed before its stream settled may lie far from its place; the movie never begins
+  // before the stream settled, so that sound is not kept for it.
+  if (!settled) return;
   auto& since = soundSince_[index(track)];
-  if (!since && settled) since = recorded;
+  if (!since) since = recorded;
   auto& pieces = early_[index(track)];
   pieces.push_back(EarlyPiece{{samples.begin(), samples.end()}, recorded});
   while (!pieces.empty() && pieces.front().recorded < recorded - earlySoundSeconds) pieces.pop_front();

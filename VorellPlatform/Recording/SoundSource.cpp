@@ -76,6 +76,7 @@ struct SoundSource::Private {
   std::int64_t samplesRead = 0;
   std::deque<double> drifts;
   bool settled = false;
+  std::atomic<double> skipped = 0;
 
   ~Private() {
     if (loop) pa_threaded_mainloop_stop(loop);
@@ -296,19 +297,22 @@ struct SoundSource::Private {
     }
   }
 
-  void noteTiming(std::size_t count, double heard) {
+  // Whether the timing settled with this read.
+  bool noteTiming(std::size_t count, double heard) {
     if (!firstHeard) firstHeard = heard;
     drifts.push_back(heard - (*firstHeard + static_cast<double>(samplesRead) / rate));
     samplesRead += static_cast<std::int64_t>(count);
     if (drifts.size() > settlingReads) drifts.pop_front();
-    if (!settled && drifts.size() == settlingReads) {
-      const auto [least, most] = std::minmax_element(drifts.begin(), drifts.end());
-      settled = *most - *least < settledSpreadSeconds;
-    }
+    if (settled || drifts.size() < settlingReads) return false;
+    const auto [least, most] = std::minmax_element(drifts.begin(), drifts.end());
+    settled = *most - *least < settledSpreadSeconds;
+    return settled;
   }
 
   void deliver(const void* data, std::size_t count, double heard) {
-    noteTiming(count, heard);
+    // The sound is timed afresh from here: the resampler would otherwise go on taking up what
+    // the unsettled measures put between its count and the clock, by filling silence.
+    if (noteTiming(count, heard) && makeResampler()) return;
     // A hole in the stream is silence.
     std::vector<float> silence;
     if (!data) {
@@ -323,6 +327,11 @@ struct SoundSource::Private {
     const auto* in = static_cast<const std::uint8_t*>(data);
     const int made = swr_convert(resampler.get(), &out, room, &in, static_cast<int>(count));
     if (made <= 0) return;
+    // More out than in, beyond the slight stretch that follows the clock: silence filled in
+    // where the stream jumped ahead of its samples.
+    if (settled && made - static_cast<int>(count) > rate / 200) {
+      skipped = skipped + static_cast<double>(made - static_cast<int>(count)) / rate;
+    }
     Piece piece;
     piece.samples.assign(converted.begin(), converted.begin() + static_cast<std::ptrdiff_t>(made) * channels);
     piece.hostSeconds = static_cast<double>(outputPts) / resamplerUnitsPerSecond;
@@ -375,6 +384,10 @@ void SoundSource::handTo(PieceHandler onPiece, FailureHandler onFailure) {
 
 bool SoundSource::hasFailed() const {
   return d_->failed;
+}
+
+double SoundSource::skippedSeconds() const {
+  return d_->skipped;
 }
 
 double SoundSource::lastHeard() const {

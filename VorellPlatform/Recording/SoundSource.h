@@ -64,6 +64,9 @@ public:
   void handTo(PieceHandler onPiece, FailureHandler onFailure);
   // Whether the sound stopped by itself. Any thread.
   bool hasFailed() const;
+  // Seconds the stream jumped ahead of its samples once settled (a server that fell behind and
+  // skipped), which the pieces hold as silence in their place. Any thread.
+  double skippedSeconds() const;
   // When the last piece was handed on, on the host clock; when the source started before the
   // first. Any thread.
   double lastHeard() const;

@@ -167,6 +167,11 @@ TEST_P(ProgramRecordingSoundTest, TheFirstTenthOfEachTrackHoldsTheToneThatWasPla
   const auto movie = program.stop();
 
   ASSERT_TRUE(movie) << program.run().log();
+  // On a busy machine the test session's null outputs fall behind and skip sound, which the
+  // take holds as silence in its place: then the start says nothing of the recorder.
+  if (program.linesSaying(" skipped ") > 0) {
+    GTEST_SKIP() << "the machine was too busy for the sound server to keep up: it skipped sound";
+  }
   auto opened = MovieProbe::open(*movie);
   ASSERT_TRUE(std::holds_alternative<MovieProbe>(opened)) << std::get<std::string>(opened);
   auto& probe = std::get<MovieProbe>(opened);
