@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 // out, the record toggle; then what the captures folder holds.
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 60000) {
+bool programWaitFor(const std::function<bool()>& condition, int milliseconds = 60000) {
   return VorellTest::eventually(condition, milliseconds);
 }
 
@@ -80,7 +80,7 @@ public:
       }
     });
     return run_.start(program_, environment) &&
-           waitFor([&] { return run_.log().find("shortcuts: ") != std::string::npos; });
+           programWaitFor([&] { return run_.log().find("shortcuts: ") != std::string::npos; });
   }
 
   // The record shortcut, an area dragged out over the rectangle, the record toggle; true once
@@ -88,21 +88,21 @@ public:
   bool recordArea(const QRect& area) {
     namespace Pointer = VorellTest::X11TestPointer;
     VorellTest::typeCombination(user_, record_);
-    if (!waitFor([&] { return linesSaying("overlay: open for choosing") >= 1; })) return false;
+    if (!programWaitFor([&] { return linesSaying("overlay: open for choosing") >= 1; })) return false;
     Pointer::moveTo(user_, area.left(), area.top());
     Pointer::press(user_);
     Pointer::moveTo(user_, area.center().x(), area.center().y());
     Pointer::moveTo(user_, area.right() + 1, area.bottom() + 1);
     Pointer::release(user_);
-    if (!waitFor([&] { return run_.logSays("recording: the area is chosen, ready to record"); })) return false;
+    if (!programWaitFor([&] { return run_.logSays("recording: the area is chosen, ready to record"); })) return false;
     VorellTest::typeCombination(user_, toggle_);
-    return waitFor([&] { return run_.logSays("recording: started"); });
+    return programWaitFor([&] { return run_.logSays("recording: started"); });
   }
 
   // The record shortcut again; the saved movie.
   std::optional<fs::path> stop() {
     VorellTest::typeCombination(user_, record_);
-    if (!waitFor([&] { return run_.log().find("recording: saved ") != std::string::npos; })) return std::nullopt;
+    if (!programWaitFor([&] { return run_.log().find("recording: saved ") != std::string::npos; })) return std::nullopt;
     return movies().empty() ? std::nullopt : std::optional(movies().front());
   }
 
@@ -163,7 +163,7 @@ TEST_P(ProgramRecordingSoundTest, TheFirstTenthOfEachTrackHoldsTheToneThatWasPla
 
   ASSERT_TRUE(program.recordArea(recordedArea));
   // The take holds its first second once it has its name.
-  ASSERT_TRUE(waitFor([&] { return !program.movies().empty(); }));
+  ASSERT_TRUE(programWaitFor([&] { return !program.movies().empty(); }));
   const auto movie = program.stop();
 
   ASSERT_TRUE(movie) << program.run().log();
@@ -217,9 +217,10 @@ TEST_P(ProgramRecordingKillTest, LeavesOnlyAPlayableFileThatKeepsAllButTheLastSe
   ASSERT_TRUE(program.start());
   ASSERT_TRUE(program.recordArea(recordedArea));
   // Seen a moment after it was written: the movie is at least as long as the test counts.
-  ASSERT_TRUE(waitFor([&] { return program.run().logSays("recording: the movie begins with its first frame"); }));
+  ASSERT_TRUE(
+      programWaitFor([&] { return program.run().logSays("recording: the movie begins with its first frame"); }));
   const double started = VorellPlatform::hostSeconds();
-  waitFor([&] { return VorellPlatform::hostSeconds() >= started + row.killAfter; });
+  programWaitFor([&] { return VorellPlatform::hostSeconds() >= started + row.killAfter; });
   program.kill();
   const double killedAfter = VorellPlatform::hostSeconds() - started;
   changing = false;
@@ -261,7 +262,7 @@ TEST_P(ProgramRecordingKillTest, LeavesOnlyAPlayableFileThatKeepsAllButTheLastSe
       .setCapturesFolder(program.captures());
   ASSERT_TRUE(again.start());
   if (leftSomething) {
-    EXPECT_TRUE(waitFor([&] { return program.hidden().empty(); }, 20000));
+    EXPECT_TRUE(programWaitFor([&] { return program.hidden().empty(); }, 20000));
     EXPECT_TRUE(again.run().logSays("captures: removed 1 file(s) left by an interrupted write"));
   }
   EXPECT_EQ(program.movies().size(), movies.size());
