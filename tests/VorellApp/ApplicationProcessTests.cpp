@@ -9,10 +9,12 @@
 
 #include "VorellCore/Defaults/Defaults.h"
 #include "VorellPlatform/Instance/RunningCopyListener.h"
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -202,27 +204,30 @@ TEST(ApplicationProcessTest, AStartedProgramHasNotLoadedFFmpegOrTesseract) {
   }
 }
 
-// A staged file that a killed writer left in the captures folder is gone after the next start;
-// a young one may still belong to a writer and stays.
-TEST(ApplicationProcessTest, StartRemovesOldLeftoversOfInterruptedWrites) {
+// Staged files that killed writers left in the captures folder, old or young, are gone after the
+// next start; one a writer still holds open stays.
+TEST(ApplicationProcessTest, StartRemovesLeftoversOfInterruptedWrites) {
   ApplicationRun run;
   VorellTest::TemporaryFolder captures;
   Vorell::Defaults(run.settingsFolder(), "app.vorell.Vorell").setString("capturesFolder", captures.path().string());
   const auto old = captures.path() / ".vorell-3F2504E0-4F89-11D3-9A0C-0305E82C3301.json";
   const auto young = captures.path() / ".vorell-6BA7B810-9DAD-11D1-80B4-00C04FD430C8.json";
-  VorellTest::writeFile(old, "{}");
-  VorellTest::writeFile(young, "{}");
+  const auto held = captures.path() / ".vorell-capture-Ab12Cd";
+  for (const auto& file : {old, young, held}) VorellTest::writeFile(file, "{}");
   std::filesystem::last_write_time(old, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+  const int writer = ::open(held.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
   QProcess program;
 
   ASSERT_TRUE(run.start(program, run.environment()));
-  const bool removed = waitFor([&] { return !std::filesystem::exists(old); });
+  const bool removed = waitFor([&] { return !std::filesystem::exists(old) && !std::filesystem::exists(young); });
   program.terminate();
   program.waitForFinished(15000);
+  ::close(writer);
 
   EXPECT_TRUE(removed) << run.log();
-  EXPECT_TRUE(std::filesystem::exists(young));
-  EXPECT_TRUE(run.logSays("captures: removed 1 file(s) left by an interrupted write")) << run.log();
+  EXPECT_TRUE(std::filesystem::exists(held));
+  EXPECT_TRUE(run.logSays("captures: removed 2 file(s) left by an interrupted write")) << run.log();
 }
 
 namespace {
