@@ -211,12 +211,14 @@ public:
 
   DefaultsDictionary read() {
     std::lock_guard lock(mutex_);
+    sweepWhileNobodyWrites();
     refreshLocked();
     return contents_;
   }
 
   std::optional<DefaultsDictionary> readIfPresent() {
     std::lock_guard lock(mutex_);
+    sweepWhileNobodyWrites();
     refreshLocked();
     if (!identity_.exists) return std::nullopt;
     return contents_;
@@ -252,17 +254,47 @@ public:
   }
 
 private:
-  FileDescriptor openLockFile() {
+  enum class Waiting { wait, dontWait };
+
+  // Closed when the lock cannot be had without waiting and `waiting` says not to.
+  FileDescriptor openLockFile(Waiting waiting = Waiting::wait) {
     // Built in steps: GCC 12 warns falsely about overlapping copies in a chain of `+`.
     std::string lockName = ".";
     lockName += path_.filename().string();
     lockName += ".lock";
     auto lockPath = path_.parent_path() / lockName;
     FileDescriptor descriptor(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (descriptor.isOpen()) {
+    if (descriptor.isOpen() && waiting == Waiting::dontWait) {
+      if (::flock(descriptor.get(), LOCK_EX | LOCK_NB) != 0) descriptor.reset();
+    } else if (descriptor.isOpen()) {
       while (::flock(descriptor.get(), LOCK_EX) != 0 && errno == EINTR) {}
     }
     return descriptor;
+  }
+
+  // A run that only reads its settings removes the leftovers of writes cut short too, once,
+  // when no other process is writing the domain now (a later write removes them otherwise).
+  void sweepWhileNobodyWrites() {
+    if (sweptStaging_) return;
+    const auto target = linkTarget(path_);
+    const auto name = target.filename().string();
+    std::error_code error;
+    bool any = false;
+    for (std::filesystem::directory_iterator entry(target.parent_path(), error), end; !error && entry != end;
+         entry.increment(error)) {
+      if (isStagedName(entry->path().filename().string(), name)) {
+        any = true;
+        break;
+      }
+    }
+    if (!any) {
+      sweptStaging_ = true;
+      return;
+    }
+    const FileDescriptor lockFile = openLockFile(Waiting::dontWait);
+    if (!lockFile.isOpen()) return;
+    sweptStaging_ = true;
+    removeStaleStagedFiles();
   }
 
   void refreshLocked() {
