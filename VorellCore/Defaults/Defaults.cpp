@@ -4,6 +4,7 @@
 #include "VorellCore/Files/FileDescriptor.h"
 #include "VorellCore/Defaults/DefaultsFileFormat.h"
 #include "VorellCore/Defaults/OverflowingNumbers.h"
+#include "VorellCore/Defaults/UnkeptSettingsFiles.h"
 #include "VorellCore/Base/ProductBuildSettings.h"
 
 #include <QDateTime>
@@ -26,6 +27,7 @@
 #include <mutex>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 namespace Vorell {
 namespace {
@@ -347,9 +349,12 @@ private:
   // Something that is no settings file, or that cannot be read, is never replaced: the user
   // or another program put it there. The domain reads as empty and changes last for this run.
   void leaveInPlace(const std::string& why) {
-    reportRead("defaults: " + path_.string() + " " + why +
-               "; left as it is, settings read as empty and changed "
-               "only for this run");
+    if (!readProblemToldBefore(path_, identity_)) {
+      report("defaults: " + path_.string() + " " + why +
+             "; left as it is, settings read as empty and changed "
+             "only for this run");
+      UnkeptSettingsFiles::tell(path_);
+    }
     corruptInPlace_ = true;
   }
 
@@ -369,8 +374,11 @@ private:
       identity_ = seenFile(path_);
     } else {
       const int error = errno;
-      reportRead("defaults: " + path_.string() + " " + why + " and cannot be moved aside (" + errorText(error) +
-                 "); reading as empty");
+      if (!readProblemToldBefore(path_, identity_)) {
+        report("defaults: " + path_.string() + " " + why + " and cannot be moved aside (" + errorText(error) +
+               "); reading as empty");
+        UnkeptSettingsFiles::tell(path_);
+      }
       corruptInPlace_ = true;
     }
   }
@@ -444,6 +452,47 @@ private:
   SeenFile identity_;
   DefaultsDictionary contents_;
 };
+
+namespace UnkeptSettingsFiles {
+namespace {
+
+struct Telling {
+  std::mutex mutex;
+  std::function<void(const std::filesystem::path&)> teller;
+  std::vector<std::filesystem::path> waiting;
+};
+
+Telling& telling() {
+  static Telling shared;
+  return shared;
+}
+
+}  // namespace
+
+void setTeller(std::function<void(const std::filesystem::path& file)> teller) {
+  std::vector<std::filesystem::path> waiting;
+  {
+    std::lock_guard lock(telling().mutex);
+    telling().teller = teller;
+    if (teller) waiting.swap(telling().waiting);
+  }
+  for (const auto& file : waiting) teller(file);
+}
+
+void tell(const std::filesystem::path& file) {
+  std::function<void(const std::filesystem::path&)> teller;
+  {
+    std::lock_guard lock(telling().mutex);
+    if (!telling().teller) {
+      telling().waiting.push_back(file);
+      return;
+    }
+    teller = telling().teller;
+  }
+  teller(file);
+}
+
+}  // namespace UnkeptSettingsFiles
 
 namespace {
 

@@ -248,6 +248,8 @@ struct SettingsFileCase {
   SettingsObstacle obstacle;
   // What the one line the start writes about the settings file ends with.
   const char* lineTail;
+  // Whether the settings of the run cannot be kept, which the user is told on screen.
+  bool notKept;
   friend void PrintTo(const SettingsFileCase& row, std::ostream* out) { *out << row.name; }
 };
 
@@ -310,8 +312,18 @@ TEST_P(ApplicationSettingsFileTest, StartsWithOneLineAboutIt) {
     ::setrlimit(RLIMIT_DATA, &limit);
   });
 
+  namespace fs = std::filesystem;
+  const auto file = run.settingsFile();
+  // Every notice is written to the log too.
+  const std::string notice = "The settings file " + file.string() +
+                             " cannot be read and is left as it is, so changed settings will not be kept.";
+  const auto notices = [&] {
+    std::size_t count = 0;
+    for (const auto& line : linesOf(run.log())) count += line.find(notice) != std::string::npos ? 1 : 0;
+    return count;
+  };
   ASSERT_TRUE(run.start(application, run.environment()));
-  const bool started = waitFor([&] { return !startupLines(run.log()).empty(); });
+  const bool started = waitFor([&] { return !startupLines(run.log()).empty() && (!row.notKept || notices() > 0); });
   application.terminate();
   application.waitForFinished(15000);
 
@@ -319,8 +331,7 @@ TEST_P(ApplicationSettingsFileTest, StartsWithOneLineAboutIt) {
   const auto lines = settingsLines(run.log());
   ASSERT_EQ(lines.size(), 1u) << run.log();
   EXPECT_NE(lines[0].find(row.lineTail), std::string::npos) << lines[0];
-  namespace fs = std::filesystem;
-  const auto file = run.settingsFile();
+  EXPECT_EQ(notices(), row.notKept ? 1u : 0u) << run.log();
   switch (row.obstacle) {
     case SettingsObstacle::fifo:
       EXPECT_TRUE(fs::is_fifo(file));
@@ -351,22 +362,27 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ApplicationSettingsFileTest,
     ::testing::Values(
         SettingsFileCase{"fifo", SettingsObstacle::fifo,
-                         " is not a regular file; left as it is, settings read as empty and changed only for this run"},
+                         " is not a regular file; left as it is, settings read as empty and changed only for this run",
+                         true},
         SettingsFileCase{"linkToDevZero", SettingsObstacle::linkToDevZero,
-                         " is not a regular file; left as it is, settings read as empty and changed only for this run"},
+                         " is not a regular file; left as it is, settings read as empty and changed only for this run",
+                         true},
         SettingsFileCase{"twoMebibyteValidFile", SettingsObstacle::twoMebibyteValidFile,
-                         " is larger than a settings file can be (over 1 MiB); kept as "},
+                         " is larger than a settings file can be (over 1 MiB); kept as ", false},
         SettingsFileCase{"oneGibibyteSparseFile", SettingsObstacle::oneGibibyteSparseFile,
-                         " is larger than a settings file can be (over 1 MiB); kept as "},
+                         " is larger than a settings file can be (over 1 MiB); kept as ", false},
         SettingsFileCase{"numberTooLarge", SettingsObstacle::numberTooLarge,
-                         " holds 1 number(s) too large to keep (1e999); dropped them and read the other settings"},
+                         " holds 1 number(s) too large to keep (1e999); dropped them and read the other settings",
+                         false},
         SettingsFileCase{"linkLoop", SettingsObstacle::linkLoop,
                          " cannot be read (Too many levels of symbolic links); left as it is, settings read as empty "
-                         "and changed only for this run"},
+                         "and changed only for this run",
+                         true},
         SettingsFileCase{"directory", SettingsObstacle::directory,
-                         " is not a regular file; left as it is, settings read as empty and changed only for this run"},
+                         " is not a regular file; left as it is, settings read as empty and changed only for this run",
+                         true},
         SettingsFileCase{"unparsableFileThatCannotBeMovedAside", SettingsObstacle::unparsableFileThatCannotBeMovedAside,
-                         " is not a settings file and cannot be moved aside ("}),
+                         " is not a settings file and cannot be moved aside (", true}),
     VorellTest::CaseName{});
 
 }  // namespace
