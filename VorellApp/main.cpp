@@ -127,8 +127,7 @@ int main(int argc, char** argv) {
   VorellPlatform::watchQuitSignals(
       [&delegate](int) { delegate.terminateRequested(AppDelegate::TerminateSource::session); });
   QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate, [&delegate](QSessionManager& manager) {
-    if (delegate.applicationShouldTerminate(AppDelegate::TerminateSource::session) ==
-        AppDelegate::TerminateReply::now) {
+    if (delegate.shouldQuit(AppDelegate::TerminateSource::session) == AppDelegate::TerminateReply::now) {
       return;
     }
     // The quit now waits for its review; the logout is called off where the session allows.
@@ -137,8 +136,7 @@ int main(int argc, char** argv) {
       manager.release();
     }
   });
-  QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
-                   [&delegate] { delegate.applicationWillTerminate(); });
+  QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.aboutToQuit(); });
   QTimer::singleShot(0, &delegate, [&delegate] { delegate.finishLaunching(); });
   application.exec();
   removeRehearsalSettings(arguments, *Vorell::Defaults::standard());

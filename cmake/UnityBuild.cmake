@@ -33,7 +33,7 @@ set(VORELL_UNITY_ALONE
   tests/VorellApp/Editor/EditorWindowReloadTests.cpp
   tests/VorellApp/Editor/EditorWindowTests.cpp
   tests/VorellApp/Editor/RecentCapturesStripTests.cpp
-  tests/VorellApp/FinderRevealTests.cpp
+  tests/VorellApp/FileManagerRevealTests.cpp
   tests/VorellApp/FullScreenWatchTests.cpp
   tests/VorellApp/Library/CaptureGridTests.cpp
   tests/VorellApp/NoticeTests.cpp

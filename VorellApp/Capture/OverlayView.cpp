@@ -39,8 +39,8 @@ const QCursor& invisibleCursor() {
   return cursor;
 }
 
-bool commandHeld(Qt::KeyboardModifiers modifiers) {
-  return keyComboModifiers(modifiers).contains(KeyCombo::Modifiers::command);
+bool ctrlHeld(Qt::KeyboardModifiers modifiers) {
+  return keyComboModifiers(modifiers).contains(KeyCombo::Modifiers::ctrl);
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ QPointF OverlayView::exactLocation(const QMouseEvent& event) const {
 
 void OverlayView::takePointer(const QPointF& location, Qt::KeyboardModifiers modifiers) {
   pointer_ = inside(location) ? std::optional<QPointF>(location) : std::nullopt;
-  wholeWindowOnly_ = commandHeld(modifiers);
+  wholeWindowOnly_ = ctrlHeld(modifiers);
 }
 
 std::optional<WindowSnapshot> OverlayView::windowUnderPointer() const {

@@ -259,7 +259,7 @@ void QuickMarkup::end(Outcome outcome) {
   HoverTip::shared().hide();
   if (watchingKeys_) qApp->removeEventFilter(this);
   watchingKeys_ = false;
-  windows_->orderOut();
+  windows_->takeOffScreen();
   if (outcome != Outcome::toEditor && sources_.giveBackKeyboard) sources_.giveBackKeyboard(ownWindowWasInFront_);
   if (onFinish) onFinish(outcome, document_->url());
 }

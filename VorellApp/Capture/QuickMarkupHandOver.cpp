@@ -20,7 +20,7 @@ void QuickMarkupHandOver::transferToEditor() {
   sheet_.setLocked(true);
   HoverTip::shared().hide();
   transferVisibleWindows_ = sheet_.windows_->visible();
-  sheet_.windows_->orderOut();
+  sheet_.windows_->takeOffScreen();
   std::weak_ptr<QuickMarkup> weak = sheet_.weak_from_this();
   sheet_.onTransfer(sheet_.document_, [weak, id](bool ok) {
     if (auto sheet = weak.lock()) sheet->handOver().transferFinished(ok, id);
@@ -70,7 +70,7 @@ void QuickMarkupHandOver::beginQuitReview() {
   quitVisibleWindows_ = transfer_ ? transferVisibleWindows_ : sheet_.windows_->visible();
   sheet_.setLocked(true);
   HoverTip::shared().hide();
-  sheet_.windows_->orderOut();
+  sheet_.windows_->takeOffScreen();
 }
 
 void QuickMarkupHandOver::reviewForQuit(std::function<void(bool)> continuation) {

@@ -156,7 +156,7 @@ std::vector<QPointer<QWidget>> QuickMarkupWindows::visible() const {
   return shown;
 }
 
-void QuickMarkupWindows::orderOut() {
+void QuickMarkupWindows::takeOffScreen() {
   for (const auto& window : windows_) {
     if (window) window->hide();
   }

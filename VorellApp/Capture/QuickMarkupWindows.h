@@ -40,7 +40,7 @@ public:
   QWidget* toolbarWindow() const;
   QWidget* canvasWindow() const;
   std::vector<QPointer<QWidget>> visible() const;
-  void orderOut();
+  void takeOffScreen();
   // Shows the windows again; when the canvas window is among them it takes the keyboard back.
   void showAgain(const std::vector<QPointer<QWidget>>& windows, CanvasView* canvas);
 

@@ -3,7 +3,7 @@
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Editor/PictureClipboard.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
-#include "VorellApp/Interface/FinderReveal.h"
+#include "VorellApp/Interface/FileManagerReveal.h"
 #include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/SystemBeep.h"
 #include "VorellCore/Log/Log.h"
@@ -125,7 +125,7 @@ void EditorHandOuts::chooseExport() {
 void EditorHandOuts::revealCapture() {
   const auto location = window_.shown().location();
   if (!location) return;
-  revealCapturesInFinder(QUrl::fromLocalFile(QFile::decodeName(location->c_str())), window_.window());
+  revealInFileManager(QUrl::fromLocalFile(QFile::decodeName(location->c_str())), window_.window());
 }
 
 void EditorHandOuts::copyVideoFile() {

@@ -83,24 +83,24 @@ void EditorWindow::showNextCapture() {
 void EditorWindow::closeEvent(QCloseEvent* event) {
   // Read while shown: once unmapped, the window manager has taken the frame away.
   if (isVisible()) lastShownFrame_ = windowFrame(*this).topLeft();
-  controller_.windowWillClose();
+  controller_.windowClosing();
   QMainWindow::closeEvent(event);
   if (!event->isAccepted()) lastShownFrame_.reset();
 }
 
 void EditorWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  controller_.windowDidResize();
+  controller_.windowResized();
 }
 
 void EditorWindow::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
-  controller_.windowDidMove();
+  controller_.windowMoved();
 }
 
 void EditorWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) controller_.windowDidBecomeKey();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) controller_.windowActivated();
 }
 
 bool EditorWindow::event(QEvent* event) {

@@ -487,23 +487,23 @@ bool EditorWindowController::settledForQuit(const QuitReview& review) {
 
 // --- Window events ---------------------------------------------------------------------------------------
 
-void EditorWindowController::windowDidBecomeKey() {
+void EditorWindowController::windowActivated() {
   refreshHistory();
   // Another program may have changed the capture while the window was in the background.
   changes_->checkCaptureOnShow();
   commands_->validateMenus();
 }
 
-void EditorWindowController::windowDidResize() {
+void EditorWindowController::windowResized() {
   relayout();
   frame_->keep();
 }
 
-void EditorWindowController::windowDidMove() {
+void EditorWindowController::windowMoved() {
   frame_->keep();
 }
 
-void EditorWindowController::windowWillClose() {
+void EditorWindowController::windowClosing() {
   loading_->suspendAvailability();
   changes_->stopAvailabilityRetry();
   frame_->keep();

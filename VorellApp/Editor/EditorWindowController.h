@@ -143,10 +143,10 @@ public:
   void wireVideos();
 
   // --- Window events, forwarded by the window ----------------------------------------------
-  void windowDidBecomeKey();
-  void windowDidResize();
-  void windowDidMove();
-  void windowWillClose();
+  void windowActivated();
+  void windowResized();
+  void windowMoved();
+  void windowClosing();
   // The desktop's look changed: the pieces that were coloured once are coloured again.
   void followAppearance();
 

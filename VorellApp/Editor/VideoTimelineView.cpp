@@ -706,9 +706,9 @@ void VideoTimelineView::keyPressEvent(QKeyEvent* event) {
   }
   const auto code = keyPosition(*event);
   const auto modifiers = keyComboModifiers(event->modifiers());
-  const bool control = modifiers.contains(KeyCombo::Modifiers::control);
-  const bool option = modifiers.contains(KeyCombo::Modifiers::option);
-  const bool command = modifiers.contains(KeyCombo::Modifiers::command);
+  const bool control = modifiers.contains(KeyCombo::Modifiers::super);
+  const bool option = modifiers.contains(KeyCombo::Modifiers::alt);
+  const bool command = modifiers.contains(KeyCombo::Modifiers::ctrl);
   std::optional<Key> key;
   if (code && option && !control && !command) {
     if (*code == 123) key = Key::start;

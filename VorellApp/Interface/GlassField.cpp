@@ -54,7 +54,6 @@ GlassField::GlassField(const QString& placeholder, double width, QWidget* parent
   setObjectName(QStringLiteral("glassField"));
   field_->setObjectName(QStringLiteral("glassFieldText"));
   field_->setFrame(false);
-  field_->setAttribute(Qt::WA_MacShowFocusRect, false);
   // Digits keep their width so a colour code does not shift while it is typed.
   field_->setFont(interfaceFont(true, currentInterfaceLanguage(), 13, FontWeight::medium));
   QPalette palette = field_->palette();

@@ -1,6 +1,6 @@
 #include "VorellApp/Library/CaptureTile.h"
 
-#include "VorellApp/Interface/FinderReveal.h"
+#include "VorellApp/Interface/FileManagerReveal.h"
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Library/ProbedVideoLengths.h"
 #include "VorellCore/Icons/IconArtPainter.h"
@@ -460,7 +460,7 @@ QMenu* CaptureTile::tileMenu() {
   std::weak_ptr<bool> alive = alive_;
   connect(reveal, &QAction::triggered, menu, [this, alive, url] {
     if (alive.lock() && *alive.lock()) {
-      revealCapturesInFinder(QUrl::fromLocalFile(QString::fromStdString(url.string())), window());
+      revealInFileManager(QUrl::fromLocalFile(QString::fromStdString(url.string())), window());
     }
   });
   connect(trash, &QAction::triggered, menu, [this, alive] {

@@ -1,6 +1,6 @@
 #include "VorellApp/Library/LibraryWindowController.h"
 
-#include "VorellApp/Interface/FinderReveal.h"
+#include "VorellApp/Interface/FileManagerReveal.h"
 #include "VorellApp/Interface/GlassBuilders.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassFill.h"
@@ -302,7 +302,7 @@ void LibraryWindowController::filterPressed(int tag) {
 
 void LibraryWindowController::openFolder() {
   (void)store_.createFolder();
-  openFolderInFinder(QUrl::fromLocalFile(QString::fromStdString(store_.folder.string())), window_);
+  openFolderInFileManager(QUrl::fromLocalFile(QString::fromStdString(store_.folder.string())), window_);
 }
 
 void LibraryWindowController::tileClicked(const CaptureItem& item, int clickCount) {
@@ -316,7 +316,7 @@ bool LibraryWindowController::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window_) {
     switch (event->type()) {
       case QEvent::Close:
-        windowWillClose();
+        windowClosing();
         break;
       case QEvent::WindowActivate:
         reload();
@@ -332,7 +332,7 @@ bool LibraryWindowController::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void LibraryWindowController::windowWillClose() {
+void LibraryWindowController::windowClosing() {
   keepFrame();
   // After the close has finished.
   QTimer::singleShot(0, this, [this] { closed(); });

@@ -99,7 +99,7 @@ private:
   void applyKindFilter();
   void showListed(std::uint64_t listing, const std::filesystem::path& folder, std::vector<CaptureItem> items);
   void tileClicked(const CaptureItem& item, int clickCount);
-  void windowWillClose();
+  void windowClosing();
   void closed();
   void setCounted(bool counted);
   void keepFrame() const;

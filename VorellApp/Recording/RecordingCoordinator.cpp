@@ -134,7 +134,7 @@ std::function<void()> RecordingCoordinator::guarded(void (RecordingCoordinator::
 }
 
 double RecordingCoordinator::effectiveScale() const {
-  if (!session_ || settings_.downsamplesRetinaVideo()) return 1;
+  if (!session_ || settings_.downsamplesHiDpiVideo()) return 1;
   return session_->display.scale;
 }
 
@@ -226,7 +226,7 @@ void RecordingCoordinator::beginRecordingSession(const Display& display, QScreen
                                guarded(&RecordingCoordinator::toggleFromHotkey))) {
     log("recording: the record shortcut is held elsewhere");
   }
-  session_->frame->orderFront();
+  session_->frame->bringToFront();
   enterReady();
 }
 
@@ -275,7 +275,7 @@ void RecordingCoordinator::presetFitCheck(PixelSize size) {
     systemBeep();
     const Display& display = session_->display;
     // A HiDPI screen scaled down to one pixel per point may have room at its own scale.
-    const bool hint = settings_.downsamplesRetinaVideo() && display.scale > 1 &&
+    const bool hint = settings_.downsamplesHiDpiVideo() && display.scale > 1 &&
                       RecordingFrame::placed(size, display.scale, view.region(), displayBounds()).has_value();
     const InterfaceLanguage language = currentInterfaceLanguage();
     QString text = phrase(QStringLiteral("這個螢幕放不下 ") + sizeText(size),
@@ -512,7 +512,7 @@ void RecordingCoordinator::stopAndSave() {
     return;
   }
   std::shared_ptr<Recorder> recorder = std::exchange(session_->recorder, nullptr);
-  session_->frame->orderOut();
+  session_->frame->takeOffScreen();
   if (session_->toolbar) {
     HoverTip::shared().hide();
     session_->toolbar->panel()->hide();
@@ -713,7 +713,7 @@ void RecordingCoordinator::endRecordingSession() {
   hotkeys_.unregister(Identifier::recordToggle);
   closeScreenDraw();
   if (session_) {
-    session_->frame->orderOut();
+    session_->frame->takeOffScreen();
     if (session_->toolbar) {
       HoverTip::shared().hide();
       session_->toolbar->panel()->hide();

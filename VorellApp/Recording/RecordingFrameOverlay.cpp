@@ -63,12 +63,12 @@ void RecordingFrameOverlay::refreshShape() {
   }
 }
 
-void RecordingFrameOverlay::orderFront() {
+void RecordingFrameOverlay::bringToFront() {
   window_->show();
   window_->raise();
 }
 
-void RecordingFrameOverlay::orderOut() {
+void RecordingFrameOverlay::takeOffScreen() {
   window_->hide();
 }
 

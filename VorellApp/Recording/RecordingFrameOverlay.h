@@ -43,8 +43,8 @@ public:
   void refreshShape();
 
   // Shown above the other windows without taking the keyboard, and hidden.
-  void orderFront();
-  void orderOut();
+  void bringToFront();
+  void takeOffScreen();
 
 private:
   std::unique_ptr<QWidget> window_;

@@ -48,7 +48,6 @@ public:
     setFixedWidth(RecordingToolbar::sizeFieldWidth);
     setFont(interfaceFont(true, currentInterfaceLanguage(), 13, FontWeight::medium));
     setFocusPolicy(Qt::ClickFocus);
-    setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette colors = palette();
     colors.setColor(QPalette::Base, Qt::transparent);
     setPalette(colors);

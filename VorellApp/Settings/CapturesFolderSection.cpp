@@ -1,7 +1,7 @@
 #include "VorellApp/Settings/CapturesFolderSection.h"
 
 #include "VorellApp/Interface/ElidedLabel.h"
-#include "VorellApp/Interface/FinderReveal.h"
+#include "VorellApp/Interface/FileManagerReveal.h"
 #include "VorellApp/Interface/GlassBuilders.h"
 #include "VorellApp/Interface/ModalRun.h"
 #include "VorellApp/Interface/SymbolButton.h"
@@ -180,7 +180,7 @@ void showCapturesFolder(const std::filesystem::path& folder, QWidget* window) {
   // A folder that cannot be made is told by the opening, which cannot open it either.
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
-  openFolderInFinder(QUrl::fromLocalFile(pathText(folder)), window);
+  openFolderInFileManager(QUrl::fromLocalFile(pathText(folder)), window);
 }
 
 }  // namespace Vorell

@@ -207,8 +207,7 @@ DiagnosticReport writeDiagnosticsReport(const SettingsStore& settings) {
         {"wheel zoom", std::string(rawValue(settings.editorWheelZoom())) + ", " +
                            std::to_string(settings.editorWheelStep()) + "% a click"},
         {"video", std::to_string(settings.videoFrameRate()) + " fps, HiDPI halved " +
-                      yesNo(settings.downsamplesRetinaVideo()) + ", countdown " +
-                      yesNo(settings.showsVideoCountdown())},
+                      yesNo(settings.downsamplesHiDpiVideo()) + ", countdown " + yesNo(settings.showsVideoCountdown())},
         {"video includes", "pointer " + yesNo(settings.showsCursorInVideo()) + ", computer's sound " +
                                yesNo(settings.recordsSystemAudio()) + ", microphone " +
                                yesNo(settings.recordsMicrophone())}}});

@@ -1,6 +1,6 @@
 #include "VorellApp/Settings/DiagnosticsWindow.h"
 
-#include "VorellApp/Interface/FinderReveal.h"
+#include "VorellApp/Interface/FileManagerReveal.h"
 #include "VorellApp/Interface/ModalRun.h"
 #include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/StandardTexts.h"

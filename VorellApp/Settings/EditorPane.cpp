@@ -19,8 +19,8 @@ namespace Vorell {
 QWidget* buildEditorPane(SettingsWindowController& controller) {
   SettingsStore* settings = &controller.settings();
   ChoiceMenu* wheelZoom = makeChoiceMenu<WheelZoom>(
-      {{WheelZoom::option, phrased(u"⌥＋滾輪", u"⌥ + wheel")},
-       {WheelZoom::command, phrased(u"⌘＋滾輪", u"⌘ + wheel")},
+      {{WheelZoom::alt, phrased(u"⌥＋滾輪", u"⌥ + wheel")},
+       {WheelZoom::ctrl, phrased(u"⌘＋滾輪", u"⌘ + wheel")},
        {WheelZoom::always, phrased(u"直接滾輪", u"Wheel alone")}},
       settings->editorWheelZoom(), [settings](const WheelZoom& zoom) { settings->setEditorWheelZoom(zoom); });
   wheelZoom->setObjectName(settingsObjectName("menu", "editorWheelZoom"));

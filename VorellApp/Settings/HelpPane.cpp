@@ -1,6 +1,6 @@
 #include "VorellApp/Settings/HelpPane.h"
 
-#include "VorellApp/Interface/FinderReveal.h"
+#include "VorellApp/Interface/FileManagerReveal.h"
 #include "VorellApp/Interface/GlassBuilders.h"
 #include "VorellApp/Interface/SymbolButton.h"
 #include "VorellApp/Interface/TextColors.h"
@@ -117,8 +117,8 @@ QWidget* logFilesControl(SettingsWindowController& controller) {
                                  phrased(u"在 Finder 顯示紀錄檔", u"Show the log files in Finder"), [owner, folder] {
                                    std::error_code ignored;
                                    std::filesystem::create_directories(folder, ignored);
-                                   openFolderInFinder(QUrl::fromLocalFile(QString::fromStdString(folder.string())),
-                                                      owner ? owner->window() : nullptr);
+                                   openFolderInFileManager(QUrl::fromLocalFile(QString::fromStdString(folder.string())),
+                                                           owner ? owner->window() : nullptr);
                                  });
   show->setObjectName(QStringLiteral("vorell.settings.show-log-files"));
   return sideBySide({path, show});

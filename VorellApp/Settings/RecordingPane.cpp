@@ -90,9 +90,9 @@ std::vector<QWidget*> buildRecordingPane(SettingsWindowController& controller) {
            "vorell.shrink", palettePurple(), phrased(u"Retina 縮成一半", u"Halve Retina size"),
            phrased(u"影片像素等於畫面上的點數，檔案較小。關閉則是兩倍像素，文字更銳利。",
                    u"The video has one pixel per screen point: smaller files. Off keeps every pixel: sharper text."),
-           controller.makeSettingSwitch(&SettingsStore::downsamplesRetinaVideo,
-                                        &SettingsStore::setDownsamplesRetinaVideo),
-           "downsamplesRetinaVideo", "switch"),
+           controller.makeSettingSwitch(&SettingsStore::downsamplesHiDpiVideo,
+                                        &SettingsStore::setDownsamplesHiDpiVideo),
+           "downsamplesHiDpiVideo", "switch"),
        recordingRow("vorell.film", paletteBrown(), phrased(u"流暢度", u"Frame rate"), std::nullopt, frameRate,
                     "videoFrameRate", "menu"),
        recordingRow(

@@ -380,12 +380,12 @@ void SettingsWindowController::setCounted(bool counted) {
 }
 
 bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_ && event->type() == QEvent::Close) windowWillClose();
+  if (watched == window_ && event->type() == QEvent::Close) windowClosing();
   if (watched == window_ && event->type() == QEvent::WindowActivate) refreshPermissions();
   return QObject::eventFilter(watched, event);
 }
 
-void SettingsWindowController::windowWillClose() {
+void SettingsWindowController::windowClosing() {
   // Shortcuts taken off by a recording under way come back.
   if (applyHotkeys) applyHotkeys();
   setCounted(false);

@@ -115,7 +115,7 @@ private:
   void placeOnPointerScreen(bool centre);
   void fitToPane();
   void setCounted(bool counted);
-  void windowWillClose();
+  void windowClosing();
   void forgetClosedWindow();
   std::vector<QWidget*> buildPane(Pane pane);
   void giveTabsTheirLook();

@@ -545,12 +545,12 @@ bool AppDelegate::isWelcoming() const {
 }
 
 void AppDelegate::willTerminate() {
-  if (welcome_) welcome_->applicationWillTerminate();
+  if (welcome_) welcome_->aboutToQuit();
 }
 
 // --- Quitting -------------------------------------------------------------------------------
 
-AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(TerminateSource source) {
+AppDelegate::TerminateReply AppDelegate::shouldQuit(TerminateSource source) {
   if (termination_.waiting) {
     surfaceQuitBlocker();
     return TerminateReply::later;
@@ -590,7 +590,7 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(TerminateSou
 }
 
 void AppDelegate::terminateRequested(TerminateSource source) {
-  if (applicationShouldTerminate(source) == TerminateReply::now) {
+  if (shouldQuit(source) == TerminateReply::now) {
     willTerminate();
     terminateApplication();
   }
@@ -607,7 +607,7 @@ void AppDelegate::requestQuit() {
   });
 }
 
-void AppDelegate::applicationWillTerminate() {
+void AppDelegate::aboutToQuit() {
   // The rehearsal suite of the developer options is not in this build; nothing else to clean.
 }
 

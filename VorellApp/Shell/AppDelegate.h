@@ -116,12 +116,12 @@ public:
   // logging out, or SIGTERM or SIGINT), which waits for the quit's steps, or this program.
   enum class TerminateSource { session, program };
 
-  TerminateReply applicationShouldTerminate(TerminateSource source);
+  TerminateReply shouldQuit(TerminateSource source);
   // Asks and, when the answer is now, terminates.
   void terminateRequested(TerminateSource source);
   // The Quit item of the menu and of the panel.
   void requestQuit();
-  void applicationWillTerminate();
+  void aboutToQuit();
 
   // The steps the quit sequence runs.
   void prepareForQuit(std::function<void()> done);

@@ -5,7 +5,7 @@
 #include "VorellApp/Capture/SelectionOverlay.h"
 #include "VorellApp/Editor/EditorCenter.h"
 #include "VorellApp/Editor/EditorWindowController.h"
-#include "VorellApp/Interface/FinderReveal.h"
+#include "VorellApp/Interface/FileManagerReveal.h"
 #include "VorellApp/Interface/ModalRun.h"
 #include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/StandardTexts.h"
@@ -266,7 +266,7 @@ void AppParts::openCapturesFolder() {
     showNotice(QString::fromStdString(text), NoticeKind::failure, MessagePlace::bottom(), 3);
     return;
   }
-  openFolderInFinder(QUrl::fromLocalFile(QString::fromStdString(store().folder.string())), nullptr);
+  openFolderInFileManager(QUrl::fromLocalFile(QString::fromStdString(store().folder.string())), nullptr);
 }
 void AppParts::openCapture(const std::filesystem::path& file) {
   editors().quitPending = delegate_.editorQuitPending();

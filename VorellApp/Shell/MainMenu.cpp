@@ -63,9 +63,9 @@ void setItemText(QAction* action, const QString& title) {
 }
 
 // Ctrl, the other modifiers given, and the key of that name.
-std::optional<KeyCombo> commandKeys(std::string_view keyName, KeyCombo::Modifiers others = {}) {
+std::optional<KeyCombo> ctrlKeys(std::string_view keyName, KeyCombo::Modifiers others = {}) {
   for (const auto& [keyCode, name] : KeyCombo::keyNames()) {
-    if (name == keyName) return KeyCombo{keyCode, KeyCombo::Modifiers::command | others};
+    if (name == keyName) return KeyCombo{keyCode, KeyCombo::Modifiers::ctrl | others};
   }
   return std::nullopt;
 }
@@ -107,7 +107,7 @@ QMenu* addMenu(QMenuBar* bar, const QString& title, const char* name) {
 }  // namespace
 
 QKeySequence menuKeySequence(const KeyCombo& combo) {
-  const QString character = QString::fromStdString(combo.keyEquivalent());
+  const QString character = QString::fromStdString(combo.menuKey());
   if (character.size() != 1) return {};
   const char16_t code = character.front().unicode();
   int key = 0;
@@ -149,10 +149,10 @@ QKeySequence menuKeySequence(const KeyCombo& combo) {
   if (key == 0) return {};
   using Modifiers = KeyCombo::Modifiers;
   Qt::KeyboardModifiers held;
-  if (combo.modifiers.contains(Modifiers::command)) held |= Qt::ControlModifier;
-  if (combo.modifiers.contains(Modifiers::option)) held |= Qt::AltModifier;
+  if (combo.modifiers.contains(Modifiers::ctrl)) held |= Qt::ControlModifier;
+  if (combo.modifiers.contains(Modifiers::alt)) held |= Qt::AltModifier;
   if (combo.modifiers.contains(Modifiers::shift)) held |= Qt::ShiftModifier;
-  if (combo.modifiers.contains(Modifiers::control)) held |= Qt::MetaModifier;
+  if (combo.modifiers.contains(Modifiers::super)) held |= Qt::MetaModifier;
   return QKeySequence(QKeyCombination(held, static_cast<Qt::Key>(key)));
 }
 
@@ -167,41 +167,41 @@ QMenuBar* buildMainMenu(const SettingsStore& settings, const MainMenuActions& ac
   // Whole texts, so that each language puts the name where it belongs.
   addItem(application, phrased(u"關於 Vorell", u"About Vorell"), "showAbout", {}, actions.showAbout);
   application->addSeparator();
-  addItem(application, phrased(u"設定…", u"Settings…"), "showSettings", commandKeys(","), actions.showSettings);
+  addItem(application, phrased(u"設定…", u"Settings…"), "showSettings", ctrlKeys(","), actions.showSettings);
   application->addSeparator();
-  addItem(application, phrased(u"隱藏 Vorell", u"Hide Vorell"), "hide", commandKeys("H"), [] {
+  addItem(application, phrased(u"隱藏 Vorell", u"Hide Vorell"), "hide", ctrlKeys("H"), [] {
     for (QMainWindow* window : ordinaryWindows()) {
       if (window->isVisible()) window->showMinimized();
     }
   });
-  addItem(application, phrased(u"顯示全部", u"Show All"), "unhideAllApplications", {}, [] {
+  addItem(application, phrased(u"顯示全部", u"Show All"), "showAll", {}, [] {
     for (QMainWindow* window : ordinaryWindows()) {
       if (window->isMinimized()) window->showNormal();
     }
   });
   application->addSeparator();
-  addItem(application, phrased(u"結束 Vorell", u"Quit Vorell"), "requestQuit", commandKeys("Q"), actions.requestQuit);
+  addItem(application, phrased(u"結束 Vorell", u"Quit Vorell"), "requestQuit", ctrlKeys("Q"), actions.requestQuit);
 
   QMenu* file = addMenu(bar, phrased(u"檔案", u"File"), "file");
-  addItem(file, phrased(u"開啟…", u"Open…"), "openDocument", commandKeys("O"), actions.openDocument);
-  addItem(file, phrased(u"擷取資料庫", u"Library"), "showLibrary", commandKeys("L", Modifiers::shift),
+  addItem(file, phrased(u"開啟…", u"Open…"), "openDocument", ctrlKeys("O"), actions.openDocument);
+  addItem(file, phrased(u"擷取資料庫", u"Library"), "showLibrary", ctrlKeys("L", Modifiers::shift),
           actions.showLibrary);
   file->addSeparator();
-  addToFocus(file, phrased(u"另存為…", u"Save As…"), "exportImage", commandKeys("S"));
-  addItem(file, phrased(u"關閉視窗", u"Close Window"), "performClose", commandKeys("W"), [] {
+  addToFocus(file, phrased(u"另存為…", u"Save As…"), "exportImage", ctrlKeys("S"));
+  addItem(file, phrased(u"關閉視窗", u"Close Window"), "closeWindow", ctrlKeys("W"), [] {
     if (QWidget* window = windowInFront()) window->close();
   });
 
   QMenu* edit = addMenu(bar, phrased(u"編輯", u"Edit"), "edit");
-  addToFocus(edit, phrased(u"復原", u"Undo"), "undo", commandKeys("Z"));
-  addToFocus(edit, phrased(u"重做", u"Redo"), "redo", commandKeys("Z", Modifiers::shift));
+  addToFocus(edit, phrased(u"復原", u"Undo"), "undo", ctrlKeys("Z"));
+  addToFocus(edit, phrased(u"重做", u"Redo"), "redo", ctrlKeys("Z", Modifiers::shift));
   edit->addSeparator();
-  addToFocus(edit, phrased(u"剪下", u"Cut"), "cut", commandKeys("X"));
-  addToFocus(edit, phrased(u"複製", u"Copy"), "copy", commandKeys("C"));
-  addToFocus(edit, phrased(u"貼上", u"Paste"), "paste", commandKeys("V"));
-  addToFocus(edit, phrased(u"複製一份", u"Duplicate"), "duplicateSelection", commandKeys("D"));
+  addToFocus(edit, phrased(u"剪下", u"Cut"), "cut", ctrlKeys("X"));
+  addToFocus(edit, phrased(u"複製", u"Copy"), "copy", ctrlKeys("C"));
+  addToFocus(edit, phrased(u"貼上", u"Paste"), "paste", ctrlKeys("V"));
+  addToFocus(edit, phrased(u"複製一份", u"Duplicate"), "duplicateSelection", ctrlKeys("D"));
   addToFocus(edit, phrased(u"刪除", u"Delete"), "deleteSelection", {});
-  addToFocus(edit, phrased(u"全選", u"Select All"), "selectAll", commandKeys("A"));
+  addToFocus(edit, phrased(u"全選", u"Select All"), "selectAll", ctrlKeys("A"));
   edit->addSeparator();
   addToFocus(edit, phrased(u"辨識文字", u"Recognize Text"), "recognizeText", user(ShortcutAction::recognizeText));
 
@@ -217,7 +217,7 @@ QMenuBar* buildMainMenu(const SettingsStore& settings, const MainMenuActions& ac
   addToFocus(view, phrased(u"下一個擷取", u"Next Capture"), "showNextCapture", user(ShortcutAction::nextCapture));
   view->addSeparator();
   QAction* fullScreen = addItem(view, phrased(u"進入全螢幕", u"Enter Full Screen"), "toggleFullScreen",
-                                commandKeys("F", Modifiers::control), [] {
+                                ctrlKeys("F", Modifiers::super), [] {
                                   QWidget* window = windowInFront();
                                   if (window == nullptr) return;
                                   window->setWindowState(window->windowState() ^ Qt::WindowFullScreen);
@@ -231,10 +231,10 @@ QMenuBar* buildMainMenu(const SettingsStore& settings, const MainMenuActions& ac
   });
 
   QMenu* windows = addMenu(bar, phrased(u"視窗", u"Window"), "window");
-  addItem(windows, phrased(u"最小化", u"Minimize"), "performMiniaturize", commandKeys("M"), [] {
+  addItem(windows, phrased(u"最小化", u"Minimize"), "minimize", ctrlKeys("M"), [] {
     if (QWidget* window = windowInFront()) window->showMinimized();
   });
-  addItem(windows, phrased(u"最大化", u"Zoom"), "performZoom", {}, [] {
+  addItem(windows, phrased(u"最大化", u"Zoom"), "maximize", {}, [] {
     QWidget* window = windowInFront();
     if (window == nullptr) return;
     if (window->isMaximized()) {
@@ -244,7 +244,7 @@ QMenuBar* buildMainMenu(const SettingsStore& settings, const MainMenuActions& ac
     }
   });
   windows->addSeparator();
-  addItem(windows, phrased(u"將此程式所有視窗移至最前", u"Bring All to Front"), "arrangeInFront", {}, [] {
+  addItem(windows, phrased(u"將此程式所有視窗移至最前", u"Bring All to Front"), "bringAllToFront", {}, [] {
     for (QMainWindow* window : ordinaryWindows()) {
       if (window->isVisible()) window->raise();
     }

@@ -254,11 +254,11 @@ void Controller::runAlso() {
 }
 
 bool Controller::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_ && event->type() == QEvent::Close) windowWillClose();
+  if (watched == window_ && event->type() == QEvent::Close) windowClosing();
   return QObject::eventFilter(watched, event);
 }
 
-void Controller::windowWillClose() {
+void Controller::windowClosing() {
   // After the window has finished closing.
   QPointer<Controller> self(this);
   runAfterDelay(0, [self] {

@@ -84,7 +84,7 @@ protected:
 
 private:
   void textDidChange();
-  void windowWillClose();
+  void windowClosing();
 
   QPointer<QWidget> window_;
   QPlainTextEdit* textView_ = nullptr;

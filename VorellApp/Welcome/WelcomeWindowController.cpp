@@ -1,6 +1,6 @@
 #include "VorellApp/Welcome/WelcomeWindowController.h"
 
-#include "VorellApp/Interface/FinderReveal.h"
+#include "VorellApp/Interface/FileManagerReveal.h"
 #include "VorellApp/Interface/FloatingWindow.h"
 #include "VorellApp/Interface/GlassShadow.h"
 #include "VorellApp/Interface/PinToEdges.h"
@@ -211,7 +211,8 @@ void WelcomeWindowController::layOutPage() {
   };
   actions.showFolder = [self] {
     if (!self) return;
-    openFolderInFinder(QUrl::fromLocalFile(QString::fromStdString(self->capturesFolder().string())), self->window_);
+    openFolderInFileManager(QUrl::fromLocalFile(QString::fromStdString(self->capturesFolder().string())),
+                            self->window_);
   };
 
   // The hero outlives the page it stands on; everything else is made anew.
@@ -440,7 +441,7 @@ bool WelcomeWindowController::eventFilter(QObject* watched, QEvent* event) {
   }
   if (window_ && watched == window_.data()) {
     if (event->type() == QEvent::Close && !closingQuietly_) {
-      windowWillClose();
+      windowClosing();
     } else if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
       updateClock();
     } else if (event->type() == QEvent::KeyPress && act_ == Act::playing &&
@@ -568,7 +569,7 @@ void WelcomeWindowController::closeQuietly() {
   tearDown();
 }
 
-void WelcomeWindowController::windowWillClose() {
+void WelcomeWindowController::windowClosing() {
   settings_.setWelcomeReached(Welcome::reachedOnClose(page_, vorellEnds_));
   tearDown();
 }

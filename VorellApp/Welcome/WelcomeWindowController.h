@@ -64,7 +64,7 @@ public:
   // tried from the last page ends the welcome so), then tears down.
   void closeQuietly();
   // The application is about to quit: a window that closes now keeps its page for next time.
-  void applicationWillTerminate() { vorellEnds_ = true; }
+  void aboutToQuit() { vorellEnds_ = true; }
 
   // One tick at a media time.
   void frameDue(double now);
@@ -116,7 +116,7 @@ private:
   void removeKeyMonitor();
   void endClosing();
   void makeBare();
-  void windowWillClose();
+  void windowClosing();
   void setWindowAlpha(double alpha);
   void coverWithFilm(bool covered);
   bool windowIsExposed() const;

@@ -7,9 +7,9 @@ namespace Vorell {
 
 std::string_view rawValue(WheelZoom zoom) {
   switch (zoom) {
-    case WheelZoom::option:
+    case WheelZoom::alt:
       return "option";
-    case WheelZoom::command:
+    case WheelZoom::ctrl:
       return "command";
     case WheelZoom::always:
       return "always";
@@ -24,12 +24,12 @@ std::optional<WheelZoom> wheelZoomFromRaw(std::string_view raw) {
   return std::nullopt;
 }
 
-bool wheelZooms(WheelZoom mode, bool optionHeld, bool commandHeld, bool shiftHeld, bool trackpadGesture) {
+bool wheelZooms(WheelZoom mode, bool altHeld, bool ctrlHeld, bool shiftHeld, bool trackpadGesture) {
   switch (mode) {
-    case WheelZoom::option:
-      return optionHeld;
-    case WheelZoom::command:
-      return commandHeld;
+    case WheelZoom::alt:
+      return altHeld;
+    case WheelZoom::ctrl:
+      return ctrlHeld;
     case WheelZoom::always:
       return !shiftHeld && !trackpadGesture;
   }

@@ -9,15 +9,15 @@
 namespace Vorell {
 
 // Which modifier makes the editor's scroll wheel zoom.
-enum class WheelZoom { option, command, always };
+enum class WheelZoom { alt, ctrl, always };
 
 std::string_view rawValue(WheelZoom zoom);
 std::optional<WheelZoom> wheelZoomFromRaw(std::string_view raw);
-inline constexpr std::array<WheelZoom, 3> allWheelZooms{WheelZoom::option, WheelZoom::command, WheelZoom::always};
+inline constexpr std::array<WheelZoom, 3> allWheelZooms{WheelZoom::alt, WheelZoom::ctrl, WheelZoom::always};
 
 // Whether a scroll event zooms under the mode; a trackpad gesture is a scroll
 // with precise deltas and a scroll or momentum phase.
-bool wheelZooms(WheelZoom mode, bool optionHeld, bool commandHeld, bool shiftHeld, bool trackpadGesture);
+bool wheelZooms(WheelZoom mode, bool altHeld, bool ctrlHeld, bool shiftHeld, bool trackpadGesture);
 
 // Zoom arithmetic of the zoomable views; 1 is 100 %.
 namespace ZoomScale {

@@ -59,8 +59,8 @@ std::string utf8(char32_t character) {
 
 }  // namespace
 
-const KeyCombo KeyCombo::imageCaptureDefault{0, {Modifiers::control, Modifiers::option}};
-const KeyCombo KeyCombo::videoCaptureDefault{15, {Modifiers::control, Modifiers::option}};
+const KeyCombo KeyCombo::imageCaptureDefault{0, {Modifiers::super, Modifiers::alt}};
+const KeyCombo KeyCombo::videoCaptureDefault{15, {Modifiers::super, Modifiers::alt}};
 
 const std::map<std::uint32_t, std::string>& KeyCombo::keyNames() {
   static const std::map<std::uint32_t, std::string> names{
@@ -145,17 +145,17 @@ const std::map<std::uint32_t, std::string>& KeyCombo::keyNames() {
 std::string KeyCombo::displayText() const {
   // Written in symbols, then named for this desktop by the one table of key names.
   std::string symbols;
-  if (modifiers.contains(Modifiers::control)) symbols += "\u2303";
-  if (modifiers.contains(Modifiers::option)) symbols += "\u2325";
+  if (modifiers.contains(Modifiers::super)) symbols += "\u2303";
+  if (modifiers.contains(Modifiers::alt)) symbols += "\u2325";
   if (modifiers.contains(Modifiers::shift)) symbols += "\u21E7";
-  if (modifiers.contains(Modifiers::command)) symbols += "\u2318";
+  if (modifiers.contains(Modifiers::ctrl)) symbols += "\u2318";
   auto name = keyNames().find(keyCode);
   const auto key = PlatformWords::keyNames(name != keyNames().end() ? name->second : "Key " + std::to_string(keyCode));
   // Joined here: in a sentence a modifier before a comma or a full stop stands alone.
   return symbols.empty() ? key : PlatformWords::keyNames(symbols) + "+" + key;
 }
 
-std::string KeyCombo::keyEquivalent() const {
+std::string KeyCombo::menuKey() const {
   if (auto special = specialEquivalents().find(keyCode); special != specialEquivalents().end()) {
     return utf8(special->second);
   }
@@ -167,7 +167,7 @@ std::string KeyCombo::keyEquivalent() const {
 }
 
 bool KeyCombo::canBeShortcut() const {
-  return (modifiers.rawValue() & (Modifiers::control | Modifiers::option | Modifiers::command).rawValue()) != 0;
+  return (modifiers.rawValue() & (Modifiers::super | Modifiers::alt | Modifiers::ctrl).rawValue()) != 0;
 }
 
 QByteArray KeyCombo::encoded() const {
@@ -193,10 +193,10 @@ std::optional<KeyCombo> KeyCombo::decode(const QByteArray& data) {
 
 KeyCombo::Modifiers keyComboModifiers(Qt::KeyboardModifiers flags) {
   KeyCombo::Modifiers modifiers;
-  if (flags & Qt::MetaModifier) modifiers = modifiers | KeyCombo::Modifiers::control;
-  if (flags & Qt::AltModifier) modifiers = modifiers | KeyCombo::Modifiers::option;
+  if (flags & Qt::MetaModifier) modifiers = modifiers | KeyCombo::Modifiers::super;
+  if (flags & Qt::AltModifier) modifiers = modifiers | KeyCombo::Modifiers::alt;
   if (flags & Qt::ShiftModifier) modifiers = modifiers | KeyCombo::Modifiers::shift;
-  if (flags & Qt::ControlModifier) modifiers = modifiers | KeyCombo::Modifiers::command;
+  if (flags & Qt::ControlModifier) modifiers = modifiers | KeyCombo::Modifiers::ctrl;
   return modifiers;
 }
 

@@ -18,10 +18,10 @@ struct KeyCombo {
   // part in equality) and ignored by texts and by hot keys.
   class Modifiers {
   public:
-    static const Modifiers control;  // Super on this system
-    static const Modifiers option;   // Alt
-    static const Modifiers shift;    // Shift
-    static const Modifiers command;  // Ctrl
+    static const Modifiers super;
+    static const Modifiers alt;
+    static const Modifiers shift;
+    static const Modifiers ctrl;
 
     constexpr Modifiers() = default;
     constexpr explicit Modifiers(std::int64_t raw) : rawValue_(raw) {}
@@ -51,7 +51,7 @@ struct KeyCombo {
   // "Key " and the key code when it has none.
   std::string displayText() const;
   // The character a menu item shows for this key; empty when it has none.
-  std::string keyEquivalent() const;
+  std::string menuKey() const;
   // A user's shortcut needs Ctrl, Alt or Super; Shift alone is not enough.
   bool canBeShortcut() const;
 
@@ -63,10 +63,10 @@ struct KeyCombo {
   friend bool operator==(const KeyCombo&, const KeyCombo&) = default;
 };
 
-inline constexpr KeyCombo::Modifiers KeyCombo::Modifiers::control{std::int64_t{1}};
-inline constexpr KeyCombo::Modifiers KeyCombo::Modifiers::option{std::int64_t{2}};
+inline constexpr KeyCombo::Modifiers KeyCombo::Modifiers::super{std::int64_t{1}};
+inline constexpr KeyCombo::Modifiers KeyCombo::Modifiers::alt{std::int64_t{2}};
 inline constexpr KeyCombo::Modifiers KeyCombo::Modifiers::shift{std::int64_t{4}};
-inline constexpr KeyCombo::Modifiers KeyCombo::Modifiers::command{std::int64_t{8}};
+inline constexpr KeyCombo::Modifiers KeyCombo::Modifiers::ctrl{std::int64_t{8}};
 
 // The modifiers of a key event as the shortcut recorder reads them; keypad and
 // group-switch states are dropped.

@@ -149,7 +149,13 @@ VORELL_BOOLEAN_SETTING(recordsMicrophone, setRecordsMicrophone, false)
 VORELL_BOOLEAN_SETTING(recordsSystemAudio, setRecordsSystemAudio, false)
 VORELL_BOOLEAN_SETTING(showsCursorInVideo, setShowsCursorInVideo, true)
 VORELL_BOOLEAN_SETTING(showsVideoCountdown, setShowsVideoCountdown, true)
-VORELL_BOOLEAN_SETTING(downsamplesRetinaVideo, setDownsamplesRetinaVideo, true)
+// Kept under the key earlier versions wrote.
+bool SettingsStore::downsamplesHiDpiVideo() const {
+  return readBool("downsamplesRetinaVideo", true);
+}
+void SettingsStore::setDownsamplesHiDpiVideo(bool value) {
+  writeBool("downsamplesRetinaVideo", value);
+}
 VORELL_BOOLEAN_SETTING(detectsWindowParts, setDetectsWindowParts, true)
 
 #undef VORELL_BOOLEAN_SETTING

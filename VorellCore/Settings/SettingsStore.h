@@ -82,8 +82,8 @@ public:
   void setShowsCursorInVideo(bool value);
   bool showsVideoCountdown() const;
   void setShowsVideoCountdown(bool value);
-  bool downsamplesRetinaVideo() const;
-  void setDownsamplesRetinaVideo(bool value);
+  bool downsamplesHiDpiVideo() const;
+  void setDownsamplesHiDpiVideo(bool value);
   bool detectsWindowParts() const;
   void setDetectsWindowParts(bool value);
 

@@ -153,10 +153,10 @@ std::optional<std::uint32_t> keyCodeForX11(std::uint8_t x11Keycode) {
 
 std::uint16_t x11Modifiers(KeyCombo::Modifiers modifiers) {
   std::uint16_t mask = 0;
-  if (modifiers.contains(KeyCombo::Modifiers::command)) mask |= XCB_MOD_MASK_CONTROL;
-  if (modifiers.contains(KeyCombo::Modifiers::option)) mask |= XCB_MOD_MASK_1;
+  if (modifiers.contains(KeyCombo::Modifiers::ctrl)) mask |= XCB_MOD_MASK_CONTROL;
+  if (modifiers.contains(KeyCombo::Modifiers::alt)) mask |= XCB_MOD_MASK_1;
   if (modifiers.contains(KeyCombo::Modifiers::shift)) mask |= XCB_MOD_MASK_SHIFT;
-  if (modifiers.contains(KeyCombo::Modifiers::control)) mask |= XCB_MOD_MASK_4;
+  if (modifiers.contains(KeyCombo::Modifiers::super)) mask |= XCB_MOD_MASK_4;
   return mask;
 }
 

@@ -28,10 +28,10 @@ inline void typeCombination(X11TestClient& client, const Vorell::KeyCombo& combo
   using Modifiers = Vorell::KeyCombo::Modifiers;
   using namespace X11Keys;
   std::vector<xcb_keycode_t> held;
-  if (combo.modifiers.contains(Modifiers::command)) held.push_back(leftCtrl);
-  if (combo.modifiers.contains(Modifiers::option)) held.push_back(leftAlt);
+  if (combo.modifiers.contains(Modifiers::ctrl)) held.push_back(leftCtrl);
+  if (combo.modifiers.contains(Modifiers::alt)) held.push_back(leftAlt);
   if (combo.modifiers.contains(Modifiers::shift)) held.push_back(leftShift);
-  if (combo.modifiers.contains(Modifiers::control)) held.push_back(leftSuper);
+  if (combo.modifiers.contains(Modifiers::super)) held.push_back(leftSuper);
   client.type(held, x11KeycodeOf(combo));
 }
 

@@ -35,7 +35,7 @@ void markNotices() {
 
 TEST(GlobalShortcutsTest, RegistersTheSixInTableOrderWithTheirCombinations) {
   DelegateFixture fixture;
-  fixture.settings.setShortcut(KeyCombo{1, {Modifiers::command, Modifiers::shift}}, ShortcutAction::grabText);
+  fixture.settings.setShortcut(KeyCombo{1, {Modifiers::ctrl, Modifiers::shift}}, ShortcutAction::grabText);
   // Stored equal to the built-in one: the same as nothing stored.
   fixture.settings.setShortcut(defaultCombo(ShortcutAction::imageCapture), ShortcutAction::imageCapture);
   markNotices();
@@ -78,8 +78,8 @@ class TakenShortcutsTest : public ::testing::TestWithParam<TakenCase> {};
 TEST_P(TakenShortcutsTest, OneWarningNamesTheTakenInTableOrderAndTheOthersWork) {
   const TakenCase& row = GetParam();
   DelegateFixture fixture;
-  fixture.settings.setShortcut(KeyCombo{0, {Modifiers::command, Modifiers::shift}}, ShortcutAction::imageCapture);
-  fixture.settings.setShortcut(KeyCombo{2, {Modifiers::option, Modifiers::shift}}, ShortcutAction::grabText);
+  fixture.settings.setShortcut(KeyCombo{0, {Modifiers::ctrl, Modifiers::shift}}, ShortcutAction::imageCapture);
+  fixture.settings.setShortcut(KeyCombo{2, {Modifiers::alt, Modifiers::shift}}, ShortcutAction::grabText);
   for (ShortcutAction action : row.taken) fixture.session.refused.push_back(fixture.settings.shortcut(action));
   markNotices();
   InterfaceLanguageOverride language(row.language);
@@ -122,7 +122,7 @@ TEST(GlobalShortcutsTest, SuspendedShortcutsComeBackWithTheNewCombination) {
   fixture.delegate->globalShortcuts().suspendAll();
   fixture.session.press(static_cast<std::uint32_t>(Identifier::imageCapture));
   const auto callsWhileSuspended = fixture.parts->calls;
-  fixture.settings.setShortcut(KeyCombo{1, {Modifiers::command, Modifiers::option}}, ShortcutAction::imageCapture);
+  fixture.settings.setShortcut(KeyCombo{1, {Modifiers::ctrl, Modifiers::alt}}, ShortcutAction::imageCapture);
   fixture.delegate->globalShortcuts().applyChange();
   fixture.session.press(static_cast<std::uint32_t>(Identifier::imageCapture));
 

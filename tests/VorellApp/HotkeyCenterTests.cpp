@@ -31,9 +31,9 @@ protected:
 
 TEST_F(HotkeyCenterTest, RegisteringAgainReplacesTheFirstKey) {
   ASSERT_TRUE(
-      center->registerHotkey(0, {Modifiers::control, Modifiers::option}, Identifier::imageCapture, recorder("first")));
+      center->registerHotkey(0, {Modifiers::super, Modifiers::alt}, Identifier::imageCapture, recorder("first")));
 
-  ASSERT_TRUE(center->registerHotkey(1, {Modifiers::command}, Identifier::imageCapture, recorder("second")));
+  ASSERT_TRUE(center->registerHotkey(1, {Modifiers::ctrl}, Identifier::imageCapture, recorder("second")));
   press(1);
 
   EXPECT_EQ(session.calls, (std::vector<std::string>{"grab 1 Alt+Super+A", "release 1", "grab 1 Ctrl+S"}));
@@ -41,10 +41,10 @@ TEST_F(HotkeyCenterTest, RegisteringAgainReplacesTheFirstKey) {
 }
 
 TEST_F(HotkeyCenterTest, ARefusedCombinationLeavesNothingUnderTheIdentifier) {
-  session.refused.push_back(KeyCombo{2, {Modifiers::command}});
-  ASSERT_TRUE(center->registerHotkey(1, {Modifiers::command}, Identifier::grabText, recorder("earlier")));
+  session.refused.push_back(KeyCombo{2, {Modifiers::ctrl}});
+  ASSERT_TRUE(center->registerHotkey(1, {Modifiers::ctrl}, Identifier::grabText, recorder("earlier")));
 
-  EXPECT_FALSE(center->registerHotkey(2, {Modifiers::command}, Identifier::grabText, recorder("refused")));
+  EXPECT_FALSE(center->registerHotkey(2, {Modifiers::ctrl}, Identifier::grabText, recorder("refused")));
   press(5);
 
   EXPECT_FALSE(center->isRegistered(Identifier::grabText));
@@ -76,8 +76,8 @@ TEST_F(HotkeyCenterTest, AClosureMayUnregisterItsOwnKey) {
 }
 
 TEST_F(HotkeyCenterTest, UnregisteringReleasesOnlyWhatIsHeld) {
-  ASSERT_TRUE(center->registerHotkey(15, {Modifiers::control, Modifiers::option}, Identifier::videoCapture, {}));
-  ASSERT_TRUE(center->registerHotkey(2, {Modifiers::control, Modifiers::shift}, Identifier::screenDraw, {}));
+  ASSERT_TRUE(center->registerHotkey(15, {Modifiers::super, Modifiers::alt}, Identifier::videoCapture, {}));
+  ASSERT_TRUE(center->registerHotkey(2, {Modifiers::super, Modifiers::shift}, Identifier::screenDraw, {}));
 
   center->unregister(Identifier::recordCancel);
   center->unregister(Identifier::videoCapture);
@@ -121,8 +121,8 @@ TEST(HotkeyCenterSessionTest, WithoutXRegistrationIsRefusedAndSaidOnce) {
 
   const auto linesBefore = recentLogLines().size();
 
-  bool granted = first.registerHotkey(0, {Modifiers::command}, Identifier::imageCapture, [&] { ran = true; });
-  bool grantedAgain = second.registerHotkey(1, {Modifiers::command}, Identifier::grabText, [&] { ran = true; });
+  bool granted = first.registerHotkey(0, {Modifiers::ctrl}, Identifier::imageCapture, [&] { ran = true; });
+  bool grantedAgain = second.registerHotkey(1, {Modifiers::ctrl}, Identifier::grabText, [&] { ran = true; });
   auto lines = recentLogLines();
 
   EXPECT_FALSE(granted);

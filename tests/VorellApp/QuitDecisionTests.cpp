@@ -86,13 +86,13 @@ TEST(QuitDecision, AnotherPartsRequestIsQueuedThenWaitsForTheSteps) {
   QuitFixture fixture;
   fixture.holders.editorHolds = true;
 
-  const Reply first = fixture.delegate->applicationShouldTerminate(Source::program);
+  const Reply first = fixture.delegate->shouldQuit(Source::program);
   turns();
 
   EXPECT_EQ(first, Reply::cancel);
   EXPECT_TRUE(fixture.delegate->termination().waiting);
   EXPECT_EQ(fixture.holders.leaveAsked, 1);
-  EXPECT_EQ(fixture.delegate->applicationShouldTerminate(Source::session), Reply::later);
+  EXPECT_EQ(fixture.delegate->shouldQuit(Source::session), Reply::later);
   EXPECT_EQ(fixture.terminated, 0);
 }
 

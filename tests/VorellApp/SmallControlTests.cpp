@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KeyCapsTest, ShowsTheLinuxNamesOfAStoredCombination) {
   KeyCombo combo;
   combo.keyCode = 0;  // A
-  combo.modifiers = KeyCombo::Modifiers::command | KeyCombo::Modifiers::shift;
+  combo.modifiers = KeyCombo::Modifiers::ctrl | KeyCombo::Modifiers::shift;
   KeyCaps caps(QString::fromStdString(combo.displayText()));
   caps.adjustSize();
 

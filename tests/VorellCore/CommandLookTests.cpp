@@ -13,9 +13,9 @@ using namespace Vorell;
 namespace {
 
 // Stored combinations the rows use, so that the keys text is known.
-const KeyCombo captureKeys{0x13, {KeyCombo::Modifiers::command, KeyCombo::Modifiers::shift}};
-const KeyCombo delayKeys{0x15, {KeyCombo::Modifiers::command, KeyCombo::Modifiers::option}};
-const KeyCombo barKeys{0x0B, {KeyCombo::Modifiers::control}};
+const KeyCombo captureKeys{0x13, {KeyCombo::Modifiers::ctrl, KeyCombo::Modifiers::shift}};
+const KeyCombo delayKeys{0x15, {KeyCombo::Modifiers::ctrl, KeyCombo::Modifiers::alt}};
+const KeyCombo barKeys{0x0B, {KeyCombo::Modifiers::super}};
 
 struct LookCase {
   const char* name;

@@ -14,7 +14,7 @@ struct DisplayCase {
   const char* name;
   KeyCombo combo;
   std::string displayText;
-  std::string keyEquivalent;
+  std::string menuKey;
   friend void PrintTo(const DisplayCase& row, std::ostream* out) { *out << row.name; }
 };
 
@@ -24,33 +24,33 @@ TEST_P(KeyComboDisplayTest, ShowsLinuxNamesInOrderAndTheMenuCharacter) {
   const auto& row = GetParam();
 
   EXPECT_EQ(row.combo.displayText(), row.displayText);
-  EXPECT_EQ(row.combo.keyEquivalent(), row.keyEquivalent);
+  EXPECT_EQ(row.combo.menuKey(), row.menuKey);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyComboDisplayTest,
     ::testing::Values(
-        DisplayCase{"controlOptionA", {0, {Modifiers::control, Modifiers::option}}, "Alt+Super+A", "a"},
-        DisplayCase{"shiftCommandZero", {29, {Modifiers::shift, Modifiers::command}}, "Ctrl+Shift+0", "0"},
-        DisplayCase{"controlShiftSpace", {49, {Modifiers::control, Modifiers::shift}}, "Shift+Super+Space", " "},
-        DisplayCase{"commandF1", {122, {Modifiers::command}}, "Ctrl+F1", "\uF704"},
-        DisplayCase{"commandF12", {111, {Modifiers::command}}, "Ctrl+F12", "\uF70F"},
+        DisplayCase{"controlOptionA", {0, {Modifiers::super, Modifiers::alt}}, "Alt+Super+A", "a"},
+        DisplayCase{"shiftCommandZero", {29, {Modifiers::shift, Modifiers::ctrl}}, "Ctrl+Shift+0", "0"},
+        DisplayCase{"controlShiftSpace", {49, {Modifiers::super, Modifiers::shift}}, "Shift+Super+Space", " "},
+        DisplayCase{"commandF1", {122, {Modifiers::ctrl}}, "Ctrl+F1", "\uF704"},
+        DisplayCase{"commandF12", {111, {Modifiers::ctrl}}, "Ctrl+F12", "\uF70F"},
         DisplayCase{"allFourInOrder", {1, Modifiers(15)}, "Ctrl+Alt+Shift+Super+S", "s"},
-        DisplayCase{"plusKeepsItsCharacter", {24, {Modifiers::command}}, "Ctrl++", "+"},
-        DisplayCase{"unnamedKey", {200, {Modifiers::control}}, "Super+Key 200", ""},
+        DisplayCase{"plusKeepsItsCharacter", {24, {Modifiers::ctrl}}, "Ctrl++", "+"},
+        DisplayCase{"unnamedKey", {200, {Modifiers::super}}, "Super+Key 200", ""},
         DisplayCase{"unknownBitIgnored", {0, Modifiers(3 + 16)}, "Alt+Super+A", "a"},
         DisplayCase{"returnKey", {36, {}}, "Enter", "\r"},
-        DisplayCase{"keypadEnter", {76, {Modifiers::command}}, "Ctrl+Keypad Enter", ""},
+        DisplayCase{"keypadEnter", {76, {Modifiers::ctrl}}, "Ctrl+Keypad Enter", ""},
         DisplayCase{"escape", {53, {}}, "Esc", "\x1B"}, DisplayCase{"deleteKey", {51, {}}, "Backspace", "\b"},
         DisplayCase{"tab", {48, {}}, "Tab", "\t"},
-        DisplayCase{"ctrlEscape", {53, {Modifiers::command}}, "Ctrl+Esc", "\x1B"},
-        DisplayCase{"altShiftBackspace", {51, {Modifiers::option, Modifiers::shift}}, "Alt+Shift+Backspace", "\b"},
+        DisplayCase{"ctrlEscape", {53, {Modifiers::ctrl}}, "Ctrl+Esc", "\x1B"},
+        DisplayCase{"altShiftBackspace", {51, {Modifiers::alt, Modifiers::shift}}, "Alt+Shift+Backspace", "\b"},
         DisplayCase{"upArrow", {126, {}}, "↑", "\uF700"}, DisplayCase{"rightArrow", {124, {}}, "→", "\uF703"},
-        DisplayCase{"leftBracket", {33, {Modifiers::command}}, "Ctrl+[", "["},
-        DisplayCase{"commandComma", {43, {Modifiers::command}}, "Ctrl+,", ","},
-        DisplayCase{"optionShiftPeriod", {47, {Modifiers::option, Modifiers::shift}}, "Alt+Shift+.", "."},
-        DisplayCase{"controlSemicolon", {41, {Modifiers::control}}, "Super+;", ";"},
-        DisplayCase{"commandQuote", {39, {Modifiers::command}}, "Ctrl+'", "'"},
+        DisplayCase{"leftBracket", {33, {Modifiers::ctrl}}, "Ctrl+[", "["},
+        DisplayCase{"commandComma", {43, {Modifiers::ctrl}}, "Ctrl+,", ","},
+        DisplayCase{"optionShiftPeriod", {47, {Modifiers::alt, Modifiers::shift}}, "Alt+Shift+.", "."},
+        DisplayCase{"controlSemicolon", {41, {Modifiers::super}}, "Super+;", ";"},
+        DisplayCase{"commandQuote", {39, {Modifiers::ctrl}}, "Ctrl+'", "'"},
         DisplayCase{"digitFiveBetweenFourAndSix", {23, {}}, "5", "5"},
         DisplayCase{"keyNineteenIsTwo", {19, {}}, "2", "2"}),
     VorellTest::CaseName());

@@ -165,7 +165,7 @@ TEST_P(KeyNamesTest, NamesModifiersInOrderJoinedWithPlus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyNamesTest,
-    ::testing::Values(KeyNamesCase{"commandShift", "Redo (⇧⌘Z)", "Redo (Ctrl+Shift+Z)"},
+    ::testing::Values(KeyNamesCase{"ctrlShift", "Redo (⇧⌘Z)", "Redo (Ctrl+Shift+Z)"},
                       KeyNamesCase{"allFour", "⌃⌥⇧⌘A", "Ctrl+Alt+Shift+Super+A"},
                       KeyNamesCase{"controlIsSuper", "⌃⌘R", "Ctrl+Super+R"}, KeyNamesCase{"optionIsAlt", "⌥F", "Alt+F"},
                       KeyNamesCase{"symbolAlone", "hold ⇧ to scroll", "hold Shift to scroll"},

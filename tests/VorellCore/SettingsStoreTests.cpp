@@ -52,7 +52,7 @@ TEST_F(SettingsStoreTest, AnEmptyDomainReadsEveryDefault) {
   EXPECT_TRUE(store.showsCursorInVideo());
   EXPECT_TRUE(store.showsVideoCountdown());
   EXPECT_EQ(store.videoFrameRate(), 30);
-  EXPECT_TRUE(store.downsamplesRetinaVideo());
+  EXPECT_TRUE(store.downsamplesHiDpiVideo());
   EXPECT_TRUE(store.detectsWindowParts());
 }
 

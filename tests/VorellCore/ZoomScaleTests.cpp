@@ -132,16 +132,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WheelModeCase{"AlwaysPlainWheel", WheelZoom::always, false, false, false, false, true},
                       WheelModeCase{"AlwaysWithShiftScrolls", WheelZoom::always, false, false, true, false, false},
                       WheelModeCase{"AlwaysTrackpadScrolls", WheelZoom::always, false, false, false, true, false},
-                      WheelModeCase{"OptionHeld", WheelZoom::option, true, false, false, true, true},
-                      WheelModeCase{"OptionNotHeld", WheelZoom::option, false, true, false, false, false},
-                      WheelModeCase{"CommandHeld", WheelZoom::command, false, true, true, false, true},
-                      WheelModeCase{"CommandNotHeld", WheelZoom::command, true, false, false, false, false}),
+                      WheelModeCase{"AltHeld", WheelZoom::alt, true, false, false, true, true},
+                      WheelModeCase{"OptionNotHeld", WheelZoom::alt, false, true, false, false, false},
+                      WheelModeCase{"CtrlHeld", WheelZoom::ctrl, false, true, true, false, true},
+                      WheelModeCase{"CommandNotHeld", WheelZoom::ctrl, true, false, false, false, false}),
     VorellTest::CaseName{});
 
 TEST(WheelZoom, RawTextsAreExactAndCaseSensitive) {
   EXPECT_EQ(wheelZoomFromRaw("always"), WheelZoom::always);
-  EXPECT_EQ(wheelZoomFromRaw("option"), WheelZoom::option);
-  EXPECT_EQ(wheelZoomFromRaw("command"), WheelZoom::command);
+  EXPECT_EQ(wheelZoomFromRaw("option"), WheelZoom::alt);
+  EXPECT_EQ(wheelZoomFromRaw("command"), WheelZoom::ctrl);
   EXPECT_EQ(wheelZoomFromRaw("Always"), std::nullopt);
   EXPECT_EQ(wheelZoomFromRaw(""), std::nullopt);
 }

@@ -68,16 +68,16 @@ struct PressCase {
 TEST_F(GlobalKeysTest, APressedCombinationRunsItsHandlerOnce) {
   const std::array<PressCase, 6> table{{
       {"ctrlAltShiftK",
-       {40, {Modifiers::command, Modifiers::option, Modifiers::shift}},
+       {40, {Modifiers::ctrl, Modifiers::alt, Modifiers::shift}},
        {leftCtrl, leftAlt, leftShift},
        0,
        0},
-      {"altSuperJ", {38, {Modifiers::control, Modifiers::option}}, {leftAlt, leftSuper}, 0, 0},
-      {"withCapsLockOn", {14, {Modifiers::command, Modifiers::option}}, {leftCtrl, leftAlt}, capsLock, 0},
-      {"withNumLockOn", {122, {Modifiers::command, Modifiers::shift}}, {leftCtrl, leftShift}, numLock, 0},
-      {"heldThroughRepeats", {16, {Modifiers::command, Modifiers::option}}, {leftCtrl, leftAlt}, 0, 1500},
+      {"altSuperJ", {38, {Modifiers::super, Modifiers::alt}}, {leftAlt, leftSuper}, 0, 0},
+      {"withCapsLockOn", {14, {Modifiers::ctrl, Modifiers::alt}}, {leftCtrl, leftAlt}, capsLock, 0},
+      {"withNumLockOn", {122, {Modifiers::ctrl, Modifiers::shift}}, {leftCtrl, leftShift}, numLock, 0},
+      {"heldThroughRepeats", {16, {Modifiers::ctrl, Modifiers::alt}}, {leftCtrl, leftAlt}, 0, 1500},
       {"heldWhileTheHandlerGrabsTheKeyboard",
-       {38, {Modifiers::control, Modifiers::option}},
+       {38, {Modifiers::super, Modifiers::alt}},
        {leftAlt, leftSuper},
        0,
        400,
@@ -126,7 +126,7 @@ TEST_F(GlobalKeysTest, APressedCombinationRunsItsHandlerOnce) {
   // A keyboard grab of ours (the selection overlay's) takes every key from the server, our
   // combinations too: they stay shortcuts, also one that waits there until the grab has
   // ended (Esc and the shortcut again, faster than the program handles the Esc).
-  const KeyCombo combo{38, {Modifiers::control, Modifiers::option}};
+  const KeyCombo combo{38, {Modifiers::super, Modifiers::alt}};
   pressed.clear();
   grabsKeyboard = false;
   ASSERT_TRUE(keys->grab(200, combo));
@@ -146,7 +146,7 @@ TEST_F(GlobalKeysTest, APressedCombinationRunsItsHandlerOnce) {
 }
 
 TEST_F(GlobalKeysTest, ACombinationAnotherClientHoldsIsRefusedWithoutHalfAGrab) {
-  const KeyCombo combo{45, {Modifiers::command, Modifiers::option, Modifiers::shift}};
+  const KeyCombo combo{45, {Modifiers::ctrl, Modifiers::alt, Modifiers::shift}};
   OtherClient other;
   ASSERT_TRUE(other.grab(keycodeOf(combo), maskOf(combo) | capsLockMask));
   auto keys = GlobalKeys::forSession();
@@ -160,7 +160,7 @@ TEST_F(GlobalKeysTest, ACombinationAnotherClientHoldsIsRefusedWithoutHalfAGrab) 
 }
 
 TEST_F(GlobalKeysTest, ReleasingGivesTheCombinationBack) {
-  const KeyCombo combo{31, {Modifiers::command, Modifiers::option, Modifiers::shift}};
+  const KeyCombo combo{31, {Modifiers::ctrl, Modifiers::alt, Modifiers::shift}};
   auto keys = GlobalKeys::forSession();
   ASSERT_TRUE(keys->grab(2, combo));
   OtherClient other;
@@ -171,7 +171,7 @@ TEST_F(GlobalKeysTest, ReleasingGivesTheCombinationBack) {
 }
 
 TEST_F(GlobalKeysTest, OneCombinationIsHeldOnceInTheProcess) {
-  const KeyCombo combo{35, {Modifiers::command, Modifiers::option, Modifiers::shift}};
+  const KeyCombo combo{35, {Modifiers::ctrl, Modifiers::alt, Modifiers::shift}};
   auto first = GlobalKeys::forSession();
   auto second = GlobalKeys::forSession();
   ASSERT_TRUE(first->grab(3, combo));
@@ -187,7 +187,7 @@ TEST_F(GlobalKeysTest, AKeyWithoutAPlaceIsRefused) {
   auto keys = GlobalKeys::forSession();
 
   EXPECT_TRUE(keys->unavailableReason().empty());
-  EXPECT_FALSE(keys->grab(5, KeyCombo{200, {Modifiers::command}}));
+  EXPECT_FALSE(keys->grab(5, KeyCombo{200, {Modifiers::ctrl}}));
 }
 
 }  // namespace

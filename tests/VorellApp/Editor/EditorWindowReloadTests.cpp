@@ -99,7 +99,7 @@ TEST_F(EditorWindowReloadTest, TheWindowBecomingActiveNoticesAChangeMadeWhileItW
   const auto before = editor->document();
   rewriteInAnotherProcess(sidecar, otherCrop);
 
-  editor->windowDidBecomeKey();
+  editor->windowActivated();
   QCoreApplication::processEvents();
 
   ASSERT_NE(editor->document(), before);
@@ -113,7 +113,7 @@ TEST_F(EditorWindowReloadTest, ClosingTheWindowStopsTheRetryAndStartsNoOtherUnti
   editor->changesElsewhere().scheduleAvailabilityRetry();
   const bool ranBeforeClosing = editor->changesElsewhere().availabilityRetryIsRunning();
 
-  editor->windowWillClose();
+  editor->windowClosing();
   editor->changesElsewhere().scheduleAvailabilityRetry();
   const bool ranWhileClosed = editor->changesElsewhere().availabilityRetryIsRunning();
   editor->loading().showAgain();

@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     VorellTest::CaseName{});
 
 TEST_F(RecordingCoordinatorTest, ASessionShowsTheFrameAndTheReadyBarAndHoldsItsKeys) {
-  settings.setDownsamplesRetinaVideo(false);
+  settings.setDownsamplesHiDpiVideo(false);
 
   chooseArea(retina, QRectF(100, 100, 400, 300));
 
@@ -246,7 +246,7 @@ class PresetFitTest : public RecordingCoordinatorTest, public ::testing::WithPar
 
 TEST_P(PresetFitTest, PlacesASizeThatFitsOrBeepsAndSaysWhy) {
   const FitCase& row = GetParam();
-  settings.setDownsamplesRetinaVideo(row.downsamples);
+  settings.setDownsamplesHiDpiVideo(row.downsamples);
   chooseArea(row.display, QRectF(600, 400, 100, 100));
   const auto beepsBefore = systemBeepCount();
 

@@ -249,7 +249,7 @@ namespace {
 
 TEST(RecordingFrameOverlayTest, LetsPressesThroughWithoutMakingANewWindow) {
   RecordingFrameOverlay overlay(nullptr, QRectF(0, 0, 1, 1), true, std::nullopt);
-  overlay.orderFront();
+  overlay.bringToFront();
   const WId made = overlay.window()->winId();
   ASSERT_TRUE(overlay.takesMouse());
 

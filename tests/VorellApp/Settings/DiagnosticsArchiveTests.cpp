@@ -1,5 +1,6 @@
 #include "VorellApp/Settings/DiagnosticsWindow.h"
 
+#include "tests/Support/FailingCalls.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Vorell;
@@ -119,33 +121,14 @@ TEST(DiagnosticsArchiveTest, TwelveCrashesCopyTheNewestFiveAndCountTwelveWithNoH
   EXPECT_EQ(files, 2 + 2 + 5);
 }
 
-// Fails one step of placing the archive, as a full disk or a vanished folder would.
-class FailingCalls : public TransactionCalls {
-public:
-  enum class Step { write, rename };
-  explicit FailingCalls(Step step) : step_(step) {}
-  long write(int descriptor, const void* buffer, std::size_t count) const override {
-    if (step_ != Step::write) return TransactionCalls::write(descriptor, buffer, count);
-    errno = ENOSPC;
-    return -1;
-  }
-  int rename(const char* from, const char* to) const override {
-    if (step_ != Step::rename) return TransactionCalls::rename(from, to);
-    errno = EIO;
-    return -1;
-  }
-
-private:
-  Step step_;
-};
-
 TEST(DiagnosticsArchiveTest, AFailedArchiveLeavesTheDestinationByteForByteAndNoOtherFile) {
   const InterfaceLanguageOverride english(InterfaceLanguage::english);
-  for (const auto step : {FailingCalls::Step::write, FailingCalls::Step::rename}) {
+  // As a full disk or a vanished folder would.
+  for (const auto& [step, error] : {std::pair{"write", ENOSPC}, std::pair{"rename", EIO}}) {
     VorellTest::TemporaryFolder folder;
     const auto destination = folder / "Diagnostics.zip";
     VorellTest::writeFile(destination, std::string("PK\x03\x04 the user's earlier archive", 33));
-    const FailingCalls calls(step);
+    const VorellTest::FailingCalls calls(step, error);
 
     const auto failure = makeDiagnosticsArchive(QStringLiteral("report"), destination, partsWith(folder, 2), calls);
 

@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                       switchCase("recordsSystemAudio", Pane::recording, &SettingsStore::recordsSystemAudio),
                       switchCase("recordsMicrophone", Pane::recording, &SettingsStore::recordsMicrophone),
                       switchCase("showsVideoCountdown", Pane::recording, &SettingsStore::showsVideoCountdown),
-                      switchCase("downsamplesRetinaVideo", Pane::recording, &SettingsStore::downsamplesRetinaVideo)),
+                      switchCase("downsamplesHiDpiVideo", Pane::recording, &SettingsStore::downsamplesHiDpiVideo)),
     VorellTest::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -303,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GeneralPaneTest, TheProductSectionHasFiveRowsAndTheBarExplanationNamesTheShortcutNow) {
   PanesFixture fixture;
-  const KeyCombo chosen{40, KeyCombo::Modifiers{KeyCombo::Modifiers::command, KeyCombo::Modifiers::shift}};
+  const KeyCombo chosen{40, KeyCombo::Modifiers{KeyCombo::Modifiers::ctrl, KeyCombo::Modifiers::shift}};
   fixture.delegate.settings.setShortcut(chosen, ShortcutAction::toggleLauncher);
 
   fixture.controller->openOnPane(std::nullopt);

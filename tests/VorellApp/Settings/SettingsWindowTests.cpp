@@ -240,7 +240,7 @@ void record(ShortcutRecorder* recorder, int key, Qt::KeyboardModifiers modifiers
 TEST(ShortcutsPaneTest, ACombinationAnotherActionHasIsRefusedAndTheNoticeNamesTheFirst) {
   SettingsWindowFixture fixture;
   // Ctrl+Alt+K for capture, then asked of an editor action: refused across the groups.
-  const KeyCombo taken{40, Modifiers{Modifiers::command, Modifiers::option}};
+  const KeyCombo taken{40, Modifiers{Modifiers::ctrl, Modifiers::alt}};
   fixture.delegate.settings.setShortcut(taken, ShortcutAction::imageCapture);
   fixture.delegate.settings.setShortcut(taken, ShortcutAction::grabText);
   fixture.controller->openOnPane(Pane::shortcuts);
@@ -279,7 +279,7 @@ TEST(ShortcutsPaneTest, ANewCombinationIsGrabbedAtOnceAndItsArrowPutsTheDefaultB
   SettingsWindowFixture fixture;
   fixture.controller->openOnPane(Pane::shortcuts);
   const auto id = static_cast<std::uint32_t>(HotkeyCenter::Identifier::imageCapture);
-  const KeyCombo combo{40, Modifiers{Modifiers::command, Modifiers::option}};
+  const KeyCombo combo{40, Modifiers{Modifiers::ctrl, Modifiers::alt}};
 
   record(fixture.recorder(ShortcutAction::imageCapture), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, 45);
   runDeferredSteps();
@@ -303,8 +303,8 @@ TEST(ShortcutsPaneTest, ANewCombinationIsGrabbedAtOnceAndItsArrowPutsTheDefaultB
 
 TEST(ShortcutsPaneTest, RestoreAllDefaultsPutsEveryShortcutBack) {
   SettingsWindowFixture fixture;
-  fixture.delegate.settings.setShortcut(KeyCombo{40, Modifiers::command}, ShortcutAction::grabText);
-  fixture.delegate.settings.setShortcut(KeyCombo{41, Modifiers::command}, ShortcutAction::nextCapture);
+  fixture.delegate.settings.setShortcut(KeyCombo{40, Modifiers::ctrl}, ShortcutAction::grabText);
+  fixture.delegate.settings.setShortcut(KeyCombo{41, Modifiers::ctrl}, ShortcutAction::nextCapture);
   fixture.controller->openOnPane(Pane::shortcuts);
   auto* restoreAll =
       fixture.controller->paneView()->findChild<GlassButton*>(QStringLiteral("vorell.settings.restoreAll"));

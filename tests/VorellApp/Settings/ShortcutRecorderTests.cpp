@@ -17,7 +17,7 @@ using Modifiers = KeyCombo::Modifiers;
 
 namespace {
 
-const KeyCombo recorderShows{2, Modifiers{Modifiers::control, Modifiers::option}};
+const KeyCombo recorderShows{2, Modifiers{Modifiers::super, Modifiers::alt}};
 
 // How a keystroke ends: recording goes on (with or without a beep), is cancelled, or takes a combination.
 struct KeyCase {
@@ -77,22 +77,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeyCase{"escapeAloneCancels", Qt::Key_Escape, noModifier, 0, false, false, std::optional<KeyCombo>(),
                 QStringLiteral("Alt+Super+D")},
-        KeyCase{"ctrlEscapeIsRecorded", Qt::Key_Escape, ctrlHeld, 0, false, false, KeyCombo{53, Modifiers::command},
+        KeyCase{"ctrlEscapeIsRecorded", Qt::Key_Escape, ctrlHeld, 0, false, false, KeyCombo{53, Modifiers::ctrl},
                 QStringLiteral("Ctrl+Esc")},
-        KeyCase{"altEscapeIsRecorded", Qt::Key_Escape, altHeld, 0, false, false, KeyCombo{53, Modifiers::option},
+        KeyCase{"altEscapeIsRecorded", Qt::Key_Escape, altHeld, 0, false, false, KeyCombo{53, Modifiers::alt},
                 QStringLiteral("Alt+Esc")},
-        KeyCase{"superEscapeIsRecorded", Qt::Key_Escape, superHeld, 0, false, false, KeyCombo{53, Modifiers::control},
+        KeyCase{"superEscapeIsRecorded", Qt::Key_Escape, superHeld, 0, false, false, KeyCombo{53, Modifiers::super},
                 QStringLiteral("Super+Esc")},
         KeyCase{"shiftAloneBeepsAndGoesOn", Qt::Key_A, shiftHeld, 0, true, true, std::nullopt, {}},
         KeyCase{"plainKeyBeepsAndGoesOn", Qt::Key_A, noModifier, 0, true, true, std::nullopt, {}},
         KeyCase{"tabBeepsRatherThanMovingOn", Qt::Key_Tab, noModifier, 0, true, true, std::nullopt, {}},
         KeyCase{"aModifierOnItsWayIsNoKeystroke", Qt::Key_Control, ctrlHeld, 0, true, false, std::nullopt, {}},
         KeyCase{"ctrlShiftAIsTaken", Qt::Key_A, ctrlHeld | shiftHeld, 0, false, false,
-                KeyCombo{0, Modifiers{Modifiers::command, Modifiers::shift}}, QStringLiteral("Ctrl+Shift+A")},
+                KeyCombo{0, Modifiers{Modifiers::ctrl, Modifiers::shift}}, QStringLiteral("Ctrl+Shift+A")},
         // The key by its place: X key code 45 is K on every layout.
         KeyCase{"theServersKeyCodeNamesThePlace", Qt::Key_Q, ctrlHeld | altHeld, 45, false, false,
-                KeyCombo{40, Modifiers{Modifiers::command, Modifiers::option}}, QStringLiteral("Ctrl+Alt+K")},
-        KeyCase{"aKeyWithoutANameShowsItsCode", 0, ctrlHeld, 94, false, false, KeyCombo{10, Modifiers::command},
+                KeyCombo{40, Modifiers{Modifiers::ctrl, Modifiers::alt}}, QStringLiteral("Ctrl+Alt+K")},
+        KeyCase{"aKeyWithoutANameShowsItsCode", 0, ctrlHeld, 94, false, false, KeyCombo{10, Modifiers::ctrl},
                 QStringLiteral("Ctrl+Key 10")}),
     VorellTest::CaseName());
 

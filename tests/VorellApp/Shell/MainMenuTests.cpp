@@ -183,8 +183,8 @@ TEST(MainMenuShortcutTest, FollowsTheUsersCombinationAndDropsAKeyWithoutMenuChar
   SettingsStore settings(std::make_shared<Defaults>(folder.path(), "app.vorell.Vorell"));
   using Modifiers = KeyCombo::Modifiers;
   // Key code 0 is A; 10 has no menu character.
-  settings.setShortcut(KeyCombo{0, Modifiers{Modifiers::option, Modifiers::control}}, ShortcutAction::zoomIn);
-  settings.setShortcut(KeyCombo{10, Modifiers{Modifiers::command}}, ShortcutAction::zoomOut);
+  settings.setShortcut(KeyCombo{0, Modifiers{Modifiers::alt, Modifiers::super}}, ShortcutAction::zoomIn);
+  settings.setShortcut(KeyCombo{10, Modifiers{Modifiers::ctrl}}, ShortcutAction::zoomOut);
 
   std::unique_ptr<QMenuBar> bar(buildMainMenu(settings, {}));
 

@@ -114,7 +114,7 @@ TEST(ApplySettingsTest, CopiesTheMirrorsAndRefreshesThePanelKeys) {
   fixture.settings.setCapturesOwnWindows(true);
   fixture.settings.setLogsDetails(true);
   using Modifiers = KeyCombo::Modifiers;
-  const KeyCombo combo{17, Modifiers{Modifiers::command, Modifiers::option}};
+  const KeyCombo combo{17, Modifiers{Modifiers::ctrl, Modifiers::alt}};
   fixture.settings.setShortcut(combo, ShortcutAction::grabText);
 
   fixture.delegate->applySettings();
@@ -135,7 +135,7 @@ TEST(ApplySettingsTest, AChangedShortcutIsGrabbedAndTheOneItReplacedLetGo) {
   fixture.delegate->finishLaunching();
   const auto id = static_cast<std::uint32_t>(Identifier::imageCapture);
   const KeyCombo before = fixture.session.grabbed.at(id);
-  const KeyCombo combo{40, Modifiers{Modifiers::command, Modifiers::option}};
+  const KeyCombo combo{40, Modifiers{Modifiers::ctrl, Modifiers::alt}};
   fixture.settings.setShortcut(combo, ShortcutAction::imageCapture);
 
   fixture.delegate->applySettings();
@@ -154,8 +154,7 @@ TEST(ApplySettingsTest, GrabsNothingAgainWhenNothingChangedOrWhileAShortcutIsRec
   fixture.delegate->applySettings();
   const auto callsAfterUnchanged = fixture.session.calls;
   fixture.delegate->globalShortcuts().suspendAll();
-  fixture.settings.setShortcut(KeyCombo{40, Modifiers{Modifiers::command, Modifiers::option}},
-                               ShortcutAction::imageCapture);
+  fixture.settings.setShortcut(KeyCombo{40, Modifiers{Modifiers::ctrl, Modifiers::alt}}, ShortcutAction::imageCapture);
   fixture.delegate->applySettings();
 
   EXPECT_EQ(callsAfterUnchanged, callsAfterLaunch);

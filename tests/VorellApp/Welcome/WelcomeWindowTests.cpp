@@ -246,7 +246,7 @@ TEST(WelcomeWindow, ClosingStoresHowFarItGotAndOnlyAQuitKeepsThePage) {
     WelcomeFixture fixture;
     const int before = openWindowCount();
     fixture.controller->show(row.page);
-    if (row.quitting) fixture.controller->applicationWillTerminate();
+    if (row.quitting) fixture.controller->aboutToQuit();
 
     fixture.controller->window()->close();
 

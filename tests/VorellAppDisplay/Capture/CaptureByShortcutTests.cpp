@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CaptureByShortcutRoadTest,
                              RoadCase{"defaultShortcutCopied", std::nullopt, true, QPoint(150, 100), QPoint(570, 360)},
                              // A combination of the user's own, dragged up to the left.
                              RoadCase{"ownShortcutNotCopied",
-                                      KeyCombo{40, {Modifiers::command, Modifiers::option, Modifiers::shift}}, false,
+                                      KeyCombo{40, {Modifiers::ctrl, Modifiers::alt, Modifiers::shift}}, false,
                                       QPoint(700, 520), QPoint(300, 200)},
                              // Two monitors side by side with the primary on the right: the drag lies on the left one.
                              RoadCase{"primaryOnTheRight",

@@ -59,10 +59,10 @@ public:
   void type(const KeyCombo& combo) {
     using namespace VorellTest::X11Keys;
     std::vector<xcb_keycode_t> held;
-    if (combo.modifiers.contains(Modifiers::command)) held.push_back(leftCtrl);
-    if (combo.modifiers.contains(Modifiers::option)) held.push_back(leftAlt);
+    if (combo.modifiers.contains(Modifiers::ctrl)) held.push_back(leftCtrl);
+    if (combo.modifiers.contains(Modifiers::alt)) held.push_back(leftAlt);
     if (combo.modifiers.contains(Modifiers::shift)) held.push_back(leftShift);
-    if (combo.modifiers.contains(Modifiers::control)) held.push_back(leftSuper);
+    if (combo.modifiers.contains(Modifiers::super)) held.push_back(leftSuper);
     X11TestClient::type(held, keycodeOf(combo));
   }
 };
@@ -113,7 +113,7 @@ TEST_F(ShellOnDisplayTest, ACombinationAnotherClientHoldsIsReportedTakenAndTheOt
 TEST_F(ShellOnDisplayTest, AChangedShortcutGivesTheOldCombinationBack) {
   OnDisplayDelegate app;
   const KeyCombo old = app.settings.shortcut(ShortcutAction::imageCapture);
-  const KeyCombo changed{40, {Modifiers::command, Modifiers::option, Modifiers::shift}};
+  const KeyCombo changed{40, {Modifiers::ctrl, Modifiers::alt, Modifiers::shift}};
   app.delegate->globalShortcuts().registerAll();
   OtherClient other;
   ASSERT_FALSE(other.canTake(old));

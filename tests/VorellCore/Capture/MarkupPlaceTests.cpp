@@ -22,7 +22,7 @@ struct PlaceCase {
 
 const PlaceCase placeCases[] = {
     // y = 900 - 100 - 150: the picture's bottom edge, counted from the primary's bottom.
-    {"RegionOnTheRetinaPrimary", CaptureTarget::region(1, QRectF(50, 100, 200, 150)), QSize(400, 300), 2, 900,
+    {"RegionOnTheHiDpiPrimary", CaptureTarget::region(1, QRectF(50, 100, 200, 150)), QSize(400, 300), 2, 900,
      QRectF(50, 650, 200, 150)},
     {"RegionOnADisplayLowerLeft", CaptureTarget::region(2, QRectF(10, 20, 100, 50)), QSize(100, 50), 1, 900,
      QRectF(-1270, 730, 100, 50)},

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RegionCase{"retinaDoubles", 11, QRectF(10, 20, 30, 40), QRect(20, 40, 60, 80)},
                       RegionCase{"retinaHalfRoundsAway", 11, QRectF(0.25, 0.25, 100.25, 1), QRect(1, 1, 201, 2)},
                       RegionCase{"oneAndAHalf", 13, QRectF(2, 2, 10, 10), QRect(3843, -21, 15, 15)},
-                      RegionCase{"wholeRetinaDisplay", 11, QRectF(0, 0, 1920, 1080), QRect(0, 0, 3840, 2160)}),
+                      RegionCase{"wholeHiDpiDisplay", 11, QRectF(0, 0, 1920, 1080), QRect(0, 0, 3840, 2160)}),
     VorellTest::CaseName());
 
 TEST(ScreenSpaceTest, RegionOfAnUnknownDisplayIsEmpty) {
@@ -104,7 +104,7 @@ TEST_P(WindowSpaceTest, TurnsRootPixelsIntoGlobalPointsAndBack) {
 INSTANTIATE_TEST_SUITE_P(
     Table, WindowSpaceTest,
     ::testing::Values(WindowCase{"onPrimary", QRect(3900, 1200, 400, 300), QRectF(60, 120, 400, 300)},
-                      WindowCase{"onRetina", QRect(100, 200, 800, 600), QRectF(-3790, -980, 400, 300)},
+                      WindowCase{"onHiDpi", QRect(100, 200, 800, 600), QRectF(-3790, -980, 400, 300)},
                       WindowCase{"onOneAndAHalf", QRect(3843, -21, 150, 300), QRectF(2, -1102, 100, 200)},
                       WindowCase{"primaryTopLeftCorner", QRect(3840, 1080, 10, 10), QRectF(0, 0, 10, 10)}),
     VorellTest::CaseName());

@@ -1,5 +1,6 @@
 #include "VorellCore/Files/StagedFile.h"
 #include "tests/Support/CaseName.h"
+#include "tests/Support/FailingCalls.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -34,41 +35,6 @@ StagedFile staged(std::variant<StagedFile, int> created) {
   return std::move(std::get<StagedFile>(created));
 }
 
-// Fails one named step with the given errno; a write may instead take nothing.
-class FailingCalls : public TransactionCalls {
-public:
-  FailingCalls(std::string step, int error) : step_(std::move(step)), error_(error) {}
-  int create(const char* path, int flags, mode_t mode) const override {
-    const bool folder = (flags & O_DIRECTORY) != 0;
-    return fails(folder ? "open folder" : "create") ? -1 : TransactionCalls::create(path, flags, mode);
-  }
-  long write(int descriptor, const void* buffer, std::size_t count) const override {
-    if (step_ == "write nothing") return 0;
-    return fails("write") ? -1 : TransactionCalls::write(descriptor, buffer, count);
-  }
-  int fsync(int descriptor) const override {
-    struct ::stat status {};
-    ::fstat(descriptor, &status);
-    return fails(S_ISDIR(status.st_mode) ? "fsync folder" : "fsync file") ? -1 : TransactionCalls::fsync(descriptor);
-  }
-  int close(int descriptor) const override {
-    const int result = TransactionCalls::close(descriptor);
-    return fails("close") ? -1 : result;
-  }
-  int rename(const char* from, const char* to) const override {
-    return fails("rename") ? -1 : TransactionCalls::rename(from, to);
-  }
-
-private:
-  bool fails(const char* step) const {
-    if (step_ != step) return false;
-    errno = error_;
-    return true;
-  }
-  std::string step_;
-  int error_;
-};
-
 // Stages "new", writes it and moves it over "settings.json"; the first error met, 0 when moved.
 int writeOver(const TemporaryFolder& folder, const TransactionCalls& calls, StagedFile::Placement* placement) {
   auto created = StagedFile::create(folder / ".settings.json.staged", calls);
@@ -93,7 +59,7 @@ class StagedFileStep : public ::testing::TestWithParam<StepCase> {};
 TEST_P(StagedFileStep, EndsWithTheOldFileOrTheNewOneAndNoStagedFile) {
   TemporaryFolder folder;
   writeFile(folder / "settings.json", "old");
-  const FailingCalls calls(GetParam().step, GetParam().error);
+  const VorellTest::FailingCalls calls(GetParam().step, GetParam().error);
   StagedFile::Placement placement;
 
   const int error = writeOver(folder, calls, &placement);

@@ -1,4 +1,5 @@
 #include "tests/Support/CaseName.h"
+#include "tests/Support/FailingCalls.h"
 #include "VorellCore/Sidecars/SidecarTransaction.h"
 #include "tests/Support/TemporaryFolder.h"
 
@@ -213,38 +214,6 @@ TEST(SidecarCommit, SecondCommitIsRefusedAndChangesNothing) {
 
 // --- Failing file calls ----------------------------------------------------------------------
 
-// Fails one named step with the given errno.
-class FailingCalls : public TransactionCalls {
-public:
-  FailingCalls(std::string step, int error) : step_(std::move(step)), error_(error) {}
-  int create(const char* path, int flags, mode_t mode) const override {
-    return fails("create") ? -1 : TransactionCalls::create(path, flags, mode);
-  }
-  int fchmod(int descriptor, mode_t mode) const override {
-    return fails("fchmod") ? -1 : TransactionCalls::fchmod(descriptor, mode);
-  }
-  long write(int descriptor, const void* buffer, std::size_t count) const override {
-    return fails("write") ? -1 : TransactionCalls::write(descriptor, buffer, count);
-  }
-  int fsync(int descriptor) const override { return fails("fsync") ? -1 : TransactionCalls::fsync(descriptor); }
-  int close(int descriptor) const override {
-    const int result = TransactionCalls::close(descriptor);
-    return fails("close") ? -1 : result;
-  }
-  int rename(const char* from, const char* to) const override {
-    return fails("rename") ? -1 : TransactionCalls::rename(from, to);
-  }
-
-private:
-  bool fails(const char* step) const {
-    if (step_ != step) return false;
-    errno = error_;
-    return true;
-  }
-  std::string step_;
-  int error_;
-};
-
 struct FailureCase {
   const char* name;
   const char* step;
@@ -258,7 +227,7 @@ TEST_P(SidecarFailingStep, LeavesTheOldSidecarWholeAndNoStagedFile) {
   TemporaryFolder folder;
   const Names names = namesIn(folder);
   writeFile(names.current, "old marks");
-  const FailingCalls calls(GetParam().step, GetParam().error);
+  const VorellTest::FailingCalls calls(GetParam().step, GetParam().error);
 
   auto result = Transaction::make(SidecarFile::snapshot(names.urls(), cap), std::string("new"), std::nullopt, calls);
   std::optional<Failure> failure;

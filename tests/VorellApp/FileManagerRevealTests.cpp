@@ -1,4 +1,4 @@
-#include "VorellApp/Interface/FinderReveal.h"
+#include "VorellApp/Interface/FileManagerReveal.h"
 
 #include "tests/Support/CaseName.h"
 #include "VorellCore/Document/OpenCaptures.h"
@@ -35,7 +35,7 @@ QUrl urlOf(const std::filesystem::path& path) {
 }
 
 // No file manager answers on the bus name these tests use: nobody owns it.
-class FinderRevealTest : public ::testing::Test {
+class FileManagerRevealTest : public ::testing::Test {
 protected:
   void SetUp() override {
     static int made = 0;
@@ -69,11 +69,11 @@ protected:
   TemporaryFolder temporary;
 };
 
-TEST_F(FinderRevealTest, AMissingFolderIsCreatedAndOpenedWithoutANote) {
+TEST_F(FileManagerRevealTest, AMissingFolderIsCreatedAndOpenedWithoutANote) {
   const auto folder = temporary / "Pictures" / "Vorell";
   std::optional<Outcome> outcome;
 
-  openFolderInFinder(urlOf(folder), nullptr, [&](Outcome result) { outcome = result; });
+  openFolderInFileManager(urlOf(folder), nullptr, [&](Outcome result) { outcome = result; });
 
   EXPECT_EQ(waitFor(outcome), Outcome::defaultHandler);
   EXPECT_TRUE(std::filesystem::is_directory(folder));
@@ -82,7 +82,7 @@ TEST_F(FinderRevealTest, AMissingFolderIsCreatedAndOpenedWithoutANote) {
   EXPECT_EQ(lastText(), marker);
 }
 
-TEST_F(FinderRevealTest, AFolderWithEditsGetsItsNoteNextToTheWindowThatAsked) {
+TEST_F(FileManagerRevealTest, AFolderWithEditsGetsItsNoteNextToTheWindowThatAsked) {
   writeFile(temporary / "a.png", "media");
   writeFile(temporary / "a.vorell.json", cropDocument);
   QWidget window;
@@ -90,7 +90,7 @@ TEST_F(FinderRevealTest, AFolderWithEditsGetsItsNoteNextToTheWindowThatAsked) {
   window.show();
   std::optional<Outcome> outcome;
 
-  openFolderInFinder(urlOf(temporary.path()), &window, [&](Outcome result) { outcome = result; });
+  openFolderInFileManager(urlOf(temporary.path()), &window, [&](Outcome result) { outcome = result; });
 
   EXPECT_EQ(waitFor(outcome), Outcome::defaultHandler);
   ASSERT_TRUE(lastText().has_value());
@@ -99,14 +99,14 @@ TEST_F(FinderRevealTest, AFolderWithEditsGetsItsNoteNextToTheWindowThatAsked) {
   EXPECT_EQ(lastPlace(), MessagePlace::Case::by);
 }
 
-TEST_F(FinderRevealTest, AFolderWithAnOpenEditedCaptureGetsItsNoteAtTheBottom) {
+TEST_F(FileManagerRevealTest, AFolderWithAnOpenEditedCaptureGetsItsNoteAtTheBottom) {
   writeFile(temporary / "a.png", "media");
   auto place = OpenCaptures::shared().add([this] {
     return std::vector<OpenCapture>{{temporary / "a.png", CaptureItem::Kind::image, true}};
   });
   std::optional<Outcome> outcome;
 
-  openFolderInFinder(urlOf(temporary.path()), nullptr, [&](Outcome result) { outcome = result; });
+  openFolderInFileManager(urlOf(temporary.path()), nullptr, [&](Outcome result) { outcome = result; });
 
   waitFor(outcome);
   ASSERT_TRUE(lastText().has_value());
@@ -120,7 +120,7 @@ struct FailureCase {
   bool hasDefaultHandler;
 };
 
-class FolderFailureTest : public FinderRevealTest, public ::testing::WithParamInterface<FailureCase> {};
+class FolderFailureTest : public FileManagerRevealTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(FolderFailureTest, SaysTheFolderCouldNotBeOpened) {
   const auto folder = GetParam().isFile ? temporary / "a.png" : temporary / "Captures";
@@ -128,7 +128,7 @@ TEST_P(FolderFailureTest, SaysTheFolderCouldNotBeOpened) {
   if (!GetParam().hasDefaultHandler) withoutDefaultHandler();
   std::optional<Outcome> outcome;
 
-  openFolderInFinder(urlOf(folder), nullptr, [&](Outcome result) { outcome = result; });
+  openFolderInFileManager(urlOf(folder), nullptr, [&](Outcome result) { outcome = result; });
 
   EXPECT_EQ(waitFor(outcome), Outcome::nothing);
   EXPECT_EQ(lastText(), QStringLiteral("The folder could not be opened in the file manager"));
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, FolderFailureTest,
                                            FailureCase{"neitherFileManagerNorDefaultHandler", false, false}),
                          VorellTest::CaseName{});
 
-TEST_F(FinderRevealTest, RevealingWithoutAFileManagerOpensTheCapturesFolderAndNotesEveryTime) {
+TEST_F(FileManagerRevealTest, RevealingWithoutAFileManagerOpensTheCapturesFolderAndNotesEveryTime) {
   writeFile(temporary / "a.png", "media");
   writeFile(temporary / "a.vorell.json", cropDocument);
   std::vector<std::optional<QString>> notes;
@@ -153,7 +153,7 @@ TEST_F(FinderRevealTest, RevealingWithoutAFileManagerOpensTheCapturesFolderAndNo
   for (int time = 0; time < 2; ++time) {
     NoticeCenter::shared().showNotice(marker, NoticeKind::info, MessagePlace::top(), 1);
     std::optional<Outcome> outcome;
-    revealCapturesInFinder(urlOf(temporary / "a.png"), nullptr, [&](Outcome result) { outcome = result; });
+    revealInFileManager(urlOf(temporary / "a.png"), nullptr, [&](Outcome result) { outcome = result; });
     EXPECT_EQ(waitFor(outcome), Outcome::defaultHandler);
     notes.push_back(lastText());
   }
@@ -166,28 +166,28 @@ TEST_F(FinderRevealTest, RevealingWithoutAFileManagerOpensTheCapturesFolderAndNo
   EXPECT_EQ(notes[1], notes[0]);
 }
 
-TEST_F(FinderRevealTest, RevealingAnUneditedCaptureShowsNoNote) {
+TEST_F(FileManagerRevealTest, RevealingAnUneditedCaptureShowsNoNote) {
   writeFile(temporary / "a.png", "media");
   std::optional<Outcome> outcome;
 
-  revealCapturesInFinder(urlOf(temporary / "a.png"), nullptr, [&](Outcome result) { outcome = result; });
+  revealInFileManager(urlOf(temporary / "a.png"), nullptr, [&](Outcome result) { outcome = result; });
 
   EXPECT_EQ(waitFor(outcome), Outcome::defaultHandler);
   EXPECT_EQ(lastText(), marker);
 }
 
-TEST_F(FinderRevealTest, RevealingWithNothingToShowItSaysSo) {
+TEST_F(FileManagerRevealTest, RevealingWithNothingToShowItSaysSo) {
   writeFile(temporary / "a.png", "media");
   withoutDefaultHandler();
   std::optional<Outcome> outcome;
 
-  revealCapturesInFinder(urlOf(temporary / "a.png"), nullptr, [&](Outcome result) { outcome = result; });
+  revealInFileManager(urlOf(temporary / "a.png"), nullptr, [&](Outcome result) { outcome = result; });
 
   EXPECT_EQ(waitFor(outcome), Outcome::nothing);
   EXPECT_EQ(lastText(), QStringLiteral("The folder could not be opened in the file manager"));
 }
 
-TEST_F(FinderRevealTest, LinksOpenByWhatTheyName) {
+TEST_F(FileManagerRevealTest, LinksOpenByWhatTheyName) {
   VorellTest::UrlOpenings browser;
   QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
   std::filesystem::create_directories(temporary / "Logs");

@@ -1,4 +1,4 @@
-#include "VorellApp/Interface/FinderReveal.h"
+#include "VorellApp/Interface/FileManagerReveal.h"
 
 #include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/Screens.h"
@@ -64,7 +64,7 @@ bool isPlainFolder(const QUrl& url) {
   return std::filesystem::is_directory(resolved, error);
 }
 
-void openFolderInFinder(const QUrl& folder, QWidget* window, ShownInFileManager shown) {
+void openFolderInFileManager(const QUrl& folder, QWidget* window, ShownInFileManager shown) {
   const std::filesystem::path path = folder.isLocalFile() ? localPath(folder) : std::filesystem::path();
   if (path.is_absolute()) {
     // A failure here shows as a folder that is not there.
@@ -80,7 +80,7 @@ void openFolderInFinder(const QUrl& folder, QWidget* window, ShownInFileManager 
       {path}, afterShowing([path] { return finderFolderNote(path); }, window, std::move(shown)));
 }
 
-void revealCapturesInFinder(const QUrl& capture, QWidget* window, ShownInFileManager shown) {
+void revealInFileManager(const QUrl& capture, QWidget* window, ShownInFileManager shown) {
   const std::filesystem::path file = localPath(capture);
   VorellPlatform::FileManager::showItems(
       {file}, afterShowing([file] { return finderOriginalsNote(file); }, window, std::move(shown)));
@@ -95,10 +95,10 @@ void openLink(const QUrl& url, ShownInFileManager shown) {
       return;
     }
     case UrlKind::directory:
-      openFolderInFinder(url, nullptr, std::move(shown));
+      openFolderInFileManager(url, nullptr, std::move(shown));
       return;
     case UrlKind::file:
-      revealCapturesInFinder(url, nullptr, std::move(shown));
+      revealInFileManager(url, nullptr, std::move(shown));
       return;
   }
 }
