@@ -38,6 +38,14 @@ self_test() {
   mkdir "$tree/VorellCore/Video"
   expect 1 "a folder without a place in the order" "without a place in the README's folder order: Video"
   rmdir "$tree/VorellCore/Video"
+  echo '#include "VorellCore/Marks/Mark.h"' >"$tree/VorellCore/PrecompiledHeaders.h"
+  expect 1 "a module's top header including a folder above its lowest" "(Base is below Marks)"
+  echo '#include "VorellCore/Base/Product.h"' >"$tree/VorellCore/PrecompiledHeaders.h"
+  expect 0 "a module's top header including its lowest folder"
+  rm "$tree/VorellCore/PrecompiledHeaders.h"
+  echo '#include "VorellApp/Editor/Window.h"' >"$tree/VorellApp/main.cpp"
+  expect 0 "the program's main file including the top folder"
+  rm "$tree/VorellApp/main.cpp"
   echo '#include "VorellApp/Editor/Window.h"' >"$tree/VorellCore/Marks/Wrong.cpp"
   expect 1 "the core including the application" "the core includes another module"
   rm "$tree/VorellCore/Marks/Wrong.cpp"
@@ -116,12 +124,15 @@ for module in VorellCore VorellPlatform VorellApp; do
     echo "folders of $module without a place in the README's folder order:$unplaced"
     status=1
   fi
-  against=$(find "$module" -mindepth 2 \( -name '*.h' -o -name '*.cpp' -o -name '*.h.in' \) -print0 \
+  # A header at the module's top (the precompiled one) reaches every file of every folder, so it
+  # stands with the lowest folder; the program's main file stands above them all.
+  against=$(find "$module" \( -name '*.h' -o -name '*.cpp' -o -name '*.h.in' \) -print0 \
     | xargs -0 -r grep -nE "^\s*#\s*include\s*\"$module/[^/\"]+/" \
     | awk -v order="$order" -v module="$module" '
         BEGIN { count = split(order, names, " "); for (i = 1; i <= count; i++) rank[names[i]] = i }
         {
           split($0, path, "/"); from = path[2]
+          if (from ~ /:/) { if (from ~ /^main\.cpp:/) next; from = names[1] }
           included = $0; sub(".*#[[:space:]]*include[[:space:]]*\"" module "/", "", included); sub("/.*", "", included)
           if (!(from in rank) || !(included in rank)) next
           if (rank[included] > rank[from]) print $0 "   (" from " is below " included ")"

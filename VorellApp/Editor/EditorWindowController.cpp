@@ -9,6 +9,7 @@
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Editor/VideoWorkbenchEditing.h"
 #include "VorellApp/Editor/ZoomingScrollView.h"
+#include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassFill.h"
 #include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/NoticeCenter.h"

@@ -4,11 +4,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <vector>
-
-class QWidget;
 
 namespace Vorell {
 

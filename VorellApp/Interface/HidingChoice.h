@@ -5,12 +5,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <string>
 #include <vector>
-
-class QWidget;
 
 namespace Vorell {
 

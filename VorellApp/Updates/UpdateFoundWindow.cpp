@@ -128,6 +128,24 @@ void UpdateFoundWindow::showInstalling(const VorellPlatform::FoundUpdate& update
   open(content, phrased(u"軟體更新", u"Software Update"));
 }
 
+void UpdateFoundWindow::showLooking(std::function<void()> cancel) {
+  close();
+  auto* content = new QWidget;
+  auto* stack = new QVBoxLayout(content);
+  stack->setContentsMargins(24, 24, 24, 24);
+  stack->setSpacing(18);
+  stack->addWidget(plainLabel(phrased(u"正在尋找新版 Vorell…", u"Looking for a new version of Vorell…"), 15,
+                              FontWeight::semibold, "vorell.update.looking"));
+  stack->addWidget(wordsButton("vorell.cancel", phrased(u"取消", u"Cancel"), "vorell.update.cancel",
+                               [this] {
+                                 if (window_) window_->close();
+                               })
+                       ->glass(),
+                   0, Qt::AlignRight);
+  open(content, phrased(u"軟體更新", u"Software Update"));
+  cancel_ = std::move(cancel);
+}
+
 void UpdateFoundWindow::tellOutcome(const QString& text, bool) {
   close();
   auto* content = new QWidget;
@@ -176,6 +194,7 @@ void UpdateFoundWindow::open(QWidget* content, const QString& title) {
   // Closing the window by its frame is a "later".
   connect(window, &QObject::destroyed, this, [this] {
     countedWindowClosed();
+    if (auto cancel = std::exchange(cancel_, nullptr)) cancel();
     if (reply_) {
       auto reply = std::move(reply_);
       reply_ = nullptr;
@@ -201,6 +220,7 @@ void UpdateFoundWindow::close() {
   if (!window_) return;
   QWidget* window = window_;
   window_ = nullptr;
+  cancel_ = nullptr;
   // Closed by us: the destroyed handler must not answer for the caller.
   disconnect(window, &QObject::destroyed, this, nullptr);
   countedWindowClosed();

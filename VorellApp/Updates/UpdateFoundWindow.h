@@ -12,8 +12,8 @@
 namespace Vorell {
 
 // The updater's own windows: a found update's version and notes as plain text with Install, Skip
-// and Later (or, for a copy that cannot replace itself, how to update it), and the outcome of a
-// check the user started.
+// and Later (or, for a copy that cannot replace itself, how to update it), and for a check the
+// user started, that it is looking and then its outcome.
 class UpdateFoundWindow : public QObject, public VorellPlatform::UpdateUserDriver {
   Q_OBJECT
 
@@ -26,6 +26,7 @@ public:
   void dismissInstallation() override;
   void tellOutcome(const QString& text, bool failure) override;
   void showInstalling(const VorellPlatform::FoundUpdate& update) override;
+  void showLooking(std::function<void()> cancel) override;
 
   QWidget* window() const { return window_; }
   // A scheduled update the application holds back; its reply waits.
@@ -41,6 +42,8 @@ private:
 
   std::weak_ptr<VorellPlatform::StandardWindowsDelegate> delegate_;
   std::function<void(VorellPlatform::UpdateChoice)> reply_;
+  // The looking window's: closing it by the user stops the check.
+  std::function<void()> cancel_;
   QPointer<QWidget> window_;
 };
 

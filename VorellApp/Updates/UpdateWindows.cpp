@@ -36,4 +36,8 @@ void UpdateWindows::showInstalling(const VorellPlatform::FoundUpdate& update) {
   windows->showInstalling(update);
 }
 
+void UpdateWindows::showLooking(std::function<void()> cancel) {
+  windows->showLooking(std::move(cancel));
+}
+
 }  // namespace Vorell

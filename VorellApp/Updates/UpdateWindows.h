@@ -27,6 +27,7 @@ public:
   void dismissInstallation() override;
   void tellOutcome(const QString& text, bool failure) override;
   void showInstalling(const VorellPlatform::FoundUpdate& update) override;
+  void showLooking(std::function<void()> cancel) override;
 };
 
 }  // namespace Vorell

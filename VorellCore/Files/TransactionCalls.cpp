@@ -30,6 +30,9 @@ int TransactionCalls::close(int descriptor) const {
 int TransactionCalls::rename(const char* from, const char* to) const {
   return ::rename(from, to);
 }
+int TransactionCalls::renameAt(int fromFolder, const char* from, int toFolder, const char* to) const {
+  return ::renameat(fromFolder, from, toFolder, to);
+}
 int TransactionCalls::renameWithoutReplacing(const char* from, const char* to) const {
   if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
@@ -40,6 +43,18 @@ int TransactionCalls::renameWithoutReplacing(const char* from, const char* to) c
 }
 int TransactionCalls::unlink(const char* path) const {
   return ::unlink(path);
+}
+int TransactionCalls::createAt(int folder, const char* name, int flags, mode_t mode) const {
+  return ::openat(folder, name, flags, mode);
+}
+int TransactionCalls::makeFolderAt(int folder, const char* name, mode_t mode) const {
+  return ::mkdirat(folder, name, mode);
+}
+int TransactionCalls::makeLinkAt(const char* target, int folder, const char* name) const {
+  return ::symlinkat(target, folder, name);
+}
+int TransactionCalls::removeAt(int folder, const char* name, bool isFolder) const {
+  return ::unlinkat(folder, name, isFolder ? AT_REMOVEDIR : 0);
 }
 
 std::chrono::milliseconds TransactionCalls::folderLockPatience() const {

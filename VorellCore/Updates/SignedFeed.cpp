@@ -57,7 +57,57 @@ std::optional<Block> trailingBlock(QByteArrayView feed) {
   return Block{start, decoded.decoded};
 }
 
+// One linear pass over the markup before the parser sees it: the parser reads a whole start tag
+// before it answers, and its time grows with the square of the tag's attributes.
+bool withinLimits(QByteArrayView xml) {
+  const auto skipPast = [&xml](qsizetype from, QByteArrayView end) {
+    const qsizetype found = xml.indexOf(end, from);
+    return found < 0 ? xml.size() + 1 : found + end.size();
+  };
+  int depth = 0;
+  qsizetype at = 0;
+  while (at < xml.size()) {
+    at = xml.indexOf('<', at);
+    if (at < 0) break;
+    const QByteArrayView rest = xml.sliced(at);
+    if (rest.startsWith("<!--")) {
+      at = skipPast(at + 4, "-->");
+    } else if (rest.startsWith("<![CDATA[")) {
+      at = skipPast(at + 9, "]]>");
+    } else if (rest.startsWith("<?")) {
+      at = skipPast(at + 2, "?>");
+    } else if (rest.startsWith("<!")) {
+      // A document type; the parser refuses it.
+      return false;
+    } else if (rest.startsWith("</")) {
+      --depth;
+      at = skipPast(at + 2, ">");
+    } else {
+      int attributes = 0;
+      char quote = 0;
+      qsizetype end = at + 1;
+      for (; end < xml.size(); ++end) {
+        const char c = xml[end];
+        if (quote != 0) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '=') {
+          if (++attributes > attributeLimit) return false;
+        } else if (c == '>') {
+          break;
+        }
+      }
+      if (end >= xml.size()) return true;  // Cut short: the parser refuses it.
+      if (xml[end - 1] != '/' && ++depth > depthLimit) return false;
+      at = end + 1;
+    }
+  }
+  return true;
+}
+
 std::optional<Release> parse(QByteArrayView xml) {
+  if (!withinLimits(xml)) return std::nullopt;
   QXmlStreamReader reader(xml.toByteArray());
   Release release;
   bool inItem = false;

@@ -14,11 +14,15 @@ namespace Vorell::SignedFeed {
 
 // A feed is a page of XML; anything larger is not one.
 inline constexpr qsizetype sizeLimit = 1 << 20;
+// A feed's elements carry a handful of attributes and nest a few deep; more is not a feed, and
+// the parser's work and memory grow with both.
+inline constexpr int attributeLimit = 64;
+inline constexpr int depthLimit = 32;
 
 enum class Refusal {
   // No signature comment at the end, a wrong length, a damaged or foreign signature.
   notSigned,
-  // Signed, yet not a feed with one complete release in it.
+  // Signed, yet not a feed with one complete release in it, or past the attribute or depth limit.
   unreadable,
   tooLarge,
 };

@@ -1,19 +1,24 @@
 #include "VorellPlatform/Updates/SignedUpdater.h"
 
+#include "VorellCore/Files/StagedFile.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Updates/SignedFeed.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
+#include <QPointer>
+#include <QRandomGenerator>
 #include <QSslConfiguration>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 
 namespace VorellPlatform {
@@ -24,7 +29,6 @@ using Vorell::phrased;
 namespace {
 
 constexpr int redirectLimit = 5;
-constexpr int transferTimeoutMilliseconds = 60'000;
 
 UpdateError refusal(long code, const QString& english, const QString& shown) {
   return UpdateError{code, english, shown};
@@ -86,6 +90,18 @@ UpdateError installFailed(const QString& detail) {
       phrased(u"更新無法安裝，Vorell 沒有變動。", u"The update could not be installed. Vorell is unchanged."));
 }
 
+UpdateError cancelled() {
+  return refusal(UpdateError::userCancelled, QStringLiteral("the check was cancelled"), {});
+}
+
+UpdateError installLeftMixed(const QString& detail) {
+  return refusal(UpdateError::installFailed,
+                 QStringLiteral("the update could not be installed nor wholly taken back: ") + detail,
+                 phrased(u"更新無法安裝，有些 Vorell 的檔案也無法還原。請重新安裝 Vorell。",
+                         u"The update could not be installed, and some of Vorell's files could not be put back. "
+                         u"Install Vorell again."));
+}
+
 UpdateError upToDate(const QString& running) {
   return refusal(UpdateError::noUpdateFound, QStringLiteral("no newer version"),
                  phrased(QStringLiteral("Vorell ") + running + QStringLiteral(" 已是最新版本。"),
@@ -100,13 +116,24 @@ std::optional<QDateTime> storedMoment(const fs::path& file) {
   return moment;
 }
 
-void keepMoment(const fs::path& file, const QDateTime& moment) {
+// A small state file, replaced whole; a failure keeps the old one and is only logged.
+void keepText(const fs::path& file, const std::string& text) {
   std::error_code ignored;
   fs::create_directories(file.parent_path(), ignored);
-  QSaveFile out(QString::fromStdString(file.string()));
-  if (!out.open(QIODevice::WriteOnly)) return;
-  out.write(moment.toUTC().toString(Qt::ISODate).toLatin1() + "\n");
-  out.commit();
+  const fs::path staging = file.parent_path() / ("." + file.filename().string() + "-" +
+                                                 std::to_string(QRandomGenerator::system()->generate()));
+  auto created = Vorell::StagedFile::create(staging);
+  int error = std::holds_alternative<int>(created) ? std::get<int>(created) : 0;
+  if (error == 0) {
+    Vorell::StagedFile& staged = std::get<Vorell::StagedFile>(created);
+    error = staged.write(text);
+    if (error == 0) error = staged.moveTo(file).moveError;
+  }
+  if (error != 0) logError("update: " + file.string() + " was not kept: " + std::strerror(error));
+}
+
+void keepMoment(const fs::path& file, const QDateTime& moment) {
+  keepText(file, moment.toUTC().toString(Qt::ISODate).toStdString() + "\n");
 }
 
 fs::path lastLookFile(const fs::path& stateFolder) {
@@ -124,12 +151,7 @@ QString skippedVersion(const fs::path& stateFolder) {
 }
 
 void keepSkipped(const fs::path& stateFolder, const QString& version) {
-  std::error_code ignored;
-  fs::create_directories(stateFolder, ignored);
-  QSaveFile out(QString::fromStdString(skippedFile(stateFolder).string()));
-  if (!out.open(QIODevice::WriteOnly)) return;
-  out.write(version.toUtf8() + "\n");
-  out.commit();
+  keepText(skippedFile(stateFolder), version.toStdString() + "\n");
 }
 
 void removeDownload(const fs::path& folder) {
@@ -224,12 +246,33 @@ void SignedUpdater::check(CheckKind kind) {
     finish(insecureAddress(url));
     return;
   }
+  if (kind == CheckKind::userInitiated) {
+    looking_ = true;
+    driver_->showLooking([self = QPointer<SignedUpdater>(this)] {
+      if (self) self->cancelLooking();
+    });
+  }
   QNetworkReply* reply = fetch(url);
-  connect(reply, &QNetworkReply::readyRead, this, [reply] {
+  connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
     // The feed is small; a server that sends more is not sending a feed.
-    if (reply->bytesAvailable() > Vorell::SignedFeed::sizeLimit) reply->abort();
+    if (reply->bytesAvailable() > Vorell::SignedFeed::sizeLimit) {
+      stopped_ = Stopped::tooLarge;
+      reply->abort();
+    }
   });
   connect(reply, &QNetworkReply::finished, this, [this, reply] { feedArrived(reply); });
+}
+
+void SignedUpdater::cancelLooking() {
+  if (!std::exchange(looking_, false)) return;
+  ++readRound_;
+  if (reply_) {
+    stopped_ = Stopped::byUser;
+    reply_->abort();
+  } else if (inSession_ && !awaitingChoice_) {
+    // The feed is being read: its answer no longer counts.
+    finish(cancelled());
+  }
 }
 
 QNetworkReply* SignedUpdater::fetch(const QUrl& address) {
@@ -237,18 +280,18 @@ QNetworkReply* SignedUpdater::fetch(const QUrl& address) {
   for (const auto& [name, value] : headers_) request.setRawHeader(name.toLatin1(), value.toUtf8());
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
   request.setMaximumRedirectsAllowed(redirectLimit);
-  request.setTransferTimeout(transferTimeoutMilliseconds);
+  request.setTransferTimeout(static_cast<int>(setup_.transferTimeout.count()));
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
   tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
   if (!setup_.extraAuthorities.isEmpty()) tls.addCaCertificates(setup_.extraAuthorities);
   request.setSslConfiguration(tls);
-  insecureRedirect_ = false;
+  stopped_ = Stopped::no;
   QNetworkReply* reply = network_->get(request);
   reply_ = reply;
   connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& next) {
     if (next.scheme() != u"https") {
-      insecureRedirect_ = true;
+      stopped_ = Stopped::insecureRedirect;
       reply->abort();
       return;
     }
@@ -257,10 +300,15 @@ QNetworkReply* SignedUpdater::fetch(const QUrl& address) {
   return reply;
 }
 
-std::optional<UpdateError> SignedUpdater::replyFault(QNetworkReply* reply, bool insecureRedirect) {
-  if (insecureRedirect) return insecureAddress(reply->url());
+std::optional<UpdateError> SignedUpdater::replyFault(QNetworkReply* reply) {
+  if (stopped_ == Stopped::insecureRedirect) return insecureAddress(reply->url());
+  if (stopped_ == Stopped::byUser) return cancelled();
   const QNetworkReply::NetworkError error = reply->error();
   if (error == QNetworkReply::SslHandshakeFailedError) return untrustedServer(reply->errorString());
+  // Cancelled without a reason of ours: the transfer's time-out ran out.
+  if (error == QNetworkReply::OperationCanceledError && stopped_ == Stopped::no) {
+    return unreachable(QStringLiteral("no answer within %1 s").arg(setup_.transferTimeout.count() / 1000.0));
+  }
   if (error != QNetworkReply::NoError) return unreachable(reply->errorString());
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (status != 200) return unreachable(QStringLiteral("the server answered %1").arg(status));
@@ -269,17 +317,33 @@ std::optional<UpdateError> SignedUpdater::replyFault(QNetworkReply* reply, bool 
 
 void SignedUpdater::feedArrived(QNetworkReply* reply) {
   reply->deleteLater();
-  const bool tooLarge = reply->error() == QNetworkReply::OperationCanceledError && !insecureRedirect_;
-  if (tooLarge) {
+  reply_ = nullptr;
+  if (stopped_ == Stopped::tooLarge) {
     finish(unreadableFeed());
     return;
   }
-  if (std::optional<UpdateError> fault = replyFault(reply, insecureRedirect_)) {
+  if (std::optional<UpdateError> fault = replyFault(reply)) {
     finish(fault);
     return;
   }
-  const QByteArray bytes = reply->read(Vorell::SignedFeed::sizeLimit + 1);
-  const auto read = Vorell::SignedFeed::read(bytes, setup_.publicKey);
+  // Read on another thread: even a bounded feed is not parsed where the windows are drawn.
+  const int round = ++readRound_;
+  QThreadPool::globalInstance()->start([self = QPointer<SignedUpdater>(this), round,
+                                        bytes = reply->read(Vorell::SignedFeed::sizeLimit + 1),
+                                        key = setup_.publicKey] {
+    auto outcome = Vorell::SignedFeed::read(bytes, key);
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) return;
+    QMetaObject::invokeMethod(
+        application,
+        [self, round, outcome = std::move(outcome)] {
+          if (self && self->readRound_ == round && self->inSession_) self->feedRead(outcome);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void SignedUpdater::feedRead(const std::variant<Vorell::SignedFeed::Release, Vorell::SignedFeed::Refusal>& read) {
   if (const auto* refused = std::get_if<Vorell::SignedFeed::Refusal>(&read)) {
     finish(*refused == Vorell::SignedFeed::Refusal::notSigned ? notSigned() : unreadableFeed());
     return;
@@ -322,6 +386,7 @@ void SignedUpdater::feedArrived(QNetworkReply* reply) {
 void SignedUpdater::showFound() {
   QPointer<SignedUpdater> self(this);
   const int round = ++shownRound_;
+  looking_ = false;
   driver_->showFound(found_, UpdateState{kind_ == CheckKind::userInitiated, 0}, [self, round](UpdateChoice choice) {
     // Only the answer to the window shown last counts.
     if (self && self->shownRound_ == round) self->answer(choice);
@@ -366,6 +431,7 @@ void SignedUpdater::install() {
     // Never more than the feed promised.
     if (static_cast<std::uint64_t>(download_->size() + chunk.size()) > length_ ||
         download_->write(chunk) != chunk.size()) {
+      stopped_ = Stopped::tooLarge;
       reply->abort();
     }
   });
@@ -374,13 +440,14 @@ void SignedUpdater::install() {
 
 void SignedUpdater::downloadArrived(QNetworkReply* reply) {
   reply->deleteLater();
-  if (reply->error() == QNetworkReply::NoError && !insecureRedirect_) {
+  reply_ = nullptr;
+  if (reply->error() == QNetworkReply::NoError && stopped_ == Stopped::no) {
     const QByteArray rest = reply->readAll();
     if (static_cast<std::uint64_t>(download_->size() + rest.size()) <= length_) download_->write(rest);
   }
   const bool flushed = download_->flush();
   download_->close();
-  if (std::optional<UpdateError> fault = replyFault(reply, insecureRedirect_)) {
+  if (std::optional<UpdateError> fault = replyFault(reply)) {
     if (fault->code == UpdateError::unreachable) fault = downloadFailed(fault->description);
     finish(fault);
     return;
@@ -398,7 +465,17 @@ void SignedUpdater::downloadArrived(QNetworkReply* reply) {
   }
   if (const auto failed = UpdateInstaller::replaceFromArchive(archive, setup_.copy.prefix)) {
     const QString detail = QString::fromStdString(failed->detail);
-    finish(failed->kind == UpdateInstaller::Failure::Kind::unsafe ? unsafeArchive(detail) : installFailed(detail));
+    switch (failed->kind) {
+      case UpdateInstaller::Failure::Kind::unsafe:
+        finish(unsafeArchive(detail));
+        break;
+      case UpdateInstaller::Failure::Kind::partlyReplaced:
+        finish(installLeftMixed(detail));
+        break;
+      default:
+        finish(installFailed(detail));
+        break;
+    }
     return;
   }
   log(("update: installed " + found_.displayVersion + " (" + found_.version + ") into " +
@@ -416,11 +493,14 @@ void SignedUpdater::finish(const std::optional<UpdateError>& error) {
   downloadFolder_.clear();
   inSession_ = false;
   awaitingChoice_ = false;
-  if (error && error->code != UpdateError::noUpdateFound) {
+  if (error && error->code != UpdateError::noUpdateFound && error->code != UpdateError::userCancelled) {
     logError(("update: " + error->description).toStdString());
   }
-  if (error && kind_ == CheckKind::userInitiated) {
+  const bool wasLooking = std::exchange(looking_, false);
+  if (error && kind_ == CheckKind::userInitiated && error->code != UpdateError::userCancelled) {
     driver_->tellOutcome(error->shown, error->code != UpdateError::noUpdateFound);
+  } else if (wasLooking) {
+    driver_->dismissInstallation();
   }
   if (const auto delegate = delegate_.lock()) {
     if (error && error->code == UpdateError::noUpdateFound) delegate->nothingFound();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VorellCore/Updates/SignedFeed.h"
 #include "VorellPlatform/Updates/UpdateInstaller.h"
 #include "VorellPlatform/Updates/Updater.h"
 
@@ -10,9 +11,11 @@
 #include <QSslCertificate>
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <variant>
 
 class QFile;
 class QNetworkAccessManager;
@@ -40,6 +43,8 @@ public:
     QList<QSslCertificate> extraAuthorities;
     // Starts the installed program anew once this copy has quit.
     std::function<void(const std::filesystem::path& program)> relaunch;
+    // A transfer that makes no progress this long is given up as unreachable.
+    std::chrono::milliseconds transferTimeout{60'000};
   };
 
   static constexpr int backgroundPeriodSeconds = 24 * 60 * 60;
@@ -64,12 +69,14 @@ private:
   void check(CheckKind kind);
   QNetworkReply* fetch(const QUrl& address);
   void feedArrived(QNetworkReply* reply);
+  void feedRead(const std::variant<Vorell::SignedFeed::Release, Vorell::SignedFeed::Refusal>& read);
+  void cancelLooking();
   void answer(UpdateChoice choice);
   void showFound();
   void install();
   void downloadArrived(QNetworkReply* reply);
   void finish(const std::optional<UpdateError>& error);
-  std::optional<UpdateError> replyFault(QNetworkReply* reply, bool insecureRedirect);
+  std::optional<UpdateError> replyFault(QNetworkReply* reply);
   void armBackgroundCheck();
 
   std::shared_ptr<UpdateUserDriver> driver_;
@@ -90,7 +97,13 @@ private:
   std::uint64_t length_ = 0;
   QByteArray signature_;
   QPointer<QNetworkReply> reply_;
-  bool insecureRedirect_ = false;
+  // Why this updater stopped the transfer itself; any other cancel is the transfer's time-out.
+  enum class Stopped { no, tooLarge, insecureRedirect, byUser };
+  Stopped stopped_ = Stopped::no;
+  // A window of looking stands until the check shows something else.
+  bool looking_ = false;
+  // Tells a feed read on another thread from the one the session waits for.
+  int readRound_ = 0;
   std::filesystem::path downloadFolder_;
   std::unique_ptr<QFile> download_;
 };

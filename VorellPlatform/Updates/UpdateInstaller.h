@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VorellCore/Files/TransactionCalls.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -26,7 +28,8 @@ inline constexpr char installedFilesList[] = "share/vorell/installed-files";
 InstalledCopy copyOf(const std::filesystem::path& program);
 
 struct Failure {
-  enum class Kind { cutShort, notSigned, unsafe, cannotWrite };
+  // partlyReplaced: a failed install whose steps could not all be taken back.
+  enum class Kind { cutShort, notSigned, unsafe, cannotWrite, partlyReplaced };
   Kind kind;
   std::string detail;
 };
@@ -38,10 +41,14 @@ std::optional<std::filesystem::path> makeDownloadFolder(const std::filesystem::p
 std::optional<Failure> checkArchive(const std::filesystem::path& archive, std::uint64_t length,
                                     QByteArrayView signature, QByteArrayView publicKey);
 
-// Reads every name first and refuses the archive whole when one is absolute, climbs with "..",
-// or is a link that leaves the tree; then writes each file beside the one it replaces, flushed to
-// disk, and only when all are written renames them over. A failure leaves the prefix's files as
-// they were.
-std::optional<Failure> replaceFromArchive(const std::filesystem::path& archive, const std::filesystem::path& prefix);
+// Reads every name first and refuses the archive whole when one is absolute, climbs with "..", is
+// a link that leads out of the prefix or to a folder (followed through the archive and the
+// prefix), or would be written through a link; checks every target's kind and folder before the
+// first change; then writes each file beside the one it replaces, flushed to disk, and only when
+// all are written renames them over. Nothing is ever written outside the prefix: every folder is
+// opened from the prefix's top without following a link. A failure leaves the prefix as it was,
+// or says so with `partlyReplaced`.
+std::optional<Failure> replaceFromArchive(const std::filesystem::path& archive, const std::filesystem::path& prefix,
+                                          const Vorell::TransactionCalls& calls = Vorell::TransactionCalls::system());
 
 }  // namespace VorellPlatform::UpdateInstaller

@@ -77,6 +77,9 @@ public:
   virtual void tellOutcome(const QString& text, bool failure) = 0;
   // The chosen update is being fetched and put in place.
   virtual void showInstalling(const FoundUpdate& update) = 0;
+  // A check the user started is under way; what is shown next replaces it. Closing it by the
+  // user calls `cancel`.
+  virtual void showLooking(std::function<void()> cancel) = 0;
 };
 
 // The standard windows' questions to the application.

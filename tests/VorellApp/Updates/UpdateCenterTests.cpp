@@ -31,6 +31,7 @@ public:
   void dismissInstallation() override { ++dismissals; }
   void tellOutcome(const QString&, bool) override {}
   void showInstalling(const FoundUpdate&) override {}
+  void showLooking(std::function<void()>) override {}
 };
 
 class FakeUpdater : public VorellPlatform::Updater {

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 using namespace Vorell;
@@ -60,5 +62,49 @@ INSTANTIATE_TEST_SUITE_P(Windows, UpdateWindowEscape,
                                          EscapeCase{"foundFromItsNotes", true, "vorell.update.notes",
                                                     UpdateChoice::dismiss}),
                          VorellTest::CaseName{});
+
+struct LookingCase {
+  const char* name;
+  std::function<void(UpdateFoundWindow&, QWidget* window)> leave;
+  // Whether the check is stopped.
+  bool cancels;
+};
+
+class LookingWindowTest : public testing::TestWithParam<LookingCase> {};
+
+// The user puts the looking window away to stop the check; the check's own next window only replaces it.
+TEST_P(LookingWindowTest, StopsTheCheckOnlyWhenTheUserClosesIt) {
+  UpdateFoundWindow windows{std::weak_ptr<VorellPlatform::StandardWindowsDelegate>()};
+  int cancels = 0;
+  windows.showLooking([&cancels] { ++cancels; });
+  QPointer<QWidget> window = windows.window();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->findChild<QWidget*>(QStringLiteral("vorell.update.looking")), nullptr);
+
+  GetParam().leave(windows, window);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  EXPECT_EQ(window, nullptr);
+  EXPECT_EQ(cancels, GetParam().cancels ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leaving, LookingWindowTest,
+    testing::Values(
+        LookingCase{"escape", [](UpdateFoundWindow&, QWidget* window) { VorellTest::pressKey(window, Qt::Key_Escape); },
+                    true},
+        LookingCase{"cancelButton",
+                    [](UpdateFoundWindow&, QWidget* window) {
+                      window->findChild<QAbstractButton*>(QStringLiteral("vorell.update.cancel"))->click();
+                    },
+                    true},
+        LookingCase{"frameClose", [](UpdateFoundWindow&, QWidget* window) { window->close(); }, true},
+        LookingCase{"replacedByTheOutcome",
+                    [](UpdateFoundWindow& windows, QWidget*) {
+                      windows.tellOutcome(QStringLiteral("Vorell could not reach the update server."), true);
+                    },
+                    false},
+        LookingCase{"putAway", [](UpdateFoundWindow& windows, QWidget*) { windows.dismissInstallation(); }, false}),
+    VorellTest::CaseName{});
 
 }  // namespace

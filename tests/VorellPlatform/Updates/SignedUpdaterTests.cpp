@@ -1,19 +1,19 @@
 #include "tests/Support/CaseName.h"
 #include "tests/Support/Eventually.h"
 #include "tests/Support/TemporaryFolder.h"
+#include "tests/VorellPlatform/Updates/ReleaseArchive.h"
 #include "tests/VorellPlatform/Updates/UpdateTestServer.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Updates/SignedFeed.h"
 #include "VorellCore/Updates/TrialFeed.h"
 #include "VorellPlatform/Updates/SignedUpdater.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-#include <sys/stat.h>
-
+#include <QTcpServer>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -80,6 +80,9 @@ public:
   std::vector<UpdateState> states;
   QStringList told;
   int installing = 0;
+  int looking = 0;
+  int dismissed = 0;
+  std::function<void()> cancel;
   std::optional<UpdateChoice> answer;
 
   void showFound(const FoundUpdate& update, const UpdateState& state,
@@ -88,9 +91,13 @@ public:
     states.push_back(state);
     if (answer) reply(*answer);
   }
-  void dismissInstallation() override {}
+  void dismissInstallation() override { ++dismissed; }
   void tellOutcome(const QString& text, bool) override { told.push_back(text); }
   void showInstalling(const FoundUpdate&) override { ++installing; }
+  void showLooking(std::function<void()> stop) override {
+    ++looking;
+    cancel = std::move(stop);
+  }
 };
 
 class FakeDelegate : public UpdaterDelegate {
@@ -121,6 +128,9 @@ public:
   std::shared_ptr<SignedUpdater> updater;
   std::optional<fs::path> relaunched;
   QList<QSslCertificate> trusted{authority.authority};
+  std::chrono::milliseconds transferTimeout{60'000};
+  // Accepts connections and never says a word, not even to set up the secure connection.
+  QTcpServer silentListener;
 
   UpdaterOnLoopback() { delegate->feed = server.address(QStringLiteral("/feed.xml")); }
 
@@ -134,6 +144,7 @@ public:
     setup.releasePage = QStringLiteral("https://vorell.app/");
     setup.extraAuthorities = trusted;
     setup.relaunch = [this](const fs::path& program) { relaunched = program; };
+    setup.transferTimeout = transferTimeout;
     updater = std::make_shared<SignedUpdater>(driver, delegate, std::move(setup));
     ASSERT_FALSE(updater->start().has_value());
     updater->setRequestHeaders({{QStringLiteral("Accept-Language"), QStringLiteral("en")}});
@@ -157,6 +168,9 @@ struct FeedCase {
 };
 
 const QString notSignedText = QStringLiteral("The update was not signed with Vorell's key, so it was not used.");
+const QString unreachableText =
+    QStringLiteral("Vorell could not reach the update server. Check the connection and try again.");
+const QString unreadableText = QStringLiteral("The update information could not be read, so it was not used.");
 const QString insecureText =
     QStringLiteral("Vorell looks for updates only over a secure connection (HTTPS), and this address is not one.");
 
@@ -186,6 +200,9 @@ TEST_P(SignedFeedCheckTest, BelievesOnlyASignedNewerFeedOverHttps) {
     EXPECT_TRUE(loop.driver->found.empty());
     EXPECT_EQ(loop.driver->told, QStringList{GetParam().told});
   }
+  // A check the user starts shows that it looks while it looks, once it goes out to the network.
+  const bool wentOut = GetParam().code != UpdateError::insecureAddress || !loop.server.requests().empty();
+  EXPECT_EQ(loop.driver->looking, wentOut ? 1 : 0);
   for (const auto& request : loop.server.requests()) {
     const auto language = request.headers.find("accept-language");
     ASSERT_NE(language, request.headers.end()) << request.path.toStdString();
@@ -250,8 +267,28 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto& loop) {
                    loop.serveFeed(signedBytes("<rss><channel><item><title>2.1</item></channel>", loop.key));
                  },
-                 UpdateError::unreadableFeed,
-                 QStringLiteral("The update information could not be read, so it was not used.")},
+                 UpdateError::unreadableFeed, unreadableText},
+        FeedCase{"largerThanAFeed",
+                 [](auto& loop) {
+                   loop.serveFeed(
+                       signedBytes(feedOf(newerItem()) + QByteArray(Vorell::SignedFeed::sizeLimit, ' '), loop.key));
+                 },
+                 UpdateError::unreadableFeed, unreadableText},
+        // A server that takes the request and never answers is out of reach, not unreadable.
+        FeedCase{"acceptsTheRequestAndStaysSilent",
+                 [](auto& loop) {
+                   loop.server.serve("/feed.xml", {200, {}, {}, true});
+                   loop.transferTimeout = std::chrono::milliseconds(800);
+                 },
+                 UpdateError::unreachable, unreachableText},
+        FeedCase{"acceptsTheConnectionAndStaysSilent",
+                 [](auto& loop) {
+                   ASSERT_TRUE(loop.silentListener.listen(QHostAddress::LocalHost, 0));
+                   loop.delegate->feed =
+                       QStringLiteral("https://127.0.0.1:%1/feed.xml").arg(loop.silentListener.serverPort());
+                   loop.transferTimeout = std::chrono::milliseconds(800);
+                 },
+                 UpdateError::unreachable, unreachableText},
         FeedCase{"plainHttp",
                  [](auto& loop) {
                    loop.serveFeed(signedBytes(feedOf(newerItem()), loop.key));
@@ -276,6 +313,34 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("The update server's certificate could not be trusted, so Vorell did not use it.")}),
     VorellTest::CaseName{});
 
+TEST(SignedFeedLookingTest, ClosingTheLookingWindowStopsTheCheckWithoutAWord) {
+  UpdaterOnLoopback loop;
+  loop.server.serve("/feed.xml", {200, {}, {}, true});
+  loop.make();
+  loop.updater->checkForUpdates();
+  ASSERT_TRUE(VorellTest::eventually([&loop] { return loop.server.requestsFor("/feed.xml") == 1; }));
+  ASSERT_TRUE(loop.driver->cancel);
+  EXPECT_FALSE(loop.updater->canCheckForUpdates());
+
+  loop.driver->cancel();
+
+  ASSERT_TRUE(VorellTest::eventually([&loop] { return !loop.delegate->cycles.empty(); }));
+  ASSERT_TRUE(loop.delegate->cycles.front().has_value());
+  EXPECT_EQ(loop.delegate->cycles.front()->code, UpdateError::userCancelled);
+  EXPECT_TRUE(loop.driver->told.empty());
+  EXPECT_TRUE(loop.updater->canCheckForUpdates());
+}
+
+TEST(SignedFeedLookingTest, ABackgroundCheckShowsNothingWhileItLooks) {
+  UpdaterOnLoopback loop;
+  loop.serveFeed(signedBytes(feedOf(newerItem()), privateKey(8)));
+  loop.make();
+  loop.updater->checkForUpdatesInBackground();
+  ASSERT_TRUE(VorellTest::eventually([&loop] { return !loop.delegate->cycles.empty(); }));
+  EXPECT_EQ(loop.driver->looking, 0);
+  EXPECT_TRUE(loop.driver->told.empty());
+}
+
 TEST(SignedFeedDateTest, KeepsTheNewestVerifiedFeedDateOnlyAfterTheSignatureHolds) {
   UpdaterOnLoopback loop;
   loop.driver->answer = UpdateChoice::dismiss;
@@ -297,55 +362,14 @@ TEST(SignedFeedDateTest, KeepsTheNewestVerifiedFeedDateOnlyAfterTheSignatureHold
 
 // --- Installing ------------------------------------------------------------------------------
 
-struct Entry {
-  std::string name;
-  std::string contents;
-  std::string linkTarget;
-};
+using Entry = VorellTest::ReleaseEntry;
 
 QByteArray archiveOf(const std::vector<Entry>& entries) {
-  archive* writer = archive_write_new();
-  archive_write_add_filter_gzip(writer);
-  archive_write_set_format_pax_restricted(writer);
-  std::vector<char> buffer(1 << 20);
-  size_t used = 0;
-  archive_write_open_memory(writer, buffer.data(), buffer.size(), &used);
-  for (const Entry& entry : entries) {
-    archive_entry* header = archive_entry_new();
-    archive_entry_set_pathname(header, entry.name.c_str());
-    if (entry.name.ends_with('/')) {
-      archive_entry_set_filetype(header, AE_IFDIR);
-      archive_entry_set_perm(header, 0755);
-    } else if (!entry.linkTarget.empty()) {
-      archive_entry_set_filetype(header, AE_IFLNK);
-      archive_entry_set_symlink(header, entry.linkTarget.c_str());
-      archive_entry_set_perm(header, 0777);
-    } else {
-      archive_entry_set_filetype(header, AE_IFREG);
-      archive_entry_set_perm(header, 0755);
-      archive_entry_set_size(header, static_cast<la_int64_t>(entry.contents.size()));
-    }
-    archive_write_header(writer, header);
-    if (!entry.contents.empty()) archive_write_data(writer, entry.contents.data(), entry.contents.size());
-    archive_entry_free(header);
-  }
-  archive_write_close(writer);
-  archive_write_free(writer);
-  return QByteArray(buffer.data(), static_cast<qsizetype>(used));
+  return VorellTest::releaseArchive(entries);
 }
 
-// Every name under the folder with its kind, mode and bytes.
 std::map<std::string, std::string> snapshot(const fs::path& top) {
-  std::map<std::string, std::string> seen;
-  for (const auto& item : fs::recursive_directory_iterator(top)) {
-    struct stat status {};
-    ::lstat(item.path().c_str(), &status);
-    std::string description = std::to_string(status.st_mode);
-    if (item.is_regular_file()) description += ":" + VorellTest::readFile(item.path());
-    if (item.is_symlink()) description += "->" + fs::read_symlink(item.path()).string();
-    seen[fs::relative(item.path(), top).string()] = description;
-  }
-  return seen;
+  return VorellTest::folderSnapshot(top);
 }
 
 const std::string listOfFiles = "bin/vorell\nshare/vorell/installed-files\n";

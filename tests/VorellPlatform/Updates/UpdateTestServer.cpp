@@ -127,6 +127,7 @@ void UpdateTestServer::answer(QSslSocket* socket) {
   requests_.push_back(request);
   const auto found = responses_.find(request.path);
   const Response response = found != responses_.end() ? found->second : Response{404, "no such page", {}};
+  if (response.silent) return;
   QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Answer\r\n";
   head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n";
   if (!response.location.isEmpty()) head += "Location: " + response.location + "\r\n";

@@ -29,6 +29,8 @@ public:
     int status = 200;
     QByteArray body;
     QByteArray location;
+    // Keeps the request and never answers it.
+    bool silent = false;
   };
   struct Request {
     QByteArray path;
