@@ -134,15 +134,17 @@ public:
   Inspection inspectPicture(bool unkept, bool conflicted, bool unchangedSinceOpen,
                             const std::optional<SidecarFile::Snapshot>& keptSnapshot,
                             AnnotationStorage::Reader& marksReader) const;
-  // The same for a video's cuts sidecar.
-  Inspection inspectVideo(bool unkept, bool conflicted, bool unchangedSinceOpen,
-                          const std::optional<SidecarFile::Snapshot>& keptSnapshot) const;
   // Compares the sidecar now with a given snapshot, as the checks behind held thumbnails do.
   using SnapshotMaker = std::function<SidecarFile::Snapshot(const std::filesystem::path& capture)>;
+  // The same for any kind of sidecar: `snapshot` reads one place, and a candidate place for
+  // which `holdsNothing` is true is passed over.
+  using HoldsNothing = std::function<bool(const std::filesystem::path& capture)>;
+  Inspection inspectKept(bool unkept, bool conflicted, bool unchangedSinceOpen,
+                         const std::optional<SidecarFile::Snapshot>& keptSnapshot, const SnapshotMaker& snapshot,
+                         const HoldsNothing& holdsNothing) const;
   Inspection recheck(bool unkept, bool conflicted, const SidecarFile::Snapshot& baseline,
                      const SnapshotMaker& maker) const;
   Inspection recheckPicture(bool unkept, bool conflicted, const SidecarFile::Snapshot& baseline) const;
-  Inspection recheckVideo(bool unkept, bool conflicted, const SidecarFile::Snapshot& baseline) const;
   // The holder to open from after the inspection, or why there is none.
   std::variant<HeldCaptureFiles, EditorError> filesToOpen(const Inspection& inspection) const;
 

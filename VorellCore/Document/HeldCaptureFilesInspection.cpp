@@ -2,7 +2,6 @@
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 #include "VorellCore/Sidecars/SidecarStem.h"
 #include "VorellCore/Sidecars/UnicodeForms.h"
-#include "VorellCore/Video/VideoEditStore.h"
 
 namespace Vorell {
 
@@ -12,16 +11,6 @@ using Standing = HeldCapture::Standing;
 
 bool confirms(const SidecarFile::Snapshot& now, const SidecarFile::Snapshot& baseline) {
   return std::holds_alternative<SidecarFile::Snapshot>(now.confirmUnchanged(baseline));
-}
-
-SidecarFile::Snapshot videoSnapshot(const std::filesystem::path& capture) {
-  return SidecarFile::snapshot(CaptureSidecars::sidecarURLs(capture, CaptureItem::Kind::video),
-                               SidecarFile::videoCutsCap);
-}
-
-VideoEditStore::Reading videoReading(const std::filesystem::path& capture) {
-  const auto now = videoSnapshot(capture);
-  return VideoEditStore::readingOf(now.urls, now.readings, now.largest);
 }
 
 }  // namespace
@@ -120,26 +109,24 @@ HeldCaptureFiles::Inspection HeldCaptureFiles::inspect(bool unkept, bool conflic
 HeldCaptureFiles::Inspection HeldCaptureFiles::inspectPicture(bool unkept, bool conflicted, bool unchangedSinceOpen,
                                                               const std::optional<SidecarFile::Snapshot>& keptSnapshot,
                                                               AnnotationStorage::Reader& marksReader) const {
-  return inspecting(unkept, conflicted, [&](const Resolution& found) {
-    if (!unchangedSinceOpen || !keptSnapshot) return true;
-    if (!confirms(marksReader.readingAndSnapshot(found.edits).second, *keptSnapshot)) return true;
-    for (const auto& candidate : found.candidates) {
-      if (std::holds_alternative<AnnotationStorage::NoFile>(marksReader.reading(candidate))) continue;
-      if (!confirms(marksReader.readingAndSnapshot(candidate).second, *keptSnapshot)) return true;
-    }
-    return false;
-  });
+  return inspectKept(
+      unkept, conflicted, unchangedSinceOpen, keptSnapshot,
+      [&](const std::filesystem::path& capture) { return marksReader.readingAndSnapshot(capture).second; },
+      [&](const std::filesystem::path& capture) {
+        return std::holds_alternative<AnnotationStorage::NoFile>(marksReader.reading(capture));
+      });
 }
 
-HeldCaptureFiles::Inspection HeldCaptureFiles::inspectVideo(
-    bool unkept, bool conflicted, bool unchangedSinceOpen,
-    const std::optional<SidecarFile::Snapshot>& keptSnapshot) const {
+HeldCaptureFiles::Inspection HeldCaptureFiles::inspectKept(bool unkept, bool conflicted, bool unchangedSinceOpen,
+                                                           const std::optional<SidecarFile::Snapshot>& keptSnapshot,
+                                                           const SnapshotMaker& snapshot,
+                                                           const HoldsNothing& holdsNothing) const {
   return inspecting(unkept, conflicted, [&](const Resolution& found) {
     if (!unchangedSinceOpen || !keptSnapshot) return true;
-    if (!confirms(videoSnapshot(found.edits), *keptSnapshot)) return true;
+    if (!confirms(snapshot(found.edits), *keptSnapshot)) return true;
     for (const auto& candidate : found.candidates) {
-      if (videoReading(candidate).kind() == VideoEditStore::Reading::Case::noFile) continue;
-      if (!confirms(videoSnapshot(candidate), *keptSnapshot)) return true;
+      if (holdsNothing(candidate)) continue;
+      if (!confirms(snapshot(candidate), *keptSnapshot)) return true;
     }
     return false;
   });
@@ -163,11 +150,6 @@ HeldCaptureFiles::Inspection HeldCaptureFiles::recheckPicture(bool unkept, bool 
                                                               const SidecarFile::Snapshot& baseline) const {
   return recheck(unkept, conflicted, baseline,
                  [](const std::filesystem::path& capture) { return AnnotationStorage::snapshot(capture); });
-}
-
-HeldCaptureFiles::Inspection HeldCaptureFiles::recheckVideo(bool unkept, bool conflicted,
-                                                            const SidecarFile::Snapshot& baseline) const {
-  return recheck(unkept, conflicted, baseline, videoSnapshot);
 }
 
 std::variant<HeldCaptureFiles, EditorError> HeldCaptureFiles::filesToOpen(const Inspection& inspection) const {

@@ -1,33 +1,27 @@
-#include "VorellPlatform/Media/VideoSession.h"
+#include "VorellCore/Video/HeldCuts.h"
 
 #include "VorellCore/Document/EditorDocument.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
-namespace VorellPlatform {
+namespace Vorell {
 
-using Vorell::EditorError;
-using Vorell::EditorNotice;
-using Vorell::HeldCaptureFiles;
-using Vorell::VideoEdit;
-namespace VideoEditStore = Vorell::VideoEditStore;
-namespace SidecarFile = Vorell::SidecarFile;
-using Standing = Vorell::HeldCapture::Standing;
+using Standing = HeldCapture::Standing;
 
 namespace {
 
 // Why a write of the cuts failed, as the user reads it.
-std::string cutsFailureText(const Vorell::EditKeeping::WriteFailure& failure) {
-  using Kind = Vorell::EditKeeping::WriteFailure::Kind;
+std::string cutsFailureText(const EditKeeping::WriteFailure& failure) {
+  using Kind = EditKeeping::WriteFailure::Kind;
   switch (failure.kind) {
     case Kind::unverified:
-      return Vorell::failureText(SidecarFile::UnverifiedChange{});
+      return failureText(SidecarFile::UnverifiedChange{});
     case Kind::conflict:
       return EditorError::inConflict().errorDescription();
     case Kind::unreadable:
-      return Vorell::phrased("旁邊的剪輯檔現在讀不出來，所以沒有覆蓋它",
-                             "The cuts kept beside it cannot be read now, so they were not written over");
+      return phrased("旁邊的剪輯檔現在讀不出來，所以沒有覆蓋它",
+                     "The cuts kept beside it cannot be read now, so they were not written over");
     case Kind::scan:
-      return Vorell::failureText(failure.scan);
+      return failureText(failure.scan);
     case Kind::tooMany:
     case Kind::folderBusy:
     case Kind::other:
@@ -38,11 +32,11 @@ std::string cutsFailureText(const Vorell::EditKeeping::WriteFailure& failure) {
 
 }  // namespace
 
-void VideoSession::notify(const std::string& text, EditorNotice::Kind kind, double seconds) {
+void HeldCuts::notify(const std::string& text, EditorNotice::Kind kind, double seconds) {
   EditorNotice::show(EditorNotice{text, kind, seconds}, onNotice);
 }
 
-VideoSession::EditAnswer VideoSession::refusalForEditing(bool isNewEdit) {
+HeldCuts::EditAnswer HeldCuts::refusalForEditing(bool isNewEdit) {
   // The content proof comes first; the workbench says so itself.
   if (!isFromLaterVersion_ && !sharedAtOpenKnown() && !isProven()) return EditAnswer::refuse;
   if (isReviewingRecovery_) {
@@ -64,12 +58,11 @@ VideoSession::EditAnswer VideoSession::refusalForEditing(bool isNewEdit) {
   }
   const auto inspection = inspect();
   if (inspection.shared == true) {
-    notify(Vorell::phrased(
-               "唯讀：這裡有另一個擷取共用這個擷取的標註或剪輯。要編輯的話，請把這個擷取單獨拷貝到另一個資料夾，"
-               "在那裡編輯拷貝。這裡的東西都沒有移動或改名。",
-               "Read-only: another capture here shares this capture's marks or cuts. To edit, copy this "
-               "capture alone into another folder and edit the copy there. Nothing here is moved or "
-               "renamed."),
+    notify(phrased("唯讀：這裡有另一個擷取共用這個擷取的標註或剪輯。要編輯的話，請把這個擷取單獨拷貝到另一個資料夾，"
+                   "在那裡編輯拷貝。這裡的東西都沒有移動或改名。",
+                   "Read-only: another capture here shares this capture's marks or cuts. To edit, copy this "
+                   "capture alone into another folder and edit the copy there. Nothing here is moved or "
+                   "renamed."),
            EditorNotice::Kind::warning, 3);
     return !sharedWhenHeld && inspection.standing != Standing::asHeld ? EditAnswer::hold : EditAnswer::refuse;
   }
@@ -86,8 +79,8 @@ VideoSession::EditAnswer VideoSession::refusalForEditing(bool isNewEdit) {
       if (onChangedElsewhere) {
         onChangedElsewhere(Standing::changedElsewhere);
       } else {
-        notify(Vorell::phrased("沒有存：這個擷取的檔案在別處被改過，所以沒有覆蓋它們",
-                               "Not kept: this capture's files were changed elsewhere, so they were not written over"),
+        notify(phrased("沒有存：這個擷取的檔案在別處被改過，所以沒有覆蓋它們",
+                       "Not kept: this capture's files were changed elsewhere, so they were not written over"),
                EditorNotice::Kind::failure, 5);
       }
       return EditAnswer::refuse;
@@ -98,7 +91,7 @@ VideoSession::EditAnswer VideoSession::refusalForEditing(bool isNewEdit) {
   return EditAnswer::refuse;
 }
 
-void VideoSession::commit(const VideoEdit& edit) {
+void HeldCuts::commit(const VideoEdit& edit) {
   const auto answer = refusalForEditing(true);
   if (answer == EditAnswer::refuse) return;
   if (answer == EditAnswer::keep && !keepCuts(edit)) return;
@@ -107,15 +100,15 @@ void VideoSession::commit(const VideoEdit& edit) {
   if (answer == EditAnswer::hold) holdsUnkept_ = true;
 }
 
-void VideoSession::undo() {
+void HeldCuts::undo() {
   stepThroughHistory(true);
 }
 
-void VideoSession::redo() {
+void HeldCuts::redo() {
   stepThroughHistory(false);
 }
 
-void VideoSession::stepThroughHistory(bool back) {
+void HeldCuts::stepThroughHistory(bool back) {
   const auto answer = refusalForEditing(false);
   if (answer == EditAnswer::refuse) return;
   ++thumbnailGeneration_;
@@ -129,7 +122,7 @@ void VideoSession::stepThroughHistory(bool back) {
   }
 }
 
-std::optional<VideoSession::WriteFailure> VideoSession::write(const VideoEdit& edit) {
+std::optional<HeldCuts::WriteFailure> HeldCuts::write(const VideoEdit& edit) {
   if (hooks_.beforeWrite) hooks_.beforeWrite();
   if (auto failure = WriteFailure::beforeWriting(captureFiles_)) return failure;
 
@@ -137,10 +130,10 @@ std::optional<VideoSession::WriteFailure> VideoSession::write(const VideoEdit& e
   auto confirmed = VideoEditStore::readingAndSnapshot(edits).second.confirmUnchanged(keptSnapshot_);
   if (!std::holds_alternative<SidecarFile::Snapshot>(confirmed)) return WriteFailure::of(WriteFailure::Kind::conflict);
   const auto baseline = std::get<SidecarFile::Snapshot>(std::move(confirmed));
-  const SidecarFile::Owner owner(mediaURL(), openedIdentity_, Vorell::CaptureItem::Kind::video);
+  const SidecarFile::Owner owner(mediaURL(), openedIdentity_, CaptureItem::Kind::video);
   const auto written = hooks_.writeCuts
                            ? hooks_.writeCuts(edit)
-                           : VideoEditStore::write(edit, edits, &baseline, owner, Vorell::EditKeeping::writingCalls());
+                           : VideoEditStore::write(edit, edits, &baseline, owner, EditKeeping::writingCalls());
   if (written) {
     if (std::holds_alternative<VideoEditStore::Refusal>(*written)) {
       return WriteFailure::of(WriteFailure::Kind::unreadable);
@@ -151,7 +144,7 @@ std::optional<VideoSession::WriteFailure> VideoSession::write(const VideoEdit& e
   return std::nullopt;
 }
 
-bool VideoSession::settle(const VideoEdit& edit, const WriteFailure& failure) {
+bool HeldCuts::settle(const VideoEdit& edit, const WriteFailure& failure) {
   switch (failure.kind) {
     case WriteFailure::Kind::unverified:
       noteUnverifiedWrite(failure.causeIsConflict, edit);
@@ -173,22 +166,21 @@ bool VideoSession::settle(const VideoEdit& edit, const WriteFailure& failure) {
     case WriteFailure::Kind::folderBusy:
     case WriteFailure::Kind::other:
       holdsUnkept_ = true;
-      notify(
-          Vorell::phrased("剪輯無法保存：" + failure.description, "The cuts could not be kept: " + failure.description),
-          EditorNotice::Kind::failure, 4);
+      notify(phrased("剪輯無法保存：" + failure.description, "The cuts could not be kept: " + failure.description),
+             EditorNotice::Kind::failure, 4);
       return true;
   }
   return true;
 }
 
-bool VideoSession::keepCuts(const VideoEdit& edit) {
-  // The sidecar belongs to a later version: the edit lives only in the session.
+bool HeldCuts::keepCuts(const VideoEdit& edit) {
+  // The sidecar belongs to a later version: the edit lives only in memory.
   if (isFromLaterVersion_) return true;
   const auto failure = write(edit);
   return !failure || settle(edit, *failure);
 }
 
-std::optional<EditorError> VideoSession::verifyKept(const VideoEdit& edit) {
+std::optional<EditorError> HeldCuts::verifyKept(const VideoEdit& edit) {
   auto [reading, snapshot] = VideoEditStore::readingAndSnapshot(editsURL());
   using Case = VideoEditStore::Reading::Case;
   const bool kept =
@@ -207,7 +199,7 @@ std::optional<EditorError> VideoSession::verifyKept(const VideoEdit& edit) {
   return std::nullopt;
 }
 
-void VideoSession::noteUnverifiedWrite(bool causeIsConflict, const VideoEdit& edit) {
+void HeldCuts::noteUnverifiedWrite(bool causeIsConflict, const VideoEdit& edit) {
   holdsUnkept_ = true;
   unverifiedWrite_ = true;
   unverifiedEdit_ = edit;
@@ -216,13 +208,13 @@ void VideoSession::noteUnverifiedWrite(bool causeIsConflict, const VideoEdit& ed
          6);
 }
 
-std::optional<EditorError> VideoSession::ensureAsHeld() {
+std::optional<EditorError> HeldCuts::ensureAsHeld() {
   const auto inspection = inspect();
-  return Vorell::EditKeeping::refusalFor(inspection.standing, inspection.refusal);
+  return EditKeeping::refusalFor(inspection.standing, inspection.refusal);
 }
 
-std::optional<EditorError> VideoSession::requireUnchanged(const VideoEdit& edit,
-                                                          const std::optional<Vorell::CaptureSourceState>& state) {
+std::optional<EditorError> HeldCuts::requireUnchanged(const VideoEdit& edit,
+                                                      const std::optional<CaptureSourceState>& state) {
   if (auto error = ensureAsHeld()) return EditorError::changedElsewhere();
   if (edit != history_.current) return EditorError::changedElsewhere();
   const auto now = currentSourceState();
@@ -230,7 +222,7 @@ std::optional<EditorError> VideoSession::requireUnchanged(const VideoEdit& edit,
   return std::nullopt;
 }
 
-bool VideoSession::keepAfterSaving() {
+bool HeldCuts::keepAfterSaving() {
   if (isReviewingRecovery_ && (isFromLaterVersion_ || sharedAtOpenKnown() || isProven())) {
     VideoEdit disk;
     if (keptReading_.kind() == VideoEditStore::Reading::Case::read) {
@@ -240,7 +232,7 @@ bool VideoSession::keepAfterSaving() {
     }
     const auto inspection = inspect();
     if (inspection.standing != Standing::asHeld || inspection.refusal || inspection.shared != false) return false;
-    history_ = Vorell::History<VideoEdit>(std::move(disk));
+    history_ = History<VideoEdit>(std::move(disk));
     ++thumbnailGeneration_;
     holdsUnkept_ = false;
     readbackConflict_ = false;
@@ -261,15 +253,15 @@ bool VideoSession::keepAfterSaving() {
     } else {
       const auto name = mediaURL().filename().string();
       const auto text = cutsFailureText(*failure);
-      notify(Vorell::phrased("「" + name + "」的剪輯無法保存：" + text,
-                             "The cuts to “" + name + "” could not be kept: " + text),
-             EditorNotice::Kind::failure, 6);
+      notify(
+          phrased("「" + name + "」的剪輯無法保存：" + text, "The cuts to “" + name + "” could not be kept: " + text),
+          EditorNotice::Kind::failure, 6);
     }
     return false;
   }
-  history_ = Vorell::History<VideoEdit>(VideoEdit::original());
+  history_ = History<VideoEdit>(VideoEdit::original());
   ++thumbnailGeneration_;
   return true;
 }
 
-}  // namespace VorellPlatform
+}  // namespace Vorell

@@ -1,23 +1,16 @@
-#include "VorellPlatform/Media/VideoSession.h"
+#include "VorellCore/Video/HeldCuts.h"
 
 #include "VorellCore/Files/Trash.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
-#include "VorellPlatform/Media/VideoSessionWork.h"
+#include "VorellCore/Video/VideoWork.h"
 
 #include <sstream>
 
-namespace VorellPlatform {
+namespace Vorell {
 
-using Vorell::CaptureContentProof;
-using Vorell::CaptureSourceState;
-using Vorell::EditorError;
-using Vorell::EditorNotice;
-using Vorell::HeldCaptureFiles;
-using Vorell::VideoEdit;
-namespace VideoEditStore = Vorell::VideoEditStore;
-using Standing = Vorell::HeldCapture::Standing;
+using Standing = HeldCapture::Standing;
 
-void VideoSession::openRecoveryReview(const Inspection& inspection, std::function<void(Reviewed)> done) {
+void HeldCuts::openRecoveryReview(const Inspection& inspection, std::function<void(Reviewed)> done) {
   if (!inspectionIsCurrent(inspection) || !inspection.hasUnkeptChanges || inspection.standing != Standing::inConflict) {
     done(inspection.refusal.value_or(EditorError::inConflict()));
     return;
@@ -39,12 +32,12 @@ void VideoSession::openRecoveryReview(const Inspection& inspection, std::functio
     done(*error);
     return;
   }
-  auto opened = open(std::get<HeldCaptureFiles>(toOpen), hooks_);
+  auto opened = reopen(std::get<HeldCaptureFiles>(toOpen));
   if (const auto* error = std::get_if<EditorError>(&opened)) {
     done(*error);
     return;
   }
-  auto other = std::get<std::shared_ptr<VideoSession>>(std::move(opened));
+  auto other = std::get<std::shared_ptr<HeldCuts>>(std::move(opened));
   if (other->isFromLaterVersion_) {
     done(
         EditorError::editsBeyondThisVersion(VideoEditStore::existingSidecarURL(other->editsURL()).filename().string()));
@@ -64,28 +57,28 @@ void VideoSession::openRecoveryReview(const Inspection& inspection, std::functio
   }
   // The whole file is digested on a worker, not on the main thread: a window that holds unkept
   // cuts must not freeze for seconds while it is read.
-  notify(Vorell::phrased("Vorell 還在檢查這段影片，檢查完才能剪輯。",
-                         "Vorell is still checking this video. It can be cut once that is done."),
+  notify(phrased("Vorell 還在檢查這段影片，檢查完才能剪輯。",
+                 "Vorell is still checking this video. It can be cut once that is done."),
          EditorNotice::Kind::info, 3);
-  std::weak_ptr<VideoSession> self = weak_from_this();
+  std::weak_ptr<HeldCuts> self = weak_from_this();
   auto options = hooks_.proof;
-  SessionWork::onWorker([self, other, options, done = std::move(done), inspection]() mutable {
+  VideoWork::onWorker([self, other, options, done = std::move(done), inspection]() mutable {
     auto proof = CaptureContentProof::make(other->mediaURL(), other->openedMediaState_, options);
-    SessionWork::onMain([self, other, proof, done = std::move(done), inspection]() mutable {
-      const auto session = self.lock();
-      if (!session) return;
-      if (!proof || proof != session->openedContentProof_) {
+    VideoWork::onMain([self, other, proof, done = std::move(done), inspection]() mutable {
+      const auto video = self.lock();
+      if (!video) return;
+      if (!proof || proof != video->openedContentProof_) {
         done(EditorError::mediaChanged());
         return;
       }
-      session->finishReview(inspection, std::move(other), std::move(done));
+      video->finishReview(inspection, std::move(other), std::move(done));
     });
   });
 }
 
-void VideoSession::finishReview(const Inspection& inspection, std::shared_ptr<VideoSession> other,
-                                std::function<void(Reviewed)> done) {
-  // The proof may have let the session take another edit meanwhile.
+void HeldCuts::finishReview(const Inspection& inspection, std::shared_ptr<HeldCuts> other,
+                            std::function<void(Reviewed)> done) {
+  // The proof may have let the video take another edit meanwhile.
   if (!inspectionIsCurrent(inspection)) {
     done(inspection.refusal.value_or(EditorError::inConflict()));
     return;
@@ -98,16 +91,12 @@ void VideoSession::finishReview(const Inspection& inspection, std::shared_ptr<Vi
     return;
   }
   auto merged = history_.current.merged(other->history_.current, duration_);
-  if (const auto* refusal = std::get_if<Vorell::HidingRecoveryRefusal>(&merged)) {
+  if (const auto* refusal = std::get_if<HidingRecoveryRefusal>(&merged)) {
     done(EditorError::recoveryRefused(*refusal, true));
     return;
   }
   const auto& edit = std::get<VideoEdit>(merged);
-  other->asset_ = asset_;
-  other->transform_ = transform_;
-  other->duration_ = duration_;
-  other->frameTime_ = frameTime_;
-  other->aspect_ = aspect_;
+  other->adoptTracks(*this);
   other->openedContentProof_ = openedContentProof_;
   other->isReviewingRecovery_ = true;
   if (edit != other->history_.current) {
@@ -119,18 +108,18 @@ void VideoSession::finishReview(const Inspection& inspection, std::shared_ptr<Vi
   done(std::move(other));
 }
 
-bool VideoSession::reviewStillFits(const VideoSession& replaced) const {
+bool HeldCuts::reviewStillFits(const HeldCuts& replaced) const {
   return isReviewingRecovery_ && reviewedReplacement_ && history_.current == reviewedReplacement_->recovered &&
          replaced.inspectionIsCurrent(reviewedReplacement_->source);
 }
 
-std::optional<std::string> VideoSession::associationNoticeText() {
+std::optional<std::string> HeldCuts::associationNoticeText() {
   const auto edits = editsURL();
   const auto media = mediaURL();
   if (!VideoEditStore::hasSidecar(edits)) return std::nullopt;
   // A capture put in the Trash keeps its cuts where it was, and finds them again when restored.
-  if (Vorell::Trash::isInTrash(media)) return std::nullopt;
-  const auto shares = Vorell::CaptureSidecars::shareSidecars(edits, media);
+  if (Trash::isInTrash(media)) return std::nullopt;
+  const auto shares = CaptureSidecars::shareSidecars(edits, media);
   if (const auto* same = std::get_if<int>(&shares); same && *same == 1) return std::nullopt;
   const std::string key = edits.string() + "|" + media.string();
   if (associationNotice_ == key) return std::nullopt;
@@ -140,28 +129,27 @@ std::optional<std::string> VideoSession::associationNoticeText() {
   if (kept == wanted) {
     // Moved to another folder under its name: the copy needs no other name, only that folder.
     const auto folder = media.parent_path().filename().string();
-    return Vorell::phrased("剪輯仍在擷取原本資料夾裡的「" + kept +
-                               "」。要讓重新開啟這個擷取時找得到，請在 Finder 把那個檔案拷貝到擷取現在所在的「" +
-                               folder + "」；原檔留在原處。",
-                           "The cuts are still in “" + kept +
-                               "” in the capture's earlier folder. So that they are found when this capture is "
-                               "reopened, copy that file in Finder into “" +
-                               folder + "”, where the capture is now; leave the original where it is.");
+    return phrased("剪輯仍在擷取原本資料夾裡的「" + kept +
+                       "」。要讓重新開啟這個擷取時找得到，請在 Finder 把那個檔案拷貝到擷取現在所在的「" + folder +
+                       "」；原檔留在原處。",
+                   "The cuts are still in “" + kept +
+                       "” in the capture's earlier folder. So that they are found when this capture is "
+                       "reopened, copy that file in Finder into “" +
+                       folder + "”, where the capture is now; leave the original where it is.");
   }
-  return Vorell::phrased("剪輯仍在「" + kept +
-                             "」。要讓重新開啟這個擷取時找得到，請在 Finder 拷貝那個檔案，把拷貝命名為「" + wanted +
-                             "」；原檔留在原處。",
-                         "The cuts are still in “" + kept +
-                             "”. So that they are found when this capture is reopened, copy that file in Finder and "
-                             "name the copy “" +
-                             wanted + "”; leave the original where it is.");
+  return phrased("剪輯仍在「" + kept + "」。要讓重新開啟這個擷取時找得到，請在 Finder 拷貝那個檔案，把拷貝命名為「" +
+                     wanted + "」；原檔留在原處。",
+                 "The cuts are still in “" + kept +
+                     "”. So that they are found when this capture is reopened, copy that file in Finder and "
+                     "name the copy “" +
+                     wanted + "”; leave the original where it is.");
 }
 
-std::optional<Vorell::HeldThumbnail::Snapshot> VideoSession::heldThumbnail() {
+std::optional<HeldThumbnail::Snapshot> HeldCuts::heldThumbnail() {
   if (hasUnkeptChanges() || readbackConflict_ || !openedMediaState_) return std::nullopt;
   const auto media = mediaURL();
   const auto edits = editsURL();
-  const auto same = Vorell::CaptureSidecars::shareSidecars(edits, media);
+  const auto same = CaptureSidecars::shareSidecars(edits, media);
   if (const auto* answer = std::get_if<int>(&same); !answer || *answer != 1) return std::nullopt;
   if (!keptReadingMatches(history_.current, true)) return std::nullopt;
 
@@ -172,30 +160,32 @@ std::optional<Vorell::HeldThumbnail::Snapshot> VideoSession::heldThumbnail() {
   const auto identity = openedIdentity_;
   const auto mediaState = openedMediaState_;
   const auto snapshot = keptSnapshot_;
-  const std::weak_ptr<VideoSession> session = weak_from_this();
+  const std::weak_ptr<HeldCuts> video = weak_from_this();
   const auto generation = thumbnailGeneration_;
-  return Vorell::HeldThumbnail::Snapshot{
+  return HeldThumbnail::Snapshot{
       media, edits, key.str(),
       [=] { return validateThumbnailSource(files, media, edits, identity, mediaState, snapshot); },
-      [=] { return thumbnailIsCurrent(session, generation); }};
+      [=] { return thumbnailIsCurrent(video, generation); }};
 }
 
-bool VideoSession::validateThumbnailSource(const HeldCaptureFiles& files, const std::filesystem::path& media,
-                                           const std::filesystem::path& edits,
-                                           const std::optional<Vorell::FileIdentity>& identity,
-                                           const std::optional<CaptureSourceState>& mediaState,
-                                           const Vorell::SidecarFile::Snapshot& keptSnapshot) {
+bool HeldCuts::validateThumbnailSource(const HeldCaptureFiles& files, const std::filesystem::path& media,
+                                       const std::filesystem::path& edits, const std::optional<FileIdentity>& identity,
+                                       const std::optional<CaptureSourceState>& mediaState,
+                                       const SidecarFile::Snapshot& keptSnapshot) {
   if (files.currentURL().value_or(files.opened()).lexically_normal() != media.lexically_normal()) return false;
   const auto located = files.locate();
   if ((located ? located->edits : files.opened()).lexically_normal() != edits.lexically_normal()) return false;
-  if (identity ? Vorell::fileIdentity(media) != identity : !Vorell::isSameFile(media, media)) return false;
+  if (identity ? fileIdentity(media) != identity : !isSameFile(media, media)) return false;
   if (CaptureSourceState::read(media, {}, 0) != mediaState) return false;
-  return files.recheckVideo(false, false, keptSnapshot).standing == Standing::asHeld;
+  return files
+             .recheck(false, false, keptSnapshot,
+                      [](const std::filesystem::path& capture) { return VideoEditStore::snapshot(capture); })
+             .standing == Standing::asHeld;
 }
 
-bool VideoSession::thumbnailIsCurrent(const std::weak_ptr<VideoSession>& session, std::uint64_t generation) {
-  const auto alive = session.lock();
+bool HeldCuts::thumbnailIsCurrent(const std::weak_ptr<HeldCuts>& video, std::uint64_t generation) {
+  const auto alive = video.lock();
   return alive && alive->thumbnailGeneration_ == generation && !alive->holdsUnkept_ && !alive->readbackConflict_;
 }
 
-}  // namespace VorellPlatform
+}  // namespace Vorell
