@@ -263,7 +263,7 @@ private:
   // when no other process is writing the domain now (a later write removes them otherwise).
   void sweepWhileNobodyWrites() {
     if (sweptStaging_) return;
-    const auto target = linkTarget(path_);
+    const auto target = StagedFile::linkTarget(path_);
     const auto name = target.filename().string();
     std::error_code error;
     bool any = false;
