@@ -3,7 +3,7 @@
 #include "VorellApp/Interface/ModalRun.h"
 #include "VorellApp/Interface/StandardTexts.h"
 #include "VorellCore/Document/EditorDocument.h"
-#include "VorellCore/Document/FileIdentity.h"
+#include "VorellCore/Document/SameFile.h"
 #include "VorellCore/Files/FileStamp.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"

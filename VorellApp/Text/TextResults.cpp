@@ -319,9 +319,9 @@ void copyRecognizedText(const QString& text, bool copy) {
   }
   auto controller = showWindow(
       text, phrased(u"辨識出的文字", u"Recognized Text"),
-      phrased(u"文字已經在剪貼簿裡了。可以先在這裡修改，再按「全部複製」。辨識在這台 Mac 上進行，不會傳到任何地方。",
+      phrased(u"文字已經在剪貼簿裡了。可以先在這裡修改，再按「全部複製」。辨識在這台電腦上進行，不會傳到任何地方。",
               u"The text is already on the clipboard. It can be corrected here and copied again with “Copy "
-              "All”. Recognition is done on this Mac; nothing is sent anywhere."),
+              "All”. Recognition is done on this computer; nothing is sent anywhere."),
       std::nullopt, std::nullopt);
   replaceShown(controller);
   present(*controller);

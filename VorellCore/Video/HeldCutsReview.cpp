@@ -130,17 +130,17 @@ std::optional<std::string> HeldCuts::associationNoticeText() {
     // Moved to another folder under its name: the copy needs no other name, only that folder.
     const auto folder = media.parent_path().filename().string();
     return phrased("剪輯仍在擷取原本資料夾裡的「" + kept +
-                       "」。要讓重新開啟這個擷取時找得到，請在 Finder 把那個檔案拷貝到擷取現在所在的「" + folder +
+                       "」。要讓重新開啟這個擷取時找得到，請在檔案管理器把那個檔案拷貝到擷取現在所在的「" + folder +
                        "」；原檔留在原處。",
                    "The cuts are still in “" + kept +
                        "” in the capture's earlier folder. So that they are found when this capture is "
-                       "reopened, copy that file in Finder into “" +
+                       "reopened, copy that file in the file manager into “" +
                        folder + "”, where the capture is now; leave the original where it is.");
   }
-  return phrased("剪輯仍在「" + kept + "」。要讓重新開啟這個擷取時找得到，請在 Finder 拷貝那個檔案，把拷貝命名為「" +
+  return phrased("剪輯仍在「" + kept + "」。要讓重新開啟這個擷取時找得到，請在檔案管理器拷貝那個檔案，把拷貝命名為「" +
                      wanted + "」；原檔留在原處。",
                  "The cuts are still in “" + kept +
-                     "”. So that they are found when this capture is reopened, copy that file in Finder and "
+                     "”. So that they are found when this capture is reopened, copy that file in the file manager and "
                      "name the copy “" +
                      wanted + "”; leave the original where it is.");
 }
