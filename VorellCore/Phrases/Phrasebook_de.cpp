@@ -830,6 +830,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Lizenzen von Drittanbietern"},
     {"Code from others that Vorell uses comes with a notice that has to go with it. The edition from {website} uses {updater} to look for updates; its notice is here.",
      "Code anderer, den Vorell verwendet, kommt mit einem Hinweis, der ihn begleiten muss. Die Ausgabe von {website} verwendet {updater}, um nach Updates zu suchen; sein Hinweis steht hier."},
+    {"The settings file %1 cannot be read and is left as it is, so changed settings will not be kept.",
+     "Die Einstellungsdatei %1 kann nicht gelesen werden und bleibt, wie sie ist; geänderte Einstellungen werden daher nicht behalten."},
     {"Starting at login could not be changed: %1",
      "Der Start bei der Anmeldung konnte nicht geändert werden: %1"},
     {"Change…",

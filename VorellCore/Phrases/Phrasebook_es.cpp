@@ -830,6 +830,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Licencias de terceros"},
     {"Code from others that Vorell uses comes with a notice that has to go with it. The edition from {website} uses {updater} to look for updates; its notice is here.",
      "El código de otros que usa Vorell viene con un aviso que debe acompañarlo. La edición de {website} usa {updater} para buscar actualizaciones; su aviso está aquí."},
+    {"The settings file %1 cannot be read and is left as it is, so changed settings will not be kept.",
+     "No se puede leer el archivo de ajustes %1 y se deja como está, así que los ajustes cambiados no se guardarán."},
     {"Starting at login could not be changed: %1",
      "No se ha podido cambiar el inicio al iniciar sesión: %1"},
     {"Change…",

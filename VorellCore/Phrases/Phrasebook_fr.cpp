@@ -830,6 +830,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Licences de tiers"},
     {"Code from others that Vorell uses comes with a notice that has to go with it. The edition from {website} uses {updater} to look for updates; its notice is here.",
      "Le code d’autres auteurs que Vorell utilise est accompagné d’une mention qui doit le suivre. L’édition de {website} utilise {updater} pour rechercher les mises à jour ; sa mention se trouve ici."},
+    {"The settings file %1 cannot be read and is left as it is, so changed settings will not be kept.",
+     "Le fichier de réglages %1 ne peut pas être lu et reste tel quel : les réglages modifiés ne seront donc pas conservés."},
     {"Starting at login could not be changed: %1",
      "Le lancement à l’ouverture de session n’a pas pu être modifié : %1"},
     {"Change…",

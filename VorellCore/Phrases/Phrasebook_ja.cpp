@@ -830,6 +830,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "サードパーティのライセンス"},
     {"Code from others that Vorell uses comes with a notice that has to go with it. The edition from {website} uses {updater} to look for updates; its notice is here.",
      "Vorellが使用しているほかの作者のコードには、一緒に掲示すべき告知があります。{website} の版はアップデートの確認に {updater} を使用しています。その告知はここにあります。"},
+    {"The settings file %1 cannot be read and is left as it is, so changed settings will not be kept.",
+     "設定ファイル %1 を読み込めないため、そのままにしています。変更した設定は保存されません。"},
     {"Starting at login could not be changed: %1",
      "ログイン時の起動を変更できませんでした：%1"},
     {"Change…",

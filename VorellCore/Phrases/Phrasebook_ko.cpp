@@ -830,6 +830,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "타사 사용권"},
     {"Code from others that Vorell uses comes with a notice that has to go with it. The edition from {website} uses {updater} to look for updates; its notice is here.",
      "Vorell이 사용하는 다른 사람의 코드에는 함께 제공해야 하는 고지가 있습니다. {website}의 판은 업데이트를 찾는 데 {updater}을(를) 사용하며, 그 고지는 여기 있습니다."},
+    {"The settings file %1 cannot be read and is left as it is, so changed settings will not be kept.",
+     "설정 파일 %1을(를) 읽을 수 없어 그대로 두었습니다. 변경한 설정은 저장되지 않습니다."},
     {"Starting at login could not be changed: %1",
      "로그인 시 시작을 변경할 수 없었습니다: %1"},
     {"Change…",

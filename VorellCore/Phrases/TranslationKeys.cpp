@@ -418,6 +418,7 @@ constexpr auto keys = std::to_array<std::string_view>({
     "Shows the notices of the code from others in Vorell",
     "Third-Party Licenses",
     "Code from others that Vorell uses comes with a notice that has to go with it. The edition from {website} uses {updater} to look for updates; its notice is here.",
+    "The settings file %1 cannot be read and is left as it is, so changed settings will not be kept.",
     "Starting at login could not be changed: %1",
     "Change…",
     "Choose another folder",
