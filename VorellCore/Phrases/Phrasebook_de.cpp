@@ -1088,6 +1088,12 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Softwareaktualisierung"},
     {"More buttons: those the window is too narrow for",
      "Weitere Knöpfe: die, für die das Fenster zu schmal ist"},
+    {"Screen Capture",
+     "Bildschirmaufnahme"},
+    {"Capture, mark up and record the screen, and read text off it",
+     "Den Bildschirm aufnehmen, markieren und als Video aufzeichnen und Text von ihm lesen"},
+    {"screenshot;screen capture;screen recording;screencast;annotate;mark up;OCR;text recognition;",
+     "Bildschirmfoto;Screenshot;Bildschirmaufnahme;Bildschirmvideo;Screencast;Beschriften;Markieren;OCR;Texterkennung;"},
 });
 // clang-format on
 

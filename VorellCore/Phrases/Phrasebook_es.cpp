@@ -1088,6 +1088,12 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Actualización de software"},
     {"More buttons: those the window is too narrow for",
      "Más botones: los que no caben en la ventana"},
+    {"Screen Capture",
+     "Captura de pantalla"},
+    {"Capture, mark up and record the screen, and read text off it",
+     "Captura, marca y graba la pantalla, y lee el texto que muestra"},
+    {"screenshot;screen capture;screen recording;screencast;annotate;mark up;OCR;text recognition;",
+     "captura de pantalla;screenshot;grabación de pantalla;screencast;anotar;marcar;OCR;reconocimiento de texto;"},
 });
 // clang-format on
 
