@@ -59,7 +59,7 @@ VideoWorkbench::SessionOrError VideoWorkbench::sessionFor(const std::filesystem:
   }
   if (inspection.standing == Standing::temporarilyUnavailable) return EditorError::temporarilyUnavailable();
   if (held->inspectionIsCurrent(inspection)) {
-    auto files = held->captureFiles().filesToOpen(inspection.files);
+    auto files = held->captureFiles().filesToOpen(*inspection.files);
     if (auto* error = std::get_if<EditorError>(&files)) return *error;
     auto opened = VideoSession::open(std::get<HeldCaptureFiles>(files));
     if (auto* error = std::get_if<EditorError>(&opened)) return *error;
