@@ -69,7 +69,7 @@ set(VORELL_UNITY_ALONE
   tests/VorellCore/Marks/PictureEditTests.cpp
   tests/VorellCore/Marks/SidecarEncodingTests.cpp
   tests/VorellCore/PlacementTests.cpp
-  tests/VorellCore/PlatformWordsTests.cpp
+  tests/VorellCore/LinuxWordsTests.cpp
   tests/VorellCore/PopoverPlacementTests.cpp
   tests/VorellCore/Recording/RecordingPhaseTests.cpp
   tests/VorellCore/Shell/OriginalsNotesTests.cpp

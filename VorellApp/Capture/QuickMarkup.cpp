@@ -5,7 +5,7 @@
 #include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/OwnWindows/ComeForward.h"
 #include "VorellCore/Capture/Screenshot.h"
-#include "VorellCore/Document/FileIdentity.h"
+#include "VorellCore/Document/SameFile.h"
 #include "VorellCore/Interface/OwnPanels.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"

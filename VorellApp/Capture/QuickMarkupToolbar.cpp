@@ -124,13 +124,13 @@ QWidget* QuickMarkupToolbar::makeWindow() {
     std::function<void()> run;
   };
   const Action actions[] = {
-      {"undo", phrased(u"復原（⌘Z）", u"Undo (⌘Z)"), "vorell.undo", primaryTextColor(),
+      {"undo", phrased(u"復原（Ctrl+Z）", u"Undo (Ctrl+Z)"), "vorell.undo", primaryTextColor(),
        [weak] {
          if (auto sheet = weak.lock()) sheet->toolbar().undoLast();
        }},
       {"cancel", phrased(u"取消，不留下這次擷取（Esc）", u"Cancel and drop this capture (Esc)"), "vorell.cancel",
        primaryTextColor(), act(&QuickMarkup::cancelPressed)},
-      {"save", phrased(u"存到擷取資料夾，不複製（⌘S）", u"Save to the captures folder without copying (⌘S)"),
+      {"save", phrased(u"存到擷取資料夾，不複製（Ctrl+S）", u"Save to the captures folder without copying (Ctrl+S)"),
        "vorell.save", paletteIndigo(), act(&QuickMarkup::savePressed)},
       {"editor", phrased(u"到編輯器繼續編輯", u"Go on in the editor"), "vorell.editor", palettePink(),
        act(&QuickMarkup::editorPressed)},

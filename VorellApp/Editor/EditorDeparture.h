@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorellCore/Document/FileIdentity.h"
+#include "VorellCore/Document/SameFile.h"
 #include "VorellCore/Marks/PictureEdit.h"
 #include "VorellCore/Shell/TrashFailureText.h"
 #include "VorellCore/Video/VideoEdit.h"

@@ -62,16 +62,18 @@ void EditorReadoutStrip::build() {
   readout_->setFont(interfaceFont(false, language, 11, FontWeight::medium));
   setTextColor(readout_, primaryTextColor());
 
-  auto* zoomOut = new SymbolButton("vorell.zoom.out", std::nullopt, accentColor(),
-                                   phrase(u"縮小（⌘−）", u"Zoom out (⌘−)", language), 12, FontWeight::medium, [self] {
-                                     if (self) self->window_.commands().zoomOut();
-                                   });
+  auto* zoomOut =
+      new SymbolButton("vorell.zoom.out", std::nullopt, accentColor(),
+                       phrase(u"縮小（Ctrl+−）", u"Zoom out (Ctrl+−)", language), 12, FontWeight::medium, [self] {
+                         if (self) self->window_.commands().zoomOut();
+                       });
   zoomOut->setObjectName(QStringLiteral("vorell.editor.zoomOut"));
   zoomOut->setToolTip(zoomOut->accessibleDescription());
-  auto* zoomIn = new SymbolButton("vorell.zoom.in", std::nullopt, accentColor(),
-                                  phrase(u"放大（⌘+）", u"Zoom in (⌘+)", language), 12, FontWeight::medium, [self] {
-                                    if (self) self->window_.commands().zoomIn();
-                                  });
+  auto* zoomIn =
+      new SymbolButton("vorell.zoom.in", std::nullopt, accentColor(),
+                       phrase(u"放大（Ctrl++）", u"Zoom in (Ctrl++)", language), 12, FontWeight::medium, [self] {
+                         if (self) self->window_.commands().zoomIn();
+                       });
   zoomIn->setObjectName(QStringLiteral("vorell.editor.zoomIn"));
   zoomIn->setToolTip(zoomIn->accessibleDescription());
   auto* fit = new SymbolButton("vorell.zoom.fit", std::nullopt, accentColor(),

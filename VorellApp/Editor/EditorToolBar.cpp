@@ -300,7 +300,7 @@ void EditorToolBar::build() {
     }
   }
   if (!videoControls_.empty()) spacingAfter.emplace_back(row.back(), 14);
-  revealButton_ = makeButton(phrase(u"在 Finder 顯示這個檔案", u"Show this file in Finder", language),
+  revealButton_ = makeButton(phrase(u"在檔案管理器顯示這個檔案", u"Show this file in the file manager", language),
                              "vorell.editor.reveal", [self] {
                                if (self) self->window_.handOuts().revealCapture();
                              });
@@ -314,34 +314,37 @@ void EditorToolBar::build() {
   flexible->setMinimumWidth(0);
   row.push_back(flexible);
 
-  undoButton_ = makeButton(phrase(u"復原（⌘Z）", u"Undo (⌘Z)", language), "vorell.editor.undo", [self] {
+  undoButton_ = makeButton(phrase(u"復原（Ctrl+Z）", u"Undo (Ctrl+Z)", language), "vorell.editor.undo", [self] {
     if (self) self->window_.commands().undo();
   });
   undoButton_->setStandsOutWhenEnabled(true);
   undoButton_->configure("vorell.undo", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false);
   row.push_back(undoButton_->glass());
-  redoButton_ = makeButton(phrase(u"重做（⇧⌘Z）", u"Redo (⇧⌘Z)", language), "vorell.editor.redo", [self] {
-    if (self) self->window_.commands().redo();
-  });
+  redoButton_ =
+      makeButton(phrase(u"重做（Ctrl+Shift+Z）", u"Redo (Ctrl+Shift+Z)", language), "vorell.editor.redo", [self] {
+        if (self) self->window_.commands().redo();
+      });
   redoButton_->setStandsOutWhenEnabled(true);
   redoButton_->configure("vorell.redo", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false);
   row.push_back(redoButton_->glass());
   spacingAfter.emplace_back(row.back(), 14);
 
-  copyButton_ = makeButton(phrase(u"複製整張圖，連同標註（⌘C）。選取的標註也會帶著，在 Vorell 裡按 ⌘V 就貼上它們",
-                                  u"Copy the whole picture with its annotations (⌘C). Annotations selected go along: "
-                                  u"⌘V in Vorell pastes them",
-                                  language),
-                           "vorell.editor.copy", [self] {
-                             if (self) self->window_.handOuts().copyPicture(true);
-                           });
+  copyButton_ =
+      makeButton(phrase(u"複製整張圖，連同標註（Ctrl+C）。選取的標註也會帶著，在 Vorell 裡按 Ctrl+V 就貼上它們",
+                        u"Copy the whole picture with its annotations (Ctrl+C). Annotations selected go along: "
+                        u"Ctrl+V in Vorell pastes them",
+                        language),
+                 "vorell.editor.copy", [self] {
+                   if (self) self->window_.handOuts().copyPicture(true);
+                 });
   copyButton_->configure("vorell.copy", std::nullopt, phrase(u"複製", u"Copy", language), accentColor(),
                          onColorForeground(), false, false);
   pictureControls_.push_back(copyButton_->glass());
   row.push_back(copyButton_->glass());
-  saveAsButton_ = makeButton(phrase(u"另存為…（⌘S）", u"Save As… (⌘S)", language), "vorell.editor.saveAs", [self] {
-    if (self) self->window_.handOuts().chooseExport();
-  });
+  saveAsButton_ =
+      makeButton(phrase(u"另存為…（Ctrl+S）", u"Save As… (Ctrl+S)", language), "vorell.editor.saveAs", [self] {
+        if (self) self->window_.handOuts().chooseExport();
+      });
   saveAsButton_->configure("vorell.save.as", std::nullopt, std::nullopt, std::nullopt, accentColor(), false, false);
   pictureControls_.push_back(saveAsButton_->glass());
   row.push_back(saveAsButton_->glass());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VorellCore/Document/EditorError.h"
-#include "VorellCore/Document/FileIdentity.h"
+#include "VorellCore/Document/SameFile.h"
 #include "VorellCore/Marks/HeldCapture.h"
 #include "VorellCore/Video/VideoEdit.h"
 

@@ -3,7 +3,8 @@
 #include "VorellApp/Interface/ModalRun.h"
 #include "VorellApp/Interface/StandardTexts.h"
 #include "VorellCore/Document/EditorDocument.h"
-#include "VorellCore/Document/FileIdentity.h"
+#include "VorellCore/Document/SameFile.h"
+#include "VorellCore/Files/FileStamp.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Video/VideoCutRules.h"
@@ -27,7 +28,6 @@
 namespace Vorell {
 
 using Standing = HeldCapture::Standing;
-using VorellPlatform::FileStamp;
 using VorellPlatform::PublishedExport;
 using VorellPlatform::VideoExportStaging;
 using VorellPlatform::VideoSession;
@@ -126,6 +126,10 @@ VideoSaving::VideoSaving(Host host, Hooks hooks)
     : host_(std::move(host)), hooks_(std::move(hooks)), alive_(std::make_shared<bool>(true)) {}
 
 VideoSaving::~VideoSaving() = default;
+
+const TransactionCalls& VideoSaving::fileCalls() const {
+  return hooks_.fileCalls ? *hooks_.fileCalls : TransactionCalls::system();
+}
 
 void VideoSaving::tell(std::string text, EditorNotice::Kind kind, double seconds) {
   if (host_.tell) host_.tell(EditorNotice{std::move(text), kind, seconds});
@@ -285,9 +289,9 @@ void VideoSaving::run(std::shared_ptr<Work> work) {
       } else if (const auto refusal = refusalNow(*work, work->resolvedDestination)) {
         failure = Failure{*refusal, {}, {}};
       } else {
-        auto published =
-            PublishedExport::publish(work->staging->folderDescriptor(), work->staging->movie(),
-                                     work->staging->parentDescriptor(), work->resolvedDestination, work->destination);
+        auto published = PublishedExport::publish(work->staging->folderDescriptor(), work->staging->movie(),
+                                                  work->staging->parentDescriptor(), work->resolvedDestination,
+                                                  work->destination, fileCalls());
         if (auto* made = std::get_if<PublishedExport>(&published)) {
           work->published = *made;
           if (hooks_.observer) hooks_.observer({Moment::Kind::published, work->resolvedDestination});
@@ -383,9 +387,12 @@ void VideoSaving::run(std::shared_ptr<Work> work) {
         hooks_.exporter(*work->session, work->staging->movie(), answer);
         return;
       }
-      work->session->exportTo(work->staging->movie(), [answer](std::optional<VideoSession::Error> error) {
-        answer(error ? std::optional<std::string>(VideoSession::errorText(*error)) : std::nullopt);
-      });
+      work->session->exportTo(
+          work->staging->movie(),
+          [answer](std::optional<VideoSession::Error> error) {
+            answer(error ? std::optional<std::string>(VideoSession::errorText(*error)) : std::nullopt);
+          },
+          fileCalls());
     });
   });
 }

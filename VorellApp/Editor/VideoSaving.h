@@ -2,12 +2,14 @@
 
 #include "VorellCore/Document/EditorError.h"
 #include "VorellCore/Document/EditorNotice.h"
+#include "VorellCore/Files/TransactionCalls.h"
 #include "VorellCore/Marks/HeldCapture.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -62,9 +64,12 @@ public:
     std::function<void(VorellPlatform::VideoSession&, const std::filesystem::path&,
                        std::function<void(std::optional<std::string>)>)>
         exporter;
+    // The file calls of the copy and of its move into place; they must outlast every save.
+    const TransactionCalls* fileCalls = nullptr;
   };
 
-  explicit VideoSaving(Host host, Hooks hooks = {});
+  explicit VideoSaving(Host host) : VideoSaving(std::move(host), Hooks{}) {}
+  VideoSaving(Host host, Hooks hooks);
   ~VideoSaving();
   VideoSaving(const VideoSaving&) = delete;
   VideoSaving& operator=(const VideoSaving&) = delete;
@@ -89,6 +94,7 @@ private:
   void completeSave(const std::shared_ptr<Work>& work);
   void finishSaving(const std::shared_ptr<Work>& work);
   void tell(std::string text, EditorNotice::Kind kind, double seconds);
+  const TransactionCalls& fileCalls() const;
 
   Host host_;
   Hooks hooks_;

@@ -198,9 +198,10 @@ void VideoWorkbench::buildToolBarButtons() {
                           u"Saves the edited video next to the original, with “edited” added to its name, without "
                           u"asking where; the original is left as it was"),
                      "vorell.video.save", &VideoWorkbench::savePressed);
-  revertButton_ = make(said(u"放掉對影片做的一切，回到原檔。⌘Z 可以把剪輯拿回來",
-                            u"Drop everything done to the video and have the original again. ⌘Z brings the edits back"),
-                       "vorell.video.revert", &VideoWorkbench::revert);
+  revertButton_ =
+      make(said(u"放掉對影片做的一切，回到原檔。Ctrl+Z 可以把剪輯拿回來",
+                u"Drop everything done to the video and have the original again. Ctrl+Z brings the edits back"),
+           "vorell.video.revert", &VideoWorkbench::revert);
   saveAsButton_ = make(said(u"選擇位置和檔名，存下影片現在的樣子",
                             u"Choose where, and under what name, to save the video as it now stands"),
                        "vorell.video.saveAs", &VideoWorkbench::saveAs);
@@ -531,8 +532,8 @@ void VideoWorkbench::restoreFromTimeline(int index) {
   const double length = cut.end - cut.start;
   if (!restoreCut || !restoreCut(index) || !canEdit()) return;
   const std::string seconds = QString::asprintf("%.1f", length).toStdString();
-  tell(QString::fromStdString(phrase("剪掉的 " + seconds + " 秒放回來了（⌘Z 再剪掉）",
-                                     "The " + seconds + " s taken out are back (⌘Z takes them out again)",
+  tell(QString::fromStdString(phrase("剪掉的 " + seconds + " 秒放回來了（Ctrl+Z 再剪掉）",
+                                     "The " + seconds + " s taken out are back (Ctrl+Z takes them out again)",
                                      currentInterfaceLanguage())),
        NoticeKind::info, 3);
 }

@@ -1,7 +1,7 @@
 #include "VorellApp/Editor/TimeBubble.h"
 #include "VorellApp/Editor/VideoStage.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
-#include "VorellCore/Document/FileIdentity.h"
+#include "VorellCore/Document/SameFile.h"
 #include "VorellCore/Document/HeldHandle.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellPlatform/Media/CompositionPlayer.h"

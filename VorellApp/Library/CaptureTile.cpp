@@ -452,7 +452,7 @@ QMenu* CaptureTile::tileMenu() {
   menu->setObjectName(QStringLiteral("vorell.tile.menu"));
   const QColor ink = primaryTextColor().current();
   QAction* reveal = menu->addAction(QIcon(iconPixmap("vorell.folder", 17, std::nullopt, std::nullopt, ink)),
-                                    phrase(u"在 Finder 顯示", u"Show in Finder", language));
+                                    phrase(u"在檔案管理器顯示", u"Show in File Manager", language));
   menu->addSeparator();
   QAction* trash = menu->addAction(QIcon(iconPixmap("vorell.trash", 17, std::nullopt, std::nullopt, ink)),
                                    phrase(u"移到垃圾桶", u"Move to Trash", language));

@@ -122,8 +122,8 @@ void LibraryWindowController::makeWindow() {
   setTextColor(count_, secondaryTextColor());
   line->addWidget(count_);
   line->addSpacing(12 - 6);
-  auto* folder =
-      new GlassButton(phrase(u"在 Finder 開啟擷取資料夾", u"Open the captures folder in Finder", language), [self] {
+  auto* folder = new GlassButton(
+      phrase(u"在檔案管理器開啟擷取資料夾", u"Open the captures folder in the file manager", language), [self] {
         if (self) self->openFolder();
       });
   folder->setObjectName(QStringLiteral("vorell.library.folder"));

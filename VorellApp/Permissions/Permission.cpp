@@ -91,8 +91,8 @@ void askPermission(Permission permission) {
       break;
     case Permission::screenRecording:
       // Nothing to request from an X server; the notice still tells the way.
-      noticePresenter()("在系統設定把 Vorell 打開，然後結束 Vorell 再開一次",
-                        "Switch Vorell on in System Settings, then quit Vorell and open it again");
+      noticePresenter()("Vorell 只能在 X11 工作階段讀取螢幕：請用 X11 工作階段登入，再開一次 Vorell",
+                        "Vorell can read the screen only in an X11 session: log in to one, then open Vorell again");
       break;
   }
   runAfterDelay(questionDelaySeconds,

@@ -92,17 +92,16 @@ QLabel* allowedSymbol() {
 
 SymbolButton* openButton(Permission permission) {
   const QString tip =
-      phrase(u"在系統設定查看或更改", u"See or change it in System Settings", currentInterfaceLanguage());
+      phrase(u"在系統設定查看或更改", u"See or change it in the system settings", currentInterfaceLanguage());
   return new SymbolButton("vorell.open.out", std::nullopt, accentColor(), tip, 14, FontWeight::medium,
                           [permission] { openPrivacySettings(permission); });
 }
 
 SymbolButton* askButton(Permission permission) {
   const InterfaceLanguage language = currentInterfaceLanguage();
-  return new SymbolButton(
-      "vorell.open.out", phrase(u"到系統設定開啟", u"Allow in System Settings", language), warningColor(),
-      phrase(u"開啟系統設定的「隱私權與安全性」", u"Opens Privacy & Security in System Settings", language), textSize,
-      FontWeight::medium, [permission] { askPermission(permission); });
+  return new SymbolButton("vorell.open.out", phrase(u"到系統設定開啟", u"Allow in the system settings", language),
+                          warningColor(), phrase(u"請桌面允許", u"Asks the desktop to allow it", language), textSize,
+                          FontWeight::medium, [permission] { askPermission(permission); });
 }
 
 }  // namespace

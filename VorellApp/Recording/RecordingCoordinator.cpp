@@ -281,8 +281,8 @@ void RecordingCoordinator::presetFitCheck(PixelSize size) {
     QString text = phrase(QStringLiteral("這個螢幕放不下 ") + sizeText(size),
                           QStringLiteral("This screen has no room for ") + sizeText(size), language);
     if (hint) {
-      text += phrase(u"（在設定中關掉 Retina 縮放就放得下）",
-                     u" (it fits with Retina scaling switched off in Settings)", language);
+      text += phrase(u"（在設定中關掉 HiDPI 縮放就放得下）", u" (it fits with HiDPI scaling switched off in Settings)",
+                     language);
     }
     if (sources_.showNotice) sources_.showNotice(text, NoticeKind::warning, MessagePlace::bottom(), 3);
   }

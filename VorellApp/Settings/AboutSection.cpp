@@ -58,11 +58,11 @@ QWidget* buildAboutSection() {
   std::vector<QWidget*> rows;
   rows.push_back(makeSettingRow("vorell.globe", paletteBlue(), phrased(u"官方網站", u"Website"), std::nullopt,
                                 makeLinkButton(Product::website())));
-  rows.push_back(
-      makeSettingRow("vorell.eye.off", paletteIndigo(), phrased(u"隱私權政策", u"Privacy Policy"),
-                     phrased(u"擷取的內容不會離開你的 Mac。Vorell 只在檢查更新時連上網路。",
-                             u"What you capture never leaves your Mac. Vorell goes online only to look for updates."),
-                     makeLinkButton(Product::privacyPage())));
+  rows.push_back(makeSettingRow(
+      "vorell.eye.off", paletteIndigo(), phrased(u"隱私權政策", u"Privacy Policy"),
+      phrased(u"擷取的內容不會離開你的電腦。Vorell 只在檢查更新時連上網路。",
+              u"What you capture never leaves your computer. Vorell goes online only to look for updates."),
+      makeLinkButton(Product::privacyPage())));
   rows.push_back(makeSettingRow("vorell.seal", paletteOrange(), phrased(u"授權合約", u"License Agreement"),
                                 std::nullopt, makeLinkButton(Product::termsPage())));
   if (QWidget* notices = buildThirdPartyRow()) rows.push_back(notices);

@@ -90,8 +90,8 @@ QWidget* buildCapturesFolderSection(SettingsWindowController& controller) {
       },
       "change"));
   layout->addWidget(folderButton(
-      "vorell.search", phrased(u"顯示", u"Show"), accentColor(), phrased(u"在 Finder 顯示", u"Show in Finder"), 16,
-      [weak, folder] { showCapturesFolder(folder, weak ? weak->window() : nullptr); }, "show"));
+      "vorell.search", phrased(u"顯示", u"Show"), accentColor(), phrased(u"在檔案管理器顯示", u"Show in File Manager"),
+      16, [weak, folder] { showCapturesFolder(folder, weak ? weak->window() : nullptr); }, "show"));
   if (controller.settings().capturesFolder()) {
     const std::string defaultPath = tildePath(CaptureStore::defaultFolder()).toStdString();
     layout->addWidget(folderButton(

@@ -102,15 +102,16 @@ void showDiagnostics(const SettingsStore& settings) {
       [](const QString& shownText) { saveDiagnosticsArchive(shownText); }};
   auto controller = TextResults::showWindow(
       text, phrased(u"診斷資訊", u"Diagnostics"),
-      phrased(u"回報問題時，把這份資訊交給開發者，能比較快找到原因。裡面有你的帳號名稱和這台 Mac "
-              u"的名稱（用來分辨是誰的哪一台）、Vorell 和 macOS "
-              u"的版本、螢幕配置、權限、設定，以及這次和上次執行做過什麼、出過什麼錯。沒有截圖的內容。Vorell "
-              u"不會自己傳送：請先看過，不想給的可以直接刪掉，再複製或存成檔案。",
-              u"When reporting a problem, give this to the developer: it helps to find the cause. It holds the name "
-              u"of your account and of this Mac (to tell whose Mac it is, and which), the versions of Vorell and "
-              u"macOS, the screens, the permissions, the settings, and what Vorell did and what went wrong in this "
-              u"run and the one before. Nothing that was captured is in it. Vorell sends it nowhere: read it first, "
-              u"delete what you would rather not give, then copy or save it."),
+      phrased(
+          u"回報問題時，把這份資訊交給開發者，能比較快找到原因。裡面有你的帳號名稱和這台電腦"
+          u"的名稱（用來分辨是誰的哪一台）、Vorell 和 Linux "
+          u"的版本、螢幕配置、權限、設定，以及這次和上次執行做過什麼、出過什麼錯。沒有截圖的內容。Vorell "
+          u"不會自己傳送：請先看過，不想給的可以直接刪掉，再複製或存成檔案。",
+          u"When reporting a problem, give this to the developer: it helps to find the cause. It holds the name "
+          u"of your account and of this computer (to tell whose computer it is, and which), the versions of Vorell and "
+          u"Linux, the screens, the permissions, the settings, and what Vorell did and what went wrong in this "
+          u"run and the one before. Nothing that was captured is in it. Vorell sends it nowhere: read it first, "
+          u"delete what you would rather not give, then copy or save it."),
       archiveSuggestedName(QStringLiteral(".txt"), QDateTime::currentDateTime()), std::move(archive));
   if (auto& earlier = diagnosticsController(); earlier && earlier->window()) earlier->window()->close();
   diagnosticsController() = controller;

@@ -19,8 +19,8 @@ namespace Vorell {
 QWidget* buildEditorPane(SettingsWindowController& controller) {
   SettingsStore* settings = &controller.settings();
   ChoiceMenu* wheelZoom = makeChoiceMenu<WheelZoom>(
-      {{WheelZoom::alt, phrased(u"⌥＋滾輪", u"⌥ + wheel")},
-       {WheelZoom::ctrl, phrased(u"⌘＋滾輪", u"⌘ + wheel")},
+      {{WheelZoom::alt, phrased(u"Alt＋滾輪", u"Alt + wheel")},
+       {WheelZoom::ctrl, phrased(u"Ctrl＋滾輪", u"Ctrl + wheel")},
        {WheelZoom::always, phrased(u"直接滾輪", u"Wheel alone")}},
       settings->editorWheelZoom(), [settings](const WheelZoom& zoom) { settings->setEditorWheelZoom(zoom); });
   wheelZoom->setObjectName(settingsObjectName("menu", "editorWheelZoom"));
@@ -37,10 +37,10 @@ QWidget* buildEditorPane(SettingsWindowController& controller) {
   std::vector<QWidget*> rows{
       makeSettingRow(
           "vorell.zoom.in", paletteBlue(), phrased(u"滾輪縮放", u"Zoom with the wheel"),
-          phrased(u"向下滾放大、向上滾縮小，以游標所在處為中心。選「直接滾輪」時，按住 ⇧ 才是捲動。觸控板兩指開合隨"
+          phrased(u"向下滾放大、向上滾縮小，以游標所在處為中心。選「直接滾輪」時，按住 Shift 才是捲動。觸控板兩指開合隨"
                   u"時可以縮放。放大後用選取工具（或按住空白鍵）拖曳可以移動圖片。",
                   u"Down zooms in and up zooms out, about the point under the pointer. With “Wheel alone”, "
-                  u"hold ⇧ to scroll. Pinching on a trackpad always zooms. Once zoomed in, drag with the "
+                  u"hold Shift to scroll. Pinching on a trackpad always zooms. Once zoomed in, drag with the "
                   u"selection tool, or with Space held, to move the picture."),
           wheelZoom),
       makeSettingRow(

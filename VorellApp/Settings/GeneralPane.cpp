@@ -34,15 +34,15 @@ QWidget* named(QWidget* view, const char* kind, const char* key) {
 QString floatingBarExplanation(const SettingsStore& settings) {
   const std::string keys = settings.shortcut(ShortcutAction::toggleLauncher).displayText();
   return QString::fromStdString(phrased(
-      "常用的指令排成一條，浮在畫面上，不必每次到選單列找。最左邊三條線的圓鈕是把手：拖曳它可以移動工具列；點一下收合成"
+      "常用的指令排成一條，浮在畫面上，不必每次到系統匣找。最左邊三條線的圓鈕是把手：拖曳它可以移動工具列；點一下收合成"
       "一顆按"
       "鈕，再點一下展開；按右鍵有「按鈕下方顯示文字」「隱藏」「回到預設位置」。按 " +
-          keys + " 整條收起來或叫回，選單列的圖示裡也有。",
-      "The everyday commands in one bar that floats on the screen, so the menu bar is not needed for them. The round "
+          keys + " 整條收起來或叫回，系統匣的圖示裡也有。",
+      "The everyday commands in one bar that floats on the screen, so the tray is not needed for them. The round "
       "button with three lines at its left is the handle: drag it to move the bar; click it to fold the bar down to "
       "one button, and again to unfold; right-click it for words under the buttons, hiding the bar, or sending it "
       "back to its usual place. " +
-          keys + " puts the whole bar away or brings it back, as does the menu-bar icon."));
+          keys + " puts the whole bar away or brings it back, as does the tray icon."));
 }
 
 ChoiceMenu* makeLanguageMenu(SettingsWindowController& controller) {
@@ -61,7 +61,7 @@ ChoiceMenu* makeLanguageMenu(SettingsWindowController& controller) {
 ChoiceMenu* makeGlassMenu(SettingsWindowController& controller) {
   QPointer<SettingsWindowController> weak(&controller);
   return makeChoiceMenu<GlassMaterial>({{GlassMaterial::own, phrased(u"Vorell 自己的", u"Vorell's own")},
-                                        {GlassMaterial::system, phrased(u"macOS 的", u"The system's")}},
+                                        {GlassMaterial::system, phrased(u"Linux 的", u"The system's")}},
                                        controller.settings().glassMaterial(), [weak](const GlassMaterial& material) {
                                          if (weak) glassChosen(*weak, material);
                                        });
@@ -93,7 +93,7 @@ ChoiceMenu* makeBarOnOpeningMenu(SettingsWindowController& controller) {
   SettingsStore* settings = &controller.settings();
   return makeChoiceMenu<BarOnOpening>({{BarOnOpening::asLeft, phrased(u"照上次", u"As it was left")},
                                        {BarOnOpening::folded, phrased(u"收成剪刀圖示", u"Folded to the scissors")},
-                                       {BarOnOpening::menuBarOnly, phrased(u"只在選單列", u"Menu bar only")}},
+                                       {BarOnOpening::trayOnly, phrased(u"只在系統匣", u"Tray only")}},
                                       settings->barOnOpening(),
                                       [settings](const BarOnOpening& choice) { settings->setBarOnOpening(choice); });
 }
@@ -109,7 +109,7 @@ void loginSwitched(SettingSwitch& sender) {
   if (!failure) return;
   sender.setChecked(opensAtLogin());
   showNotice(QString::fromStdString(
-                 phrased("無法更改登入項目：" + *failure, "The login item could not be changed: " + *failure)),
+                 phrased("無法更改登入時自動啟動：" + *failure, "Starting at login could not be changed: " + *failure)),
              NoticeKind::failure, MessagePlace::bottom(), 4);
 }
 
@@ -150,20 +150,21 @@ std::vector<QWidget*> buildGeneralPane(SettingsWindowController& controller) {
               "switch", "launcherShowsLabels")),
       "row", "launcherShowsLabels"));
   rows.push_back(
-      named(makeSettingRow("vorell.power", paletteGreen(), phrased(u"登入時開啟 Vorell", u"Open Vorell at login"),
-                           phrased(u"把 Vorell 加進系統的登入項目，開機登入後就在選單列待命。",
-                                   u"Adds Vorell to the system's login items, so that it is waiting in the "
-                                   u"menu bar once you have logged in."),
-                           named(loginSwitch, "switch", "opensAtLogin")),
+      named(makeSettingRow(
+                "vorell.power", paletteGreen(), phrased(u"登入時開啟 Vorell", u"Open Vorell at login"),
+                phrased(u"把 Vorell 加進登入時自動啟動的程式，開機登入後就在系統匣待命。",
+                        u"Adds Vorell to the applications that start when you log in, so that it is waiting in the "
+                        u"tray once you have logged in."),
+                named(loginSwitch, "switch", "opensAtLogin")),
             "row", "opensAtLogin"));
   rows.push_back(
       named(makeSettingRow(
                 "vorell.handle", paletteOrange(), phrased(u"打開時的工具列", u"The bar as Vorell opens"),
                 phrased(u"每次打開 Vorell 時浮動工具列的樣子，登入時自動打開的也一樣。「照上次」是上次結束 Vorell "
-                        u"時的樣子；「只在選單列」不顯示工具列，要用時從選單列的圖示叫出來，叫出來的工具列是展開的。",
+                        u"時的樣子；「只在系統匣」不顯示工具列，要用時從系統匣的圖示叫出來，叫出來的工具列是展開的。",
                         u"How the floating bar is each time Vorell opens, at login or otherwise. “As it was left” "
-                        u"is how it was when Vorell last quit; “Menu bar only” keeps the bar away until you bring "
-                        u"it out from the menu-bar icon, unfolded."),
+                        u"is how it was when Vorell last quit; “Tray only” keeps the bar away until you bring "
+                        u"it out from the tray icon, unfolded."),
                 named(makeBarOnOpeningMenu(controller), "menu", "barOnOpening")),
             "row", "barOnOpening"));
 

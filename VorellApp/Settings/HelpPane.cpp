@@ -113,13 +113,14 @@ QWidget* logFilesControl(SettingsWindowController& controller) {
   path->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   path->setMinimumWidth(40);
   QPointer<SettingsWindowController> owner(&controller);
-  SymbolButton* show = rowButton("vorell.search", phrased(u"顯示", u"Show"),
-                                 phrased(u"在 Finder 顯示紀錄檔", u"Show the log files in Finder"), [owner, folder] {
-                                   std::error_code ignored;
-                                   std::filesystem::create_directories(folder, ignored);
-                                   openFolderInFileManager(QUrl::fromLocalFile(QString::fromStdString(folder.string())),
-                                                           owner ? owner->window() : nullptr);
-                                 });
+  SymbolButton* show =
+      rowButton("vorell.search", phrased(u"顯示", u"Show"),
+                phrased(u"在檔案管理器顯示紀錄檔", u"Show the log files in the file manager"), [owner, folder] {
+                  std::error_code ignored;
+                  std::filesystem::create_directories(folder, ignored);
+                  openFolderInFileManager(QUrl::fromLocalFile(QString::fromStdString(folder.string())),
+                                          owner ? owner->window() : nullptr);
+                });
   show->setObjectName(QStringLiteral("vorell.settings.show-log-files"));
   return sideBySide({path, show});
 }
@@ -189,11 +190,11 @@ QWidget* buildTroubleshootingPane(SettingsWindowController& controller) {
   diagnostics->setObjectName(QStringLiteral("vorell.settings.diagnostics"));
   rows.push_back(makeSettingRow(
       "vorell.help", paletteGray(), QString(),
-      phrased(u"回報問題時用的。列出 Vorell 和 macOS "
+      phrased(u"回報問題時用的。列出 Vorell 和 Linux "
               u"的版本、螢幕配置、權限、設定、Vorell 對自己的檢查，以及這次和上次執行做過什麼、出過什麼錯；沒有截圖的"
               u"內容。Vorell "
               u"不會自己傳送：你先看過、刪掉不想給的，再複製、存成文字檔，或連同紀錄檔和當機報告存成一個壓縮檔。",
-              u"For reporting a problem. It lists the versions of Vorell and macOS, the screens, the permissions, the "
+              u"For reporting a problem. It lists the versions of Vorell and Linux, the screens, the permissions, the "
               u"settings, Vorell's checks on itself, and what Vorell did and what went wrong in this run and the one "
               u"before; nothing that was captured. Vorell sends it nowhere: you read it, delete what you would rather "
               u"not give, then copy it, save it as text, or save an archive with the log files and crash reports as "

@@ -1,19 +1,20 @@
 #include "VorellApp/Settings/OpenAtLogin.h"
 
 #include "VorellCore/Base/Product.h"
+#include "VorellCore/Files/StagedFile.h"
 #include "VorellCore/Shell/AutostartEntry.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 
+#include <cstring>
 #include <string_view>
 #include <system_error>
 
 namespace Vorell {
 
-std::optional<std::string> setOpensAtLogin(bool opens) {
+std::optional<std::string> setOpensAtLogin(bool opens, const TransactionCalls& calls) {
   const std::filesystem::path entry = autostartEntryPath(Product::bundleIdentifier());
   std::error_code error;
   if (!opens) {
@@ -24,11 +25,11 @@ std::optional<std::string> setOpensAtLogin(bool opens) {
   std::filesystem::create_directories(entry.parent_path(), error);
   if (error) return error.message();
   const std::filesystem::path program = QCoreApplication::applicationFilePath().toStdString();
-  QSaveFile file(QString::fromStdString(entry.string()));
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
-  const std::string text = autostartEntryText(Product::name, program);
-  file.write(text.data(), static_cast<qint64>(text.size()));
-  if (!file.commit()) return file.errorString().toStdString();
+  // An entry kept elsewhere through a link (a dotfiles folder) stays there: the file it names is
+  // replaced.
+  if (const int failed = StagedFile::replace(entry, autostartEntryText(Product::name, program), calls)) {
+    return std::string(std::strerror(failed));
+  }
   return std::nullopt;
 }
 

@@ -62,7 +62,7 @@ QWidget* buildPermissionsSection(SettingsWindowController& controller) {
     rows.back()->setObjectName(settingsObjectName("row", row.key));
   }
   controller.shownPermissions = livePermissionStates();
-  QWidget* section = makeSettingsSection(phrased(u"macOS 權限", u"macOS Permissions"), rows, std::nullopt);
+  QWidget* section = makeSettingsSection(phrased(u"Linux 權限", u"Linux Permissions"), rows, std::nullopt);
   section->setObjectName(QStringLiteral("vorell.settings.section.permissions"));
   return section;
 }

@@ -64,9 +64,9 @@ std::vector<QWidget*> buildRecordingPane(SettingsWindowController& controller) {
            "recordsSystemAudio", "switch"),
        recordingRow(
            "vorell.mic", paletteOrange(), phrased(u"麥克風", u"The microphone"),
-           phrased(u"這三項在錄影前的工具列上也能切換，兩邊是同一個設定。第一次錄麥克風時 macOS 會詢問是否允許。",
+           phrased(u"這三項在錄影前的工具列上也能切換，兩邊是同一個設定。第一次錄麥克風時 Linux 會詢問是否允許。",
                    u"These three can also be switched on the bar shown before a recording; both are the same setting. "
-                   u"macOS asks for permission the first time the microphone is recorded."),
+                   u"The system asks for permission the first time the microphone is recorded."),
            controller.makeSettingSwitch(&SettingsStore::recordsMicrophone, &SettingsStore::setRecordsMicrophone),
            "recordsMicrophone", "switch")},
       "videoContents");
@@ -87,12 +87,12 @@ std::vector<QWidget*> buildRecordingPane(SettingsWindowController& controller) {
            controller.makeSettingSwitch(&SettingsStore::showsVideoCountdown, &SettingsStore::setShowsVideoCountdown),
            "showsVideoCountdown", "switch"),
        recordingRow(
-           "vorell.shrink", palettePurple(), phrased(u"Retina 縮成一半", u"Halve Retina size"),
+           "vorell.shrink", palettePurple(), phrased(u"HiDPI 縮成一半", u"Halve HiDPI size"),
            phrased(u"影片像素等於畫面上的點數，檔案較小。關閉則是兩倍像素，文字更銳利。",
                    u"The video has one pixel per screen point: smaller files. Off keeps every pixel: sharper text."),
            controller.makeSettingSwitch(&SettingsStore::downsamplesHiDpiVideo,
                                         &SettingsStore::setDownsamplesHiDpiVideo),
-           "downsamplesHiDpiVideo", "switch"),
+           "downsamplesRetinaVideo", "switch"),
        recordingRow("vorell.film", paletteBrown(), phrased(u"流暢度", u"Frame rate"), std::nullopt, frameRate,
                     "videoFrameRate", "menu"),
        recordingRow(

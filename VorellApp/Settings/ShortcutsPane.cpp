@@ -42,9 +42,10 @@ QString objectName(const char* kind, ShortcutAction action) {
 }
 
 QString explanation() {
-  return phrased(u"按一下右邊的按鈕，再按下新的組合鍵（需含 ⌃、⌥ 或 ⌘）。按 Esc 取消。旁邊的箭頭恢復成預設。",
-                 u"Click the button on the right, then press the new combination (with ⌃, ⌥ or ⌘). Esc cancels. "
-                 u"The arrow beside it restores the default.");
+  return phrased(
+      u"按一下右邊的按鈕，再按下新的組合鍵（需含 Super、Alt 或 Ctrl）。按 Esc 取消。旁邊的箭頭恢復成預設。",
+      u"Click the button on the right, then press the new combination (with Super, Alt or Ctrl). Esc cancels. "
+      u"The arrow beside it restores the default.");
 }
 
 }  // namespace

@@ -107,12 +107,11 @@ void AppDelegate::flipLauncher() {
   const std::string keys = settings_.shortcut(ShortcutAction::toggleLauncher).displayText();
   const InterfaceLanguage language = currentInterfaceLanguage();
   const std::string text =
-      hasTray()
-          ? phrase("工具列已隱藏。點系統匣的 Vorell 圖示選「顯示工具列」，或按 " + keys + " 叫回",
-                   "The bar is put away. Click Vorell's icon in the menu bar and choose Show Bar, or press " + keys,
-                   language)
-          : phrase("工具列已隱藏。按 " + keys + " 叫回", "The bar is put away. Press " + keys + " to bring it back.",
-                   language);
+      hasTray() ? phrase("工具列已隱藏。點系統匣的 Vorell 圖示選「顯示工具列」，或按 " + keys + " 叫回",
+                         "The bar is put away. Click Vorell's icon in the tray and choose Show Bar, or press " + keys,
+                         language)
+                : phrase("工具列已隱藏。按 " + keys + " 叫回",
+                         "The bar is put away. Press " + keys + " to bring it back.", language);
   showNotice(QString::fromStdString(text), NoticeKind::info, MessagePlace::bottom(), 4);
 }
 

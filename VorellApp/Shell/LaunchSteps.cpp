@@ -124,7 +124,7 @@ void LaunchSteps::openBar() {
         settings.setShowsLauncher(true);
         settings.setLauncherIsFolded(true);
         break;
-      case BarOnOpening::menuBarOnly:
+      case BarOnOpening::trayOnly:
         settings.setShowsLauncher(false);
         break;
     }

@@ -234,7 +234,7 @@ QMenuBar* buildMainMenu(const SettingsStore& settings, const MainMenuActions& ac
   addItem(windows, phrased(u"最小化", u"Minimize"), "minimize", ctrlKeys("M"), [] {
     if (QWidget* window = windowInFront()) window->showMinimized();
   });
-  addItem(windows, phrased(u"最大化", u"Zoom"), "maximize", {}, [] {
+  addItem(windows, phrased(u"最大化", u"Maximize"), "maximize", {}, [] {
     QWidget* window = windowInFront();
     if (window == nullptr) return;
     if (window->isMaximized()) {

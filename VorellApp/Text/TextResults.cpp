@@ -14,6 +14,7 @@
 #include "VorellApp/OwnWindows/ComeForward.h"
 #include "VorellApp/Timing/RunAfterDelay.h"
 #include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellCore/Files/StagedFile.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/InterfaceFont.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
@@ -28,7 +29,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QThreadPool>
@@ -36,6 +36,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "VorellPlatform/Clipboard/SystemPasteboard.h"
 #include "VorellPlatform/Text/TextRecognizer.h"
@@ -237,15 +239,17 @@ void Controller::saveToFile() {
   });
 }
 
-void Controller::saveChosen(const QString& path) {
-  QSaveFile file(path);
+void Controller::saveChosen(const QString& path, const TransactionCalls& calls) {
   const QByteArray bytes = text().toUtf8();
-  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
+  const int error =
+      StagedFile::replace(QFile::encodeName(path).toStdString(),
+                          std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), calls);
+  if (error == 0) {
     const std::string name = QFileInfo(path).fileName().toStdString();
     notice("已存成 " + name, "Saved as " + name, NoticeKind::success, 1.6);
     return;
   }
-  const std::string reason = file.errorString().toStdString();
+  const std::string reason = std::strerror(error);
   notice("無法儲存：" + reason, "It could not be saved: " + reason, NoticeKind::failure, 4);
 }
 
@@ -315,9 +319,9 @@ void copyRecognizedText(const QString& text, bool copy) {
   }
   auto controller = showWindow(
       text, phrased(u"辨識出的文字", u"Recognized Text"),
-      phrased(u"文字已經在剪貼簿裡了。可以先在這裡修改，再按「全部複製」。辨識在這台 Mac 上進行，不會傳到任何地方。",
+      phrased(u"文字已經在剪貼簿裡了。可以先在這裡修改，再按「全部複製」。辨識在這台電腦上進行，不會傳到任何地方。",
               u"The text is already on the clipboard. It can be corrected here and copied again with “Copy "
-              "All”. Recognition is done on this Mac; nothing is sent anywhere."),
+              "All”. Recognition is done on this computer; nothing is sent anywhere."),
       std::nullopt, std::nullopt);
   replaceShown(controller);
   present(*controller);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VorellCore/Files/TransactionCalls.h"
 #include "VorellCore/Text/TextRecognitionError.h"
 
 #include <QImage>
@@ -77,7 +78,7 @@ public:
   void saveToFile();
   void runAlso();
   // Writes the text to the file chosen in the save panel and says how it went.
-  void saveChosen(const QString& path);
+  void saveChosen(const QString& path, const TransactionCalls& calls = TransactionCalls::system());
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -195,7 +195,7 @@ QWidget* helloPage(QPointer<WelcomeHero>& hero, SettingsStore& settings, const A
   }
   hero->setObjectName(QStringLiteral("welcome.hero"));
 
-  auto* product = new QLabel(phrased(u"Mac 版 Vorell", u"Vorell for Mac"));
+  auto* product = new QLabel(phrased(u"Linux 版 Vorell", u"Vorell for Linux"));
   product->setObjectName(QStringLiteral("welcome.product"));
   product->setFont(interfaceFont(false, currentInterfaceLanguage(), 13, FontWeight::semibold));
   setTextColor(product, palettePurple());
@@ -259,18 +259,18 @@ QWidget* permissionsPage() {
   std::vector<QWidget*> views{
       new IconBadge("vorell.screen.rec", paletteCyan(), 64),
       titleLabel(phrased(u"讓 Vorell 看得到你的螢幕", u"Let Vorell see your screen"), 26),
-      bodyLabel(phrased(u"macOS 只會問一次。Vorell 只在你擷取或錄影時用到，看到的東西只留在你的 Mac。",
-                        u"macOS asks just once. Vorell uses it only when you capture or record, and what it sees "
-                        u"stays on your Mac."),
+      bodyLabel(phrased(u"Linux 只會問一次。Vorell 只在你擷取或錄影時用到，看到的東西只留在你的電腦。",
+                        u"The system asks just once. Vorell uses it only when you capture or record, and what it sees "
+                        u"stays on your computer."),
                 15),
-      card(phrased(u"macOS 權限", u"macOS Permissions"), rows),
+      card(phrased(u"Linux 權限", u"Linux Permissions"), rows),
   };
   // On X11 every program may read the screen, so the note never shows here; a session that
   // refuses it would need the restart the note tells of.
   if (permissionState(Permission::screenRecording) != Permission::State::allowed) {
     QLabel* note =
-        bodyLabel(phrased(u"在系統設定把 Vorell 打開之後，macOS 會請你結束再重新打開它；重新打開後，會回到這一頁。",
-                          u"Once you switch Vorell on in System Settings, macOS asks you to quit and reopen "
+        bodyLabel(phrased(u"在系統設定把 Vorell 打開之後，Linux 會請你結束再重新打開它；重新打開後，會回到這一頁。",
+                          u"Once you switch Vorell on in the system settings, the system asks you to quit and reopen "
                           u"it. When it opens again, it comes back to this page."),
                   12);
     note->setObjectName(QStringLiteral("welcome.note"));
@@ -308,7 +308,7 @@ QWidget* readyPage(const SettingsStore& settings, const std::filesystem::path& c
   path->setFont(interfaceFont(false, currentInterfaceLanguage(), 13, FontWeight::regular));
   setTextColor(path, primaryTextColor());
   path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  const QString showTip = phrased(u"在 Finder 顯示", u"Show in Finder");
+  const QString showTip = phrased(u"在檔案管理器顯示", u"Show in File Manager");
   const auto showFolder = actions.showFolder;
   auto* show =
       new SymbolButton("vorell.search", phrased(u"顯示", u"Show"), accentColor(), showTip, 12, 0.23, [showFolder] {
@@ -320,8 +320,8 @@ QWidget* readyPage(const SettingsStore& settings, const std::filesystem::path& c
 
   return pageStack(QStringLiteral("welcome.page.ready"),
                    {icon, titleLabel(phrased(u"準備好了", u"You're all set"), 26),
-                    bodyLabel(phrased(u"隨時按快捷鍵擷取，也可以用浮動工具列或選單列。",
-                                      u"Press a shortcut whenever you like, or use the floating bar or the menu bar."),
+                    bodyLabel(phrased(u"隨時按快捷鍵擷取，也可以用浮動工具列或系統匣。",
+                                      u"Press a shortcut whenever you like, or use the floating bar or the tray."),
                               15),
                     card(phrased(u"快捷鍵", u"Shortcuts"), shortcutRows),
                     card(phrased(u"擷取存在這裡", u"Captures are kept here"), {folderRow})},

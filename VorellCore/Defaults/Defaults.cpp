@@ -152,21 +152,6 @@ std::string errorText(int number) {
   return std::strerror(number);
 }
 
-// The file a settings path finally names after following its links (a dotfiles folder keeps
-// the real file elsewhere); the path itself when it is no link. Relative links count from the
-// link's own folder. A loop of links ends after a bounded number of steps.
-std::filesystem::path linkTarget(const std::filesystem::path& path) {
-  auto current = path;
-  for (int step = 0; step < 40; ++step) {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) return current;
-    auto next = std::filesystem::read_symlink(current, error);
-    if (error) return current;
-    current = next.is_absolute() ? next.lexically_normal() : (current.parent_path() / next).lexically_normal();
-  }
-  return current;
-}
-
 // ".NAME.UUID.tmp": the staged file a write replaces NAME with.
 std::string stagedName(const std::string& name, const std::string& uuid) {
   return "." + name + "." + uuid + ".tmp";
@@ -324,7 +309,7 @@ private:
   // A file that cannot be parsed may still hold what the user cares about: it is
   // moved aside, never overwritten, and the domain reads as empty.
   void keepCorruptFileAside(const std::string& why) {
-    const auto target = linkTarget(path_);
+    const auto target = StagedFile::linkTarget(path_);
     auto stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
     auto aside = target;
     aside += ".corrupt-" + stamp;
@@ -352,7 +337,7 @@ private:
     corruptInPlace_ = false;
     // A settings file kept elsewhere through a link stays there: the file the link names is
     // replaced, and the link itself is left as the user made it.
-    const auto target = linkTarget(path_);
+    const auto target = StagedFile::linkTarget(path_);
     auto folder = target.parent_path();
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
@@ -382,7 +367,7 @@ private:
   // file behind. Every writer holds the domain's lock file from staging to replacing, so while
   // this one holds it, any staged file of the domain is a leftover.
   void removeStaleStagedFiles() {
-    const auto target = linkTarget(path_);
+    const auto target = StagedFile::linkTarget(path_);
     const auto folder = target.parent_path();
     const auto name = target.filename().string();
     std::error_code error;

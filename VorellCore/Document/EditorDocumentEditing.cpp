@@ -95,21 +95,22 @@ std::filesystem::path EditorDocument::sidecarURL(const std::filesystem::path& me
 
 std::string EditorDocument::movedNotice(const std::string& kept, const std::string& folder) {
   return phrased("標註仍在擷取原本資料夾裡的「" + kept +
-                     "」。要讓重新開啟這個擷取時找得到，請在 Finder 把那個檔案拷貝到擷取現在所在的「" + folder +
+                     "」。要讓重新開啟這個擷取時找得到，請在檔案管理器把那個檔案拷貝到擷取現在所在的「" + folder +
                      "」；原檔留在原處。",
                  "The marks are still in “" + kept +
                      "” in the capture's earlier folder. So that they are found when this capture is reopened, copy "
-                     "that file in Finder into “" +
+                     "that file in the file manager into “" +
                      folder + "”, where the capture is now; leave the original where it is.");
 }
 
 std::string EditorDocument::renamedNotice(const std::string& kept, const std::string& wanted) {
-  return phrased("標註仍在「" + kept + "」。要讓重新開啟這個擷取時找得到，請在 Finder 拷貝那個檔案，把拷貝命名為「" +
-                     wanted + "」；原檔留在原處。",
-                 "The marks are still in “" + kept +
-                     "”. So that they are found when this capture is reopened, copy that file in Finder and name "
-                     "the copy “" +
-                     wanted + "”; leave the original where it is.");
+  return phrased(
+      "標註仍在「" + kept + "」。要讓重新開啟這個擷取時找得到，請在檔案管理器拷貝那個檔案，把拷貝命名為「" + wanted +
+          "」；原檔留在原處。",
+      "The marks are still in “" + kept +
+          "”. So that they are found when this capture is reopened, copy that file in the file manager and name "
+          "the copy “" +
+          wanted + "”; leave the original where it is.");
 }
 
 EditorDocument::Opened EditorDocument::reopen(const HeldCaptureFiles& files) {

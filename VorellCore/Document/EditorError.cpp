@@ -96,12 +96,11 @@ EditorError::Texts EditorError::texts() const {
       }
       return {"在這個磁碟上，Vorell 無法拿「" + file +
                   "」的名稱和這個擷取比對，分不出它們是否共用標註或剪輯，所以這個擷取的編輯不寫入、也不交出。要編輯，請"
-                  "在 Finder "
-                  "把這個擷取單獨拷貝到別的資料夾，在那裡編輯拷貝。這裡的檔案都不搬、不改名。",
+                  "在檔案管理器把這個擷取單獨拷貝到別的資料夾，在那裡編輯拷貝。這裡的檔案都不搬、不改名。",
               "On this disk Vorell cannot compare the name of “" + file +
                   "” with this capture's, so it cannot tell whether they share marks or cuts, and neither writes nor "
-                  "hands out this capture's edits. To edit it, copy this capture alone into another folder in Finder "
-                  "and edit the copy there. Nothing here is moved or renamed."};
+                  "hands out this capture's edits. To edit it, copy this capture alone into another folder in the file "
+                  "manager and edit the copy there. Nothing here is moved or renamed."};
     case Case::keptUnderTwoNames:
       return {"這個擷取的編輯在兩個內容不一樣的檔案裡：「" + file + "」和「" + second_ +
                   "」，所以不打開。其中一個可能也是別的擷取在讀的，請兩個都留在原處：要打開這一個，把它和其中一個檔案一"
@@ -159,12 +158,13 @@ EditorError::Texts EditorError::texts() const {
               "The capture folder cannot be checked yet. The view and unsaved edits are kept here. Check that the "
               "folder can be read, then try again."};
     case Case::sourceUnavailable:
-      return {"找不到或無法讀取原始擷取。請在 Finder 找回原檔或檢查權限，再重新開啟。",
-              "The original capture cannot be found or read. Locate it in Finder or check its permissions, then "
-              "reopen it."};
+      return {
+          "找不到或無法讀取原始擷取。請在檔案管理器找回原檔或檢查權限，再重新開啟。",
+          "The original capture cannot be found or read. Locate it in the file manager or check its permissions, then "
+          "reopen it."};
     case Case::uncertainEdits:
-      return {"擷取和編輯檔無法配對。請在 Finder 檢查名稱，再重新開啟。",
-              "The capture and its edits cannot be paired. Check their names in Finder, then reopen."};
+      return {"擷取和編輯檔無法配對。請在檔案管理器檢查名稱，再重新開啟。",
+              "The capture and its edits cannot be paired. Check their names in the file manager, then reopen."};
     case Case::unkeptChanges:
       return {"這份編輯只留在畫面上。請另存一份、放掉未存編輯，或留在這張。",
               "This edit is held only here. Save a copy, discard the unsaved edits, or stay here."};

@@ -5,7 +5,7 @@
 #include "VorellCore/Document/EditKeeping.h"
 #include "VorellCore/Document/EditorError.h"
 #include "VorellCore/Document/EditorNotice.h"
-#include "VorellCore/Document/FileIdentity.h"
+#include "VorellCore/Document/SameFile.h"
 #include "VorellCore/Document/HeldCaptureFiles.h"
 #include "VorellCore/Document/HeldThumbnail.h"
 #include "VorellCore/Files/Trash.h"

@@ -1,6 +1,6 @@
 #include "VorellCore/Document/OpenCaptures.h"
 
-#include "VorellCore/Document/FileIdentity.h"
+#include "VorellCore/Document/SameFile.h"
 
 #include <algorithm>
 #include <utility>

@@ -2,12 +2,11 @@
 
 #include "VorellCore/Capture/CaptureError.h"
 #include "VorellCore/Capture/Screenshot.h"
+#include "VorellCore/Files/StagedFile.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cctype>
@@ -17,8 +16,8 @@ namespace Vorell::PictureCopy {
 
 namespace {
 
-QString qtPath(const std::filesystem::path& path) {
-  return QFile::decodeName(path.c_str());
+const TransactionCalls& callsOf(const Hooks& hooks) {
+  return hooks.fileCalls ? *hooks.fileCalls : TransactionCalls::system();
 }
 
 std::optional<QByteArray> jpegBytes(const QImage& picture, double scale) {
@@ -93,7 +92,7 @@ Outcome saveFromMemory(EditorDocument& document, const std::filesystem::path& de
   // The copy's sidecar names hold nothing now (the name check refuses a name with edits of its
   // own); the marks are written only while they still hold nothing.
   const SidecarFile::Snapshot before = AnnotationStorage::snapshot(destination);
-  if (auto reason = writeAtomically(destination, *bytes)) return Failed{*reason};
+  if (auto reason = writeAtomically(destination, *bytes, callsOf(hooks))) return Failed{*reason};
   const auto marks = marksOnCopy(edit);
   if (!marks.empty()) {
     if (auto failure = AnnotationStorage::write(marks, std::nullopt, destination, nullptr, &before)) {
@@ -143,15 +142,11 @@ std::optional<QByteArray> encoded(const Representation& picture, Format format) 
   return std::nullopt;
 }
 
-std::optional<std::string> writeAtomically(const std::filesystem::path& destination, const QByteArray& bytes) {
-  QSaveFile file(qtPath(destination));
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString().toStdString();
-  if (file.write(bytes) != bytes.size()) {
-    const std::string reason = file.errorString().toStdString();
-    file.cancelWriting();
-    return reason;
-  }
-  if (!file.commit()) return file.errorString().toStdString();
+std::optional<std::string> writeAtomically(const std::filesystem::path& destination, const QByteArray& bytes,
+                                           const TransactionCalls& calls) {
+  const int error = StagedFile::replace(
+      destination, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), calls);
+  if (error != 0) return std::string(std::strerror(error));
   return std::nullopt;
 }
 
@@ -195,7 +190,7 @@ Outcome save(EditorDocument& document, const std::filesystem::path& destination,
   if (auto changed = document.verifyUnchanged(edit, state)) return Failed{*changed};
   if (isOverCapture(document, destination)) return OverCapture{};
 
-  if (auto reason = writeAtomically(destination, *bytes)) return Failed{*reason};
+  if (auto reason = writeAtomically(destination, *bytes, callsOf(hooks))) return Failed{*reason};
   const bool returnedToDisk = document.isReviewingRecovery() && document.returnToDisk();
   return Saved{destination.filename().string(), returnedToDisk};
 }

@@ -2,6 +2,7 @@
 
 #include "VorellCore/Document/EditorDocument.h"
 #include "VorellCore/Document/EditorNotice.h"
+#include "VorellCore/Files/TransactionCalls.h"
 #include "VorellCore/Marks/PictureGeometry.h"
 #include "VorellCore/Sidecars/CaptureDestination.h"
 
@@ -53,9 +54,10 @@ bool isHeldOnlyInMemory(const EditorDocument::Inspection& inspection);
 // points; none when the encoder gives nothing.
 std::optional<QByteArray> encoded(const Representation& picture, Format format);
 
-// Replaces whatever the name holds by the bytes in one step; the reason when it failed, and
-// then the name holds what it held.
-std::optional<std::string> writeAtomically(const std::filesystem::path& destination, const QByteArray& bytes);
+// Replaces whatever the name holds by the bytes in one step, as a staged file does; the system's
+// reason when it failed.
+std::optional<std::string> writeAtomically(const std::filesystem::path& destination, const QByteArray& bytes,
+                                           const TransactionCalls& calls = TransactionCalls::system());
 
 // Whether the destination is the document's capture, by any of its names.
 bool isOverCapture(const EditorDocument& document, const std::filesystem::path& destination);
@@ -82,6 +84,8 @@ struct Hooks {
   std::function<void()> beep;
   // A seam for tests: runs after the picture was drawn, before it is checked again.
   std::function<void()> afterRendering;
+  // The file calls of the copy's write; the system's when none.
+  const TransactionCalls* fileCalls = nullptr;
 };
 
 // Saves the document's picture as a copy at the destination, after checking the name and the

@@ -1,10 +1,42 @@
 #include "VorellCore/Files/StagedFile.h"
 
+#include "VorellCore/Base/Product.h"
+
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace Vorell {
+
+namespace {
+
+// ".vorell-" and twelve random letters and digits: hidden, and never a name a user gave.
+std::string stagedName() {
+  static constexpr std::string_view characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, characters.size() - 1);
+  std::string name = "." + std::string(Product::lowercaseName) + "-";
+  for (int count = 0; count < 12; ++count) name += characters[pick(random)];
+  return name + ".staged";
+}
+
+// Read from the process's status rather than set and set back, which would race other threads.
+mode_t everydayMode() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) return 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  return 0644;
+}
+
+}  // namespace
 
 StagedFile::StagedFile(std::filesystem::path path, FileDescriptor descriptor, const TransactionCalls& calls)
     : path_(std::move(path)), descriptor_(std::move(descriptor)), calls_(&calls) {}
@@ -46,11 +78,10 @@ void StagedFile::keepOpenWhileStaged() {
   if (descriptor_.isOpen()) keptOpen_.reset(::fcntl(descriptor_.get(), F_DUPFD_CLOEXEC, 0));
 }
 
-int StagedFile::write(std::string_view bytes) {
-  if (!descriptor_.isOpen()) return EBADF;
+int StagedFile::writeWhole(const char* bytes, std::size_t size) {
   std::size_t written = 0;
-  while (written < bytes.size()) {
-    const long count = calls_->write(descriptor_.get(), bytes.data() + written, bytes.size() - written);
+  while (written < size) {
+    const long count = calls_->write(descriptor_.get(), bytes + written, size - written);
     if (count < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -58,11 +89,60 @@ int StagedFile::write(std::string_view bytes) {
     if (count == 0) return EIO;
     written += static_cast<std::size_t>(count);
   }
+  return 0;
+}
+
+int StagedFile::flushAndClose() {
   // On disk before it can take the name, so that a power cut never leaves an empty file there.
   if (calls_->fsync(descriptor_.get()) != 0) return errno;
   // Some file systems (network ones) tell a failed write only when the file is closed.
   if (calls_->close(descriptor_.release()) != 0) return errno;
   return 0;
+}
+
+int StagedFile::write(std::string_view bytes) {
+  if (!descriptor_.isOpen()) return EBADF;
+  if (const int error = writeWhole(bytes.data(), bytes.size())) return error;
+  return flushAndClose();
+}
+
+int StagedFile::copyFrom(const std::filesystem::path& source) {
+  if (!descriptor_.isOpen()) return EBADF;
+  // Never blocks on a pipe put at the name; only a regular file is copied.
+  FileDescriptor from(calls_->open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!from.isOpen()) return errno;
+  struct ::stat status {};
+  if (calls_->fstat(from.get(), &status) != 0) return errno;
+  if (!S_ISREG(status.st_mode)) return EINVAL;
+  // As a copy made in the file manager: the source's permissions, none of its special bits.
+  if (calls_->fchmod(descriptor_.get(), status.st_mode & 0777) != 0) return errno;
+
+  constexpr std::size_t piece = 8 << 20;
+  std::int64_t copied = 0;
+  for (;;) {
+    // The kernel copies (or shares the blocks, where the file system can) without the bytes
+    // passing through this process.
+    const long moved = calls_->copyRange(from.get(), descriptor_.get(), piece);
+    if (moved > 0) {
+      copied += moved;
+      continue;
+    }
+    if (moved == 0) break;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    // Across file systems, by reading and writing.
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+      const long got = calls_->pread(from.get(), buffer.data(), buffer.size(), copied);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return errno;
+      if (got == 0) break;
+      if (const int error = writeWhole(buffer.data(), static_cast<std::size_t>(got))) return error;
+      copied += got;
+    }
+    break;
+  }
+  return flushAndClose();
 }
 
 StagedFile::Placement StagedFile::moveTo(const std::filesystem::path& target, Replacing replacing) {
@@ -80,11 +160,14 @@ StagedFile::Placement StagedFile::moveTo(const std::filesystem::path& target, Re
   if (folder.empty()) folder = ".";
   const int opened = calls_->create(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (opened < 0) return {0, errno};
-  const int synced = calls_->fsync(opened);
-  const int error = errno;
+  const int error = flushFolder(opened, *calls_);
   calls_->close(opened);
-  if (synced != 0 && error != EINVAL) return {0, error};
-  return {};
+  return {0, error};
+}
+
+int StagedFile::flushFolder(int folder, const TransactionCalls& calls) {
+  if (calls.fsync(folder) == 0 || errno == EINVAL) return 0;
+  return errno;
 }
 
 void StagedFile::discard() {
@@ -93,6 +176,52 @@ void StagedFile::discard() {
     calls_->unlink(path_.c_str());
     staged_ = false;
   }
+  keptOpen_.reset();
+}
+
+int StagedFile::replace(const std::filesystem::path& path, std::string_view bytes, const TransactionCalls& calls) {
+  const auto target = linkTarget(path);
+  struct ::stat before {};
+  const bool taken = calls.lstat(target.c_str(), &before) == 0;
+  if (!taken && errno != ENOENT) return errno;
+  auto folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  auto created = create(folder / stagedName(), calls);
+  // A name left by an earlier write is passed over, as a temporary-file maker does.
+  for (int attempt = 0; attempt < 100 && std::holds_alternative<int>(created) && std::get<int>(created) == EEXIST;
+       ++attempt) {
+    created = create(folder / stagedName(), calls);
+  }
+  if (const int* error = std::get_if<int>(&created)) return *error;
+  auto& staged = std::get<StagedFile>(created);
+  const mode_t mode = taken && S_ISREG(before.st_mode) ? (before.st_mode & 0777) : everydayMode();
+  if (calls.fchmod(staged.descriptor(), mode) != 0) return errno;
+  if (const int error = staged.write(bytes)) return error;
+  const Placement placed = staged.moveTo(target);
+  if (!placed.moved()) return placed.moveError;
+  if (placed.flushError != 0) {
+    // The whole file, but a power cut could take its name: no file stands under a name the
+    // user was told was not saved, unless it replaced one.
+    if (!taken) calls.unlink(target.c_str());
+    return placed.flushError;
+  }
+  return 0;
+}
+
+std::filesystem::path StagedFile::linkTarget(const std::filesystem::path& path) {
+  auto current = path;
+  for (int step = 0; step < 40; ++step) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) return current;
+    auto next = std::filesystem::read_symlink(current, error);
+    if (error) return current;
+    current = next.is_absolute() ? next.lexically_normal() : (current.parent_path() / next).lexically_normal();
+  }
+  return current;
+}
+
+void StagedFile::leaveInPlace() {
+  staged_ = false;
   keptOpen_.reset();
 }
 

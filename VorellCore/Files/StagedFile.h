@@ -13,6 +13,12 @@ namespace Vorell {
 // into a private file in the same folder, are flushed to disk and only then take the final name,
 // and the folder is flushed so that the name stays after a power cut. A staged file dropped
 // before its move is removed, so a failure leaves whatever had the name as it was.
+//
+// Only files nobody reads as a whole are written in place: the log (`LogFile`, appended line by
+// line), the lock files (`FolderLock`, `InstanceLock`, the settings' lock), a recording (its
+// fragments must outlast a crash part way through a take), a Trash entry's information (a new
+// name claimed exclusively, then flushed), and an edited video, written by the encoder into a
+// private staging folder and moved into place from there (`PublishedExport`).
 class StagedFile {
 public:
   // How a move into place went.
@@ -48,14 +54,39 @@ public:
 
   // Writes the bytes whole, flushes them to disk and closes the file: 0, else the errno.
   int write(std::string_view bytes);
+  // Writes a copy of the regular file at `source` with its permissions, flushed and closed as by
+  // `write`: 0, else the errno.
+  int copyFrom(const std::filesystem::path& source);
   // Moves the written file to `target`, in the same folder, then flushes the folder. Without
   // replacing, a name taken meanwhile stays as it is and the move fails with EEXIST.
   Placement moveTo(const std::filesystem::path& target, Replacing replacing = Replacing::allowed);
   // Removes the staged file now; does nothing once it was moved.
   void discard();
+  // The written file stays at its staged name and is no longer removed here: for a file that
+  // its folder's own staging moves into place and cleans up.
+  void leaveInPlace();
+
+  // Flushes an open folder, so that a name just given in it survives a power cut: 0, else the
+  // errno. A file system that cannot flush folders (EINVAL) counts as flushed.
+  static int flushFolder(int folder, const TransactionCalls& calls = TransactionCalls::system());
+
+  // Puts the bytes in place of what `path` names, in one step, through a file staged beside it.
+  // A link stays as the user made it: the file it names is replaced. The new file keeps the
+  // permissions of the one it replaces, else it gets the everyday ones (0666 within the umask).
+  // 0 once the file has the name and its folder is flushed, else the errno of the step that
+  // failed; then the name holds what it held, or the whole new file when only the folder's flush
+  // failed over an old one. A name that was free is given back when its folder cannot be flushed.
+  static int replace(const std::filesystem::path& path, std::string_view bytes,
+                     const TransactionCalls& calls = TransactionCalls::system());
+  // The file a path finally names after following its links (a dotfiles folder keeps the real
+  // file elsewhere); the path itself when it is no link. Relative links count from the link's
+  // own folder. A loop of links ends after a bounded number of steps.
+  static std::filesystem::path linkTarget(const std::filesystem::path& path);
 
 private:
   StagedFile(std::filesystem::path path, FileDescriptor descriptor, const TransactionCalls& calls);
+  int writeWhole(const char* bytes, std::size_t size);
+  int flushAndClose();
 
   std::filesystem::path path_;
   FileDescriptor descriptor_;

@@ -57,6 +57,10 @@ int TransactionCalls::removeAt(int folder, const char* name, bool isFolder) cons
   return ::unlinkat(folder, name, isFolder ? AT_REMOVEDIR : 0);
 }
 
+long TransactionCalls::copyRange(int from, int to, std::size_t count) const {
+  return ::copy_file_range(from, nullptr, to, nullptr, count, 0);
+}
+
 std::chrono::milliseconds TransactionCalls::folderLockPatience() const {
   // Long enough for another program's write to end; a caller on the main thread asks for none.
   return std::chrono::seconds(10);

@@ -32,6 +32,9 @@ public:
   virtual int makeFolderAt(int folder, const char* name, mode_t mode) const;
   virtual int makeLinkAt(const char* target, int folder, const char* name) const;
   virtual int removeAt(int folder, const char* name, bool isFolder) const;
+  // Copies up to `count` bytes from one open file to another in the kernel: the bytes copied, 0
+  // at the end of the source.
+  virtual long copyRange(int from, int to, std::size_t count) const;
   // How long a commit waits for another program to let go of its folder's lock.
   virtual std::chrono::milliseconds folderLockPatience() const;
 

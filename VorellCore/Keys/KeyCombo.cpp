@@ -1,7 +1,6 @@
 #include "VorellCore/Keys/KeyCombo.h"
 
 #include "VorellCore/Base/JSONDocument.h"
-#include "VorellCore/Phrases/PlatformWords.h"
 
 #include <nlohmann/json.hpp>
 
@@ -115,11 +114,11 @@ const std::map<std::uint32_t, std::string>& KeyCombo::keyNames() {
       {47, "."},
       {50, "`"},
       // Named keys.
-      {36, "↩"},
-      {48, "⇥"},
+      {36, "Enter"},
+      {48, "Tab"},
       {49, "Space"},
-      {51, "⌫"},
-      {53, "⎋"},
+      {51, "Backspace"},
+      {53, "Esc"},
       {76, "Keypad Enter"},
       {123, "←"},
       {124, "→"},
@@ -143,16 +142,13 @@ const std::map<std::uint32_t, std::string>& KeyCombo::keyNames() {
 }
 
 std::string KeyCombo::displayText() const {
-  // Written in symbols, then named for this desktop by the one table of key names.
-  std::string symbols;
-  if (modifiers.contains(Modifiers::super)) symbols += "\u2303";
-  if (modifiers.contains(Modifiers::alt)) symbols += "\u2325";
-  if (modifiers.contains(Modifiers::shift)) symbols += "\u21E7";
-  if (modifiers.contains(Modifiers::ctrl)) symbols += "\u2318";
+  std::string text;
+  if (modifiers.contains(Modifiers::ctrl)) text += "Ctrl+";
+  if (modifiers.contains(Modifiers::alt)) text += "Alt+";
+  if (modifiers.contains(Modifiers::shift)) text += "Shift+";
+  if (modifiers.contains(Modifiers::super)) text += "Super+";
   auto name = keyNames().find(keyCode);
-  const auto key = PlatformWords::keyNames(name != keyNames().end() ? name->second : "Key " + std::to_string(keyCode));
-  // Joined here: in a sentence a modifier before a comma or a full stop stands alone.
-  return symbols.empty() ? key : PlatformWords::keyNames(symbols) + "+" + key;
+  return text + (name != keyNames().end() ? name->second : "Key " + std::to_string(keyCode));
 }
 
 std::string KeyCombo::menuKey() const {

@@ -1,7 +1,7 @@
 #include "VorellCore/Phrases/PhraseChooser.h"
 
+#include "VorellCore/Phrases/CommandWords.h"
 #include "VorellCore/Phrases/Phrasebook.h"
-#include "VorellCore/Phrases/PlatformWords.h"
 #include "VorellCore/Phrases/SimplifiedChinese.h"
 #include "VorellCore/Phrases/TranslationTables.h"
 
@@ -52,26 +52,20 @@ Phrasebook& phrasebookOf(InterfaceLanguage language) {
   return *books[static_cast<size_t>(static_cast<InterfaceLanguage::Value>(language))];
 }
 
-struct Chosen {
-  std::string text;
-  InterfaceLanguage wording;
-};
-
-Chosen chosen(std::string_view traditionalChinese, std::string_view english, InterfaceLanguage language) {
+std::string chosen(std::string_view traditionalChinese, std::string_view english, InterfaceLanguage language) {
   // Menu titles and common commands read as the desktop around them says them.
-  if (auto words = PlatformWords::commandWords(english, language, traditionalChinese))
-    return {std::move(*words), language};
+  if (auto words = commandWords(english, language, traditionalChinese)) return std::move(*words);
   switch (language) {
     case InterfaceLanguage::traditionalChinese:
-      return {std::string(traditionalChinese), language};
+      return std::string(traditionalChinese);
     case InterfaceLanguage::english:
-      return {std::string(english), language};
+      return std::string(english);
     case InterfaceLanguage::simplifiedChinese:
-      return {simplified(traditionalChinese), language};
+      return simplified(traditionalChinese);
     default: {
       std::string text(english);
-      if (auto translated = phrasebookOf(language).lookup(text)) return {std::move(*translated), language};
-      return {std::move(text), InterfaceLanguage::english};
+      if (auto translated = phrasebookOf(language).lookup(text)) return std::move(*translated);
+      return text;
     }
   }
 }
@@ -99,9 +93,7 @@ InterfaceLanguage currentInterfaceLanguage() {
 }
 
 std::string phrase(std::string_view traditionalChinese, std::string_view english, InterfaceLanguage language) {
-  // A text a phrasebook does not know shows in English, so it is reworded as English.
-  const auto shown = chosen(traditionalChinese, english, language);
-  return PlatformWords::apply(shown.text, shown.wording);
+  return chosen(traditionalChinese, english, language);
 }
 
 std::string phrased(std::string_view traditionalChinese, std::string_view english) {

@@ -32,7 +32,7 @@ private:
 InterfaceLanguage currentInterfaceLanguage();
 
 // The text to show for a message given in Traditional Chinese and English, both complete with
-// their values, worded for this desktop.
+// their values.
 std::string phrase(std::string_view traditionalChinese, std::string_view english, InterfaceLanguage language);
 QString phrase(QStringView traditionalChinese, QStringView english, InterfaceLanguage language);
 // The same in the interface language chosen now.

@@ -8,9 +8,10 @@
 
 namespace Vorell {
 
-// The choice settings; each raw value is its case name, stored as text.
+// The choice settings, stored as text: each raw value is its case name, but trayOnly keeps the
+// name earlier versions stored.
 enum class AfterCapture : std::uint8_t { markUp, editor, nothing };
-enum class BarOnOpening : std::uint8_t { asLeft, folded, menuBarOnly };
+enum class BarOnOpening : std::uint8_t { asLeft, folded, trayOnly };
 enum class AfterRecording : std::uint8_t { editor, nothing };
 enum class GlassMaterial : std::uint8_t { own, system };
 

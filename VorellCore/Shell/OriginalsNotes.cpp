@@ -20,27 +20,28 @@ using Difference = OriginalFile::Difference;
 QString editedNote(Kind kind) {
   if (kind == Kind::video) {
     return phrased(
-        u"Finder 裡是原本的影片，不含在 Vorell 裡的編輯。要分享編輯後的樣子，請在編輯器裡用「拷貝檔案」或「另存為…」。",
-        u"In Finder is the original video, without the edits made in Vorell. To share it as edited, use Copy "
+        u"檔案管理器裡是原本的影片，不含在 Vorell "
+        u"裡的編輯。要分享編輯後的樣子，請在編輯器裡用「拷貝檔案」或「另存為…」。",
+        u"In the file manager is the original video, without the edits made in Vorell. To share it as edited, use Copy "
         "File or Save As… in the editor.");
   }
   return phrased(
-      u"Finder 裡是原圖，不含在 Vorell 裡的編輯。要分享編輯後的樣子，請在編輯器裡用「複製」或「另存為…」。",
-      u"In Finder is the original picture, without the edits made in Vorell. To share it as edited, use Copy "
+      u"檔案管理器裡是原圖，不含在 Vorell 裡的編輯。要分享編輯後的樣子，請在編輯器裡用「複製」或「另存為…」。",
+      u"In the file manager is the original picture, without the edits made in Vorell. To share it as edited, use Copy "
       "or Save As… in the editor.");
 }
 
 QString unreadableNote(Kind kind) {
   if (kind == Kind::video) {
-    return phrased(
-        u"Finder 裡是原本的影片。旁邊存的編輯，這一版的 Vorell 讀不出來，可能拿掉了其中幾段或聲音。",
-        u"In Finder is the original video. This version of Vorell cannot read the edits kept beside it, which "
-        "may leave out parts of it or its sound.");
+    return phrased(u"檔案管理器裡是原本的影片。旁邊存的編輯，這一版的 Vorell 讀不出來，可能拿掉了其中幾段或聲音。",
+                   u"In the file manager is the original video. This version of Vorell cannot read the edits kept "
+                   u"beside it, which "
+                   "may leave out parts of it or its sound.");
   }
-  return phrased(
-      u"Finder 裡是原圖。旁邊存的編輯，這一版的 Vorell 讀不出來，可能遮著圖裡的東西。",
-      u"In Finder is the original picture. This version of Vorell cannot read the edits kept beside it, which "
-      "may hide parts of it.");
+  return phrased(u"檔案管理器裡是原圖。旁邊存的編輯，這一版的 Vorell 讀不出來，可能遮著圖裡的東西。",
+                 u"In the file manager is the original picture. This version of Vorell cannot read the edits kept "
+                 u"beside it, which "
+                 "may hide parts of it.");
 }
 
 }  // namespace
@@ -83,13 +84,14 @@ std::optional<QString> finderOriginalsNote(const std::filesystem::path& capture)
 
 std::optional<QString> finderFolderNote(const std::filesystem::path& folder) {
   if (!OriginalFile::folderHasEdits(folder) && !OpenCaptures::shared().anyEditedInFolder(folder)) return std::nullopt;
-  return phrased(u"Finder 裡是原本的檔案。在 Vorell 裡做的編輯都不在這些檔案裡：遮住的東西在這裡還看得到、聽得到。",
-                 u"In Finder are the original files. Any edits made in Vorell are not in them: whatever was hidden can "
-                 "still be seen or heard.");
+  return phrased(
+      u"檔案管理器裡是原本的檔案。在 Vorell 裡做的編輯都不在這些檔案裡：遮住的東西在這裡還看得到、聽得到。",
+      u"In the file manager are the original files. Any edits made in Vorell are not in them: whatever was hidden can "
+      "still be seen or heard.");
 }
 
 QString folderNotOpenedText() {
-  return phrased(u"無法在 Finder 開啟這個資料夾", u"The folder could not be opened in Finder");
+  return phrased(u"無法在檔案管理器開啟這個資料夾", u"The folder could not be opened in the file manager");
 }
 
 }  // namespace Vorell

@@ -22,12 +22,12 @@ TrashFailureText trashFailureText(const TrashError& error, bool hasOpenLeaveProm
       return {
           true,
           phrase("沒有移到垃圾桶：在這個磁碟上，Vorell 無法拿「" + scan->file +
-                     "」的名稱和這個擷取比對，分不出它們是否共用標註或剪輯，所以什麼都沒有移動。要只丟掉這個擷取，請在 "
-                     "Finder 把它移到垃圾桶；它的標註或剪輯留在原處。",
+                     "」的名稱和這個擷取比對，分不出它們是否共用標註或剪輯，所以什麼都沒有移動。要只丟掉這個擷取，請在"
+                     "檔案管理器把它移到垃圾桶；它的標註或剪輯留在原處。",
                  "Not moved to the Trash: on this disk Vorell cannot compare the name of “" + scan->file +
                      "” with this capture's, so it cannot tell whether they share marks or cuts. Nothing was "
-                     "moved. To trash this capture alone, move it to the Trash in Finder; its marks or cuts stay "
-                     "where they are.",
+                     "moved. To trash this capture alone, move it to the Trash in the file manager; its marks or cuts "
+                     "stay where they are.",
                  language)};
     }
     return {true,

@@ -1,5 +1,6 @@
 #include "VorellPlatform/Media/MovieExport.h"
 
+#include "VorellCore/Files/FileDescriptor.h"
 #include "VorellPlatform/Media/EncodedExport.h"
 #include "VorellPlatform/Media/ExportControl.h"
 #include "VorellPlatform/Media/FFmpegHandles.h"
@@ -44,12 +45,9 @@ std::optional<MediaFailure> copyByHand(int from, int to, std::int64_t copied, st
 }
 
 std::optional<MediaFailure> copyFile(const std::filesystem::path& source, int to, MovieExport::Control& control) {
-  const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (from < 0) return MediaFailure::cannotRead(errno);
-  struct Closer {
-    int descriptor;
-    ~Closer() { ::close(descriptor); }
-  } closer{from};
+  const Vorell::FileDescriptor opened(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!opened.isOpen()) return MediaFailure::cannotRead(errno);
+  const int from = opened.get();
   struct stat status {};
   if (::fstat(from, &status) != 0) return MediaFailure::cannotRead(errno);
   if (!S_ISREG(status.st_mode)) return MediaFailure::damaged();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "VorellCore/Files/FileStamp.h"
+#include "VorellCore/Files/TransactionCalls.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -8,21 +11,6 @@
 
 namespace VorellPlatform {
 
-// A file's identity and version: device, inode, size and modification time, looked at without
-// following links. Linux reports no generation count to a program, so it is always absent here.
-struct FileStamp {
-  std::int64_t device = 0;
-  std::uint64_t file = 0;
-  std::int64_t size = 0;
-  std::int64_t modifiedSeconds = 0;
-  std::int64_t modifiedNanoseconds = 0;
-  std::optional<std::uint32_t> generation;
-
-  // None for a link, a folder, a missing path, or a file that changed while it was stamped.
-  static std::optional<FileStamp> read(const std::filesystem::path& path);
-  bool operator==(const FileStamp&) const = default;
-};
-
 // A finished movie moved from its staging folder onto its destination, proved by its stamp to
 // be the file that was exported.
 struct PublishedExport {
@@ -30,7 +18,7 @@ struct PublishedExport {
   std::filesystem::path url;
   // Where the movie now is.
   std::filesystem::path destination;
-  FileStamp published;
+  Vorell::FileStamp published;
 
   // The file at the destination cannot be shown to be the exported one.
   struct Changed {
@@ -42,10 +30,13 @@ struct PublishedExport {
 
   // Moves `movie` onto `destination`, both in the folders whose descriptors are given (the
   // staging folder and the destination's folder, opened without following links), by one
-  // rename that replaces a file already there.
-  static std::variant<PublishedExport, Failure> publish(int movieFolder, const std::filesystem::path& movie,
-                                                        int destinationFolder, const std::filesystem::path& destination,
-                                                        const std::filesystem::path& url);
+  // rename that replaces a file already there, and flushes the destination's folder. When that
+  // flush fails, a name that was free is given back, so that no name the user was not told of
+  // can hold a file a power cut might empty.
+  static std::variant<PublishedExport, Failure> publish(
+      int movieFolder, const std::filesystem::path& movie, int destinationFolder,
+      const std::filesystem::path& destination, const std::filesystem::path& url,
+      const Vorell::TransactionCalls& calls = Vorell::TransactionCalls::system());
 };
 
 }  // namespace VorellPlatform

@@ -2,6 +2,7 @@
 
 #include "VorellCore/Document/EditorError.h"
 #include "VorellCore/Document/HeldCaptureFiles.h"
+#include "VorellCore/Files/TransactionCalls.h"
 #include "VorellCore/Video/HeldCuts.h"
 #include "VorellCore/Video/VideoEdit.h"
 #include "VorellPlatform/Media/Composition.h"
@@ -40,8 +41,10 @@ public:
   // The edited video, made anew from the loaded tracks; empty before loading.
   Composition composition() const;
   // Writes the edited video to `destination` on a worker, checked before and after; a change
-  // found after writing removes the destination. `done` is called on the main thread.
-  void exportTo(const std::filesystem::path& destination, Done done);
+  // found after writing removes the destination. `done` is called on the main thread; the calls
+  // must last until then.
+  void exportTo(const std::filesystem::path& destination, Done done,
+                const Vorell::TransactionCalls& calls = Vorell::TransactionCalls::system());
 
   const std::optional<MediaAsset>& asset() const { return asset_; }
   const QTransform& transform() const { return transform_; }

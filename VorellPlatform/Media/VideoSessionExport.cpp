@@ -1,8 +1,10 @@
+#include "VorellCore/Files/StagedFile.h"
 #include "VorellPlatform/Media/MovieExport.h"
 #include "VorellPlatform/Media/VideoSession.h"
 #include "VorellPlatform/Media/VideoSessionWork.h"
 
 #include <system_error>
+#include <variant>
 
 namespace VorellPlatform {
 
@@ -20,7 +22,8 @@ Composition VideoSession::composition() const {
   return made;
 }
 
-void VideoSession::exportTo(const std::filesystem::path& destination, Done done) {
+void VideoSession::exportTo(const std::filesystem::path& destination, Done done,
+                            const Vorell::TransactionCalls& calls) {
   if (auto refused = ensureAsHeld()) {
     done(*refused);
     return;
@@ -41,13 +44,17 @@ void VideoSession::exportTo(const std::filesystem::path& destination, Done done)
   }
   std::weak_ptr<VideoSession> self = weak_from_this();
   SessionWork::onWorker([self, destination, edit, state, made = std::move(made), media = mediaURL(),
-                         afterWriting = hooks_.afterWriting, done = std::move(done)]() mutable {
+                         afterWriting = hooks_.afterWriting, calls = &calls, done = std::move(done)]() mutable {
     std::optional<Error> failed;
     if (!made) {
-      // Nothing changes: the original, copied without decoding.
-      std::error_code error;
-      std::filesystem::copy_file(media, destination, std::filesystem::copy_options::none, error);
-      if (error) failed = MediaFailure::cannotWrite(error.value());
+      // Nothing changes: the original, copied without decoding, on disk before it counts.
+      auto created = Vorell::StagedFile::create(destination, *calls);
+      int error = std::holds_alternative<int>(created) ? std::get<int>(created) : 0;
+      if (auto* copy = std::get_if<Vorell::StagedFile>(&created)) {
+        error = copy->copyFrom(media);
+        if (error == 0) copy->leaveInPlace();
+      }
+      if (error != 0) failed = MediaFailure::cannotWrite(error);
     } else {
       MovieExport writer({*made, destination, MovieExport::defaultPreset, {}});
       const auto outcome = writer.run();

@@ -326,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Permission::screenRecording,
                   State::refused,
                   "ask",
-                  {"Switch Vorell on in System Settings, then quit Vorell and open it again"},
+                  {"Vorell can read the screen only in an X11 session: log in to one, then open Vorell again"},
                   std::vector<std::string>{},
                   {nothingToAsk,
                    "   permission: system settings have no page for screen recording here; nothing was opened"}},

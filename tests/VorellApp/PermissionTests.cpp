@@ -73,8 +73,8 @@ TEST_F(PermissionTest, AskingForScreenRecordingTellsTheWayAndFallsBackAfterTheDe
   processEventsFor(1500);
   auto saidLater = newLogLines();
 
-  EXPECT_EQ(notices,
-            std::vector<std::string>{"Switch Vorell on in System Settings, then quit Vorell and open it again"});
+  EXPECT_EQ(notices, std::vector<std::string>{
+                         "Vorell can read the screen only in an X11 session: log in to one, then open Vorell again"});
   EXPECT_TRUE(saidAtOnce.empty());
   EXPECT_EQ(saidLater,
             (std::vector<std::string>{

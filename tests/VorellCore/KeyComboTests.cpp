@@ -30,11 +30,11 @@ TEST_P(KeyComboDisplayTest, ShowsLinuxNamesInOrderAndTheMenuCharacter) {
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyComboDisplayTest,
     ::testing::Values(
-        DisplayCase{"controlOptionA", {0, {Modifiers::super, Modifiers::alt}}, "Alt+Super+A", "a"},
-        DisplayCase{"shiftCommandZero", {29, {Modifiers::shift, Modifiers::ctrl}}, "Ctrl+Shift+0", "0"},
-        DisplayCase{"controlShiftSpace", {49, {Modifiers::super, Modifiers::shift}}, "Shift+Super+Space", " "},
-        DisplayCase{"commandF1", {122, {Modifiers::ctrl}}, "Ctrl+F1", "\uF704"},
-        DisplayCase{"commandF12", {111, {Modifiers::ctrl}}, "Ctrl+F12", "\uF70F"},
+        DisplayCase{"superAltA", {0, {Modifiers::super, Modifiers::alt}}, "Alt+Super+A", "a"},
+        DisplayCase{"ctrlShiftZero", {29, {Modifiers::shift, Modifiers::ctrl}}, "Ctrl+Shift+0", "0"},
+        DisplayCase{"superShiftSpace", {49, {Modifiers::super, Modifiers::shift}}, "Shift+Super+Space", " "},
+        DisplayCase{"ctrlF1", {122, {Modifiers::ctrl}}, "Ctrl+F1", "\uF704"},
+        DisplayCase{"ctrlF12", {111, {Modifiers::ctrl}}, "Ctrl+F12", "\uF70F"},
         DisplayCase{"allFourInOrder", {1, Modifiers(15)}, "Ctrl+Alt+Shift+Super+S", "s"},
         DisplayCase{"plusKeepsItsCharacter", {24, {Modifiers::ctrl}}, "Ctrl++", "+"},
         DisplayCase{"unnamedKey", {200, {Modifiers::super}}, "Super+Key 200", ""},
@@ -47,10 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"altShiftBackspace", {51, {Modifiers::alt, Modifiers::shift}}, "Alt+Shift+Backspace", "\b"},
         DisplayCase{"upArrow", {126, {}}, "↑", "\uF700"}, DisplayCase{"rightArrow", {124, {}}, "→", "\uF703"},
         DisplayCase{"leftBracket", {33, {Modifiers::ctrl}}, "Ctrl+[", "["},
-        DisplayCase{"commandComma", {43, {Modifiers::ctrl}}, "Ctrl+,", ","},
-        DisplayCase{"optionShiftPeriod", {47, {Modifiers::alt, Modifiers::shift}}, "Alt+Shift+.", "."},
-        DisplayCase{"controlSemicolon", {41, {Modifiers::super}}, "Super+;", ";"},
-        DisplayCase{"commandQuote", {39, {Modifiers::ctrl}}, "Ctrl+'", "'"},
+        DisplayCase{"ctrlComma", {43, {Modifiers::ctrl}}, "Ctrl+,", ","},
+        DisplayCase{"altShiftPeriod", {47, {Modifiers::alt, Modifiers::shift}}, "Alt+Shift+.", "."},
+        DisplayCase{"superSemicolon", {41, {Modifiers::super}}, "Super+;", ";"},
+        DisplayCase{"ctrlQuote", {39, {Modifiers::ctrl}}, "Ctrl+'", "'"},
         DisplayCase{"digitFiveBetweenFourAndSix", {23, {}}, "5", "5"},
         DisplayCase{"keyNineteenIsTwo", {19, {}}, "2", "2"}),
     VorellTest::CaseName());
@@ -79,9 +79,8 @@ TEST_P(KeyComboShortcutTest, NeedsCtrlAltOrSuper) {
 INSTANTIATE_TEST_SUITE_P(Table, KeyComboShortcutTest,
                          ::testing::Values(ShortcutUseCase{"none", 0, false}, ShortcutUseCase{"shiftAlone", 4, false},
                                            ShortcutUseCase{"unknownBitsAlone", 16 + 32, false},
-                                           ShortcutUseCase{"control", 1, true}, ShortcutUseCase{"option", 2, true},
-                                           ShortcutUseCase{"command", 8, true},
-                                           ShortcutUseCase{"shiftCommand", 12, true}),
+                                           ShortcutUseCase{"super", 1, true}, ShortcutUseCase{"alt", 2, true},
+                                           ShortcutUseCase{"ctrl", 8, true}, ShortcutUseCase{"shiftCommand", 12, true}),
                          VorellTest::CaseName());
 
 struct DecodeCase {

@@ -1,7 +1,10 @@
 #include "VorellCore/Phrases/Phrasebook.h"
+#include "VorellCore/Phrases/SimplifiedChinese.h"
 #include "VorellCore/Phrases/TranslationTables.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/Support/OtherSystemWords.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -211,12 +214,38 @@ bool isValueOfAPair(const std::vector<Token>& all, std::size_t at) {
 struct Pair {
   std::string place;  // file and line
   std::string english;
+  std::string chinese;
 };
 
 struct Sweep {
   std::vector<Pair> pairs;
   std::vector<std::string> unpaired;  // Chinese texts with no English wording after them
 };
+
+// The pairs of one source file, added to the sweep.
+void sweepSource(const std::string& source, const std::string& relative, Sweep& sweep) {
+  const auto all = tokens(source);
+  std::size_t consumed = 0;
+  for (std::size_t index = 0; index < all.size(); ++index) {
+    if (index < consumed || all[index].kind != Token::Kind::literal || !hasHan(all[index].text)) continue;
+    const auto place = relative + ":" + std::to_string(all[index].line);
+    if (isValueOfAPair(all, index)) continue;
+    const auto [first, last] = argumentAround(all, index);
+    if (last >= all.size() || !isComma(all[last])) {
+      sweep.unpaired.push_back(place);
+      consumed = last;
+      continue;
+    }
+    const auto [englishFirst, englishLast] = argumentAround(all, last + 1);
+    if (!hasEnglishLiteral(all, englishFirst, englishLast)) {
+      sweep.unpaired.push_back(place);
+      consumed = last;
+      continue;
+    }
+    sweep.pairs.push_back({place, englishTemplate(all, englishFirst, englishLast), englishTemplate(all, first, last)});
+    consumed = englishLast;
+  }
+}
 
 Sweep sweepSources() {
   Sweep sweep;
@@ -229,27 +258,7 @@ Sweep sweepSources() {
       if (relative.starts_with("VorellCore/Phrases/")) continue;
       std::ifstream in(path);
       const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const auto all = tokens(source);
-      std::size_t consumed = 0;
-      for (std::size_t index = 0; index < all.size(); ++index) {
-        if (index < consumed || all[index].kind != Token::Kind::literal || !hasHan(all[index].text)) continue;
-        const auto place = relative + ":" + std::to_string(all[index].line);
-        if (isValueOfAPair(all, index)) continue;
-        const auto [first, last] = argumentAround(all, index);
-        if (last >= all.size() || !isComma(all[last])) {
-          sweep.unpaired.push_back(place);
-          consumed = last;
-          continue;
-        }
-        const auto [englishFirst, englishLast] = argumentAround(all, last + 1);
-        if (!hasEnglishLiteral(all, englishFirst, englishLast)) {
-          sweep.unpaired.push_back(place);
-          consumed = last;
-          continue;
-        }
-        sweep.pairs.push_back({place, englishTemplate(all, englishFirst, englishLast)});
-        consumed = englishLast;
-      }
+      sweepSource(source, relative, sweep);
     }
   }
   return sweep;
@@ -296,6 +305,45 @@ TEST(PhraseCallSiteTest, ReadsValuesBetweenLiteralsAsPlaceholders) {
   EXPECT_EQ(englishTemplate(all, first, last), "Captured as %@ now");
   EXPECT_EQ(all.back().line, 2);
   EXPECT_EQ(englishTemplate(all, 17, 22), "\"A\" B");
+}
+
+// What the other desktop system calls its parts and its key symbols, in a pair's English, its
+// Traditional Chinese or the Simplified Chinese made from it; one line for each found.
+std::vector<std::string> otherSystemWordsIn(const Sweep& sweep) {
+  std::vector<std::string> found;
+  for (const auto& pair : sweep.pairs) {
+    const std::pair<std::string, InterfaceLanguage> texts[] = {
+        {pair.english, InterfaceLanguage::english},
+        {pair.chinese, InterfaceLanguage::traditionalChinese},
+        {SimplifiedChinese::convert(pair.chinese), InterfaceLanguage::simplifiedChinese}};
+    for (const auto& [text, language] : texts) {
+      for (const auto& word : VorellTest::foreignWordsIn(text, language)) {
+        found.push_back(pair.place + " " + word + " \"" + text + "\"");
+      }
+    }
+  }
+  return found;
+}
+
+// The texts in code are the texts the screen shows, in the words of this desktop.
+TEST(PhraseCallSiteTest, NoTextInCodeNamesTheOtherSystem) {
+  EXPECT_EQ(otherSystemWordsIn(sweep()), std::vector<std::string>{});
+}
+
+TEST(PhraseCallSiteTest, FindsTheOtherSystemsWordsOnEitherSideOfAPair) {
+  Sweep found;
+  sweepSource(
+      "a(phrased(u\"在 Finder 顯示\", u\"Show in File Manager\"));\n"
+      "b(phrased(u\"復原\", QStringLiteral(\"Undo (\u2318Z)\")));\n"
+      "c(phrased(u\"只在系統匣\", u\"Tray only\"));\n",
+      "Some.cpp", found);
+
+  const auto words = otherSystemWordsIn(found);
+
+  ASSERT_EQ(words.size(), 3u);
+  EXPECT_TRUE(words[0].starts_with("Some.cpp:1 Finder")) << words[0];
+  EXPECT_TRUE(words[1].starts_with("Some.cpp:1 Finder")) << words[1];
+  EXPECT_TRUE(words[2].starts_with("Some.cpp:2 ")) << words[2];
 }
 
 class PhraseCallSiteLanguageTest : public ::testing::TestWithParam<InterfaceLanguage::Value> {};

@@ -64,7 +64,7 @@ TEST(TranslationKeysTest, KeysAreDistinctAndTheChineseAndEnglishLanguagesHaveNoT
   std::set<std::string_view> distinct(keys.begin(), keys.end());
 
   EXPECT_EQ(distinct.size(), keys.size());
-  EXPECT_EQ(keys.size(), 528u);
+  EXPECT_EQ(keys.size(), 531u);
   EXPECT_TRUE(translationTable(InterfaceLanguage::english).empty());
   EXPECT_TRUE(translationTable(InterfaceLanguage::traditionalChinese).empty());
   EXPECT_TRUE(translationTable(InterfaceLanguage::simplifiedChinese).empty());
@@ -117,15 +117,15 @@ INSTANTIATE_TEST_SUITE_P(
         TellingRow{"germanCannotOpen", InterfaceLanguage::german, "Cannot open %@: %@",
                    "%@ lässt sich nicht öffnen: %@"},
         TellingRow{"frenchCannotOpen", InterfaceLanguage::french, "Cannot open %@: %@", "Impossible d’ouvrir %@ : %@"},
-        TellingRow{"japaneseActualSize", InterfaceLanguage::japanese, "Actual Size　⌘0", "実際のサイズ　⌘0"}),
+        TellingRow{"japaneseActualSize", InterfaceLanguage::japanese, "Actual Size　Ctrl+0", "実際のサイズ　Ctrl+0"}),
     VorellTest::CaseName{});
 
 TEST(TranslationTableTest, ActualSizeKeepsItsKeyHintAfterTheIdeographicSpace) {
   for (InterfaceLanguage language : {InterfaceLanguage::japanese, InterfaceLanguage::korean, InterfaceLanguage::german,
                                      InterfaceLanguage::french, InterfaceLanguage::spanish}) {
     const auto& table = builtTranslationTable(language);
-    EXPECT_TRUE(table.at("Actual Size　⌘0").ends_with("　⌘0")) << language.code();
-    EXPECT_TRUE(table.at("Zoom to Fit　⇧⌘0").ends_with("　⇧⌘0")) << language.code();
+    EXPECT_TRUE(table.at("Actual Size　Ctrl+0").ends_with("　Ctrl+0")) << language.code();
+    EXPECT_TRUE(table.at("Zoom to Fit　Ctrl+Shift+0").ends_with("　Ctrl+Shift+0")) << language.code();
   }
 }
 

@@ -6,6 +6,7 @@
 #include "VorellPlatform/Media/VideoExportStaging.h"
 #include "VorellPlatform/Media/VideoSession.h"
 #include "tests/Support/Eventually.h"
+#include "tests/Support/FailingCalls.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellApp/Editor/VideoCaptureFixture.h"
 
@@ -199,6 +200,77 @@ TEST(VideoSavingTest, AFailedSaveLeavesNothingAndKeepsTheCuts) {
     }
     EXPECT_FALSE(bench.savingAtRefresh.back());
   }
+}
+
+// An unedited video is copied, not encoded: the copy and its new name reach the disk before it
+// is called saved. Whichever step fails, the name holds the old file or the whole new one and
+// the folder nothing staged.
+TEST(VideoSavingTest, AnUneditedCopyIsFlushedWithItsFolderBeforeItIsCalledSaved) {
+  struct Row {
+    const char* name;
+    const char* step;
+    int error;
+    // Whether the copy took the name, and whether it was then called saved.
+    bool moved;
+    bool saved;
+  };
+  const Row rows[] = {
+      {"nothingFails", "", 0, true, true},
+      {"createFails", "create", EACCES, false, false},
+      {"originalCannotBeOpened", "open", EACCES, false, false},
+      {"diskFull", "copy", ENOSPC, false, false},
+      {"copiedAcrossDisks", "copy", EXDEV, true, true},
+      {"flushFails", "fsync file", EIO, false, false},
+      {"closeFails", "close", EIO, false, false},
+      {"renameFails", "rename", EXDEV, false, false},
+      {"folderFlushFails", "fsync folder", EIO, true, false},
+      {"folderCannotBeFlushedHere", "fsync folder", EINVAL, true, true},
+  };
+  VorellTest::FailingCalls calls;
+  VideoSaving::Hooks hooks;
+  hooks.fileCalls = &calls;
+  SavingBench bench(hooks);
+  const auto out = bench.capture.base / "out";
+  fs::create_directory(out);
+  const std::string original = readFile(bench.capture.media);
+
+  for (const auto& row : rows) {
+    for (const bool taken : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (taken ? " over an old file" : " to a free name"));
+      const auto destination = out / (std::string(row.name) + (taken ? " taken.mp4" : " free.mp4"));
+      if (taken) writeFile(destination, "old");
+      bench.saved.clear();
+      calls.fail(row.step, row.error);
+
+      bench.saver->savePressed(destination);
+
+      ASSERT_TRUE(bench.settled());
+      calls.fail({}, 0);
+      if (row.saved) {
+        EXPECT_EQ(bench.saved, std::vector<fs::path>{destination});
+        EXPECT_EQ(bench.lastTold(), "Saved as a new video: " + destination.filename().string());
+      } else {
+        EXPECT_TRUE(bench.saved.empty());
+        EXPECT_EQ(bench.lastTold(), std::string("The video could not be saved: ") + std::strerror(row.error));
+      }
+      // A free name is given back when the copy is not called saved.
+      if (!taken && !row.saved) {
+        EXPECT_FALSE(fs::exists(destination));
+      } else {
+        EXPECT_EQ(readFile(destination), row.moved ? original : "old");
+      }
+    }
+  }
+  // Nothing staged is left beside the copies.
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(out)) left.insert(entry.path().filename().string());
+  std::set<std::string> expected;
+  for (const auto& row : rows) {
+    expected.insert(std::string(row.name) + " taken.mp4");
+    if (row.saved) expected.insert(std::string(row.name) + " free.mp4");
+  }
+  EXPECT_EQ(left, expected);
+  EXPECT_TRUE(bench.capture.session->currentEdit().isOriginal());
 }
 
 TEST(VideoSavingTest, AFileReplacedJustAfterPublishingIsNotTakenAsSaved) {

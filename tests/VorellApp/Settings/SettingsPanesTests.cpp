@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                       switchCase("recordsSystemAudio", Pane::recording, &SettingsStore::recordsSystemAudio),
                       switchCase("recordsMicrophone", Pane::recording, &SettingsStore::recordsMicrophone),
                       switchCase("showsVideoCountdown", Pane::recording, &SettingsStore::showsVideoCountdown),
-                      switchCase("downsamplesHiDpiVideo", Pane::recording, &SettingsStore::downsamplesHiDpiVideo)),
+                      switchCase("downsamplesRetinaVideo", Pane::recording, &SettingsStore::downsamplesHiDpiVideo)),
     VorellTest::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,6 @@
 #include "tests/Support/CaseName.h"
 #include "tests/Support/DelegateTestSupport.h"
+#include "tests/Support/FailingSteps.h"
 #include "tests/VorellApp/LogWatch.h"
 #include "VorellApp/Interface/Glass.h"
 #include "VorellApp/Settings/OpenAtLogin.h"
@@ -257,6 +258,31 @@ TEST(OpenAtLoginTest, WritesAndRemovesTheAutostartEntry) {
   EXPECT_EQ(turnedOff, std::nullopt);
   EXPECT_EQ(turnedOffAgain, std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(entry));
+}
+
+// An entry kept in a dotfiles folder through a link stays there, and its link stays.
+TEST(OpenAtLoginTest, TheEntryEndsOldOrNewWhateverFails) {
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  const std::string before = saved ? saved : "";
+
+  VorellTest::expectOldOrNewWhateverFails(Product::bundleIdentifier() + ".desktop",
+                                          [](const std::filesystem::path& folder, const TransactionCalls& calls) {
+                                            const auto config = folder.parent_path() / "config";
+                                            std::filesystem::create_directory(config);
+                                            std::filesystem::remove(config / "autostart");
+                                            std::filesystem::create_directory_symlink(folder, config / "autostart");
+                                            ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+                                            auto failure = setOpensAtLogin(true, calls);
+                                            std::filesystem::remove(config / "autostart");
+                                            std::filesystem::remove(config);
+                                            return failure;
+                                          });
+
+  if (saved) {
+    ::setenv("XDG_CONFIG_HOME", before.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
 }
 
 TEST(OpenAtLoginTest, AnAutostartFolderThatCannotBeMadeIsReported) {

@@ -6,6 +6,7 @@
 #include "VorellApp/Interface/InfoButton.h"
 #include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
+#include "tests/Support/FailingSteps.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <QApplication>
@@ -181,6 +182,18 @@ TEST_F(TextResultsTest, AFailedSaveSaysWhyAndKeepsTheText) {
   EXPECT_EQ(lastNotice().rfind("It could not be saved: ", 0), 0u) << lastNotice();
   EXPECT_EQ(NoticeCenter::shared().lastNoticePlace(), MessagePlace::bottom());
   EXPECT_EQ(controller->text(), QStringLiteral("kept"));
+}
+
+TEST_F(TextResultsTest, ASaveEndsWithTheOldFileOrTheNewOneWhateverFails) {
+  const auto controller = TextResults::showWindow(QString::fromUtf8("Grüße 中文"), QStringLiteral("Report"), QString(),
+                                                  QStringLiteral("report.txt"), {});
+
+  VorellTest::expectOldOrNewWhateverFails(
+      "report.txt", [&](const std::filesystem::path& folder, const TransactionCalls& calls) {
+        controller->saveChosen(QString::fromStdString((folder / "report.txt").string()), calls);
+        const std::string told = lastNotice();
+        return told == "Saved as report.txt" ? std::nullopt : std::optional<std::string>(told);
+      });
 }
 
 TEST_F(TextResultsTest, TheExtraActionGetsTheCurrentText) {

@@ -2,6 +2,7 @@
 #include "VorellCore/Document/PictureResolution.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
+#include "tests/Support/FailingSteps.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellCore/Document/EditorErrorPrinting.h"
 #include "tests/VorellCore/Document/OpenedDocument.h"
@@ -205,6 +206,18 @@ TEST_F(PictureCopySaving, AFailedWriteReportsItsReasonAndLeavesTheNameAsItWas) {
   EXPECT_FALSE(std::get<std::string>(failed->error).empty());
   EXPECT_TRUE(fs::is_directory(captures / "taken.png"));
   EXPECT_EQ(PictureCopy::notice(outcome).kind, EditorNotice::Kind::failure);
+}
+
+TEST_F(PictureCopySaving, ACopyEndsWithTheOldFileOrTheNewOneWhateverFails) {
+  document->apply(PictureEdit{{blockMark({2, 2, 6, 6})}, std::nullopt});
+
+  VorellTest::expectOldOrNewWhateverFails("copy.png", [this](const fs::path& folder, const TransactionCalls& calls) {
+    PictureCopy::Hooks hooks;
+    hooks.fileCalls = &calls;
+    const auto outcome = save(folder / "copy.png", hooks);
+    if (std::holds_alternative<PictureCopy::Saved>(outcome)) return std::optional<std::string>();
+    return std::optional<std::string>(PictureCopy::notice(outcome).text);
+  });
 }
 
 TEST(PictureCopyEncoding, ABlankDocumentIsWrittenAtItsOwnSize) {

@@ -1,6 +1,7 @@
 #include "VorellCore/Files/StagedFile.h"
 #include "tests/Support/CaseName.h"
 #include "tests/Support/FailingCalls.h"
+#include "tests/Support/FailingSteps.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 using namespace Vorell;
+using VorellTest::FailingCalls;
 using VorellTest::readFile;
 using VorellTest::TemporaryFolder;
 using VorellTest::writeFile;
@@ -149,6 +154,123 @@ TEST(StagedFile, ALockOnTheOpenFileLastsUntilTheMove) {
 
   EXPECT_TRUE(lockedWhileStaged);
   EXPECT_TRUE(freeAfterTheMove);
+}
+
+mode_t currentUmask() {
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+TEST(StagedFile, AReplacementEndsWithTheOldFileOrTheNewOneWhateverFails) {
+  VorellTest::expectOldOrNewWhateverFails("notes.txt", [](const fs::path& folder, const TransactionCalls& calls) {
+    const int error = StagedFile::replace(folder / "notes.txt", "new", calls);
+    return error == 0 ? std::nullopt : std::optional<std::string>(std::strerror(error));
+  });
+}
+
+// The user's modes stay with a replaced file; a new one is as readable as any file they make.
+TEST(StagedFile, AReplacedFileKeepsItsModesAndANewOneHasTheEverydayOnes) {
+  TemporaryFolder folder;
+  writeFile(folder / "taken.txt", "old");
+  fs::permissions(folder / "taken.txt", fs::perms(0640));
+
+  ASSERT_EQ(StagedFile::replace(folder / "taken.txt", "new"), 0);
+  ASSERT_EQ(StagedFile::replace(folder / "free.txt", "new"), 0);
+
+  EXPECT_EQ(fs::status(folder / "taken.txt").permissions(), fs::perms(0640));
+  EXPECT_EQ(fs::status(folder / "free.txt").permissions(), fs::perms(0666 & ~currentUmask()));
+  EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"free.txt", "taken.txt"}));
+}
+
+TEST(StagedFile, ReplacingAFolderFailsAndLeavesIt) {
+  TemporaryFolder folder;
+  fs::create_directory(folder / "taken");
+  writeFile(folder / "taken" / "inside", "x");
+
+  const int error = StagedFile::replace(folder / "taken", "new");
+
+  EXPECT_NE(error, 0);
+  EXPECT_EQ(readFile(folder / "taken" / "inside"), "x");
+  EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"taken"});
+}
+
+// A copy made in the kernel, or by reading and writing where the kernel cannot (across file
+// systems), holds every byte and the source's modes; a failure leaves the staged file to be
+// removed with it.
+TEST(StagedFile, CopiesARegularFileWholeWithItsModes) {
+  // The kernel refuses to copy between these two files, as between two file systems.
+  struct AcrossDisks : FailingCalls {
+    using FailingCalls::FailingCalls;
+    long copyRange(int, int, std::size_t) const override {
+      errno = EXDEV;
+      return -1;
+    }
+  };
+  const struct {
+    const char* name;
+    bool acrossDisks;
+    const char* step;
+    int error;
+    int expected;
+  } rows[] = {{"inTheKernel", false, "", 0, 0},
+              {"byHand", true, "", 0, 0},
+              {"diskFull", false, "copy", ENOSPC, ENOSPC},
+              {"diskFullByHand", true, "write", ENOSPC, ENOSPC},
+              {"sourceCannotBeOpened", false, "open", EACCES, EACCES},
+              {"flushFails", false, "fsync file", EIO, EIO}};
+  TemporaryFolder folder;
+  // Larger than one piece copied by hand.
+  std::string bytes(3 << 20, '\0');
+  for (std::size_t at = 0; at < bytes.size(); ++at) bytes[at] = static_cast<char>(at * 7 % 251);
+  writeFile(folder / "source.mp4", bytes);
+  fs::permissions(folder / "source.mp4", fs::perms(0640));
+
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const FailingCalls inTheKernel(row.step, row.error);
+    const AcrossDisks byHand(row.step, row.error);
+    const TransactionCalls& calls = row.acrossDisks ? static_cast<const TransactionCalls&>(byHand) : inTheKernel;
+    const auto path = folder / (std::string(".") + row.name);
+    auto file = staged(StagedFile::create(path, calls));
+
+    const int error = file.copyFrom(folder / "source.mp4");
+
+    EXPECT_EQ(error, row.expected);
+    if (error == 0) {
+      EXPECT_TRUE(readFile(path) == bytes);
+      EXPECT_EQ(fs::status(path).permissions(), fs::perms(0640));
+    }
+    file.discard();
+    EXPECT_FALSE(fs::exists(path));
+  }
+}
+
+TEST(StagedFile, CopiesOnlyARegularFileAndNeverWaitsOnAPipe) {
+  TemporaryFolder folder;
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+  auto file = staged(StagedFile::create(folder / ".copy"));
+
+  EXPECT_EQ(file.copyFrom(folder / "pipe"), EINVAL);
+  EXPECT_EQ(file.copyFrom(folder / "missing"), ENOENT);
+}
+
+// The written file handed to a folder's own staging stays after the staged file is dropped.
+TEST(StagedFile, AFileLeftInPlaceIsNotRemoved) {
+  TemporaryFolder folder;
+  {
+    auto file = staged(StagedFile::create(folder / "movie.mp4"));
+    ASSERT_EQ(file.write("whole"), 0);
+    file.leaveInPlace();
+  }
+
+  EXPECT_EQ(readFile(folder / "movie.mp4"), "whole");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include <string>
 #include <variant>
 
-using VorellPlatform::FileStamp;
+using Vorell::FileStamp;
 using VorellPlatform::PublishedExport;
 using VorellPlatform::VideoExportStaging;
 using VorellTest::readFile;

@@ -7,6 +7,9 @@
 
 namespace Vorell {
 
+// Whether two paths name the same place, the same file or the same capture; files are told
+// apart by their FileIdentity.
+
 // The path with every symbolic link of the part that exists resolved and the rest appended
 // as written, then standardised (no "." or ".." components). Works when the tail of the path
 // no longer exists, as after the capture was moved away.

@@ -1,4 +1,4 @@
-#include "VorellCore/Document/FileIdentity.h"
+#include "VorellCore/Document/SameFile.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "VorellCore/Document/FileIdentity.h"
+#include "VorellCore/Document/SameFile.h"
 
 #include <sys/stat.h>
 
