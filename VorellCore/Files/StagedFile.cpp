@@ -1,16 +1,15 @@
 #include "VorellCore/Files/StagedFile.h"
 
 #include "VorellCore/Base/Product.h"
+#include "VorellCore/Files/FileCopy.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <fstream>
 #include <random>
 #include <string>
-#include <vector>
 
 namespace Vorell {
 
@@ -78,20 +77,6 @@ void StagedFile::keepOpenWhileStaged() {
   if (descriptor_.isOpen()) keptOpen_.reset(::fcntl(descriptor_.get(), F_DUPFD_CLOEXEC, 0));
 }
 
-int StagedFile::writeWhole(const char* bytes, std::size_t size) {
-  std::size_t written = 0;
-  while (written < size) {
-    const long count = calls_->write(descriptor_.get(), bytes + written, size - written);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (count == 0) return EIO;
-    written += static_cast<std::size_t>(count);
-  }
-  return 0;
-}
-
 int StagedFile::flushAndClose() {
   // On disk before it can take the name, so that a power cut never leaves an empty file there.
   if (calls_->fsync(descriptor_.get()) != 0) return errno;
@@ -102,7 +87,7 @@ int StagedFile::flushAndClose() {
 
 int StagedFile::write(std::string_view bytes) {
   if (!descriptor_.isOpen()) return EBADF;
-  if (const int error = writeWhole(bytes.data(), bytes.size())) return error;
+  if (const int error = FileCopy::writeAll(descriptor_.get(), bytes.data(), bytes.size(), *calls_)) return error;
   return flushAndClose();
 }
 
@@ -117,31 +102,7 @@ int StagedFile::copyFrom(const std::filesystem::path& source) {
   // As a copy made in the file manager: the source's permissions, none of its special bits.
   if (calls_->fchmod(descriptor_.get(), status.st_mode & 0777) != 0) return errno;
 
-  constexpr std::size_t piece = 8 << 20;
-  std::int64_t copied = 0;
-  for (;;) {
-    // The kernel copies (or shares the blocks, where the file system can) without the bytes
-    // passing through this process.
-    const long moved = calls_->copyRange(from.get(), descriptor_.get(), piece);
-    if (moved > 0) {
-      copied += moved;
-      continue;
-    }
-    if (moved == 0) break;
-    if (errno == EINTR) continue;
-    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
-    // Across file systems, by reading and writing.
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-      const long got = calls_->pread(from.get(), buffer.data(), buffer.size(), copied);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return errno;
-      if (got == 0) break;
-      if (const int error = writeWhole(buffer.data(), static_cast<std::size_t>(got))) return error;
-      copied += got;
-    }
-    break;
-  }
+  if (const auto failed = FileCopy::copyAll(from.get(), descriptor_.get(), *calls_)) return failed->error;
   return flushAndClose();
 }
 

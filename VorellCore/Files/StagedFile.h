@@ -85,7 +85,6 @@ public:
 
 private:
   StagedFile(std::filesystem::path path, FileDescriptor descriptor, const TransactionCalls& calls);
-  int writeWhole(const char* bytes, std::size_t size);
   int flushAndClose();
 
   std::filesystem::path path_;

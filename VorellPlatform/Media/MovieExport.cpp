@@ -1,5 +1,6 @@
 #include "VorellPlatform/Media/MovieExport.h"
 
+#include "VorellCore/Files/FileCopy.h"
 #include "VorellCore/Files/FileDescriptor.h"
 #include "VorellPlatform/Media/EncodedExport.h"
 #include "VorellPlatform/Media/ExportControl.h"
@@ -21,52 +22,22 @@ using Vorell::MediaFailure;
 
 namespace {
 
-constexpr std::size_t copyPieceBytes = 8 << 20;
-
-// The rest of the file by reading and writing, where the file system cannot copy by itself.
-std::optional<MediaFailure> copyByHand(int from, int to, std::int64_t copied, std::int64_t size,
-                                       MovieExport::Control& control) {
-  std::vector<char> buffer(1 << 20);
-  for (;;) {
-    if (control.isStopping()) return MediaFailure::cancelled();
-    const auto got = ::read(from, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return MediaFailure::cannotRead(errno);
-    if (got == 0) return std::nullopt;
-    for (ssize_t done = 0; done < got;) {
-      const auto written = ::write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return MediaFailure::cannotWrite(written < 0 ? errno : ENOSPC);
-      done += written;
-    }
-    copied += got;
-    control.report(size > 0 ? std::min(1.0, static_cast<double>(copied) / static_cast<double>(size)) : 1.0);
-  }
-}
-
+// The original byte for byte, reporting the share copied as it goes.
 std::optional<MediaFailure> copyFile(const std::filesystem::path& source, int to, MovieExport::Control& control) {
   const Vorell::FileDescriptor opened(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!opened.isOpen()) return MediaFailure::cannotRead(errno);
-  const int from = opened.get();
   struct stat status {};
-  if (::fstat(from, &status) != 0) return MediaFailure::cannotRead(errno);
+  if (::fstat(opened.get(), &status) != 0) return MediaFailure::cannotRead(errno);
   if (!S_ISREG(status.st_mode)) return MediaFailure::damaged();
-  std::int64_t copied = 0;
-  for (;;) {
-    if (control.isStopping()) return MediaFailure::cancelled();
-    // The kernel copies (or shares the blocks, on a file system that can) without the bytes
-    // passing through this process.
-    const auto moved = ::copy_file_range(from, nullptr, to, nullptr, copyPieceBytes, 0);
-    if (moved < 0 && errno == EINTR) continue;
-    if (moved < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-      return copyByHand(from, to, copied, status.st_size, control);
-    }
-    if (moved < 0) return MediaFailure::cannotWrite(errno);
-    if (moved == 0) return std::nullopt;
-    copied += moved;
+  const auto goOn = [&](std::int64_t copied) {
     control.report(status.st_size > 0 ? std::min(1.0, static_cast<double>(copied) / static_cast<double>(status.st_size))
                                       : 1.0);
-  }
+    return !control.isStopping();
+  };
+  const auto failed = Vorell::FileCopy::copyAll(opened.get(), to, Vorell::TransactionCalls::system(), goOn);
+  if (!failed) return std::nullopt;
+  if (failed->error == ECANCELED) return MediaFailure::cancelled();
+  return failed->reading ? MediaFailure::cannotRead(failed->error) : MediaFailure::cannotWrite(failed->error);
 }
 
 // The picture's packets as they are, every one, with their times and the display matrix.

@@ -12,7 +12,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QSslConfiguration>
 #include <QThreadPool>
 #include <QUrl>
@@ -120,16 +119,9 @@ std::optional<QDateTime> storedMoment(const fs::path& file) {
 void keepText(const fs::path& file, const std::string& text) {
   std::error_code ignored;
   fs::create_directories(file.parent_path(), ignored);
-  const fs::path staging = file.parent_path() / ("." + file.filename().string() + "-" +
-                                                 std::to_string(QRandomGenerator::system()->generate()));
-  auto created = Vorell::StagedFile::create(staging);
-  int error = std::holds_alternative<int>(created) ? std::get<int>(created) : 0;
-  if (error == 0) {
-    Vorell::StagedFile& staged = std::get<Vorell::StagedFile>(created);
-    error = staged.write(text);
-    if (error == 0) error = staged.moveTo(file).moveError;
+  if (const int error = Vorell::StagedFile::replace(file, text)) {
+    logError("update: " + file.string() + " was not kept: " + std::strerror(error));
   }
-  if (error != 0) logError("update: " + file.string() + " was not kept: " + std::strerror(error));
 }
 
 void keepMoment(const fs::path& file, const QDateTime& moment) {

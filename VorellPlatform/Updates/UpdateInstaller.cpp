@@ -1,6 +1,7 @@
 #include "VorellPlatform/Updates/UpdateInstaller.h"
 
 #include "VorellCore/Files/FileDescriptor.h"
+#include "VorellCore/Files/StagedFile.h"
 #include "VorellCore/Updates/SignedFeed.h"
 
 #include <archive.h>
@@ -366,7 +367,7 @@ public:
     };
     for (const Placed& placed : placed_) flushLater(placed.folder);
     for (const fs::path& name : made_) flushLater(prefix_.folder(name.parent_path()));
-    for (const int folder : folders) calls_.fsync(folder);
+    for (const int folder : folders) Vorell::StagedFile::flushFolder(folder, calls_);
     for (const Placed& placed : placed_) {
       if (!placed.aside.empty()) calls_.removeAt(placed.folder, placed.aside.c_str(), false);
     }

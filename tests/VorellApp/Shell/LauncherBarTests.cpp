@@ -1,4 +1,5 @@
 #include "tests/Support/CaseName.h"
+#include "tests/Support/Eventually.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellApp/KitTestSupport.h"
 #include "VorellApp/Interface/CaptionedButton.h"
@@ -252,18 +253,22 @@ TEST(LauncherBarTest, AFoldAnimatesAndEndsWithPlainSpacingWhileClicksMeanwhileDo
   const bool folding = fixture.bar->isFolding();
   fixture.bar->toggleFolded();
   fixture.bar->setAside(true);
-  VorellTest::runEventsFor(static_cast<int>(LauncherBar::foldSeconds * 1000) - 100);
-  const bool asideStillWaiting = !fixture.bar->isAside();
-  VorellTest::runEventsFor(400);
+  bool asideDuringFold = false;
+  const bool foldEnded = VorellTest::eventually([&] {
+    asideDuringFold = asideDuringFold || (fixture.bar->isFolding() && fixture.bar->isAside());
+    return !fixture.bar->isFolding();
+  });
+  const bool asideAfterFold = VorellTest::eventually([&] { return fixture.bar->isAside(); });
 
   EXPECT_TRUE(folding);
+  EXPECT_TRUE(foldEnded);
   EXPECT_TRUE(fixture.settings.launcherIsFolded());
   EXPECT_FALSE(fixture.bar->isFolding());
   for (double gap : fixture.bar->gaps()) EXPECT_DOUBLE_EQ(gap, LauncherBar::spacing);
   for (QWidget* view : fixture.bar->arrangedViews()) EXPECT_EQ(view->graphicsEffect(), nullptr);
   // The step aside asked during the fold comes once the fold is over.
-  EXPECT_TRUE(asideStillWaiting);
-  EXPECT_TRUE(fixture.bar->isAside());
+  EXPECT_FALSE(asideDuringFold);
+  EXPECT_TRUE(asideAfterFold);
 }
 
 TEST(LauncherBarTest, TheOpenFrameOfACompactBarIsMeasuredWithoutChangingIt) {
