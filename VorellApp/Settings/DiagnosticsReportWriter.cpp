@@ -197,7 +197,9 @@ DiagnosticReport writeDiagnosticsReport(const SettingsStore& settings) {
         {"detects window parts", yesNo(settings.detectsWindowParts())},
         {"magnifier", yesNo(settings.showsMagnifier())},
         {"delay", std::to_string(settings.captureDelay()) + " s"},
-        {"hides capturing from a shared screen", yesNo(settings.concealsCapturing())},
+        // X11 cannot keep a window off a shared screen: the setting is a wish, never a fact.
+        {"hide capturing from a shared screen",
+         settings.concealsCapturing() ? "asked for, not possible on X11" : "not asked for"},
         {"own windows in captures", yesNo(settings.capturesOwnWindows())},
         {"marks drawn while recording", settings.screenDrawFade() == 0
                                             ? std::string("stay")

@@ -8,7 +8,6 @@
 #include "VorellApp/Settings/DiagnosticsReportWriter.h"
 #include "VorellApp/Text/TextResults.h"
 #include "VorellApp/Timing/RunAfterDelay.h"
-#include "VorellCore/Base/Product.h"
 #include "VorellCore/Diagnostics/DiagnosticReport.h"
 #include "VorellCore/Files/StagedFile.h"
 #include "VorellCore/Log/Log.h"
@@ -23,7 +22,6 @@
 #include <QLocale>
 #include <QPointer>
 #include <QUrl>
-#include <QUuid>
 #include <QWidget>
 
 #include "VorellPlatform/Desktop/HostFacts.h"
@@ -193,16 +191,11 @@ std::optional<std::string> makeDiagnosticsArchive(const QString& text, const std
 
   const VorellPlatform::ZipOutcome zipped = VorellPlatform::zipInMemory(entries);
   if (zipped.failure) return zipped.failure;
-  const std::filesystem::path staging =
-      destination.parent_path() / ("." + std::string(Product::lowercaseName) + "-" +
-                                   QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString() + ".zip");
-  auto created = StagedFile::create(staging, calls);
-  if (const int* error = std::get_if<int>(&created)) return systemReason(*error);
-  StagedFile& staged = std::get<StagedFile>(created);
-  if (const int error = staged.write(zipped.bytes); error != 0) return systemReason(error);
-  // The user answered the save panel's question about replacing a file of that name.
-  const StagedFile::Placement placed = staged.moveTo(destination, StagedFile::Replacing::allowed);
-  if (!placed.moved()) return systemReason(placed.moveError);
+  // The user answered the save panel's question about replacing a file of that name. A folder
+  // that cannot be flushed fails the save: the name could be gone after a power cut.
+  if (const int error = StagedFile::replace(destination, zipped.bytes, calls, 0600); error != 0) {
+    return systemReason(error);
+  }
   return std::nullopt;
 }
 

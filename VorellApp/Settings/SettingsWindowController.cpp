@@ -24,6 +24,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
@@ -380,6 +381,15 @@ void SettingsWindowController::setCounted(bool counted) {
 }
 
 bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event) {
+  // Escape reaches the window only when nothing in it took the key: a shortcut being recorded
+  // or an open list ends on it first.
+  if (watched == window_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+      window_->close();
+      return true;
+    }
+  }
   if (watched == window_ && event->type() == QEvent::Close) windowClosing();
   if (watched == window_ && event->type() == QEvent::WindowActivate) refreshPermissions();
   return QObject::eventFilter(watched, event);

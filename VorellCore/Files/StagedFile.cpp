@@ -140,7 +140,8 @@ void StagedFile::discard() {
   keptOpen_.reset();
 }
 
-int StagedFile::replace(const std::filesystem::path& path, std::string_view bytes, const TransactionCalls& calls) {
+int StagedFile::replace(const std::filesystem::path& path, std::string_view bytes, const TransactionCalls& calls,
+                        std::optional<mode_t> mode) {
   const auto target = linkTarget(path);
   struct ::stat before {};
   const bool taken = calls.lstat(target.c_str(), &before) == 0;
@@ -155,8 +156,8 @@ int StagedFile::replace(const std::filesystem::path& path, std::string_view byte
   }
   if (const int* error = std::get_if<int>(&created)) return *error;
   auto& staged = std::get<StagedFile>(created);
-  const mode_t mode = taken && S_ISREG(before.st_mode) ? (before.st_mode & 0777) : everydayMode();
-  if (calls.fchmod(staged.descriptor(), mode) != 0) return errno;
+  if (!mode) mode = taken && S_ISREG(before.st_mode) ? (before.st_mode & 0777) : everydayMode();
+  if (calls.fchmod(staged.descriptor(), *mode) != 0) return errno;
   if (const int error = staged.write(bytes)) return error;
   const Placement placed = staged.moveTo(target);
   if (!placed.moved()) return placed.moveError;

@@ -3,7 +3,10 @@
 #include "VorellCore/Files/FileDescriptor.h"
 #include "VorellCore/Files/TransactionCalls.h"
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <variant>
 
@@ -76,8 +79,10 @@ public:
   // 0 once the file has the name and its folder is flushed, else the errno of the step that
   // failed; then the name holds what it held, or the whole new file when only the folder's flush
   // failed over an old one. A name that was free is given back when its folder cannot be flushed.
+  // With `mode` the new file has those permissions whatever it replaces: a private one stays so.
   static int replace(const std::filesystem::path& path, std::string_view bytes,
-                     const TransactionCalls& calls = TransactionCalls::system());
+                     const TransactionCalls& calls = TransactionCalls::system(),
+                     std::optional<mode_t> mode = std::nullopt);
   // The file a path finally names after following its links (a dotfiles folder keeps the real
   // file elsewhere); the path itself when it is no link. Relative links count from the link's
   // own folder. A loop of links ends after a bounded number of steps.

@@ -45,7 +45,7 @@ constexpr CommandRow commandRows[] = {
     {"Settings",             {"設定", "设置", "Settings", "設定", "설정", "Einstellungen", "Préférences", "Preferencias"}},
     {"Settings…",            {"設定…", "设置…", "Settings…", "設定…", "설정…", "Einstellungen …", "Préférences…", "Preferencias…"}},
     {"Vorell Settings",      {"Vorell 設定", "Vorell 设置", "Vorell Settings", "Vorellの設定", "Vorell 설정", "Vorell-Einstellungen", "Préférences de Vorell", "Preferencias de Vorell"}},
-    {"About %@",             {"關於 %@", "关于 %@", "About %@", "%@ について", "%@ 정보", "Über %@", "À propos de %@", "Acerca de %@"}},
+    {"About %1",             {"關於 %1", "关于 %1", "About %1", "%1 について", "%1 정보", "Über %1", "À propos de %1", "Acerca de %1"}},
     {"Show in File Manager", {"在檔案管理器中顯示", "在文件管理器中显示", "Show in File Manager", "ファイルマネージャで表示", "파일 관리자에서 보기", "Im Dateimanager anzeigen", "Afficher dans le gestionnaire de fichiers", "Mostrar en el gestor de archivos"}},
 };
 // clang-format on
@@ -54,7 +54,7 @@ constexpr CommandRow commandRows[] = {
 
 std::optional<std::string> commandWords(std::string_view text, InterfaceLanguage language,
                                         std::string_view traditional) {
-  constexpr std::string_view value = "%@";
+  constexpr std::string_view value = "%1";
   for (const auto& [command, words, onlyTraditional] : commandRows) {
     if (!onlyTraditional.empty() && !traditional.empty() && traditional != onlyTraditional) continue;
     const std::string_view chosen = words[static_cast<std::size_t>(static_cast<InterfaceLanguage::Value>(language))];

@@ -5,27 +5,12 @@
 namespace Vorell {
 namespace {
 
-const QString placeholder = QStringLiteral("%@");
+// A value's marker: a percent sign and the value's number, counted from 1.
+const QRegularExpression marker(QStringLiteral("%\\d+"));
 constexpr std::size_t foundLimit = 2000;
 
 qsizetype characterCount(const QString& text) {
   return text.toUcs4().size();
-}
-
-// Reads "N$@" after a percent sign: the positional marker's number and its length.
-std::optional<std::pair<long long, qsizetype>> positionalMarker(QStringView after) {
-  const auto dollar = after.indexOf(QLatin1Char('$'));
-  if (dollar <= 0 || after.mid(dollar + 1).left(1) != QLatin1String("@")) return std::nullopt;
-  const auto digits = after.left(dollar);
-  qsizetype start = (digits.front() == QLatin1Char('+') || digits.front() == QLatin1Char('-')) ? 1 : 0;
-  if (start == digits.size()) return std::nullopt;
-  for (auto index = start; index < digits.size(); ++index) {
-    if (digits[index] < QLatin1Char('0') || digits[index] > QLatin1Char('9')) return std::nullopt;
-  }
-  bool ok = false;
-  const auto number = digits.toString().toLongLong(&ok);
-  // A number too long to read stands for no value at all.
-  return std::pair{ok ? number : 0LL, dollar + 2};
 }
 
 }  // namespace
@@ -33,7 +18,7 @@ std::optional<std::pair<long long, qsizetype>> positionalMarker(QStringView afte
 Phrasebook::Phrasebook(const std::unordered_map<std::string, std::string>& translations) {
   std::vector<std::pair<QString, QString>> templates;
   for (const auto& [english, translation] : translations) {
-    if (english.find("%@") == std::string::npos) {
+    if (!marker.match(QString::fromStdString(english)).hasMatch()) {
       whole.emplace(english, translation);
     } else {
       templates.emplace_back(QString::fromStdString(english), QString::fromStdString(translation));
@@ -47,15 +32,15 @@ Phrasebook::Phrasebook(const std::unordered_map<std::string, std::string>& trans
 }
 
 bool Phrasebook::templateOrder(const QString& a, const QString& b) {
-  const auto weightA = characterCount(a) - (a.count(placeholder) + 1);
-  const auto weightB = characterCount(b) - (b.count(placeholder) + 1);
+  const auto weightA = characterCount(a) - (a.count(marker) + 1);
+  const auto weightB = characterCount(b) - (b.count(marker) + 1);
   if (weightA != weightB) return weightA > weightB;
   return b < a;
 }
 
 std::optional<QRegularExpression> Phrasebook::compileTemplate(const QString& englishTemplate) {
   QStringList pieces;
-  for (const auto& piece : englishTemplate.split(placeholder)) pieces.append(QRegularExpression::escape(piece));
+  for (const auto& piece : englishTemplate.split(marker)) pieces.append(QRegularExpression::escape(piece));
   QRegularExpression shape(QStringLiteral("^") + pieces.join(QStringLiteral("(.*?)")) + QStringLiteral("$"),
                            QRegularExpression::DotMatchesEverythingOption);
   if (!shape.isValid()) return std::nullopt;
@@ -63,32 +48,18 @@ std::optional<QRegularExpression> Phrasebook::compileTemplate(const QString& eng
 }
 
 QString Phrasebook::fillTemplate(const QString& translation, const std::vector<QString>& values) {
-  const auto valueAt = [&](long long number) {
-    return (number >= 1 && number <= static_cast<long long>(values.size())) ? values[static_cast<size_t>(number - 1)]
-                                                                            : QString();
-  };
   QString result;
-  QStringView rest(translation);
-  long long sequential = 1;
-  while (true) {
-    const auto percent = rest.indexOf(QLatin1Char('%'));
-    if (percent < 0) {
-      result += rest;
-      return result;
-    }
-    result += rest.left(percent);
-    const auto after = rest.mid(percent + 1);
-    if (after.startsWith(QLatin1Char('@'))) {
-      result += valueAt(sequential++);
-      rest = after.mid(1);
-    } else if (auto marker = positionalMarker(after)) {
-      result += valueAt(marker->first);
-      rest = after.mid(marker->second);
-    } else {
-      result += QLatin1Char('%');
-      rest = after;
-    }
+  qsizetype from = 0;
+  for (auto found = marker.globalMatch(translation); found.hasNext();) {
+    const auto match = found.next();
+    result += translation.mid(from, match.capturedStart() - from);
+    // A number too long to read, or past the values, stands for no value at all.
+    bool ok = false;
+    const auto number = match.capturedView().mid(1).toULongLong(&ok);
+    if (ok && number >= 1 && number <= values.size()) result += values[static_cast<std::size_t>(number - 1)];
+    from = match.capturedEnd();
   }
+  return result + translation.mid(from);
 }
 
 std::optional<std::string> Phrasebook::lookup(const std::string& english) {

@@ -15,7 +15,7 @@
 namespace Vorell {
 
 // Turns finished English texts into one language: whole texts by exact lookup, texts with
-// values by matching English templates whose values stand as "%@".
+// values by matching English templates whose values stand as "%1", "%2" and so on.
 class Phrasebook {
 public:
   explicit Phrasebook(const std::unordered_map<std::string, std::string>& translations);

@@ -1,5 +1,6 @@
 #include "VorellPlatform/Desktop/ZipArchive.h"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <memory>
@@ -15,6 +16,13 @@ using Source = std::unique_ptr<zip_source_t, SourceRelease>;
 
 std::string reason(zip_error_t* error) {
   return zip_error_strerror(error);
+}
+
+// Unzip gives an entry the modes in the high half of its external attributes; without them
+// libzip writes 0666/0777, so every file unpacked would be anyone's to change.
+int makePrivate(zip_t* archive, zip_int64_t index, bool folder) {
+  const zip_uint32_t mode = folder ? (S_IFDIR | 0700) : (S_IFREG | 0600);
+  return zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, mode << 16);
 }
 
 }  // namespace
@@ -45,7 +53,8 @@ ZipOutcome zipInMemory(const std::vector<ZipEntry>& entries) {
   };
   for (const ZipEntry& entry : entries) {
     if (!entry.name.empty() && entry.name.back() == '/') {
-      if (zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_UTF_8) < 0) return fail();
+      const zip_int64_t index = zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_UTF_8);
+      if (index < 0 || makePrivate(archive, index, true) < 0) return fail();
       continue;
     }
     // The bytes are read at closing; the entries outlive it.
@@ -56,6 +65,7 @@ ZipOutcome zipInMemory(const std::vector<ZipEntry>& entries) {
       zip_source_free(source);
       return fail();
     }
+    if (makePrivate(archive, index, false) < 0) return fail();
     // Logs are repetitive text: the fastest level packs them within a few per cent of the
     // default one in a third of the time, and the caller waits.
     if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) < 0) return fail();

@@ -19,7 +19,8 @@ struct ZipOutcome {
   std::optional<std::string> failure;
 };
 
-// The archive's bytes, entries deflated in the given order with UTF-8 names.
+// The archive's bytes, entries deflated in the given order with UTF-8 names. Entries unpack as
+// their unpacker's alone: files 0600, folders 0700.
 ZipOutcome zipInMemory(const std::vector<ZipEntry>& entries);
 
 }  // namespace VorellPlatform

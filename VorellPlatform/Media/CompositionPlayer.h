@@ -46,6 +46,9 @@ public:
   virtual void setPictureSize(QSize pixels) = 0;
   // Frames the player could not show in time since the composition was set.
   virtual long long droppedFrames() const = 0;
+  // Moments since the composition was set when the next frame was not yet made as its time came;
+  // unlike the dropped frames, a machine too busy to wake the player on time adds none.
+  virtual long long framesNotReadyInTime() const = 0;
 
 signals:
   void rateChanged(double rate);

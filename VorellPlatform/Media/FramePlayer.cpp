@@ -159,6 +159,9 @@ struct FramePlayer::Private {
   std::int64_t dropsCountedFrom = unknown;
   bool endTold = false;
   std::atomic<long long> dropped = 0;
+  // The frame on show when the next one was last found not ready at its moment.
+  std::int64_t unreadyAfter = unknown;
+  std::atomic<long long> unready = 0;
 
   // ---- Shared state, under `lock`.
 
@@ -674,6 +677,12 @@ struct FramePlayer::Private {
       }
       const std::int64_t head = playheadKey();
       const auto entry = covering(head);
+      // The next frame missing at its moment is the reading's fault, not a late wake-up's.
+      if (playing && dropsCountedFrom != unknown && shownKey != unreadyAfter &&
+          (entry == frames.end() || !isReady(entry->second))) {
+        ++unready;
+        unreadyAfter = shownKey;
+      }
       if (entry != frames.end() && isReady(entry->second) &&
           (entry->first != shownKey || shownGeneration != generation || shownSizeGeneration != sizeGeneration)) {
         if (playing && dropsCountedFrom != unknown && entry->first > dropsCountedFrom) {
@@ -760,6 +769,8 @@ void FramePlayer::setComposition(const Composition& composition) {
   {
     std::lock_guard guard(d_->lock);
     d_->dropped = 0;
+    d_->unready = 0;
+    d_->unreadyAfter = unknown;
     sound = d_->startOver(composition);
   }
   setRate(0);
@@ -889,6 +900,10 @@ void FramePlayer::setPictureSize(QSize pixels) {
 
 long long FramePlayer::droppedFrames() const {
   return d_->dropped;
+}
+
+long long FramePlayer::framesNotReadyInTime() const {
+  return d_->unready;
 }
 
 void FramePlayer::reachEnd(unsigned long long session) {

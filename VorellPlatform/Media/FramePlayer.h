@@ -32,6 +32,7 @@ public:
   QImage currentPicture() const override;
   void setPictureSize(QSize pixels) override;
   long long droppedFrames() const override;
+  long long framesNotReadyInTime() const override;
 
 private:
   void announce(const QImage& picture, unsigned long long generation);

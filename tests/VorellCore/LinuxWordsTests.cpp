@@ -7,6 +7,7 @@
 
 #include "tests/Support/CaseName.h"
 #include "tests/Support/OtherSystemWords.h"
+#include "tests/Support/PhraseValues.h"
 
 #include <optional>
 #include <string>
@@ -19,11 +20,7 @@ namespace {
 
 // A text filled in as the caller would: each value is a shortcut, as many are.
 std::string filledIn(std::string_view text) {
-  auto filled = TranslationKeys::filled(text);
-  for (auto at = filled.find("%@"); at != std::string::npos; at = filled.find("%@", at)) {
-    filled.replace(at, 2, "Ctrl+Alt+A");
-  }
-  return filled;
+  return VorellTest::withValues(TranslationKeys::filled(text), "Ctrl+Alt+A");
 }
 
 struct LanguageCase {

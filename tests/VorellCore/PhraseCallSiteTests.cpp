@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/Support/OtherSystemWords.h"
+#include "tests/Support/PhraseValues.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -159,7 +160,7 @@ std::pair<std::size_t, std::size_t> argumentAround(const std::vector<Token>& all
   return {first, last};
 }
 
-// The English argument as the phrasebooks see it: its literal pieces joined, with "%@" where a
+// The English argument as the phrasebooks see it: its literal pieces joined, with "%1", "%2"… where a
 // value goes between them. Wrappers that only make a string of a literal are no value.
 bool isWrapper(const Token& token) {
   static const std::vector<std::string_view> wrappers{"QStringLiteral", "QString",       "fromUtf8",     "std",
@@ -170,17 +171,18 @@ bool isWrapper(const Token& token) {
 std::string englishTemplate(const std::vector<Token>& all, std::size_t first, std::size_t last) {
   std::string text;
   bool value = false;
+  int values = 0;
   for (auto index = first; index < last; ++index) {
     const auto& token = all[index];
     if (token.kind == Token::Kind::literal) {
-      if (value) text += "%@";
+      if (value) text += "%" + std::to_string(++values);
       value = false;
       text += token.text;
     } else if (token.kind == Token::Kind::word && !isWrapper(token)) {
       value = true;
     }
   }
-  if (value) text += "%@";
+  if (value) text += "%" + std::to_string(++values);
   return text;
 }
 
@@ -270,16 +272,15 @@ const Sweep& sweep() {
 }
 
 // A value as a caller fills it in: a number, which no fixed piece of any template holds alone.
-std::string filled(std::string text) {
-  for (auto at = text.find("%@"); at != std::string::npos; at = text.find("%@", at)) text.replace(at, 2, "7");
-  return text;
+std::string filled(const std::string& text) {
+  return VorellTest::withValues(text, "7");
 }
 
 // Whether the wording, its values standing for any text, reads as one of the keys: a value
 // may itself hold fixed words of the key, as a size "3 × 4" does, or a sentence kept apart.
 bool spansAKey(const std::string& english) {
   QStringList pieces;
-  for (const auto& piece : QString::fromStdString(english).split(QStringLiteral("%@"))) {
+  for (const auto& piece : QString::fromStdString(english).split(QRegularExpression(QStringLiteral("%\\d+")))) {
     pieces.push_back(QRegularExpression::escape(piece));
   }
   const QRegularExpression shape(QStringLiteral("^") + pieces.join(QStringLiteral("(.*)")) + QStringLiteral("$"),
@@ -302,7 +303,7 @@ TEST(PhraseCallSiteTest, ReadsValuesBetweenLiteralsAsPlaceholders) {
 
   const auto [first, last] = argumentAround(all, 6);
 
-  EXPECT_EQ(englishTemplate(all, first, last), "Captured as %@ now");
+  EXPECT_EQ(englishTemplate(all, first, last), "Captured as %1 now");
   EXPECT_EQ(all.back().line, 2);
   EXPECT_EQ(englishTemplate(all, 17, 22), "\"A\" B");
 }

@@ -4,10 +4,13 @@
 #include "VorellCore/Phrases/TranslationTables.h"
 #include "VorellCore/Base/Product.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include "tests/Support/CaseName.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,10 +19,12 @@ using namespace Vorell;
 
 namespace {
 
-int placeholderCount(std::string_view text) {
-  int count = 0;
-  for (auto at = text.find("%@"); at != std::string_view::npos; at = text.find("%@", at + 2)) ++count;
-  return count;
+// The numbers of the values a text takes, in the order they stand.
+std::vector<int> markers(std::string_view text) {
+  std::vector<int> numbers;
+  auto found = QRegularExpression(QStringLiteral("%(\\d+)")).globalMatch(QString::fromUtf8(text.data(), text.size()));
+  while (found.hasNext()) numbers.push_back(found.next().captured(1).toInt());
+  return numbers;
 }
 
 struct LanguageCase {
@@ -37,7 +42,14 @@ TEST_P(TranslationTableTest, HoldsEveryKeyOnceInOrderWithItsPlaceholders) {
   for (size_t index = 0; index < keys.size(); ++index) {
     const auto& entry = table[index];
     ASSERT_EQ(entry.english, keys[index]) << "row " << index;
-    EXPECT_EQ(placeholderCount(entry.translation), placeholderCount(entry.english)) << entry.english;
+    // The English numbers its values in order; the translation takes each of them once.
+    const auto english = markers(entry.english);
+    auto translated = markers(entry.translation);
+    for (size_t value = 0; value < english.size(); ++value) {
+      EXPECT_EQ(english[value], static_cast<int>(value + 1)) << entry.english;
+    }
+    std::sort(translated.begin(), translated.end());
+    EXPECT_EQ(translated, english) << entry.english;
     EXPECT_FALSE(entry.translation.empty()) << entry.english;
     EXPECT_EQ(entry.translation.find(TranslationKeys::websiteMarker) != std::string_view::npos,
               entry.english.find(TranslationKeys::websiteMarker) != std::string_view::npos)
@@ -93,30 +105,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TellingRow{"japaneseComma", InterfaceLanguage::japanese, ", ", "、"},
         TellingRow{"koreanComma", InterfaceLanguage::korean, ", ", ", "},
-        TellingRow{"japaneseDelay", InterfaceLanguage::japanese, "Capture an image in %@ seconds",
-                   "%@ 秒後に画像をキャプチャ"},
-        TellingRow{"koreanDelay", InterfaceLanguage::korean, "Capture an image in %@ seconds", "%@초 후 이미지 캡처"},
-        TellingRow{"germanDelay", InterfaceLanguage::german, "Capture an image in %@ seconds",
-                   "Bild in %@ Sekunden aufnehmen"},
-        TellingRow{"spanishDelay", InterfaceLanguage::spanish, "Capture an image in %@ seconds",
-                   "Capturar una imagen en %@ segundos"},
-        TellingRow{"japaneseChosen", InterfaceLanguage::japanese, "%@ s chosen of %@ s", "%@ 秒を選択（全体 %@ 秒）"},
-        TellingRow{"koreanChosen", InterfaceLanguage::korean, "%@ s chosen of %@ s", "%@초 선택 (전체 %@초)"},
-        TellingRow{"frenchChosen", InterfaceLanguage::french, "%@ s chosen of %@ s", "%@ s choisies sur %@ s"},
-        TellingRow{"germanShortcutTaken", InterfaceLanguage::german, "%@ is already the shortcut for “%@”",
-                   "%@ ist bereits der Kurzbefehl für „%@“"},
-        TellingRow{"frenchShortcutTaken", InterfaceLanguage::french, "%@ is already the shortcut for “%@”",
-                   "%@ est déjà le raccourci de « %@ »"},
-        TellingRow{"spanishShortcutTaken", InterfaceLanguage::spanish, "%@ is already the shortcut for “%@”",
-                   "%@ ya es el atajo de «%@»"},
-        TellingRow{"koreanFolder", InterfaceLanguage::korean, "Cannot open the captures folder: %@",
-                   "캡처 폴더를 열 수 없습니다: %@"},
-        TellingRow{"spanishFolder", InterfaceLanguage::spanish, "Cannot open the captures folder: %@",
-                   "No se puede abrir la carpeta de capturas: %@"},
-        TellingRow{"japaneseCannotOpen", InterfaceLanguage::japanese, "Cannot open %@: %@", "%@ を開けません：%@"},
-        TellingRow{"germanCannotOpen", InterfaceLanguage::german, "Cannot open %@: %@",
-                   "%@ lässt sich nicht öffnen: %@"},
-        TellingRow{"frenchCannotOpen", InterfaceLanguage::french, "Cannot open %@: %@", "Impossible d’ouvrir %@ : %@"},
+        TellingRow{"japaneseDelay", InterfaceLanguage::japanese, "Capture an image in %1 seconds",
+                   "%1 秒後に画像をキャプチャ"},
+        TellingRow{"koreanDelay", InterfaceLanguage::korean, "Capture an image in %1 seconds", "%1초 후 이미지 캡처"},
+        TellingRow{"germanDelay", InterfaceLanguage::german, "Capture an image in %1 seconds",
+                   "Bild in %1 Sekunden aufnehmen"},
+        TellingRow{"spanishDelay", InterfaceLanguage::spanish, "Capture an image in %1 seconds",
+                   "Capturar una imagen en %1 segundos"},
+        TellingRow{"japaneseChosen", InterfaceLanguage::japanese, "%1 s chosen of %2 s", "%1 秒を選択（全体 %2 秒）"},
+        TellingRow{"koreanChosen", InterfaceLanguage::korean, "%1 s chosen of %2 s", "%1초 선택 (전체 %2초)"},
+        TellingRow{"frenchChosen", InterfaceLanguage::french, "%1 s chosen of %2 s", "%1 s choisies sur %2 s"},
+        TellingRow{"germanShortcutTaken", InterfaceLanguage::german, "%1 is already the shortcut for “%2”",
+                   "%1 ist bereits der Kurzbefehl für „%2“"},
+        TellingRow{"frenchShortcutTaken", InterfaceLanguage::french, "%1 is already the shortcut for “%2”",
+                   "%1 est déjà le raccourci de « %2 »"},
+        TellingRow{"spanishShortcutTaken", InterfaceLanguage::spanish, "%1 is already the shortcut for “%2”",
+                   "%1 ya es el atajo de «%2»"},
+        TellingRow{"koreanFolder", InterfaceLanguage::korean, "Cannot open the captures folder: %1",
+                   "캡처 폴더를 열 수 없습니다: %1"},
+        TellingRow{"spanishFolder", InterfaceLanguage::spanish, "Cannot open the captures folder: %1",
+                   "No se puede abrir la carpeta de capturas: %1"},
+        TellingRow{"japaneseCannotOpen", InterfaceLanguage::japanese, "Cannot open %1: %2", "%1 を開けません：%2"},
+        TellingRow{"germanCannotOpen", InterfaceLanguage::german, "Cannot open %1: %2",
+                   "%1 lässt sich nicht öffnen: %2"},
+        TellingRow{"frenchCannotOpen", InterfaceLanguage::french, "Cannot open %1: %2", "Impossible d’ouvrir %1 : %2"},
         TellingRow{"japaneseActualSize", InterfaceLanguage::japanese, "Actual Size　Ctrl+0", "実際のサイズ　Ctrl+0"}),
     VorellTest::CaseName{});
 
@@ -139,16 +151,16 @@ TEST(TranslationTableTest, TheWebsiteKeysNameTheProductsAddress) {
 }
 
 TEST(PhrasebookTest, TemplateOrderPutsMoreFixedTextFirstThenTheLaterText) {
-  EXPECT_TRUE(Phrasebook::templateOrder("Cannot open the captures folder: %@", "Cannot open %@: %@"));
-  EXPECT_FALSE(Phrasebook::templateOrder("Cannot open %@: %@", "Cannot open the captures folder: %@"));
-  // Equal weight: "b %@" weighs as much as "a %@"; the text that sorts later comes first.
-  EXPECT_TRUE(Phrasebook::templateOrder("b %@", "a %@"));
-  EXPECT_FALSE(Phrasebook::templateOrder("a %@", "b %@"));
-  // "abcdef %@" weighs 9 - 2 = 7 and "ab %@ c" weighs 7 - 2 = 5.
-  EXPECT_TRUE(Phrasebook::templateOrder("abcdef %@", "ab %@ c"));
+  EXPECT_TRUE(Phrasebook::templateOrder("Cannot open the captures folder: %1", "Cannot open %1: %2"));
+  EXPECT_FALSE(Phrasebook::templateOrder("Cannot open %1: %2", "Cannot open the captures folder: %1"));
+  // Equal weight: "b %1" weighs as much as "a %1"; the text that sorts later comes first.
+  EXPECT_TRUE(Phrasebook::templateOrder("b %1", "a %1"));
+  EXPECT_FALSE(Phrasebook::templateOrder("a %1", "b %1"));
+  // "abcdef %1" weighs 9 - 2 = 7 and "ab %1 c" weighs 7 - 2 = 5.
+  EXPECT_TRUE(Phrasebook::templateOrder("abcdef %1", "ab %1 c"));
   // Characters, not bytes: two Japanese characters weigh less than four ASCII ones.
-  EXPECT_TRUE(Phrasebook::templateOrder("abcd%@", "開け%@"));
-  EXPECT_FALSE(Phrasebook::templateOrder("開け%@", "abcd%@"));
+  EXPECT_TRUE(Phrasebook::templateOrder("abcd%1", "開け%1"));
+  EXPECT_FALSE(Phrasebook::templateOrder("開け%1", "abcd%1"));
 }
 
 struct FillCase {
@@ -167,25 +179,25 @@ TEST_P(FillTemplateTest, PutsValuesAtTheirMarkers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FillTemplateTest,
-                         ::testing::Values(FillCase{"sequential", "%@ von %@", {"1", "2"}, "1 von 2"},
-                                           FillCase{"positionalSwapped", "%2$@ before %1$@", {"a", "b"}, "b before a"},
-                                           FillCase{"positionalKeepsSequence", "%2$@ %@ %@", {"a", "b"}, "b a b"},
-                                           FillCase{"positionalOutOfRange", "[%3$@][%0$@]", {"a", "b"}, "[][]"},
-                                           FillCase{"signedPosition", "%+1$@", {"a"}, "a"},
-                                           FillCase{"beyondValues", "%@ %@ %@", {"a"}, "a  "},
+                         ::testing::Values(FillCase{"inOrder", "%1 von %2", {"1", "2"}, "1 von 2"},
+                                           FillCase{"swapped", "%2 before %1", {"a", "b"}, "b before a"},
+                                           FillCase{"repeated", "%2 %1 %2", {"a", "b"}, "b a b"},
+                                           FillCase{"outOfRange", "[%3][%0]", {"a", "b"}, "[][]"},
+                                           FillCase{"numberTooLong", "[%99999999999999999999999]", {"a"}, "[]"},
+                                           FillCase{"beyondValues", "%1 %2 %3", {"a"}, "a  "},
                                            FillCase{"percentStays", "100% sure %d", {}, "100% sure %d"},
-                                           FillCase{"positionNotANumber", "%x$@ and %$@", {"a"}, "%x$@ and %$@"},
+                                           FillCase{"notANumber", "%x and %$", {"a"}, "%x and %$"},
                                            FillCase{"trailingPercent", "50%", {}, "50%"},
-                                           FillCase{"valueWithPercent", "%@!", {"%@"}, "%@!"}),
+                                           FillCase{"valueWithMarker", "%1!", {"%1"}, "%1!"}),
                          VorellTest::CaseName{});
 
 Phrasebook smallBook() {
-  return Phrasebook({{"Cannot open the captures folder: %@", "Dossier : %@"},
-                     {"Cannot open %@: %@", "Ouvrir %@ / %@"},
+  return Phrasebook({{"Cannot open the captures folder: %1", "Dossier : %1"},
+                     {"Cannot open %1: %2", "Ouvrir %1 / %2"},
                      {"The screen freezes in 5 seconds. Open the menu now", "Cinq secondes"},
-                     {"The screen freezes in %@ seconds. Open the menu now", "%@ secondes"},
-                     {"Saved as %@", "Enregistré : %@"},
-                     {"Broken %@ (", "never used"},
+                     {"The screen freezes in %1 seconds. Open the menu now", "%1 secondes"},
+                     {"Saved as %1", "Enregistré : %1"},
+                     {"Broken %1 (", "never used"},
                      {"Copy", "Copier"}});
 }
 
@@ -245,9 +257,9 @@ TEST(PhrasebookTest, EmptiesItsCacheWhenANewAnswerFindsItPastTwoThousand) {
 }
 
 TEST(PhrasebookTest, LeavesOutATemplateThatDoesNotCompile) {
-  EXPECT_TRUE(Phrasebook::compileTemplate("Broken %@ (").has_value());
-  EXPECT_TRUE(Phrasebook::compileTemplate("a.b %@").has_value());
-  EXPECT_FALSE(Phrasebook::compileTemplate("a.b %@")->match("axb c").hasMatch());
+  EXPECT_TRUE(Phrasebook::compileTemplate("Broken %1 (").has_value());
+  EXPECT_TRUE(Phrasebook::compileTemplate("a.b %1").has_value());
+  EXPECT_FALSE(Phrasebook::compileTemplate("a.b %1")->match("axb c").hasMatch());
 }
 
 }  // namespace

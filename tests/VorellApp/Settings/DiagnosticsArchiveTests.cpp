@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
 
 #include <cerrno>
 #include <set>
@@ -41,6 +43,22 @@ std::vector<std::string> entriesOf(const std::filesystem::path& archive) {
 
 std::string entryText(const std::filesystem::path& archive, const std::string& name) {
   return run({QStringLiteral("-p"), QString::fromStdString(archive.string()), QString::fromStdString(name)});
+}
+
+// Each entry's name with the Unix modes unzip gives it, or 0 when it has none.
+std::vector<std::pair<std::string, unsigned>> entryModes(const std::filesystem::path& archive) {
+  std::vector<std::pair<std::string, unsigned>> modes;
+  zip_t* opened = zip_open(archive.c_str(), ZIP_RDONLY, nullptr);
+  if (opened == nullptr) return modes;
+  for (zip_int64_t index = 0; index < zip_get_num_entries(opened, 0); ++index) {
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    zip_file_get_external_attributes(opened, static_cast<zip_uint64_t>(index), 0, &system, &attributes);
+    const unsigned mode = system == ZIP_OPSYS_UNIX ? attributes >> 16 : 0;
+    modes.emplace_back(zip_get_name(opened, static_cast<zip_uint64_t>(index), 0), mode);
+  }
+  zip_discard(opened);
+  return modes;
 }
 
 std::set<std::string> namesIn(const std::filesystem::path& folder) {
@@ -119,6 +137,37 @@ TEST(DiagnosticsArchiveTest, TwelveCrashesCopyTheNewestFiveAndCountTwelveWithNoH
     EXPECT_EQ(text.find("ann.tester"), std::string::npos) << entry.path();
   }
   EXPECT_EQ(files, 2 + 2 + 5);
+}
+
+TEST(DiagnosticsArchiveTest, EveryEntryAndTheArchiveItselfAreTheUsersAloneEvenOverAnOpenFile) {
+  const InterfaceLanguageOverride english(InterfaceLanguage::english);
+  VorellTest::TemporaryFolder folder;
+  const auto destination = folder / "out.zip";
+  VorellTest::writeFile(destination, "an older archive anyone may read");
+  std::filesystem::permissions(destination, std::filesystem::perms(0644));
+
+  const auto failure = makeDiagnosticsArchive(QStringLiteral("report"), destination, partsWith(folder, 2));
+
+  ASSERT_FALSE(failure.has_value()) << *failure;
+  const auto modes = entryModes(destination);
+  ASSERT_EQ(modes.size(), 9U);
+  for (const auto& [name, mode] : modes) {
+    EXPECT_EQ(mode, name.ends_with('/') ? (S_IFDIR | 0700U) : (S_IFREG | 0600U)) << name;
+  }
+  EXPECT_EQ(std::filesystem::status(destination).permissions(), std::filesystem::perms(0600));
+}
+
+TEST(DiagnosticsArchiveTest, AFolderThatCannotBeFlushedFailsTheSaveAndLeavesNoArchiveUnderTheName) {
+  const InterfaceLanguageOverride english(InterfaceLanguage::english);
+  VorellTest::TemporaryFolder folder;
+  const auto destination = folder / "Diagnostics.zip";
+  const VorellTest::FailingCalls calls("fsync folder", EIO);
+
+  const auto failure = makeDiagnosticsArchive(QStringLiteral("report"), destination, partsWith(folder, 0), calls);
+
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(*failure, std::strerror(EIO));
+  EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"state"}));
 }
 
 TEST(DiagnosticsArchiveTest, AFailedArchiveLeavesTheDestinationByteForByteAndNoOtherFile) {

@@ -186,6 +186,29 @@ TEST(SettingsWindowTest, MakingAnewKeepsThePaneAndCornerAndCountsOnce) {
   EXPECT_FALSE(fixture.controller->window() && fixture.controller->window()->isVisible());
 }
 
+TEST(SettingsWindowTest, EscapeEndsARecordingFirstAndThenClosesTheWindow) {
+  SettingsWindowFixture fixture;
+  fixture.controller->openOnPane(Pane::shortcuts);
+  fixture.recorder(ShortcutAction::imageCapture)->click();
+  // The pane is made anew after a recording ends: the recorder is found each time.
+  auto pressEscape = [&fixture] {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, 9, 0, 0);
+    QCoreApplication::sendEvent(fixture.recorder(ShortcutAction::imageCapture), &press);
+  };
+
+  pressEscape();
+  runDeferredSteps();
+  const bool recordingEnded = !fixture.recorder(ShortcutAction::imageCapture)->isRecording();
+  const bool openAfterFirst = fixture.controller->window() && fixture.controller->window()->isVisible();
+  pressEscape();
+  runDeferredSteps();
+
+  EXPECT_TRUE(recordingEnded);
+  EXPECT_TRUE(openAfterFirst);
+  EXPECT_EQ(fixture.controller->window(), nullptr);
+  EXPECT_EQ(fixture.delegate.session.grabbed.size(), 6u);
+}
+
 TEST(SettingsWindowTest, ClosingWhileAShortcutIsRecordedLeavesTheShortcutsRegistered) {
   SettingsWindowFixture fixture;
   fixture.controller->openOnPane(Pane::shortcuts);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/Support/PhraseValues.h"
+
 #include <QLabel>
 #include <QTextLayout>
 
@@ -47,9 +49,7 @@ TEST_P(NoticeOneLineTest, EveryTextThatFitsTheLineWidthStaysOnOneLine) {
   std::vector<std::string> wrapped;
 
   for (const auto key : TranslationKeys::all()) {
-    auto english = TranslationKeys::filled(key);
-    for (auto at = english.find("%@"); at != std::string::npos; at = english.find("%@", at))
-      english.replace(at, 2, "7");
+    const auto english = VorellTest::withValues(TranslationKeys::filled(key), "7");
     if (english.find('\n') != std::string::npos) continue;
     std::unique_ptr<QWidget> content(buildNoticeContent(
         QString::fromStdString(phrase("", english, InterfaceLanguage(GetParam()))), NoticeKind::success));

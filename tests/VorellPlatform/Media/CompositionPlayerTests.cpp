@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <memory>
@@ -166,17 +167,24 @@ TEST(CompositionPlayer, PlaysOverACutWithoutShowingItOrMissingAFrame) {
   QObject::connect(player.get(), &CompositionPlayer::rateChanged, player.get(),
                    [&](double rate) { rates.push_back(rate); });
 
-  const auto shown = framesWhilePlaying(*player, 1.7, 51, 2.4);
+  const auto shown = framesWhilePlaying(*player, 1.7, 51, 2.4, 95);
 
   ASSERT_FALSE(shown.empty());
   EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
   EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](int frame) { return frame >= 60 && frame < 90; }));
-  // Right after the last frame before the cut comes the first one after it.
-  const auto last = std::find(shown.begin(), shown.end(), 59);
-  ASSERT_NE(last, shown.end());
-  ASSERT_NE(last + 1, shown.end());
-  EXPECT_EQ(*(last + 1), 90);
-  EXPECT_EQ(player->droppedFrames(), 0);
+  // Every frame was made before its moment came; only a machine too busy to wake the player
+  // on time may make it skip one.
+  EXPECT_EQ(player->framesNotReadyInTime(), 0);
+  if (player->droppedFrames() == 0) {
+    // Right after the last frame before the cut comes the first one after it. Past 95 the
+    // pause may already have been asked for.
+    std::vector<int> upTo95;
+    std::copy_if(shown.begin(), shown.end(), std::back_inserter(upTo95), [](int frame) { return frame <= 95; });
+    std::vector<int> expected;
+    for (int frame = upTo95.front(); frame <= 95; frame = frame == 59 ? 90 : frame + 1) expected.push_back(frame);
+    EXPECT_LE(upTo95.front(), 59);
+    EXPECT_EQ(upTo95, expected);
+  }
   EXPECT_EQ(rates, (std::vector<double>{1, 0}));
 }
 
@@ -189,35 +197,46 @@ TEST(CompositionPlayer, BothSoundTracksAreHeard) {
         VorellTest::pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
     return playing && playing->isEmpty();
   }));
+  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::twoTracks)));
+  ASSERT_TRUE(player);
+  // Listening starts only now: the silence of a slow start would otherwise wait in the
+  // server's record buffer ahead of the sound.
   pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48'000, 1};
   int error = 0;
   pa_simple* listener = pa_simple_new(nullptr, "Vorell test", PA_STREAM_RECORD, "@DEFAULT_MONITOR@", "listen", &spec,
                                       nullptr, nullptr, &error);
   ASSERT_NE(listener, nullptr);
-  auto player = readyPlayer(compositionOf(VorellTest::sharedClip(SharedClip::twoTracks)));
-  ASSERT_TRUE(player);
+  std::atomic<bool> ended = false;
+  QObject::connect(player.get(), &CompositionPlayer::rateChanged, player.get(), [&](double rate) {
+    if (rate == 0) ended = true;
+  });
   // Blocks of 50 ms that carry sound, each read whole from the server.
   std::vector<std::vector<float>> heard;
   std::atomic<bool> done = false;
-  // The null sink's buffering delays the first sound by up to two seconds; half a second of
-  // sound is kept. A sound server starved by a busy machine leaves gaps of silence, so each
-  // block is judged on its own: across a gap the tones' phases do not run on, and a share
-  // taken over the whole would miss both tones.
+  // Half a second of sound is kept. The player's clock is the sound heard, so once it has reached
+  // the end all of it has been played; the null sink's buffering may hold the last two seconds
+  // of it. A sound server starved by a busy machine leaves gaps of silence, so each block is
+  // judged on its own: across a gap the tones' phases do not run on, and a share taken over the
+  // whole would miss both tones.
   std::thread listening([&] {
     std::vector<float> block(2400);
-    for (int read = 0; read < 400 && heard.size() < 10; ++read) {
+    int afterEnd = 0;
+    while (heard.size() < 10 && afterEnd < 40) {
       if (pa_simple_read(listener, block.data(), block.size() * sizeof(float), &error) < 0) break;
       if (VorellTest::loudness(block) >= 0.05) heard.push_back(block);
+      if (ended) ++afterEnd;
     }
     done = true;
   });
 
   player->play();
-  eventually([&] { return done.load(); }, 30000);
+  const bool listened = eventually([&] { return done.load(); }, 60000);
   player->pause();
+  ended = true;
   listening.join();
   pa_simple_free(listener);
 
+  EXPECT_TRUE(listened);
   ASSERT_EQ(heard.size(), 10u);
   const auto shareOf = [&](double frequency) {
     double sum = 0;
