@@ -3,6 +3,7 @@
 #include "VorellApp/Interface/StandardTexts.h"
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Permissions/Permission.h"
+#include "VorellCore/Defaults/UnkeptSettingsFiles.h"
 #include "VorellCore/Document/EditorNotice.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
@@ -81,6 +82,20 @@ int main(int argc, char** argv) {
   });
   // Picture documents tell of refused or held changes through the same notices.
   EditorNotice::setShower(showEditorNotice);
+  // A settings file that cannot be read as one is left alone, and this run's changes go with it.
+  UnkeptSettingsFiles::setTeller([](const std::filesystem::path& file) {
+    const std::string name = file.string();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [name] {
+          showNotice(QString::fromStdString(phrased("無法讀取設定檔 " + name + "，已保持原狀，因此更改的設定不會保存。",
+                                                    "The settings file " + name +
+                                                        " cannot be read and is left as it is, so changed "
+                                                        "settings will not be kept.")),
+                     NoticeKind::warning, MessagePlace::bottom(), 8);
+        },
+        Qt::QueuedConnection);
+  });
   // Video tiles show the first frame as cut, drawn by the media layer.
   // Until the library window opens, only the editor's strip shows thumbnails.
   Thumbnails::shared().setCacheBudget(Thumbnails::stripCacheBytes);

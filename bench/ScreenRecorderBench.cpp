@@ -137,6 +137,14 @@ std::string lossesIn(const std::string& log) {
   return log.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
+// The movie's length as the program saw it, from its first frame to the stop, from a log's text.
+std::optional<double> movieLengthIn(const std::string& log) {
+  static const std::string words = "recording: the movie lasts ";
+  const auto at = log.rfind(words);
+  if (at == std::string::npos) return std::nullopt;
+  return std::atof(log.c_str() + at + words.size());
+}
+
 // Whether the take's line names this tuning as the video's, so that ffmpeg was given the same.
 bool encodedWith(const std::string& losses, const VorellPlatform::EncoderTuning& tuning) {
   return losses.find("video encoded at " + tuning.description() + " (") != std::string::npos;
@@ -151,6 +159,8 @@ std::string recentLog() {
 struct Take {
   std::optional<std::string> problem;
   double processorSeconds = 0;
+  // From the movie's first frame to the moment of the stop, as the recorder saw them.
+  double movieSeconds = 0;
 };
 
 // A take of the recorder, started, served for the given seconds and stopped.
@@ -170,6 +180,8 @@ Take recordTake(const RecordingOptions& options, const fs::path& path, double se
   if (during) during(recorder, started);
   VorellTest::eventually([&] { return VorellPlatform::hostSeconds() >= started + seconds; }, 1000 * (seconds + 60));
   std::optional<ScreenRecorder::StopResult> result;
+  const double stoppedAt = VorellPlatform::hostSeconds();
+  take.movieSeconds = stoppedAt - recorder.movieBegan().value_or(started);
   recorder.stop([&](ScreenRecorder::StopResult stopped) { result = std::move(stopped); });
   VorellTest::eventually([&] { return result.has_value(); }, 60000);
   take.processorSeconds = VorellTest::processSeconds() - before;
@@ -277,11 +289,13 @@ std::optional<ProbedVideo> ffprobeVideo(const fs::path& path) {
   return video;
 }
 
+// Our own takes are measured against the length the recorder saw, within a few frames; ffmpeg's
+// against the length it was given.
 std::optional<std::string> checkMovie(const fs::path& path, const QRect& area, double seconds,
-                                      std::optional<MovieProbe>& opened) {
+                                      std::optional<MovieProbe>& opened, double tolerance = 1.0) {
   const auto probed = ffprobeVideo(path);
   if (!probed) return std::string("ffprobe cannot read the movie");
-  if (std::abs(probed->endSeconds - seconds) > 1.0) {
+  if (std::abs(probed->endSeconds - seconds) > tolerance) {
     return "ffprobe finds the video " + std::to_string(probed->endSeconds) + " s long, not " + std::to_string(seconds);
   }
   auto result = MovieProbe::open(path);
@@ -292,7 +306,7 @@ std::optional<std::string> checkMovie(const fs::path& path, const QRect& area, d
       tracks[1].kind != MovieProbe::Track::Kind::sound) {
     return std::string("the movie's tracks are not as asked for");
   }
-  if (std::abs(tracks[0].endSeconds - seconds) > 1.0) {
+  if (std::abs(tracks[0].endSeconds - seconds) > tolerance) {
     return "the video lasts " + std::to_string(tracks[0].endSeconds) + " s, not " + std::to_string(seconds);
   }
   if (probed->frames != tracks[0].frameSeconds.size()) {
@@ -408,7 +422,9 @@ void BM_ScreenRecorderBesideFfmpeg(benchmark::State& state) {
     const auto take = recordTake(optionsFor(area, frameRate), folder / "own.mp4", seconds);
     own = take.processorSeconds - (pattern.processorSeconds() - movingBefore);
     std::optional<MovieProbe> probe;
-    if (auto problem = take.problem ? take.problem : checkMovie(folder / "own.mp4", area, seconds, probe)) {
+    // The movie begins once the sound has come, a moment after the start.
+    if (auto problem =
+            take.problem ? take.problem : checkMovie(folder / "own.mp4", area, take.movieSeconds, probe, 0.05)) {
       missGoal(state, "the recorder's take: " + *problem);
       return;
     }
@@ -631,23 +647,42 @@ void BM_RecordingRoadBesideFfmpeg(benchmark::State& state) {
     for (const auto& entry : fs::directory_iterator(captures)) {
       if (entry.path().extension() == ".mp4") movie = entry.path();
     }
+    // Everything measured is printed before it is judged: a run that misses its goal says by how much.
+    const auto losses = lossesIn(run.log());
+    std::printf("road 1080p60: %s\n", losses.c_str());
+    const auto programSeconds = movieLengthIn(run.log());
+    const auto probed = ffprobeVideo(movie);
+    std::printf(
+        "road 1080p60: ffprobe finds the video %.3f s long; the program saw %s from the first frame to the "
+        "stop, the benchmark asked for %.0f s\n",
+        probed ? probed->endSeconds : NAN,
+        programSeconds ? (std::to_string(*programSeconds) + " s").c_str() : "no length", seconds);
+    auto opened = MovieProbe::open(movie);
+    if (auto* probe = std::get_if<MovieProbe>(&opened); probe && !probe->tracks().empty()) {
+      frames = probe->tracks()[0].frameSeconds.size();
+      lost = lostFrames(*probe, frameRate);
+      std::printf("road 1080p60: program %.1f s of processor time for %zu frames (%.1f ms each), %d lost\n", own,
+                  frames, own * 1000 / static_cast<double>(std::max<std::size_t>(1, frames)), lost);
+      // Marks fade out over the five seconds after the drawing.
+      const double fadedBy = drawFrom + drawSeconds + 6;
+      std::printf(
+          "road 1080p60: lost %d before the drawing, %d while drawing, %d while the marks fade, %d after\n",
+          lostFrames(*probe, frameRate, 0, drawFrom), lostFrames(*probe, frameRate, drawFrom, drawFrom + drawSeconds),
+          lostFrames(*probe, frameRate, drawFrom + drawSeconds, fadedBy), lostFrames(*probe, frameRate, fadedBy));
+      std::printf("road 1080p60: gaps at %s\n", gapsIn(*probe, frameRate).c_str());
+    }
+    std::fflush(stdout);
+    // The stop comes when the program handles the shortcut, later on a busy machine: the video
+    // lasts from its first frame to the stop as the program saw them.
     std::optional<MovieProbe> probe;
-    if (auto problem = checkMovie(movie, area, seconds, probe)) {
+    if (!programSeconds) {
+      missGoal(state, "the program's log does not say how long the movie is");
+      return;
+    }
+    if (auto problem = checkMovie(movie, area, *programSeconds, probe, 0.05)) {
       missGoal(state, "the program's take: " + *problem);
       return;
     }
-    frames = probe->tracks()[0].frameSeconds.size();
-    lost = lostFrames(*probe, frameRate);
-    std::printf("road 1080p60: program %.1f s of processor time for %zu frames, %d lost\n", own, frames, lost);
-    // Marks fade out over the five seconds after the drawing.
-    const double fadedBy = drawFrom + drawSeconds + 6;
-    std::printf("road 1080p60: lost %d before the drawing, %d while drawing, %d while the marks fade, %d after\n",
-                lostFrames(*probe, frameRate, 0, drawFrom),
-                lostFrames(*probe, frameRate, drawFrom, drawFrom + drawSeconds),
-                lostFrames(*probe, frameRate, drawFrom + drawSeconds, fadedBy), lostFrames(*probe, frameRate, fadedBy));
-    std::printf("road 1080p60: gaps at %s\n", gapsIn(*probe, frameRate).c_str());
-    const auto losses = lossesIn(run.log());
-    std::printf("road 1080p60: %s\n", losses.c_str());
     if (!encodedWith(losses, tuning)) {
       missGoal(state, "the program did not encode at " + tuning.description() + ", which ffmpeg is given");
       return;

@@ -44,12 +44,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER_LA
 cmake --build "$build" -j "$jobs"
 built=$SECONDS
 
-# The fuzzers, built with clang and run briefly, so that they keep building and the parsers of
-# outside input keep holding; scripts/run-fuzzers.sh runs them for longer.
-# Built unoptimised here: a short run only needs them built and working, and starts from
-# generated inputs of 32 KiB (the caps are still tried), which it reads in a few
-# seconds.
-VORELL_FUZZ_BUILD_TYPE=${VORELL_FUZZ_BUILD_TYPE:-Debug} VORELL_FUZZ_SEED_BYTES=${VORELL_FUZZ_SEED_BYTES:-32768} \
+# The fuzzers, built with clang and run briefly, so that they keep building and the readers of
+# outside input keep holding; scripts/run-fuzzers.sh runs them for longer, from inputs up to
+# 4 MiB. Here they start from inputs of 4 KiB and mutate nothing larger, so that each runs
+# thousands of inputs; one that runs fewer than VORELL_FUZZ_LEAST_RUNS fails the run.
+VORELL_FUZZ_SEED_BYTES=${VORELL_FUZZ_SEED_BYTES:-4096} VORELL_FUZZ_LEAST_RUNS=${VORELL_FUZZ_LEAST_RUNS:-500} \
   bash scripts/run-fuzzers.sh "${VORELL_FUZZ_SECONDS:-15}"
 fuzzed=$SECONDS
 

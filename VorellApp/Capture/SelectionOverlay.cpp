@@ -227,6 +227,7 @@ void SelectionOverlay::beginSelection(std::optional<std::map<std::uint32_t, QIma
   if (grab_ && !grab_->holdsPointer()) log("overlay: another application holds the pointer");
   if (grab_ && !grab_->holdsKeyboard()) log("overlay: another application holds the keyboard");
   focusKeyboardOn(key);
+  logDetail("overlay: open for choosing");
   // A window without a background shows the screen as it was read once it is mapped; the
   // server dims that at once, when the overlay already takes the pointer and keys, and the
   // first frame drawn here follows with the rest.

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "VorellCore/Recording/MovieSink.h"
 #include "VorellCore/Recording/RecorderFailure.h"
 #include "VorellCore/Recording/RecordingError.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -20,6 +22,8 @@ public:
     std::filesystem::path path;
     // Set when writing stopped part way (a full disk): the movie ends where it could be written.
     std::optional<RecordingCutShort> cutShort;
+    // Frames of the screen left out because the computer could not keep up.
+    std::size_t framesLost = 0;
   };
   using StopResult = std::variant<Saved, RecorderFailure>;
 
@@ -28,6 +32,9 @@ public:
   // Called when the take stops by itself while recording; the owner stops to keep what was
   // recorded.
   std::function<void(const RecorderFailure&)> onFailure;
+  // Called once for each sound that stops coming while the take goes on (its device went away,
+  // the sound server ended): the picture and the other sound are still recorded.
+  std::function<void(MovieTrack)> onSoundLost;
 
   // Once; after a failed start the owner cancels, to remove what it made.
   virtual void start(std::function<void(std::optional<RecorderFailure>)> done) = 0;

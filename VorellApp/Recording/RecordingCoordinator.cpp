@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -101,6 +102,7 @@ RecordingCoordinator::Sources RecordingCoordinator::Sources::live(HotkeyCenter& 
   sources.makeRecorder = [](const RecordingOptions& options, const std::filesystem::path& url) {
     return std::make_shared<ScreenRecorder>(options, url);
   };
+  sources.warmUpSound = &ScreenRecorder::warmUpSound;
   return sources;
 }
 
@@ -228,6 +230,7 @@ void RecordingCoordinator::beginRecordingSession(const Display& display, QScreen
   }
   session_->frame->bringToFront();
   enterReady();
+  logDetail("recording: the area is chosen, ready to record");
 }
 
 void RecordingCoordinator::enterReady() {
@@ -278,6 +281,23 @@ void RecordingCoordinator::presetFitCheck(PixelSize size) {
     const bool hint = settings_.downsamplesHiDpiVideo() && display.scale > 1 &&
                       RecordingFrame::placed(size, display.scale, view.region(), displayBounds()).has_value();
     const InterfaceLanguage language = currentInterfaceLanguage();
+    // An area is at least 2 points each way: the smallest even number of pixels that covers it.
+    const auto smallest = static_cast<std::int64_t>(std::ceil(2 * effectiveScale() - 1e-9) + 1) / 2 * 2;
+    if (size.width < smallest || size.height < smallest) {
+      const QString width = QString::number(size.width), height = QString::number(size.height);
+      const QString least = QString::number(smallest);
+      if (sources_.showNotice) {
+        sources_.showNotice(
+            phrase(width + QStringLiteral(" × ") + height + QStringLiteral(" 太小了：影片每邊至少要 ") + least +
+                       QStringLiteral(" 像素"),
+                   width + QStringLiteral(" × ") + height + QStringLiteral(" is too small: a video is at least ") +
+                       least + QStringLiteral(" pixels on each side"),
+                   language),
+            NoticeKind::warning, MessagePlace::bottom(), 3);
+      }
+      showRegionSize();
+      return;
+    }
     QString text = phrase(QStringLiteral("這個螢幕放不下 ") + sizeText(size),
                           QStringLiteral("This screen has no room for ") + sizeText(size), language);
     if (hint) {
@@ -373,6 +393,12 @@ void RecordingCoordinator::microphoneQuestionThen(void (RecordingCoordinator::*s
 }
 
 void RecordingCoordinator::startCountdown() {
+  if (session_ && sources_.warmUpSound) {
+    const bool microphone =
+        settings_.recordsMicrophone() &&
+        (!sources_.microphonePermission || sources_.microphonePermission() == Permission::State::allowed);
+    session_->warmSound = sources_.warmUpSound(settings_.recordsSystemAudio(), microphone);
+  }
   runCountdown(3);
 }
 
@@ -453,6 +479,12 @@ void RecordingCoordinator::startRecorder() {
     const auto stopped = weakRecorder.lock();
     if (living && *living && stopped) recorderFailed(stopped);
   };
+  recorder->onSoundLost = [this, alive, weakRecorder](MovieTrack track) {
+    const auto living = alive.lock();
+    const auto recording = weakRecorder.lock();
+    if (living && *living && recording && session_ && session_->recorder == recording) soundLost(track);
+  };
+  lostSound_.clear();
   session_->recorder = recorder;
   recorder->start([this, alive, weakRecorder](std::optional<RecorderFailure> failure) {
     const auto living = alive.lock();
@@ -476,6 +508,7 @@ void RecordingCoordinator::recorderStarted(const std::shared_ptr<Recorder>& reco
     letGo(recorder);
     return;
   }
+  session_->warmSound.reset();
   session_->clock = PauseTimeline{};
   session_->startedAt = sources_.now();
   log("recording: started");
@@ -531,20 +564,76 @@ void RecordingCoordinator::stopAndSave() {
   });
 }
 
+namespace {
+
+// What the "Recorded" notice adds about the take: the sounds that stopped, the frames left out.
+std::vector<QString> takeRemarks(const std::vector<MovieTrack>& lostSound, std::size_t framesLost,
+                                 InterfaceLanguage language) {
+  std::vector<QString> remarks;
+  const bool computer = std::find(lostSound.begin(), lostSound.end(), MovieTrack::systemAudio) != lostSound.end();
+  const bool microphone = std::find(lostSound.begin(), lostSound.end(), MovieTrack::microphone) != lostSound.end();
+  if (computer && microphone) {
+    remarks.push_back(phrase(u"電腦的聲音和麥克風在錄製途中中斷了。",
+                             u"The computer's sound and the microphone stopped during the take.", language));
+  } else if (computer) {
+    remarks.push_back(
+        phrase(u"電腦的聲音在錄製途中中斷了。", u"The computer's sound stopped during the take.", language));
+  } else if (microphone) {
+    remarks.push_back(phrase(u"麥克風在錄製途中中斷了。", u"The microphone stopped during the take.", language));
+  }
+  if (framesLost > 0) {
+    const QString count = QString::number(framesLost);
+    remarks.push_back(phrase(QStringLiteral("電腦太忙，有 ") + count + QStringLiteral(" 個畫格沒錄到。"),
+                             count + QStringLiteral(" frames were left out: the computer was too busy to keep up."),
+                             language));
+  }
+  return remarks;
+}
+
+}  // namespace
+
+void RecordingCoordinator::soundLost(MovieTrack track) {
+  if (std::find(lostSound_.begin(), lostSound_.end(), track) != lostSound_.end()) return;
+  lostSound_.push_back(track);
+  if (!sources_.showNotice || !session_) return;
+  const InterfaceLanguage language = currentInterfaceLanguage();
+  const QString text = track == MovieTrack::microphone
+                           ? phrase(u"麥克風沒有聲音了，錄製會繼續，但不含麥克風。",
+                                    u"The microphone stopped giving sound. Recording goes on without it.", language)
+                           : phrase(u"電腦的聲音中斷了，錄製會繼續，但不含電腦的聲音。",
+                                    u"The computer's sound stopped coming. Recording goes on without it.", language);
+  // Beside the toolbar, where the user looks while recording.
+  const MessagePlace place =
+      session_->toolbar && session_->toolbar->panel()->isVisible()
+          ? MessagePlace::by(currentPlacementScreens().toPlacement(QRectF(session_->toolbar->panel()->frameGeometry())))
+          : MessagePlace::bottom();
+  sources_.showNotice(text, NoticeKind::warning, place, 6);
+}
+
 void RecordingCoordinator::recordingSaved(const Recorder::Saved& saved) {
   const auto announce = onVideoSaved;
+  const auto lostSound = std::exchange(lostSound_, {});
   endRecordingSession();
   const std::string name = saved.path.filename().string();
   log("recording: saved " + name);
+  const InterfaceLanguage language = currentInterfaceLanguage();
+  const auto remarks = takeRemarks(lostSound, saved.framesLost, language);
   if (sources_.showNotice) {
     if (saved.cutShort) {
       sources_.showNotice(QString::fromStdString(saved.cutShort->warning()), NoticeKind::warning,
                           MessagePlace::bottom(), 6);
+    } else if (remarks.empty()) {
+      sources_.showNotice(phrase(QStringLiteral("已錄好 ") + QString::fromStdString(name),
+                                 QStringLiteral("Recorded ") + QString::fromStdString(name), language),
+                          NoticeKind::success, MessagePlace::bottom(), 2.2);
     } else {
-      sources_.showNotice(
-          phrase(QStringLiteral("已錄好 ") + QString::fromStdString(name),
-                 QStringLiteral("Recorded ") + QString::fromStdString(name), currentInterfaceLanguage()),
-          NoticeKind::success, MessagePlace::bottom(), 2.2);
+      // Sentences follow one another with a space, but in Chinese and Japanese.
+      const bool spaced = language != InterfaceLanguage::traditionalChinese &&
+                          language != InterfaceLanguage::simplifiedChinese && language != InterfaceLanguage::japanese;
+      QString text = phrase(QStringLiteral("已錄好 ") + QString::fromStdString(name) + QStringLiteral("。"),
+                            QStringLiteral("Recorded ") + QString::fromStdString(name) + QStringLiteral("."), language);
+      for (const auto& remark : remarks) text += (spaced ? QStringLiteral(" ") : QString()) + remark;
+      sources_.showNotice(text, NoticeKind::warning, MessagePlace::bottom(), 6);
     }
   }
   if (announce) announce(saved.path);
@@ -574,6 +663,7 @@ void RecordingCoordinator::throwTakeAway(void (RecordingCoordinator::*then)()) {
   stopTimers();
   closeScreenDraw();
   if (!session_) return;
+  session_->warmSound.reset();
   session_->startedAt = 0;
   std::shared_ptr<Recorder> recorder = std::exchange(session_->recorder, nullptr);
   if (!recorder) {

@@ -77,6 +77,9 @@ public:
     // Asks for the microphone; the answer, whichever it is, comes on the main thread.
     std::function<void(std::function<void()>)> askMicrophone;
     std::function<std::shared_ptr<Recorder>(const RecordingOptions&, const std::filesystem::path&)> makeRecorder;
+    // Starts the sounds asked for while the count-down runs, for the recorder that follows to
+    // take; they stop when the handle goes. Unset: nothing is started early.
+    std::function<std::shared_ptr<void>(bool computerSound, bool microphone)> warmUpSound;
     // Makes the drawing on the screen of a take; the real one when unset.
     std::function<std::unique_ptr<ScreenDraw>(SettingsStore&, const QRectF& frame, bool translucent)> makeScreenDraw;
 
@@ -97,6 +100,8 @@ public:
     // Drawing on the screen, while recording.
     std::unique_ptr<ScreenDraw> draw;
     Timer countdownTimer;
+    // The sounds started during the count-down, until the recorder has started.
+    std::shared_ptr<void> warmSound;
     Timer clockTimer;
     // Paused time on the wall clock, for the time shown.
     PauseTimeline clock;
@@ -170,6 +175,8 @@ public:
   void recordingSaved(const Recorder::Saved& saved);
   void savingFailed(const RecorderFailure& failure);
   void recorderFailed(const std::shared_ptr<Recorder>& recorder);
+  // A sound of the take stopped coming; the take goes on.
+  void soundLost(MovieTrack track);
 
 private:
   // Asks for the microphone when it is wanted and was never asked, then runs the step.
@@ -201,6 +208,8 @@ private:
   bool announcedCapturing_ = false;
   bool holdsEscape_ = false;
   std::function<void()> whenIdle_;
+  // The sounds of the take being recorded or saved that stopped coming, said again when it is saved.
+  std::vector<MovieTrack> lostSound_;
   std::shared_ptr<bool> alive_;
 };
 

@@ -8,6 +8,8 @@
 #include "VorellCore/Recording/LetInWindows.h"
 #include "VorellCore/Recording/RecorderTimeline.h"
 #include "VorellCore/Recording/SoundAvailability.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
+#include "VorellCore/Sidecars/StagedLeftovers.h"
 #include "VorellPlatform/Capture/CurrentDisplays.h"
 #include "VorellPlatform/Capture/CurrentWindowSnapshots.h"
 #include "VorellPlatform/Capture/X11Display.h"
@@ -127,6 +129,26 @@ private:
   Panels told_;
 };
 
+// Sounds started ahead of a take, waiting for its recorder; main thread.
+struct WarmSound {
+  std::unique_ptr<SoundSource> computerSound;
+  std::unique_ptr<SoundSource> microphone;
+};
+
+WarmSound*& warmSound() {
+  static WarmSound* waiting = nullptr;
+  return waiting;
+}
+
+// The warm source of the device, when there is one that still delivers.
+std::unique_ptr<SoundSource> takeWarmSound(SoundSource::Device device) {
+  if (!warmSound()) return nullptr;
+  auto& slot = device == SoundSource::Device::computerSound ? warmSound()->computerSound : warmSound()->microphone;
+  auto source = std::move(slot);
+  if (source && source->hasFailed()) source.reset();
+  return source;
+}
+
 }  // namespace
 
 struct ScreenRecorder::Private {
@@ -161,8 +183,11 @@ struct ScreenRecorder::Private {
 
   // Seconds of movie time per track (screen, computer's sound, microphone), NaN before any.
   std::array<std::atomic<double>, 3> written{NAN, NAN, NAN};
+  std::atomic<double> began = NAN;
 
   std::atomic<bool> failureTold = false;
+  std::array<std::atomic<bool>, 3> lostTold{false, false, false};
+  std::unique_ptr<QTimer> soundWatch;
   // Whether this take turned the program's own sounds off.
   std::atomic<bool> holdsSoundFlag = false;
   SerialQueue queue{"screen-recorder"};
@@ -220,6 +245,9 @@ struct ScreenRecorder::Private {
 
     MovieWriter::Settings settings;
     settings.path = url;
+    // A take killed before its first second is on disk leaves no unplayable file under a
+    // capture's name.
+    settings.stagingPath = url.parent_path() / StagedLeftovers::newCaptureName();
     settings.size = options.outputSize;
     settings.frameRate = options.frameRate;
     settings.systemAudio = computerSoundSource != nullptr;
@@ -233,14 +261,33 @@ struct ScreenRecorder::Private {
       return;
     }
     writer = std::move(std::get<std::unique_ptr<MovieWriter>>(begun));
-    queue.post([this, movie = writer.get()] {
+    queue.post([this, movie = writer.get(), withComputerSound = computerSoundSource != nullptr,
+                withMicrophone = microphoneSource != nullptr] {
       // The worker turns every frame into the video's form: it yields to the threads reading
       // the screen and the sound, as the encoder does.
       VorellPlatform::lowerThisThreadsPriority(MovieWriter::encodingNiceness);
       timeline = std::make_unique<RecorderTimeline>(*movie);
+      // A sound server hands a new stream its first sound a moment after it starts (a second
+      // and more at times): the movie begins once every sound has come.
+      if (withComputerSound) timeline->awaitSound(MovieTrack::systemAudio);
+      if (withMicrophone) timeline->awaitSound(MovieTrack::microphone);
       for (const auto& [paused, at] : pausesBeforeStart) timeline->applyPause(paused, at);
       pausesBeforeStart.clear();
     });
+    // The sound starts before the screen is read, so that it comes as soon as it can.
+    if (computerSoundSource) {
+      // The monitor hears every sound played, the program's own too: it plays none meanwhile.
+      VorellPlatform::recordsComputerSoundFlag = true;
+      holdsSoundFlag = true;
+      computerSoundSource->start();
+    }
+    if (microphoneSource) microphoneSource->start();
+    if (computerSoundSource || microphoneSource) {
+      soundWatch = std::make_unique<QTimer>();
+      soundWatch->setInterval(500);
+      QObject::connect(soundWatch.get(), &QTimer::timeout, life.get(), [this] { watchSound(); });
+      soundWatch->start();
+    }
 
     ScreenSource::Settings reading;
     reading.rootPixels = listing.space.rootPixels(*display, options.region);
@@ -276,30 +323,31 @@ struct ScreenRecorder::Private {
     panelsWatch = std::make_unique<OwnPanelsWatch>([source = screen.get()](const OwnPanelsWatch::Panels& panels) {
       source->setLeftOut(panels.region, panels.windows);
     });
-    if (computerSoundSource) {
-      // The monitor hears every sound played, the program's own too: it plays none meanwhile.
-      VorellPlatform::recordsComputerSoundFlag = true;
-      holdsSoundFlag = true;
-      computerSoundSource->start();
-    }
-    if (microphoneSource) microphoneSource->start();
     finishStart(std::nullopt);
   }
 
   std::unique_ptr<SoundSource> openSound(SoundSource::Device device, SoundAvailability& availability) {
     const auto track = device == SoundSource::Device::computerSound ? MovieTrack::systemAudio : MovieTrack::microphone;
-    auto opened = SoundSource::open(
-        device,
-        [this, track](SoundSource::Piece piece) {
-          queue.post([this, track, piece = std::move(piece)] {
-            timeline->soundSample(track, piece.samples, piece.hostSeconds);
-            noteWritten(track);
-          });
-        },
-        [this, device](const std::string& reason) {
-          logError(std::string("recording: ") + soundName(device) + " stopped: " + reason);
-          tellFailure(RecorderFailure::soundStopped(reason));
-        });
+    SoundSource::PieceHandler onPiece = [this, track](SoundSource::Piece piece) {
+      queue.post([this, track, piece = std::move(piece)] {
+        // A source started early hands on sound before the take has its timeline.
+        if (!timeline) return;
+        timeline->soundSample(track, piece.samples, piece.hostSeconds, piece.settled);
+        noteWritten(track);
+      });
+    };
+    SoundSource::FailureHandler onFailure = [this, device, track](const std::string& reason) {
+      soundLost(track, std::string("recording: ") + soundName(device) + " stopped: " + reason +
+                           "; the take goes on without it");
+    };
+    if (auto warm = takeWarmSound(device)) {
+      warm->handTo(std::move(onPiece), std::move(onFailure));
+      availability = SoundAvailability::recorded;
+      logDetail(std::string("recording: ") + soundName(device) + " from " + warm->deviceName() + ", " +
+                std::to_string(warm->channels()) + " channel(s), started during the count-down");
+      return warm;
+    }
+    auto opened = SoundSource::open(device, std::move(onPiece), std::move(onFailure));
     if (auto* unavailable = std::get_if<SoundSource::Unavailable>(&opened)) {
       availability = unavailable->availability;
       logError(std::string("recording: ") + soundName(device) +
@@ -315,10 +363,41 @@ struct ScreenRecorder::Private {
 
   // On the worker, after a sample of the track.
   void noteWritten(MovieTrack track) {
+    if (std::isnan(began.load()) && timeline->firstFrameTime()) {
+      began = *timeline->firstFrameTime() + timeline->pauses().pausedTotal;
+      logDetail("recording: the movie begins with its first frame");
+    }
     if (const auto ticks = timeline->lastTicks(track); ticks && writer) {
       written[static_cast<std::size_t>(track)] =
           static_cast<double>(*ticks) / static_cast<double>(writer->ticksPerSecond(track));
     }
+  }
+
+  // Any thread: a sound that stopped coming is told once, and the take goes on without it.
+  void soundLost(MovieTrack track, const std::string& line) {
+    if (lostTold[static_cast<std::size_t>(track)].exchange(true)) return;
+    logError(line);
+    queue.post([this, track] {
+      if (timeline) timeline->stopAwaitingSound(track);
+    });
+    onMainThread(life.get(), [this, track] {
+      if (stage != Stage::over && owner->onSoundLost) owner->onSoundLost(track);
+    });
+  }
+
+  // On the main thread while the take runs: a source that gives nothing for a while is as good
+  // as gone (a stalled device, a server that stopped answering).
+  void watchSound() {
+    const double now = VorellPlatform::hostSeconds();
+    const auto check = [&](SoundSource* source, MovieTrack track, SoundSource::Device device) {
+      if (!source || now - source->lastHeard() < RecorderTimeline::soundWaitSeconds) return;
+      char seconds[16];
+      std::snprintf(seconds, sizeof seconds, "%.0f", RecorderTimeline::soundWaitSeconds);
+      soundLost(track, std::string("recording: ") + soundName(device) + " gave no sound for " + seconds +
+                           " s; the take goes on without it");
+    };
+    check(computerSoundSource.get(), MovieTrack::systemAudio, SoundSource::Device::computerSound);
+    check(microphoneSource.get(), MovieTrack::microphone, SoundSource::Device::microphone);
   }
 
   // Any thread: the first failure of the take goes to the owner while it records.
@@ -337,11 +416,6 @@ struct ScreenRecorder::Private {
     if (computerSoundSource) computerSoundSource->stop();
     if (microphoneSource) microphoneSource->stop();
     if (holdsSoundFlag.exchange(false)) VorellPlatform::recordsComputerSoundFlag = false;
-  }
-
-  void removeFile() {
-    std::error_code ignored;
-    std::filesystem::remove(url, ignored);
   }
 
   // Where frames were lost, for a take that looks jerky.
@@ -369,23 +443,70 @@ struct ScreenRecorder::Private {
         milliseconds(waking.worst) + " at worst");
   }
 
+  // The take's length as this program saw it: a late stop must not lengthen it.
+  void logLength(std::int64_t endNanoseconds) {
+    char text[160];
+    std::snprintf(text, sizeof text, "recording: the movie lasts %.3f s, from its first frame to the stop",
+                  static_cast<double>(endNanoseconds) / 1e9);
+    std::string line = text;
+    if (const auto wait = timeline->soundWait(); wait && *wait >= 0.0005) {
+      std::snprintf(text, sizeof text, "; its first frame waited %.0f ms for the sound", *wait * 1000);
+      line += text;
+    }
+    if (timeline->startedWithoutSound()) line += ", and began without a sound that had not come";
+    log(line);
+  }
+
+  // Frames of the screen left out (a tick not read, a frame the encoder's queue had no room
+  // for), for the user when they are half a second's worth or more and a hundredth of the take.
+  std::size_t framesLost(std::int64_t endNanoseconds) const {
+    if (!screen || !timeline) return 0;
+    const std::size_t lost = screen->skippedCount() + timeline->notReadyCount(MovieTrack::screen);
+    const auto ticks = static_cast<std::size_t>(static_cast<double>(endNanoseconds) / 1e9 * options.frameRate);
+    return lost >= std::max<std::size_t>(static_cast<std::size_t>(options.frameRate) / 2, ticks / 100) ? lost : 0;
+  }
+
+  // Sound the server skipped: the take holds silence there, and a take that sounds torn says why.
+  void logSkips() {
+    const auto tell = [](SoundSource* source, SoundSource::Device device) {
+      if (!source || source->skippedSeconds() <= 0) return;
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%.2f", source->skippedSeconds());
+      log(std::string("recording: the stream of ") + soundName(device) + " skipped " + seconds +
+          " s in all: the sound server fell behind, and the take holds silence there");
+    };
+    tell(computerSoundSource.get(), SoundSource::Device::computerSound);
+    tell(microphoneSource.get(), SoundSource::Device::microphone);
+  }
+
   StopResult finish() {
     logLosses();
+    logSkips();
     if (!writer || !timeline) {
       if (writer) writer->cancel();
-      removeFile();
       return RecorderFailure::of(RecordingError::nothingRecorded());
     }
     writer->waitUntilReady(MovieTrack::screen, readyWait);
     const auto end = timeline->finishRecording(VorellPlatform::hostSeconds());
     if (!end) {
       writer->cancel();
-      removeFile();
       return RecorderFailure::of(RecordingError::nothingRecorded());
     }
+    logLength(*end);
     auto outcome = writer->finish(*end);
     if (auto* error = std::get_if<RecordingError>(&outcome)) return RecorderFailure::of(*error);
-    Saved saved{url, std::nullopt};
+    auto path = writer->filePath();
+    if (path != url) {
+      // Another file came to the name during the take: the movie takes the next free one.
+      const CaptureStore store(url.parent_path());
+      auto placed = CaptureStore::publish(
+          path, [&] { return store.newCaptureURL(url.stem().string(), url.extension().string().substr(1), false); });
+      if (auto* failure = std::get_if<CaptureStore::Failure>(&placed)) {
+        return RecorderFailure::of(RecordingError::cannotWrite(failure->description()));
+      }
+      path = std::get<std::filesystem::path>(placed);
+    }
+    Saved saved{path, std::nullopt, framesLost(*end)};
     if (auto* cutShort = std::get_if<RecordingCutShort>(&outcome)) saved.cutShort = *cutShort;
     return saved;
   }
@@ -413,6 +534,7 @@ ScreenRecorder::ScreenRecorder(RecordingOptions options, std::filesystem::path u
 ScreenRecorder::~ScreenRecorder() {
   d_->stage = Private::Stage::over;
   d_->panelsWatch.reset();
+  d_->soundWatch.reset();
   auto* d = d_.get();
   d->queue.post([d] {
     d->stopSources();
@@ -447,10 +569,16 @@ void ScreenRecorder::setPaused(bool paused) {
 }
 
 void ScreenRecorder::stop(std::function<void(StopResult)> done) {
+  // The movie ends at this moment, however long the worker takes to come to it.
+  const double now = VorellPlatform::hostSeconds();
   d_->finishStart(RecorderFailure::cancelled());
   d_->stage = Private::Stage::over;
   d_->panelsWatch.reset();
+  d_->soundWatch.reset();
   auto* d = d_.get();
+  d->queue.post([d, now] {
+    if (d->timeline) d->timeline->stopAt(now);
+  });
   d->afterSources([d, done = std::move(done)] {
     auto result = d->finish();
     onMainThread(d->life.get(), [done, result = std::move(result)] {
@@ -463,10 +591,10 @@ void ScreenRecorder::cancel(std::function<void()> done) {
   d_->finishStart(RecorderFailure::cancelled());
   d_->stage = Private::Stage::over;
   d_->panelsWatch.reset();
+  d_->soundWatch.reset();
   auto* d = d_.get();
   d->afterSources([d, done = std::move(done)] {
     if (d->writer) d->writer->cancel();
-    d->removeFile();
     onMainThread(d->life.get(), done);
   });
 }
@@ -477,12 +605,40 @@ std::optional<double> ScreenRecorder::writtenUntil(MovieTrack track) const {
   return seconds;
 }
 
+std::optional<double> ScreenRecorder::movieBegan() const {
+  const double seconds = d_->began;
+  if (std::isnan(seconds)) return std::nullopt;
+  return seconds;
+}
+
 int ScreenRecorder::includedCount() const {
   return d_->includedCount;
 }
 
 std::optional<std::string> ScreenRecorder::missingSoundWarning() const {
   return Vorell::missingSoundWarning(d_->computerSound, d_->microphone);
+}
+
+std::shared_ptr<void> ScreenRecorder::warmUpSound(bool computerSound, bool microphone) {
+  if (!computerSound && !microphone) return nullptr;
+  auto warm = std::make_shared<WarmSound>();
+  const auto warmed = [](SoundSource::Device device) -> std::unique_ptr<SoundSource> {
+    auto opened = SoundSource::open(
+        device, [](SoundSource::Piece) {}, [](const std::string&) {});
+    auto* source = std::get_if<std::unique_ptr<SoundSource>>(&opened);
+    if (!source) return nullptr;
+    (*source)->start();
+    return std::move(*source);
+  };
+  // The monitor hears every sound played: the count-down's own ticks are not in the take, as
+  // sound from before its first frame never is.
+  if (computerSound) warm->computerSound = warmed(SoundSource::Device::computerSound);
+  if (microphone) warm->microphone = warmed(SoundSource::Device::microphone);
+  warmSound() = warm.get();
+  return std::shared_ptr<void>(warm.get(), [warm](void*) mutable {
+    if (warmSound() == warm.get()) warmSound() = nullptr;
+    warm.reset();
+  });
 }
 
 std::optional<ScreenRecorder::Listing> ScreenRecorder::liveListing() {

@@ -71,9 +71,17 @@ public:
   // The movie time, in seconds, at which the track's last sample taken into the movie begins;
   // none before its first. Any thread.
   std::optional<double> writtenUntil(MovieTrack track) const;
+  // The host-clock moment the movie's time begins at (its first frame's); none before. Any thread.
+  std::optional<double> movieBegan() const;
 
   // What the live system lists: RandR's displays and the windows on the screen.
   static std::optional<Listing> liveListing();
+
+  // Opens and starts the sounds asked for ahead of a take (while a count-down runs), so that
+  // they come from the take's first frame: a sound server hands a new stream its first sound a
+  // moment after it starts. The next recorder to start takes them; those not taken stop when
+  // the handle goes. Main thread.
+  static std::shared_ptr<void> warmUpSound(bool computerSound, bool microphone);
 
 private:
   struct Private;

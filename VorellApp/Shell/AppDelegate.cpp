@@ -356,11 +356,14 @@ void AppDelegate::showLibrary() {
 
 void AppDelegate::busyChanged() {
   const CommandState state = parts_->commandState();
+  if (state.captureBusy) captureRan_ = true;
   if (!state.captureBusy && state.recordingIdle()) {
     // A capture tried from the welcome that ended without a picture is forgotten.
     welcomeTrial_.drop();
     aside_.bringBack();
-    offerAccessibility();
+    // The question is about picking parts of windows, which captures do: after a recording it
+    // would only stand over the video just made.
+    if (std::exchange(captureRan_, false)) offerAccessibility();
     if (launcherIsAside_ && settings_.showsLauncher() && launcher_) launcher_->setShown(true);
     launcherIsAside_ = false;
     return;

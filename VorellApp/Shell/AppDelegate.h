@@ -249,6 +249,8 @@ private:
   std::unique_ptr<StatusMenuController> statusMenu_;
   std::unique_ptr<LauncherBar> launcher_;
   bool launcherIsAside_ = false;
+  // A still or text capture ran since the program was last idle.
+  bool captureRan_ = false;
   bool barShowsAsTheWayIn_ = false;
   std::optional<Welcome::Page> welcomeAtLaunch_;
   bool launcherAwayForWelcome_ = false;

@@ -28,8 +28,9 @@ std::optional<std::vector<Annotation>> decoded(const QByteArray& data) {
                                        JSONDocument::Limits{largestData});
   const auto* document = std::get_if<JSONDocument>(&read);
   if (!document || !document->root().isArray()) return std::nullopt;
+  // Grown as marks decode, never sized by the count another program wrote: a megabyte of
+  // numbers would otherwise ask for a hundred of marks.
   std::vector<Annotation> marks;
-  marks.reserve(document->root().size());
   for (const JSONView element : document->root().elements()) {
     Decoded<Annotation> mark = MarkCoding::decodeAnnotation(element);
     if (MarkCoding::failed(mark)) return std::nullopt;

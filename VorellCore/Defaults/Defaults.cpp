@@ -4,6 +4,7 @@
 #include "VorellCore/Files/FileDescriptor.h"
 #include "VorellCore/Defaults/DefaultsFileFormat.h"
 #include "VorellCore/Defaults/OverflowingNumbers.h"
+#include "VorellCore/Defaults/UnkeptSettingsFiles.h"
 #include "VorellCore/Base/ProductBuildSettings.h"
 
 #include <QDateTime>
@@ -26,6 +27,7 @@
 #include <mutex>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 namespace Vorell {
 namespace {
@@ -196,12 +198,14 @@ public:
 
   DefaultsDictionary read() {
     std::lock_guard lock(mutex_);
+    sweepWhileNobodyWrites();
     refreshLocked();
     return contents_;
   }
 
   std::optional<DefaultsDictionary> readIfPresent() {
     std::lock_guard lock(mutex_);
+    sweepWhileNobodyWrites();
     refreshLocked();
     if (!identity_.exists) return std::nullopt;
     return contents_;
@@ -237,17 +241,47 @@ public:
   }
 
 private:
-  FileDescriptor openLockFile() {
+  enum class Waiting { wait, dontWait };
+
+  // Closed when the lock cannot be had without waiting and `waiting` says not to.
+  FileDescriptor openLockFile(Waiting waiting = Waiting::wait) {
     // Built in steps: GCC 12 warns falsely about overlapping copies in a chain of `+`.
     std::string lockName = ".";
     lockName += path_.filename().string();
     lockName += ".lock";
     auto lockPath = path_.parent_path() / lockName;
     FileDescriptor descriptor(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (descriptor.isOpen()) {
+    if (descriptor.isOpen() && waiting == Waiting::dontWait) {
+      if (::flock(descriptor.get(), LOCK_EX | LOCK_NB) != 0) descriptor.reset();
+    } else if (descriptor.isOpen()) {
       while (::flock(descriptor.get(), LOCK_EX) != 0 && errno == EINTR) {}
     }
     return descriptor;
+  }
+
+  // A run that only reads its settings removes the leftovers of writes cut short too, once,
+  // when no other process is writing the domain now (a later write removes them otherwise).
+  void sweepWhileNobodyWrites() {
+    if (sweptStaging_) return;
+    const auto target = StagedFile::linkTarget(path_);
+    const auto name = target.filename().string();
+    std::error_code error;
+    bool any = false;
+    for (std::filesystem::directory_iterator entry(target.parent_path(), error), end; !error && entry != end;
+         entry.increment(error)) {
+      if (isStagedName(entry->path().filename().string(), name)) {
+        any = true;
+        break;
+      }
+    }
+    if (!any) {
+      sweptStaging_ = true;
+      return;
+    }
+    const FileDescriptor lockFile = openLockFile(Waiting::dontWait);
+    if (!lockFile.isOpen()) return;
+    sweptStaging_ = true;
+    removeStaleStagedFiles();
   }
 
   void refreshLocked() {
@@ -300,9 +334,12 @@ private:
   // Something that is no settings file, or that cannot be read, is never replaced: the user
   // or another program put it there. The domain reads as empty and changes last for this run.
   void leaveInPlace(const std::string& why) {
-    reportRead("defaults: " + path_.string() + " " + why +
-               "; left as it is, settings read as empty and changed "
-               "only for this run");
+    if (!readProblemToldBefore(path_, identity_)) {
+      report("defaults: " + path_.string() + " " + why +
+             "; left as it is, settings read as empty and changed "
+             "only for this run");
+      UnkeptSettingsFiles::tell(path_);
+    }
     corruptInPlace_ = true;
   }
 
@@ -322,8 +359,11 @@ private:
       identity_ = seenFile(path_);
     } else {
       const int error = errno;
-      reportRead("defaults: " + path_.string() + " " + why + " and cannot be moved aside (" + errorText(error) +
-                 "); reading as empty");
+      if (!readProblemToldBefore(path_, identity_)) {
+        report("defaults: " + path_.string() + " " + why + " and cannot be moved aside (" + errorText(error) +
+               "); reading as empty");
+        UnkeptSettingsFiles::tell(path_);
+      }
       corruptInPlace_ = true;
     }
   }
@@ -397,6 +437,47 @@ private:
   SeenFile identity_;
   DefaultsDictionary contents_;
 };
+
+namespace UnkeptSettingsFiles {
+namespace {
+
+struct Telling {
+  std::mutex mutex;
+  std::function<void(const std::filesystem::path&)> teller;
+  std::vector<std::filesystem::path> waiting;
+};
+
+Telling& telling() {
+  static Telling shared;
+  return shared;
+}
+
+}  // namespace
+
+void setTeller(std::function<void(const std::filesystem::path& file)> teller) {
+  std::vector<std::filesystem::path> waiting;
+  {
+    std::lock_guard lock(telling().mutex);
+    telling().teller = teller;
+    if (teller) waiting.swap(telling().waiting);
+  }
+  for (const auto& file : waiting) teller(file);
+}
+
+void tell(const std::filesystem::path& file) {
+  std::function<void(const std::filesystem::path&)> teller;
+  {
+    std::lock_guard lock(telling().mutex);
+    if (!telling().teller) {
+      telling().waiting.push_back(file);
+      return;
+    }
+    teller = telling().teller;
+  }
+  teller(file);
+}
+
+}  // namespace UnkeptSettingsFiles
 
 namespace {
 

@@ -205,13 +205,15 @@ Decoded<Annotation::Shape> decodeShape(JSONView value) {
     if (failed(list)) return errorOf(list);
     const JSONView elements = std::get<JSONView>(list);
     if (!elements.isArray()) return typeMismatch("an array");
+    // Every point is checked before the list is sized by their count: a pen of bare numbers
+    // would otherwise ask for eight times its text.
+    for (const JSONView element : elements.elements()) {
+      if (auto point = decodePoint(element); failed(point)) return errorOf(point);
+    }
     Annotation::Pen pen;
     pen.points.reserve(elements.size());
-    for (const JSONView element : elements.elements()) {
-      auto point = decodePoint(element);
-      if (failed(point)) return errorOf(point);
-      pen.points.push_back(std::get<PicturePoint>(point));
-    }
+    for (const JSONView element : elements.elements())
+      pen.points.push_back(std::get<PicturePoint>(decodePoint(element)));
     return Annotation::Shape(std::move(pen));
   }
   if (kind == "step") {

@@ -359,7 +359,11 @@ Listing listOrStop(const std::filesystem::path& folder, const FolderAccess& acce
   listing.inodes.reserve(1 << 13);
   bool complete = access.list(folder.c_str(), [&](std::string_view name, unsigned char type, std::uint64_t inode) {
     if (name.empty() || name == "." || name == "..") return;
-    if (StagedLeftovers::isStagedName(name)) listing.staged.emplace_back(name);
+    // A staged file is neither a capture nor a sidecar: it takes no part in the scan.
+    if (StagedLeftovers::isStagedName(name)) {
+      listing.staged.emplace_back(name);
+      return;
+    }
     listing.addTail(name.substr(SidecarStem::stemEnd(name)));
     listing.nameBytes.append(name);
     listing.nameEnds.push_back(static_cast<std::int64_t>(listing.nameBytes.size()));
@@ -622,7 +626,7 @@ bool hasSidecarsScan(const std::filesystem::path& media, CaptureItem::Kind kind,
   std::filesystem::path folder = folderOf(media);
   Listing listing = listOrStop(folder, access);
   // Staged files never count as captures, so removing those of killed writers changes no answer.
-  StagedLeftovers::sweepNames(folder, listing.staged);
+  StagedLeftovers::sweepNamesNowAndThen(folder, listing.staged);
   ListedCuts firstCuts(listing);
   ScanResult previous = Scan(media, kind, present, folder, listing, {}, firstCuts, access).run();
   std::vector<std::string> accumulated = listing.tails;

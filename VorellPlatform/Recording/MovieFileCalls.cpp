@@ -1,7 +1,12 @@
 #include "VorellPlatform/Recording/MovieFileCalls.h"
 
+#include "VorellCore/Sidecars/StagedLeftovers.h"
+
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace VorellPlatform {
 
@@ -24,6 +29,19 @@ int MovieFileCalls::close(int descriptor) const {
 
 int MovieFileCalls::unlink(const char* path) const {
   return ::unlink(path);
+}
+
+int MovieFileCalls::renameNoReplace(const char* from, const char* to) const {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // A file system without the exchange-free rename: a new link fails on a taken name too.
+  if (::link(from, to) != 0) return -1;
+  ::unlink(from);
+  return 0;
+}
+
+bool MovieFileCalls::lock(int descriptor) const {
+  return Vorell::StagedLeftovers::holdWhileWriting(descriptor);
 }
 
 const MovieFileCalls& MovieFileCalls::system() {

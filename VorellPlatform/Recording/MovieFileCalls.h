@@ -17,6 +17,10 @@ public:
   virtual int ftruncate(int descriptor, std::int64_t length) const;
   virtual int close(int descriptor) const;
   virtual int unlink(const char* path) const;
+  // Gives the file a new name; fails with EEXIST when a file has that name already.
+  virtual int renameNoReplace(const char* from, const char* to) const;
+  // Holds the writer's lock on its file, so that a sweep of leftovers passes it over.
+  virtual bool lock(int descriptor) const;
 
   static const MovieFileCalls& system();
 };

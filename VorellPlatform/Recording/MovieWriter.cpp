@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -33,6 +34,7 @@ using Vorell::RecordingError;
 namespace {
 
 constexpr int ioBufferBytes = 1 << 16;
+const std::int64_t keyTicks = std::llround(Vorell::keyFrameSeconds * MovieWriter::videoTicksPerSecond);
 // Sound waiting to be encoded, per track: two seconds.
 constexpr std::int64_t soundQueueSamples = 2 * Vorell::MovieFormat::soundSampleRate;
 
@@ -102,6 +104,9 @@ struct MovieWriter::Private {
   AVFormatContext* format = nullptr;
   AVIOContext* io = nullptr;
   int descriptor = -1;
+  // The name the file has now, and whether that is its own.
+  std::filesystem::path current;
+  bool published = false;
   std::int64_t position = 0;
   // Bytes on disk, and bytes written by the muxer that wait for their fragment to be whole.
   std::int64_t committed = 0;
@@ -129,6 +134,7 @@ struct MovieWriter::Private {
   Packet held;
   bool holding = false;
   std::optional<std::int64_t> lastKeyTicks;
+  bool indexWritten = false;
   bool anyFrame = false;
   std::array<std::optional<SoundTrack>, 2> sounds;
 
@@ -238,9 +244,12 @@ struct MovieWriter::Private {
   // ---- Beginning ----
 
   std::optional<std::string> open() {
-    calls.unlink(settings.path.c_str());
-    descriptor = calls.create(settings.path.c_str());
+    current = settings.stagingPath.value_or(settings.path);
+    published = !settings.stagingPath;
+    calls.unlink(current.c_str());
+    descriptor = calls.create(current.c_str());
     if (descriptor < 0) return std::string(std::strerror(errno));
+    if (!published) calls.lock(descriptor);
 
     if (avformat_alloc_output_context2(&format, nullptr, "mp4", nullptr) < 0 || !format) {
       return std::string("the MPEG-4 writer is missing");
@@ -266,8 +275,11 @@ struct MovieWriter::Private {
 
     AVDictionary* options = nullptr;
     // Fragments are cut where this writer says (before each key frame) and start with an empty
-    // index, so that every fragment written is playable on its own terms.
-    av_dict_set(&options, "movflags", "frag_custom+empty_moov+default_base_moof", 0);
+    // index, so that every fragment written is playable on its own terms. The index goes out
+    // with the first fragment, once the sound's first packet is known: it then tells players to
+    // pass over the AAC encoder's priming, which would otherwise play as 21 ms of silence at the
+    // start and hold every sound that much behind the picture.
+    av_dict_set(&options, "movflags", "frag_custom+empty_moov+default_base_moof+delay_moov", 0);
     const int status = avformat_write_header(format, &options);
     av_dict_free(&options);
     if (status < 0) return reasonFor(status);
@@ -393,6 +405,18 @@ struct MovieWriter::Private {
   // Writes out the fragment that holds everything so far; the movie then plays up to `ticks`.
   bool closeFragment(std::int64_t ticks, bool tell) {
     if (!check(av_write_frame(format, nullptr), tell)) return false;
+    // The first flush writes the index alone, which goes to disk before the fragment does: a
+    // file cut off in its first fragment still opens. The fragment's frames need a second flush.
+    if (!indexWritten) {
+      indexWritten = true;
+      avio_flush(io);
+      if (!check(0, tell)) return false;
+      if (!commit()) {
+        fail(reasonFor(AVERROR(writeError)), tell);
+        return false;
+      }
+      if (!check(av_write_frame(format, nullptr), tell)) return false;
+    }
     avio_flush(io);
     if (!check(0, tell)) return false;
     if (!commit()) {
@@ -401,7 +425,16 @@ struct MovieWriter::Private {
     }
     keptBytes = committed;
     keptTicks = ticks;
+    publish();
     return true;
+  }
+
+  // The file takes its own name once a frame of it plays.
+  void publish() {
+    if (published || keptBytes <= headerBytes) return;
+    if (calls.renameNoReplace(current.c_str(), settings.path.c_str()) != 0) return;
+    current = settings.path;
+    published = true;
   }
 
   bool takeVideoPackets(bool tell) {
@@ -485,7 +518,7 @@ struct MovieWriter::Private {
   }
 
   void encodeFrame(QueuedFrame& frame) {
-    const bool key = !lastKeyTicks || frame.ticks - *lastKeyTicks >= videoTicksPerSecond;
+    const bool key = !lastKeyTicks || frame.ticks - *lastKeyTicks >= keyTicks;
     if (key && anyFrame) {
       if (!writeHeld(frame.ticks, true) || !closeFragment(frame.ticks, true)) return;
     }
@@ -661,7 +694,7 @@ struct MovieWriter::Private {
 
   void removeFile() {
     closeEverything();
-    calls.unlink(settings.path.c_str());
+    calls.unlink(current.c_str());
   }
 
   void stopThread(bool cancel) {
@@ -718,6 +751,10 @@ bool MovieWriter::isReady(MovieTrack track) const {
 
 std::int64_t MovieWriter::ticksPerSecond(MovieTrack track) const {
   return track == MovieTrack::screen ? videoTicksPerSecond : Vorell::MovieFormat::soundSampleRate;
+}
+
+int MovieWriter::channels(MovieTrack track) const {
+  return isSound(track) ? d_->soundChannels[soundIndex(track)] : 0;
 }
 
 bool MovieWriter::appendFrame(const QImage& frame, std::int64_t ticks) {
@@ -780,6 +817,10 @@ void MovieWriter::cancel() {
   if (!d_->thread.joinable()) return;
   d_->stopThread(true);
   d_->removeFile();
+}
+
+std::filesystem::path MovieWriter::filePath() const {
+  return d_->current;
 }
 
 const EncoderTuning& MovieWriter::tuning() const {

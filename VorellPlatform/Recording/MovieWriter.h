@@ -38,6 +38,11 @@ public:
 
   struct Settings {
     std::filesystem::path path;
+    // When set, the file is made under this hidden name beside `path` and takes `path` once
+    // its first whole fragment is on disk: a take cut off before then leaves no file under a
+    // capture's name, and its hidden file is swept away later. A file that has come to `path`
+    // meanwhile is never replaced: the movie then keeps the hidden name (`filePath`).
+    std::optional<std::filesystem::path> stagingPath;
     Vorell::PixelSize size;
     int frameRate = 30;
     bool systemAudio = false;
@@ -58,7 +63,8 @@ public:
   };
   using Outcome = std::variant<Complete, Vorell::RecordingCutShort, Vorell::RecordingError>;
 
-  // Removes any file at the path, makes the file and writes its header.
+  // Removes any file at the path (the staging path when there is one), makes the file there
+  // and writes its header.
   static std::variant<std::unique_ptr<MovieWriter>, Vorell::RecordingError> begin(Settings settings);
   // Cancels a writer neither finished nor cancelled.
   ~MovieWriter() override;
@@ -69,6 +75,7 @@ public:
   bool hasTrack(Vorell::MovieTrack track) const override;
   bool isReady(Vorell::MovieTrack track) const override;
   std::int64_t ticksPerSecond(Vorell::MovieTrack track) const override;
+  int channels(Vorell::MovieTrack track) const override;
   // Frames of another size are scaled to the output size. 32-bit RGB pictures are read as
   // they are; others are converted first. The picture is not kept.
   bool appendFrame(const QImage& frame, std::int64_t ticks) override;
@@ -83,6 +90,10 @@ public:
   Outcome finish(std::int64_t endNanoseconds);
   // Stops at once and removes the file.
   void cancel();
+
+  // Where the file is now: the staging name until it took its own. Once finished, cancelled
+  // or refused, any thread.
+  std::filesystem::path filePath() const;
 
   // What the video is encoded with.
   const EncoderTuning& tuning() const;

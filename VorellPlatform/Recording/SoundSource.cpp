@@ -7,9 +7,12 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <atomic>
+#include <deque>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace VorellPlatform {
 
@@ -33,6 +36,9 @@ constexpr double resamplerUnitsPerSecond = static_cast<double>(rate) * rate;
 constexpr double leastDriftSeconds = 0.010;
 constexpr double largestStretch = 0.01;
 constexpr double largestSoftDriftSeconds = 0.05;
+// The timing has settled once this many reads in a row kept within this of the count of samples.
+constexpr std::size_t settlingReads = 10;
+constexpr double settledSpreadSeconds = 0.010;
 
 struct ResamplerDeleter {
   void operator()(SwrContext* resampler) const { swr_free(&resampler); }
@@ -62,7 +68,15 @@ struct SoundSource::Private {
   // Failures count from the start on: before it, opening answers for them.
   std::atomic<bool> running = false;
   std::atomic<bool> stopping = false;
-  bool failed = false;
+  std::atomic<bool> failed = false;
+  std::atomic<double> lastHeard = 0;
+  // The stamps of the latest reads less the count of samples since the first; whether they
+  // have kept together.
+  std::optional<double> firstHeard;
+  std::int64_t samplesRead = 0;
+  std::deque<double> drifts;
+  bool settled = false;
+  std::atomic<double> skipped = 0;
 
   ~Private() {
     if (loop) pa_threaded_mainloop_stop(loop);
@@ -209,6 +223,7 @@ struct SoundSource::Private {
     if (!stream) return Unavailable{SoundAvailability::noDevice, serverError(context)};
     pa_stream_set_state_callback(stream, &Private::streamChanged, this);
     pa_stream_set_read_callback(stream, &Private::readable, this);
+    pa_stream_set_moved_callback(stream, &Private::moved, this);
     pa_buffer_attr buffering{};
     buffering.maxlength = static_cast<std::uint32_t>(-1);
     buffering.fragsize = static_cast<std::uint32_t>(pieceSamples * channels * sizeof(float));
@@ -217,12 +232,12 @@ struct SoundSource::Private {
     if (pa_stream_connect_record(stream, deviceName.c_str(), &buffering, flags) < 0) {
       return Unavailable{SoundAvailability::noDevice, serverError(context)};
     }
-    const bool settled = waitFor([&] {
+    const bool known = waitFor([&] {
       const auto state = pa_stream_get_state(stream);
       return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
     });
-    if (!settled || pa_stream_get_state(stream) != PA_STREAM_READY) {
-      return Unavailable{SoundAvailability::noDevice, settled ? serverError(context) : "no answer"};
+    if (!known || pa_stream_get_state(stream) != PA_STREAM_READY) {
+      return Unavailable{SoundAvailability::noDevice, known ? serverError(context) : "no answer"};
     }
     return std::nullopt;
   }
@@ -240,6 +255,23 @@ struct SoundSource::Private {
     if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
       d->fail(state == PA_STREAM_FAILED ? serverError(d->context) : "the sound device went away");
     }
+  }
+
+  // The server moves a stream whose device went away to another one. An output's monitor is no
+  // microphone: recording it would put the computer's sound into the microphone's track.
+  static void moved(pa_stream* stream, void* self) {
+    auto* d = static_cast<Private*>(self);
+    if (d->device != Device::microphone) return;
+    pa_operation* operation = pa_context_get_source_info_by_index(
+        d->context, pa_stream_get_device_index(stream),
+        [](pa_context*, const pa_source_info* info, int, void* given) {
+          auto* d = static_cast<Private*>(given);
+          if (info && info->monitor_of_sink != PA_INVALID_INDEX) {
+            d->fail(std::string("the microphone went away, and the sound server put ") + info->name + " in its place");
+          }
+        },
+        d);
+    if (operation) pa_operation_unref(operation);
   }
 
   static void readable(pa_stream* stream, std::size_t, void* self) {
@@ -265,7 +297,22 @@ struct SoundSource::Private {
     }
   }
 
+  // Whether the timing settled with this read.
+  bool noteTiming(std::size_t count, double heard) {
+    if (!firstHeard) firstHeard = heard;
+    drifts.push_back(heard - (*firstHeard + static_cast<double>(samplesRead) / rate));
+    samplesRead += static_cast<std::int64_t>(count);
+    if (drifts.size() > settlingReads) drifts.pop_front();
+    if (settled || drifts.size() < settlingReads) return false;
+    const auto [least, most] = std::minmax_element(drifts.begin(), drifts.end());
+    settled = *most - *least < settledSpreadSeconds;
+    return settled;
+  }
+
   void deliver(const void* data, std::size_t count, double heard) {
+    // The sound is timed afresh from here: the resampler would otherwise go on taking up what
+    // the unsettled measures put between its count and the clock, by filling silence.
+    if (noteTiming(count, heard) && makeResampler()) return;
     // A hole in the stream is silence.
     std::vector<float> silence;
     if (!data) {
@@ -280,9 +327,16 @@ struct SoundSource::Private {
     const auto* in = static_cast<const std::uint8_t*>(data);
     const int made = swr_convert(resampler.get(), &out, room, &in, static_cast<int>(count));
     if (made <= 0) return;
+    // More out than in, beyond the slight stretch that follows the clock: silence filled in
+    // where the stream jumped ahead of its samples.
+    if (settled && made - static_cast<int>(count) > rate / 200) {
+      skipped = skipped + static_cast<double>(made - static_cast<int>(count)) / rate;
+    }
     Piece piece;
     piece.samples.assign(converted.begin(), converted.begin() + static_cast<std::ptrdiff_t>(made) * channels);
     piece.hostSeconds = static_cast<double>(outputPts) / resamplerUnitsPerSecond;
+    piece.settled = settled;
+    lastHeard = hostSeconds();
     onPiece(std::move(piece));
   }
 };
@@ -321,8 +375,28 @@ const std::string& SoundSource::deviceName() const {
   return d_->deviceName;
 }
 
+void SoundSource::handTo(PieceHandler onPiece, FailureHandler onFailure) {
+  pa_threaded_mainloop_lock(d_->loop);
+  d_->onPiece = std::move(onPiece);
+  d_->onFailure = std::move(onFailure);
+  pa_threaded_mainloop_unlock(d_->loop);
+}
+
+bool SoundSource::hasFailed() const {
+  return d_->failed;
+}
+
+double SoundSource::skippedSeconds() const {
+  return d_->skipped;
+}
+
+double SoundSource::lastHeard() const {
+  return d_->lastHeard;
+}
+
 void SoundSource::start() {
   pa_threaded_mainloop_lock(d_->loop);
+  d_->lastHeard = hostSeconds();
   d_->running = true;
   if (pa_stream_get_state(d_->stream) != PA_STREAM_READY) {
     d_->fail("the sound device went away");

@@ -29,6 +29,10 @@ public:
     std::vector<float> samples;
     // When its first sample was heard, on the host clock.
     double hostSeconds = 0;
+    // Whether the stream's timing has settled: the server's first measures of a new stream's
+    // latency can be far out and come right over a few hundred milliseconds, while the sound
+    // is moved to follow them.
+    bool settled = false;
   };
 
   struct Unavailable {
@@ -38,8 +42,8 @@ public:
   };
 
   using PieceHandler = std::function<void(Piece)>;
-  // Once, when the sound stops by itself (the device went away, the server ended); no piece
-  // follows it.
+  // Once, when the sound stops by itself (the device went away, the server ended, the
+  // microphone's stream was moved to an output's monitor); no piece follows it.
   using FailureHandler = std::function<void(const std::string& reason)>;
 
   // Connects to the server and readies the stream without starting it; waits a few seconds at
@@ -55,6 +59,17 @@ public:
   const std::string& deviceName() const;
 
   void start();
+  // From now on the pieces and the failure go to these handlers: a source started early (during
+  // a count-down) is handed to the take that follows.
+  void handTo(PieceHandler onPiece, FailureHandler onFailure);
+  // Whether the sound stopped by itself. Any thread.
+  bool hasFailed() const;
+  // Seconds the stream jumped ahead of its samples once settled (a server that fell behind and
+  // skipped), which the pieces hold as silence in their place. Any thread.
+  double skippedSeconds() const;
+  // When the last piece was handed on, on the host clock; when the source started before the
+  // first. Any thread.
+  double lastHeard() const;
   // Returns once no piece and no failure will be handed on any more.
   void stop();
 

@@ -1,73 +1,26 @@
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 
+#include "tests/Support/AllocationPeak.h"
 #include "tests/Support/BenchmarkGoal.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <new>
 #include <optional>
 #include <set>
 #include <string>
 
 namespace {
 
-std::atomic<std::size_t> heldBytes{0};
-std::atomic<std::size_t> peakBytes{0};
-// Off only in a child process that times a yardstick and ends.
-std::atomic<bool> counting{true};
-
-void noteAllocated(std::size_t size) {
-  const std::size_t now = heldBytes.fetch_add(size, std::memory_order_relaxed) + size;
-  std::size_t seen = peakBytes.load(std::memory_order_relaxed);
-  while (now > seen && !peakBytes.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {}
-}
-
-}  // namespace
-
-// Every other form of new and delete of the standard library ends in these.
-void* operator new(std::size_t size) {
-  void* memory = std::malloc(size == 0 ? 1 : size);
-  if (!memory) throw std::bad_alloc();
-  if (counting.load(std::memory_order_relaxed)) noteAllocated(::malloc_usable_size(memory));
-  return memory;
-}
-
-void operator delete(void* memory) noexcept {
-  if (!memory) return;
-  if (counting.load(std::memory_order_relaxed)) {
-    heldBytes.fetch_sub(::malloc_usable_size(memory), std::memory_order_relaxed);
-  }
-  std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept {
-  operator delete(memory);
-}
-
-namespace {
-
-// The most bytes held by C++ allocations at once while one lives, above what was held when it
-// began. This program counts every allocation for it.
-class AllocationPeak {
-public:
-  AllocationPeak() : start_(heldBytes.load()) { peakBytes.store(start_); }
-  std::size_t bytes() const { return peakBytes.load() - start_; }
-
-private:
-  std::size_t start_;
-};
+using VorellBench::AllocationPeak;
 
 namespace fs = std::filesystem;
 using namespace Vorell;
@@ -249,7 +202,7 @@ double nlohmannSeconds(const std::string& bytes) {
   if (::pipe(pipe) != 0) return 0;
   const pid_t child = ::fork();
   if (child == 0) {
-    counting = false;
+    VorellBench::countingAllocations() = false;
     double fastest = 1e9;
     for (int round = 0; round < 3; ++round) {
       fastest = std::min(fastest, secondsOf([&] {

@@ -1,3 +1,4 @@
+#include "VorellCore/Canvas/MarksClipboard.h"
 #include "VorellCore/Defaults/DefaultsFileFormat.h"
 #include "VorellCore/Marks/AnnotationStorage.h"
 #include "VorellCore/Video/VideoEditStore.h"
@@ -11,7 +12,7 @@
 #include <vector>
 
 // Writes the large, deep and wide inputs a fuzzer starts from, which its mutations would take far
-// too long to grow by themselves: FuzzSeeds <sidecars|video-cuts|settings> <folder> <largest bytes>.
+// too long to grow by themselves: FuzzSeeds <sidecars|video-cuts|settings|clipboard> <folder> <largest bytes>.
 // Each is made at run time, so megabytes of them need not be kept in the repository. They fill
 // the largest size given or the decoder's cap, whichever is smaller; the cap is also tried.
 
@@ -82,7 +83,7 @@ const std::vector<std::pair<const char*, Bulk>> bulks{
 };
 
 // Marks of every kind, with pen marks long enough to fill about `size` bytes.
-std::string marksDocument(std::size_t size) {
+PictureEdit marksOfEveryKind(std::size_t size) {
   const AnnotationStyle style{{0.1234567890123456, 0.5, 0.75, 1}, 4.25, 20, true, ArrowHeads::both};
   PictureEdit edit;
   edit.crop = PictureRect{1.5, 2.25, 3000.125, 2000.0625};
@@ -101,7 +102,26 @@ std::string marksDocument(std::size_t size) {
     }
     edit.annotations.push_back(Annotation(std::move(stroke), style));
   }
-  return AnnotationStorage::File::forWriting(edit, nullptr).encodedForWriting().value_or("");
+  return edit;
+}
+
+std::string marksDocument(std::size_t size) {
+  return AnnotationStorage::File::forWriting(marksOfEveryKind(size), nullptr).encodedForWriting().value_or("");
+}
+
+std::string marksOnTheClipboard(std::size_t size) {
+  const auto data = MarksClipboard::encoded(marksOfEveryKind(size).annotations);
+  return data ? data->toStdString() : std::string();
+}
+
+// A pen whose points are bare numbers, filling about `size` bytes.
+std::string penOfNumbers(std::size_t size) {
+  const std::string pen =
+      MarksClipboard::encoded({Annotation(Annotation::Pen{{{1, 1}}}, AnnotationStyle::standard())})->toStdString();
+  const std::string point = "[[1,1]]";
+  const std::size_t at = pen.find(point);
+  if (at == std::string::npos) return {};
+  return repeated(pen.substr(0, at) + "[", "1", "]" + pen.substr(at + point.size()), size);
 }
 
 std::string cutsDocument(std::size_t cuts) {
@@ -160,6 +180,12 @@ int main(int argc, char** argv) {
     place = {R"({"a":)", "}", 1};
     cap = DefaultsFileFormat::largestFile;
     write(folder, "settings", settingsDocument(std::min(largest, cap)));
+  } else if (kind == "clipboard") {
+    // The data itself is the array of marks.
+    place = {"", "", 0};
+    cap = MarksClipboard::largestData;
+    write(folder, "marks", marksOnTheClipboard(std::min(largest, cap)));
+    write(folder, "pen-of-numbers", penOfNumbers(std::min(largest, cap)));
   } else {
     std::fprintf(stderr, "FuzzSeeds: no such kind: %s\n", kind.c_str());
     return 2;
@@ -167,8 +193,9 @@ int main(int argc, char** argv) {
   const std::size_t size = std::min(largest, cap);
   const std::size_t room = size - place.head.size() - place.tail.size();
   for (const auto& [name, bulk] : bulks) write(folder, name, place.head + bulk(room, place.depth) + place.tail);
-  // The largest file read, and one byte more: quick to read whatever the size of the others.
-  if (kind != "sidecars") {
+  // The largest file read, and one byte more: quick to read whatever the size of the others,
+  // yet too large for a short run to mutate, so only a run given inputs that large has them.
+  if (kind != "sidecars" && largest >= cap) {
     write(folder, "at-the-cap", paddedTo(place.head + "0" + place.tail, cap));
     write(folder, "over-the-cap", paddedTo(place.head + "0" + place.tail, cap + 1));
   }

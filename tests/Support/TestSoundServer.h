@@ -8,6 +8,7 @@
 #include <pulse/simple.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -156,6 +157,33 @@ private:
   std::atomic<bool> stopping_ = false;
   std::atomic<bool> playing_ = false;
   std::thread thread_;
+};
+
+// A tone played into the computer's sound (440 Hz) and another into a microphone (523 Hz) that
+// hands its sound over as it is heard, as a sound card's does: a source of one channel over a
+// silent output's monitor.
+class TonesPlaying {
+public:
+  TonesPlaying() {
+    ready_ = heard_.loaded() && microphone_.loaded();
+    for (int waited = 0; waited < 1000 && !(computerTone_.playing() && microphoneTone_.playing()); ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  bool ready() const { return ready_ && computerTone_.playing() && microphoneTone_.playing(); }
+  // As a microphone pulled out: its device goes from the server.
+  void unplugMicrophone() { microphone_.unload(); }
+
+private:
+  LoadedModule heard_{{QStringLiteral("module-null-sink"), QStringLiteral("sink_name=vorell_test_heard")}};
+  LoadedModule microphone_{{QStringLiteral("module-remap-source"), QStringLiteral("source_name=vorell_test_microphone"),
+                            QStringLiteral("master=vorell_test_heard.monitor"), QStringLiteral("channels=1"),
+                            QStringLiteral("channel_map=mono"), QStringLiteral("master_channel_map=front-left"),
+                            QStringLiteral("remix=no")}};
+  DefaultDevice input_{DefaultDevice::Kind::source, QStringLiteral("vorell_test_microphone")};
+  PlayedTone computerTone_{440};
+  PlayedTone microphoneTone_{523, 0.5, "vorell_test_heard"};
+  bool ready_ = false;
 };
 
 }  // namespace VorellTest

@@ -9,10 +9,12 @@
 
 #include "VorellCore/Defaults/Defaults.h"
 #include "VorellPlatform/Instance/RunningCopyListener.h"
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -202,27 +204,30 @@ TEST(ApplicationProcessTest, AStartedProgramHasNotLoadedFFmpegOrTesseract) {
   }
 }
 
-// A staged file that a killed writer left in the captures folder is gone after the next start;
-// a young one may still belong to a writer and stays.
-TEST(ApplicationProcessTest, StartRemovesOldLeftoversOfInterruptedWrites) {
+// Staged files that killed writers left in the captures folder, old or young, are gone after the
+// next start; one a writer still holds open stays.
+TEST(ApplicationProcessTest, StartRemovesLeftoversOfInterruptedWrites) {
   ApplicationRun run;
   VorellTest::TemporaryFolder captures;
   Vorell::Defaults(run.settingsFolder(), "app.vorell.Vorell").setString("capturesFolder", captures.path().string());
   const auto old = captures.path() / ".vorell-3F2504E0-4F89-11D3-9A0C-0305E82C3301.json";
   const auto young = captures.path() / ".vorell-6BA7B810-9DAD-11D1-80B4-00C04FD430C8.json";
-  VorellTest::writeFile(old, "{}");
-  VorellTest::writeFile(young, "{}");
+  const auto held = captures.path() / ".vorell-capture-Ab12Cd";
+  for (const auto& file : {old, young, held}) VorellTest::writeFile(file, "{}");
   std::filesystem::last_write_time(old, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+  const int writer = ::open(held.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
   QProcess program;
 
   ASSERT_TRUE(run.start(program, run.environment()));
-  const bool removed = waitFor([&] { return !std::filesystem::exists(old); });
+  const bool removed = waitFor([&] { return !std::filesystem::exists(old) && !std::filesystem::exists(young); });
   program.terminate();
   program.waitForFinished(15000);
+  ::close(writer);
 
   EXPECT_TRUE(removed) << run.log();
-  EXPECT_TRUE(std::filesystem::exists(young));
-  EXPECT_TRUE(run.logSays("captures: removed 1 file(s) left by an interrupted write")) << run.log();
+  EXPECT_TRUE(std::filesystem::exists(held));
+  EXPECT_TRUE(run.logSays("captures: removed 2 file(s) left by an interrupted write")) << run.log();
 }
 
 namespace {
@@ -243,6 +248,8 @@ struct SettingsFileCase {
   SettingsObstacle obstacle;
   // What the one line the start writes about the settings file ends with.
   const char* lineTail;
+  // Whether the settings of the run cannot be kept, which the user is told on screen.
+  bool notKept;
   friend void PrintTo(const SettingsFileCase& row, std::ostream* out) { *out << row.name; }
 };
 
@@ -305,8 +312,18 @@ TEST_P(ApplicationSettingsFileTest, StartsWithOneLineAboutIt) {
     ::setrlimit(RLIMIT_DATA, &limit);
   });
 
+  namespace fs = std::filesystem;
+  const auto file = run.settingsFile();
+  // Every notice is written to the log too.
+  const std::string notice = "The settings file " + file.string() +
+                             " cannot be read and is left as it is, so changed settings will not be kept.";
+  const auto notices = [&] {
+    std::size_t count = 0;
+    for (const auto& line : linesOf(run.log())) count += line.find(notice) != std::string::npos ? 1 : 0;
+    return count;
+  };
   ASSERT_TRUE(run.start(application, run.environment()));
-  const bool started = waitFor([&] { return !startupLines(run.log()).empty(); });
+  const bool started = waitFor([&] { return !startupLines(run.log()).empty() && (!row.notKept || notices() > 0); });
   application.terminate();
   application.waitForFinished(15000);
 
@@ -314,8 +331,7 @@ TEST_P(ApplicationSettingsFileTest, StartsWithOneLineAboutIt) {
   const auto lines = settingsLines(run.log());
   ASSERT_EQ(lines.size(), 1u) << run.log();
   EXPECT_NE(lines[0].find(row.lineTail), std::string::npos) << lines[0];
-  namespace fs = std::filesystem;
-  const auto file = run.settingsFile();
+  EXPECT_EQ(notices(), row.notKept ? 1u : 0u) << run.log();
   switch (row.obstacle) {
     case SettingsObstacle::fifo:
       EXPECT_TRUE(fs::is_fifo(file));
@@ -346,22 +362,27 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ApplicationSettingsFileTest,
     ::testing::Values(
         SettingsFileCase{"fifo", SettingsObstacle::fifo,
-                         " is not a regular file; left as it is, settings read as empty and changed only for this run"},
+                         " is not a regular file; left as it is, settings read as empty and changed only for this run",
+                         true},
         SettingsFileCase{"linkToDevZero", SettingsObstacle::linkToDevZero,
-                         " is not a regular file; left as it is, settings read as empty and changed only for this run"},
+                         " is not a regular file; left as it is, settings read as empty and changed only for this run",
+                         true},
         SettingsFileCase{"twoMebibyteValidFile", SettingsObstacle::twoMebibyteValidFile,
-                         " is larger than a settings file can be (over 1 MiB); kept as "},
+                         " is larger than a settings file can be (over 1 MiB); kept as ", false},
         SettingsFileCase{"oneGibibyteSparseFile", SettingsObstacle::oneGibibyteSparseFile,
-                         " is larger than a settings file can be (over 1 MiB); kept as "},
+                         " is larger than a settings file can be (over 1 MiB); kept as ", false},
         SettingsFileCase{"numberTooLarge", SettingsObstacle::numberTooLarge,
-                         " holds 1 number(s) too large to keep (1e999); dropped them and read the other settings"},
+                         " holds 1 number(s) too large to keep (1e999); dropped them and read the other settings",
+                         false},
         SettingsFileCase{"linkLoop", SettingsObstacle::linkLoop,
                          " cannot be read (Too many levels of symbolic links); left as it is, settings read as empty "
-                         "and changed only for this run"},
+                         "and changed only for this run",
+                         true},
         SettingsFileCase{"directory", SettingsObstacle::directory,
-                         " is not a regular file; left as it is, settings read as empty and changed only for this run"},
+                         " is not a regular file; left as it is, settings read as empty and changed only for this run",
+                         true},
         SettingsFileCase{"unparsableFileThatCannotBeMovedAside", SettingsObstacle::unparsableFileThatCannotBeMovedAside,
-                         " is not a settings file and cannot be moved aside ("}),
+                         " is not a settings file and cannot be moved aside (", true}),
     VorellTest::CaseName{});
 
 }  // namespace

@@ -145,8 +145,12 @@ TEST_P(AccessibilityOfferTest, AsksOncePerUserAndSwitchesOnOnlyOnAllow) {
   fixture.settings.setDetectsWindowParts(row.detectsWindowParts);
 
   // The end of a capture is where the offer comes.
-  fixture.delegate->busyChanged();
-  fixture.delegate->busyChanged();
+  for (int capture = 0; capture < 2; ++capture) {
+    fixture.parts->state.captureBusy = true;
+    fixture.delegate->busyChanged();
+    fixture.parts->state.captureBusy = false;
+    fixture.delegate->busyChanged();
+  }
 
   EXPECT_EQ(questions, row.questions);
   EXPECT_EQ(switchedOn, row.switchedOn);
@@ -166,6 +170,27 @@ INSTANTIATE_TEST_SUITE_P(
                       OfferCase{"askedBefore", false, true, true, true, Answer::allow, 0, 0, true},
                       OfferCase{"windowPartsOff", false, false, false, true, Answer::allow, 0, 0, false}),
     VorellTest::CaseName{});
+
+// The question would stand over the editor of the video just made: a recording ends without it,
+// and the next capture asks.
+TEST_F(CaptureReactionsTest, TheQuestionComesAfterACaptureNotAfterARecording) {
+  answer = Answer::notNow;
+  fixture.parts->state = CommandState{false, false, true, false};
+  fixture.delegate->busyChanged();
+  fixture.parts->state = CommandState{false, true, false, false};
+  fixture.delegate->busyChanged();
+  fixture.parts->state = CommandState{};
+  fixture.delegate->busyChanged();
+  const int afterRecording = questions;
+
+  fixture.parts->state.captureBusy = true;
+  fixture.delegate->busyChanged();
+  fixture.parts->state.captureBusy = false;
+  fixture.delegate->busyChanged();
+
+  EXPECT_EQ(afterRecording, 0);
+  EXPECT_EQ(questions, 1);
+}
 
 TEST_F(CaptureReactionsTest, AnAllowTheSessionRefusesIsSaid) {
   answer = Answer::allow;

@@ -5,6 +5,8 @@
 #include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -375,6 +377,43 @@ TEST(DefaultsTest, AWriteStoppedBeforeTheReplaceLeavesTheOldFileWhole) {
   EXPECT_EQ(readFile(folder / "atomic.json"), before);
   Defaults reader(folder.path(), "atomic");
   EXPECT_EQ(reader.stringForKey("keep"), "old value");
+}
+
+std::vector<std::string> stagedNamesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".atomic.json.") && name.ends_with(".tmp")) names.push_back(name);
+  }
+  return names;
+}
+
+// A start that only reads removes what a killed write left, unless another process is writing.
+TEST(DefaultsTest, AReadOnlyRunRemovesTheStagedFileOfAKilledWriteOnceNobodyWrites) {
+  TemporaryFolder folder;
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Defaults::setBeforeReplaceHookForTesting([] { ::raise(SIGKILL); });
+    Defaults defaults(folder.path(), "atomic");
+    defaults.setString("keep", "new value");
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(stagedNamesIn(folder.path()).size(), 1u);
+  // Another writer holds the domain's lock: its staged file may be the one there.
+  const int writing = ::open((folder / ".atomic.json.lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writing, 0);
+  ASSERT_EQ(::flock(writing, LOCK_EX), 0);
+
+  Defaults reader(folder.path(), "atomic");
+  EXPECT_FALSE(reader.stringForKey("keep"));
+  EXPECT_EQ(stagedNamesIn(folder.path()).size(), 1u);
+  ::close(writing);
+  EXPECT_FALSE(reader.stringForKey("keep"));
+  EXPECT_TRUE(stagedNamesIn(folder.path()).empty());
 }
 
 TEST(DefaultsTest, PersistentDomainsAreReadReplacedAndRemovedWhole) {

@@ -283,7 +283,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "This screen has no room for 1920 × 1080 (it fits with HiDPI scaling switched off in Settings)"},
         FitCase{
             "tooSmallWithoutHiDPI", true, plain, {1920, 1080}, std::nullopt, "This screen has no room for 1920 × 1080"},
-        FitCase{"fits", true, plain, {640, 480}, QRectF(330, 210, 640, 480), ""}),
+        FitCase{"fits", true, plain, {640, 480}, QRectF(330, 210, 640, 480), ""},
+        // A size too small has words of its own, not the screen's lack of room.
+        FitCase{"oneWide",
+                true,
+                plain,
+                {1, 600},
+                std::nullopt,
+                "1 × 600 is too small: a video is at least 2 pixels on each side"},
+        FitCase{"underTwoPointsAtDoubleScale",
+                false,
+                retina,
+                {600, 3},
+                std::nullopt,
+                "600 × 3 is too small: a video is at least 4 pixels on each side"}),
     VorellTest::CaseName{});
 
 TEST_F(RecordingCoordinatorTest, FinishingWhileChoosingEndsTheSelectionFirst) {

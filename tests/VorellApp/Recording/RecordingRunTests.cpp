@@ -82,6 +82,13 @@ public:
 
   void SetUp() override {
     settings.setShowsVideoCountdown(false);
+    coordinator = std::make_unique<RecordingCoordinator>(settings, store, hotkeys, fakeSources());
+    coordinator->onVideoSaved = [this](const std::filesystem::path& url) {
+      happenings.push_back("saved " + url.filename().string());
+    };
+  }
+
+  RecordingCoordinator::Sources fakeSources() {
     RecordingCoordinator::Sources sources;
     sources.ensureScreenRecordingPermission = [] { return true; };
     sources.displays = [] { return std::vector<Vorell::Display>{runDisplay}; };
@@ -105,10 +112,7 @@ public:
       recorders.push_back(std::make_shared<FakeRecorder>(options, url));
       return recorders.back();
     };
-    coordinator = std::make_unique<RecordingCoordinator>(settings, store, hotkeys, std::move(sources));
-    coordinator->onVideoSaved = [this](const std::filesystem::path& url) {
-      happenings.push_back("saved " + url.filename().string());
-    };
+    return sources;
   }
 
   void TearDown() override {
@@ -233,6 +237,100 @@ TEST_F(RecordingRunTest, StopWhilePausedSavesAndTheTimeLeavesThePausesOut) {
   EXPECT_EQ(happenings, (std::vector<std::string>{"notice Recorded " + file.filename().string(),
                                                   "saved " + file.filename().string()}));
   EXPECT_EQ(capturing, (std::vector<bool>{true, false}));
+}
+
+// A sound that stops is said once while recording, and again when the take is saved, with the
+// frames the busy computer left out.
+TEST_F(RecordingRunTest, ASoundThatStopsIsSaidOnceAndAgainInTheRecordedNotice) {
+  startRecording();
+  auto& recorder = *recorders[0];
+  ASSERT_TRUE(recorder.onSoundLost);
+
+  recorder.onSoundLost(MovieTrack::microphone);
+  recorder.onSoundLost(MovieTrack::microphone);
+  recorder.onSoundLost(MovieTrack::systemAudio);
+  coordinator->recordCommand();
+  const std::filesystem::path file = recorder.url;
+  std::exchange(recorder.stopDone, nullptr)(Recorder::Saved{file, std::nullopt, 42});
+
+  const std::string name = file.filename().string();
+  EXPECT_EQ(happenings, (std::vector<std::string>{
+                            "notice The microphone stopped giving sound. Recording goes on without it.",
+                            "notice The computer's sound stopped coming. Recording goes on without it.",
+                            "notice Recorded " + name +
+                                ". The computer's sound and the microphone stopped during the take. 42 frames were "
+                                "left out: the computer was too busy to keep up.",
+                            "saved " + name}));
+}
+
+TEST_F(RecordingRunTest, TheNextTakeSaysNothingOfTheLastOnesLostSound) {
+  startRecording();
+  recorders[0]->onSoundLost(MovieTrack::microphone);
+  coordinator->recordCommand();
+  std::exchange(recorders[0]->stopDone, nullptr)(Recorder::Saved{recorders[0]->url, std::nullopt});
+  happenings.clear();
+
+  chooseArea();
+  coordinator->handleRecordingEvent(Event::record);
+  ASSERT_EQ(recorders.size(), 2u);
+  std::exchange(recorders[1]->startDone, nullptr)(std::nullopt);
+  coordinator->recordCommand();
+  std::exchange(recorders[1]->stopDone, nullptr)(Recorder::Saved{recorders[1]->url, std::nullopt});
+
+  EXPECT_EQ(happenings.front(), "notice Recorded " + recorders[1]->url.filename().string());
+}
+
+// The sound starts with the count-down, so that it comes from the take's first frame, and is
+// let go once the recorder has started or the count-down was cancelled.
+TEST_F(RecordingRunTest, TheCountdownStartsTheSoundAheadForTheRecorder) {
+  settings.setShowsVideoCountdown(true);
+  settings.setRecordsSystemAudio(true);
+  settings.setRecordsMicrophone(false);
+  std::vector<std::pair<bool, bool>> warmed;
+  std::weak_ptr<void> held;
+  // The coordinator's sources are fixed at its making: a new one with the warm-up.
+  RecordingCoordinator::Sources sources = fakeSources();
+  sources.warmUpSound = [&](bool computerSound, bool microphone) {
+    warmed.emplace_back(computerSound, microphone);
+    auto handle = std::make_shared<int>(0);
+    held = handle;
+    return std::shared_ptr<void>(handle);
+  };
+  coordinator = std::make_unique<RecordingCoordinator>(settings, store, hotkeys, std::move(sources));
+  chooseArea();
+
+  coordinator->handleRecordingEvent(Event::record);
+  const bool heldDuringTheCountdown = !held.expired();
+  while (phase() == RecordingPhase::countdown && fire(false) > 0) {}
+  ASSERT_EQ(recorders.size(), 1u);
+  const bool heldUntilStarted = !held.expired();
+  std::exchange(recorders[0]->startDone, nullptr)(std::nullopt);
+
+  EXPECT_EQ(warmed, (std::vector<std::pair<bool, bool>>{{true, false}}));
+  EXPECT_TRUE(heldDuringTheCountdown);
+  EXPECT_TRUE(heldUntilStarted);
+  EXPECT_TRUE(held.expired()) << "the recorder has taken what it wanted";
+}
+
+TEST_F(RecordingRunTest, ACountdownStartedOverLetsTheSoundStartedForItGo) {
+  settings.setShowsVideoCountdown(true);
+  settings.setRecordsMicrophone(true);
+  std::weak_ptr<void> held;
+  RecordingCoordinator::Sources sources = fakeSources();
+  sources.warmUpSound = [&](bool, bool) {
+    auto handle = std::make_shared<int>(0);
+    held = handle;
+    return std::shared_ptr<void>(handle);
+  };
+  coordinator = std::make_unique<RecordingCoordinator>(settings, store, hotkeys, std::move(sources));
+  chooseArea();
+  coordinator->handleRecordingEvent(Event::record);
+  ASSERT_FALSE(held.expired());
+
+  coordinator->handleRecordingEvent(Event::restart);
+
+  EXPECT_EQ(phase(), RecordingPhase::ready);
+  EXPECT_TRUE(held.expired()) << "no sound is held while the area is adjusted again";
 }
 
 TEST_F(RecordingRunTest, RestartThrowsTheTakeAwayAndKeepsTheArea) {

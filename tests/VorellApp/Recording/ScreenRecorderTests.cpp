@@ -259,6 +259,7 @@ TEST_F(ScreenRecorderTest, RecordsAChangingAreaWithTheComputersSoundAndTheMicrop
   const bool ownSoundsOffDuringTheTake = VorellPlatform::recordsComputerSoundFlag;
   const double stopAt = VorellPlatform::hostSeconds();
   const auto result = stopped(recorder);
+  const auto movieBegan = recorder.movieBegan();
   animating = false;
   animation.join();
 
@@ -274,7 +275,11 @@ TEST_F(ScreenRecorderTest, RecordsAChangingAreaWithTheComputersSoundAndTheMicrop
   EXPECT_EQ(tracks[0].kind, Kind::video);
   EXPECT_EQ(tracks[0].width, 160);
   EXPECT_EQ(tracks[0].height, 120);
-  EXPECT_NEAR(tracks[0].endSeconds, stopAt - begun, 0.5);
+  // The movie begins once the sound has come, and ends at the moment of the stop however late
+  // the stop is handled on a busy machine.
+  ASSERT_TRUE(movieBegan);
+  EXPECT_GE(*movieBegan, begun - 1.0);
+  EXPECT_NEAR(tracks[0].endSeconds, stopAt - *movieBegan, 1.0 / 30 + 0.002);
   EXPECT_EQ(tracks[1].channels, 2);
   EXPECT_EQ(tracks[2].channels, 1);
   std::set<QRgb> colours;
@@ -301,6 +306,57 @@ TEST_F(ScreenRecorderTest, RecordsAChangingAreaWithTheComputersSoundAndTheMicrop
       << testing::PrintToString(lines);
 }
 
+struct StartCase {
+  const char* name;
+  bool computerSound;
+  bool microphone;
+};
+
+class SoundAtTheStartTest : public ScreenRecorderTest, public ::testing::WithParamInterface<StartCase> {};
+
+// The movie's time begins with its first frame, and every track holds what was heard from then
+// on: a tone playing all along is in the first tenth of a second of each, without a gap.
+TEST_P(SoundAtTheStartTest, TheFirstTenthOfEachTrackHoldsTheToneThatWasPlaying) {
+  if (!VorellTest::soundServerAnswers()) GTEST_SKIP() << "no sound server";
+  const auto& row = GetParam();
+  VorellTest::TonesPlaying tones;
+  ASSERT_TRUE(tones.ready());
+  const QRect area(200, 200, 160, 120);
+  ColourWindow window(area, 0x336699);
+  const auto url = folder / "take.mp4";
+  ScreenRecorder recorder(optionsFor(area, row.computerSound, row.microphone), url);
+
+  ASSERT_FALSE(started(recorder));
+  const auto soundIn = [&](MovieTrack track, bool asked) {
+    return !asked || recorder.writtenUntil(track).value_or(0) >= 0.5;
+  };
+  EXPECT_TRUE(eventually(
+      [&] {
+        return soundIn(MovieTrack::systemAudio, row.computerSound) && soundIn(MovieTrack::microphone, row.microphone);
+      },
+      60000));
+  const auto result = stopped(recorder);
+
+  ASSERT_TRUE(std::holds_alternative<ScreenRecorder::Saved>(result));
+  auto probe = probed(url);
+  std::vector<std::pair<std::size_t, double>> tracks;
+  if (row.computerSound) tracks.emplace_back(tracks.size() + 1, 440);
+  if (row.microphone) tracks.emplace_back(tracks.size() + 1, 523);
+  ASSERT_EQ(probe.tracks().size(), tracks.size() + 1);
+  for (const auto& [track, frequency] : tracks) {
+    EXPECT_GT(VorellTest::toneShare(probe.soundBetween(track, 0, 0.1), frequency), 0.5) << "track " << track;
+    for (double from = 0; from < 0.099; from += 0.02) {
+      EXPECT_GT(VorellTest::loudness(probe.soundBetween(track, from, from + 0.02)), 0.1)
+          << "track " << track << " is silent from " << from << " s";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SoundAtTheStartTest,
+                         ::testing::Values(StartCase{"computersSound", true, false},
+                                           StartCase{"microphone", false, true}, StartCase{"both", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ScreenRecorderTest, AnUnknownDisplayFailsBeforeAnyFileIsMade) {
   const auto url = folder / "take.mp4";
   auto options = optionsFor(QRect(0, 0, 100, 100), false, false);
@@ -314,29 +370,88 @@ TEST_F(ScreenRecorderTest, AnUnknownDisplayFailsBeforeAnyFileIsMade) {
   EXPECT_FALSE(fs::exists(url));
 }
 
-TEST_F(ScreenRecorderTest, ASoundStreamEndedMidTakeIsAFailureThatKeepsWhatWasRecorded) {
+struct LostCase {
+  const char* name;
+  // Pulls the microphone out, or ends every stream that records, as a server that went does.
+  bool everyStream;
+  std::vector<MovieTrack> lost;
+  const char* line;
+};
+
+class SoundLostTest : public ScreenRecorderTest, public ::testing::WithParamInterface<LostCase> {};
+
+// A sound that stops coming mid-take is told once, in the log and to the owner; the take goes
+// on with the picture and the other sound, and is saved.
+TEST_P(SoundLostTest, ASoundThatStopsMidTakeIsToldOnceAndTheTakeGoesOn) {
   if (!VorellTest::soundServerAnswers()) GTEST_SKIP() << "no sound server";
+  const auto& row = GetParam();
+  VorellTest::TonesPlaying tones;
+  ASSERT_TRUE(tones.ready());
   const QRect area(200, 200, 160, 120);
   ColourWindow window(area, 0x336699);
   const auto url = folder / "take.mp4";
-  ScreenRecorder recorder(optionsFor(area, true, false), url);
-  std::optional<RecorderFailure> told;
-  recorder.onFailure = [&](const RecorderFailure& failure) { told = failure; };
+  ScreenRecorder recorder(optionsFor(area, true, true), url);
+  std::optional<RecorderFailure> failed;
+  recorder.onFailure = [&](const RecorderFailure& failure) { failed = failure; };
+  std::vector<MovieTrack> told;
+  recorder.onSoundLost = [&](MovieTrack track) { told.push_back(track); };
+  VorellTest::LogWatch log;
   ASSERT_FALSE(started(recorder));
-  serveUntil(VorellPlatform::hostSeconds() + 1);
+  const auto soundIn = [&](MovieTrack track, double seconds) {
+    return recorder.writtenUntil(track).value_or(0) >= seconds;
+  };
+  ASSERT_TRUE(
+      eventually([&] { return soundIn(MovieTrack::systemAudio, 1) && soundIn(MovieTrack::microphone, 1); }, 60000));
+  const double lostAt = recorder.writtenUntil(MovieTrack::screen).value_or(0);
 
-  VorellTest::endEveryRecordingStream();
-  ASSERT_TRUE(eventually([&] { return told.has_value(); }));
+  if (row.everyStream) {
+    VorellTest::endEveryRecordingStream();
+  } else {
+    tones.unplugMicrophone();
+  }
+  ASSERT_TRUE(eventually([&] { return told.size() == row.lost.size(); }, 20000));
+  // The take goes on: another second of picture, and of the computer's sound when it still comes.
+  EXPECT_TRUE(eventually(
+      [&] {
+        return recorder.writtenUntil(MovieTrack::screen).value_or(0) >= lostAt + 1.5 &&
+               (row.everyStream || soundIn(MovieTrack::systemAudio, lostAt + 1.5));
+      },
+      60000));
   const auto result = stopped(recorder);
 
-  EXPECT_EQ(told->kind(), RecorderFailure::Kind::soundStopped);
+  EXPECT_FALSE(failed) << "a sound that stops is no failure of the take";
+  std::sort(told.begin(), told.end());
+  EXPECT_EQ(told, row.lost) << "each sound is told once";
+  const auto lines = log.newLines();
+  const auto saying = [&](const std::string& words) {
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(words) != std::string::npos && line.find("the take goes on without it") != std::string::npos;
+    });
+  };
+  EXPECT_EQ(saying("recording: "), static_cast<long>(row.lost.size())) << testing::PrintToString(lines);
+  EXPECT_EQ(saying(row.line), 1) << testing::PrintToString(lines);
   ASSERT_TRUE(std::holds_alternative<ScreenRecorder::Saved>(result));
   auto probe = probed(url);
   const auto decoding = probe.decodeToEnd();
   EXPECT_EQ(decoding.errors, 0);
   EXPECT_TRUE(decoding.stop.empty()) << decoding.stop;
-  EXPECT_GT(probe.tracks()[0].endSeconds, 0.5);
+  ASSERT_EQ(probe.tracks().size(), 3u);
+  const double videoEnd = probe.tracks()[0].endSeconds;
+  EXPECT_GE(videoEnd, lostAt + 1.5);
+  if (!row.everyStream) {
+    EXPECT_GT(toneIn(probe, 1, 440, videoEnd - 0.6, videoEnd), 0.5) << "the computer's sound goes on to the end";
+    EXPECT_GT(toneIn(probe, 2, 523, 0, lostAt), 0.5);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SoundLostTest,
+    ::testing::Values(LostCase{"microphonePulledOut", false, {MovieTrack::microphone}, " ! recording: the microphone "},
+                      LostCase{"everyStreamEnded",
+                               true,
+                               {MovieTrack::systemAudio, MovieTrack::microphone},
+                               " ! recording: the computer's sound "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScreenRecorderTest, AMonitorUnpluggedMidTakeIsAFailureThatKeepsAPlayableFile) {
   const QRect monitorPixels(100, 100, 400, 300), area(200, 200, 160, 120);
@@ -397,12 +512,26 @@ TEST_F(ScreenRecorderTest, CancelLeavesNoFile) {
   const auto url = folder / "take.mp4";
   ScreenRecorder recorder(optionsFor(area, false, false), url);
   ASSERT_FALSE(started(recorder));
-  serveUntil(VorellPlatform::hostSeconds() + 0.3);
-  ASSERT_TRUE(fs::exists(url));
+  ASSERT_TRUE(eventually([&] { return fs::exists(url); }, 20000)) << "the take never took its name";
 
   cancelled(recorder);
 
-  EXPECT_FALSE(fs::exists(url));
+  EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+TEST_F(ScreenRecorderTest, ATakeCancelledBeforeItsFirstSecondLeavesNothingInTheFolder) {
+  const QRect area(200, 200, 160, 120);
+  ColourWindow window(area, 0x336699);
+  const auto url = folder / "take.mp4";
+  ScreenRecorder recorder(optionsFor(area, false, false), url);
+  ASSERT_FALSE(started(recorder));
+  ASSERT_TRUE(eventually([&] { return recorder.writtenUntil(MovieTrack::screen).has_value(); }));
+  EXPECT_FALSE(fs::exists(url)) << "a take with no whole second yet is under a hidden name";
+  EXPECT_FALSE(fs::is_empty(folder.path()));
+
+  cancelled(recorder);
+
+  EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
 // Flashes on the screen with beeps into the computer's sound, two of them in pauses: in the

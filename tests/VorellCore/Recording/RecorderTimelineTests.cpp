@@ -37,6 +37,7 @@ public:
   std::int64_t ticksPerSecond(MovieTrack track) const override {
     return track == MovieTrack::screen ? 1'000'000 : 1'000;
   }
+  int channels(MovieTrack) const override { return 1; }
   bool appendFrame(const QImage& frame, std::int64_t ticks) override {
     appended.push_back({MovieTrack::screen, ticks, frame.pixel(0, 0), 0});
     return true;
@@ -198,6 +199,140 @@ TEST_F(RecorderTimelineTest, TheEndIsNeverBeforeTheLastFrame) {
 
   EXPECT_EQ(end, 2'000'000'000);
   EXPECT_EQ(sink.frames(), "0:r 2:b") << "the held frame at the end is dropped: the video is already there";
+}
+
+// ---- The start waits for the sound; the end is the stop's moment ----
+
+// The first sample each sound track was given, as (ticks, samples); none for a track without.
+std::optional<std::pair<std::int64_t, std::size_t>> firstSound(const KeptSamples& sink, MovieTrack track) {
+  for (const auto& sample : sink.appended) {
+    if (sample.track == track) return std::pair{sample.ticks, sample.sound};
+  }
+  return std::nullopt;
+}
+
+TEST_F(RecorderTimelineTest, TheMovieBeginsWithTheFirstFrameCapturedOnceEveryTrackHasSound) {
+  timeline.awaitSound(MovieTrack::systemAudio);
+  timeline.awaitSound(MovieTrack::microphone);
+  const std::vector<float> fifth(200, 0.5f);  // 0.2 s at 1 kHz
+
+  timeline.screenSample(red, Status::complete, 1.0);
+  timeline.screenSample(blue, Status::complete, 1.1);
+  timeline.soundSample(MovieTrack::systemAudio, fifth, 1.05);
+  timeline.screenSample(red, Status::complete, 1.2);
+  // The microphone's first sound, heard at 1.25, comes after the frame of 1.3 was read.
+  timeline.screenSample(blue, Status::complete, 1.3);
+  timeline.soundSample(MovieTrack::microphone, fifth, 1.25);
+  timeline.soundSample(MovieTrack::systemAudio, fifth, 1.25);
+  timeline.screenSample(green, Status::complete, 1.4);
+
+  EXPECT_EQ(sink.frames(), "0:g");
+  EXPECT_EQ(timeline.firstFrameTime(), 1.4);
+  EXPECT_NEAR(timeline.soundWait().value_or(-1), 0.4, 1e-9);
+  EXPECT_FALSE(timeline.startedWithoutSound());
+  // Each track begins at the first frame, with the sound heard then: the pieces reaching past
+  // it are cut there.
+  EXPECT_EQ(firstSound(sink, MovieTrack::systemAudio), (std::pair<std::int64_t, std::size_t>{0, 50}));
+  EXPECT_EQ(firstSound(sink, MovieTrack::microphone), (std::pair<std::int64_t, std::size_t>{0, 50}));
+}
+
+TEST_F(RecorderTimelineTest, AStillScreenBeginsAtTheFirstTickAfterTheSoundCame) {
+  timeline.awaitSound(MovieTrack::systemAudio);
+  timeline.screenSample(red, Status::complete, 1.0);
+  timeline.screenSample(QImage(), Status::idle, 1.1);
+  timeline.soundSample(MovieTrack::systemAudio, tenSamples, 1.15);
+  timeline.screenSample(QImage(), Status::idle, 1.2);
+
+  EXPECT_EQ(sink.frames(), "0:r");
+  EXPECT_EQ(timeline.firstFrameTime(), 1.2);
+}
+
+// A new stream's first pieces are stamped by measures of its latency that are still settling:
+// the picture waits for a piece whose time has settled.
+TEST_F(RecorderTimelineTest, TheStartWaitsForSoundWhoseTimeHasSettled) {
+  timeline.awaitSound(MovieTrack::systemAudio);
+  timeline.soundSample(MovieTrack::systemAudio, tenSamples, 0.9, false);
+  timeline.screenSample(red, Status::complete, 1.0);
+  timeline.soundSample(MovieTrack::systemAudio, tenSamples, 1.05, true);
+  timeline.screenSample(blue, Status::complete, 1.1);
+
+  EXPECT_EQ(sink.frames(), "0:b");
+  EXPECT_EQ(timeline.firstFrameTime(), 1.1);
+}
+
+struct SilentSourceCase {
+  const char* name;
+  bool toldItStopped;
+  const char* frames;
+  bool withoutSound;
+};
+
+class SilentSourceTest : public RecorderTimelineTest, public ::testing::WithParamInterface<SilentSourceCase> {};
+
+TEST_P(SilentSourceTest, ASourceThatGivesNothingHoldsThePictureBackNoLongerThanTheWait) {
+  const auto& row = GetParam();
+  timeline.awaitSound(MovieTrack::systemAudio);
+  timeline.awaitSound(MovieTrack::microphone);
+  if (row.toldItStopped) timeline.stopAwaitingSound(MovieTrack::microphone);
+  timeline.soundSample(MovieTrack::systemAudio, tenSamples, 0.9);
+  for (double at = 1; at < 6; at += 0.5) timeline.screenSample(at < 3 ? red : blue, Status::complete, at);
+
+  EXPECT_EQ(sink.frames(), std::string(row.frames));
+  EXPECT_EQ(timeline.startedWithoutSound(), row.withoutSound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SilentSourceTest,
+                         ::testing::Values(SilentSourceCase{"neverHeard", false, "0:b 0.5:b 1:b 1.5:b", true},
+                                           SilentSourceCase{"toldItStopped", true,
+                                                            "0:r 0.5:r 1:r 1.5:r 2:b 2.5:b 3:b 3.5:b 4:b 4.5:b",
+                                                            false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecorderTimelineTest, NothingCapturedAfterTheStopsMomentGoesInHoweverLateItIsHandled) {
+  const std::vector<float> tenth(100, 0.5f);
+  timeline.screenSample(red, Status::complete, 1);
+  timeline.screenSample(blue, Status::complete, 2);
+  timeline.stopAt(2.5);
+  // Read after the stop was asked for, handed over before the stop was handled.
+  timeline.screenSample(green, Status::complete, 2.6);
+  timeline.screenSample(QImage(), Status::idle, 3.7);
+  // Heard before the stop, handed over after it.
+  timeline.soundSample(MovieTrack::systemAudio, tenth, 2.4);
+  timeline.soundSample(MovieTrack::systemAudio, tenth, 2.55);
+
+  const auto end = timeline.finishRecording(3.8);
+
+  EXPECT_EQ(end, 1'500'000'000);
+  EXPECT_EQ(sink.frames(), "0:r 1:b 1.5:b") << "the picture seen at the stop is held until it";
+  ASSERT_EQ(firstSound(sink, MovieTrack::systemAudio), (std::pair<std::int64_t, std::size_t>{1400, 100}));
+  EXPECT_EQ(sink.appended.back().track, MovieTrack::screen);
+}
+
+// Key frames as the writer decides them: a frame a second or more after the last key frame.
+std::vector<double> keyFrameSeconds(const KeptSamples& sink) {
+  std::vector<double> keys;
+  for (const auto& sample : sink.appended) {
+    const double at = static_cast<double>(sample.ticks) / 1e6;
+    if (sample.track == MovieTrack::screen && (keys.empty() || at - keys.back() >= 1.0 - 1e-9)) keys.push_back(at);
+  }
+  return keys;
+}
+
+TEST_F(RecorderTimelineTest, AKeyFrameComesAtTheFirstTickASecondAfterTheLastWhateverTheScreenDoes) {
+  // The screen changes a little less often than once a second, read at 30 ticks a second.
+  constexpr double tick = 1.0 / 30;
+  for (int index = 0; index < 300; ++index) {
+    const double at = 10 + index * tick;
+    const bool changes = index % 29 == 0;
+    timeline.screenSample(changes ? (index / 29 % 2 ? red : blue) : QImage(), changes ? Status::complete : Status::idle,
+                          at);
+  }
+
+  const auto keys = keyFrameSeconds(sink);
+  ASSERT_GE(keys.size(), 9u);
+  for (std::size_t index = 1; index < keys.size(); ++index) {
+    EXPECT_LE(keys[index] - keys[index - 1], 1.0 + tick + 1e-6) << "between key frames at " << keys[index - 1];
+  }
 }
 
 TEST(RecorderTimelineTicksTest, RoundsToTheNearestTickBothWays) {

@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 
@@ -34,7 +37,7 @@ void ageBy(const fs::path& path, int seconds) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
 
-enum class Entry { file, lockedFile, folder, linkToOldFile };
+enum class Entry { file, lockedFile, openFile, folder, linkToOldFile };
 
 struct SweepCase {
   const char* name;
@@ -54,12 +57,16 @@ const std::vector<Trigger> triggers{
     {"sweep", [](const fs::path& folder) { StagedLeftovers::sweep(folder); }},
     {"listing", [](const fs::path& folder) { (void)CaptureStore(folder).items(10); }},
     {"scan",
-     [](const fs::path& folder) { (void)CaptureSidecars::hasSidecars(folder / "shot.png", CaptureItem::Kind::image); }},
+     [](const fs::path& folder) {
+       (void)CaptureSidecars::hasSidecars(folder / "shot.png", CaptureItem::Kind::image);
+       // The scan sweeps on a worker.
+       QThreadPool::globalInstance()->waitForDone();
+     }},
 };
 
 class StagedSweep : public ::testing::TestWithParam<std::tuple<SweepCase, std::size_t>> {};
 
-TEST_P(StagedSweep, RemovesOnlyOldFilesOfWritersThatAreGone) {
+TEST_P(StagedSweep, RemovesOnlyFilesOfWritersThatAreGone) {
   const auto& [sweepCase, triggerIndex] = GetParam();
   TemporaryFolder folder;
   const fs::path path = folder / sweepCase.fileName;
@@ -72,6 +79,12 @@ TEST_P(StagedSweep, RemovesOnlyOldFilesOfWritersThatAreGone) {
       writeFile(path, "{}");
       held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
       ASSERT_TRUE(StagedLeftovers::holdWhileWriting(held));
+      break;
+    case Entry::openFile:
+      // A writer between creating its file and taking the lock.
+      writeFile(path, "{}");
+      held = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(held, 0);
       break;
     case Entry::folder:
       fs::create_directory(path);
@@ -95,7 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(SweepCase{"oldSidecar", stagedSidecar, Entry::file, 120, true},
                           SweepCase{"oldCapture", stagedCapture, Entry::file, 120, true},
-                          SweepCase{"recentSidecar", stagedSidecar, Entry::file, 20, false},
+                          SweepCase{"recentSidecar", stagedSidecar, Entry::file, 0, true},
+                          SweepCase{"recentCapture", stagedCapture, Entry::file, 0, true},
+                          SweepCase{"heldOpenBeforeItsLock", stagedSidecar, Entry::openFile, 0, false},
+                          SweepCase{"oldAndHeldOpen", stagedCapture, Entry::openFile, 120, false},
                           SweepCase{"oldButItsWriterLives", stagedSidecar, Entry::lockedFile, 120, false},
                           SweepCase{"oldCaptureWriterLives", stagedCapture, Entry::lockedFile, 120, false},
                           SweepCase{"lowerCaseUuid", ".vorell-0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0.json", Entry::file,
@@ -135,7 +151,7 @@ TEST(StagedLeftovers, ALiveTransactionKeepsItsStagedFileHoweverOld) {
   EXPECT_EQ(VorellTest::readFile(folder / "shot.vorell.json"), "{}");
 }
 
-TEST(StagedLeftovers, AWriterKilledWhileStagingLeavesAFileTheNextSweepRemoves) {
+TEST(StagedLeftovers, AWriterKilledWhileStagingLeavesAFileTheNextSweepRemovesAtOnce) {
   TemporaryFolder folder;
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -151,13 +167,33 @@ TEST(StagedLeftovers, AWriterKilledWhileStagingLeavesAFileTheNextSweepRemoves) {
   const auto staged = stagedFileIn(folder);
   ASSERT_TRUE(staged);
 
-  const auto whileRecent = StagedLeftovers::sweep(folder.path());
-  ageBy(*staged, 120);
-  const auto onceOld = StagedLeftovers::sweep(folder.path());
+  const auto removed = StagedLeftovers::sweep(folder.path());
 
-  EXPECT_TRUE(whileRecent.empty());
-  EXPECT_EQ(onceOld, std::vector<std::string>{staged->filename().string()});
+  EXPECT_EQ(removed, std::vector<std::string>{staged->filename().string()});
   EXPECT_FALSE(fs::exists(*staged));
+}
+
+// A reader that lists the folder for its own ends sweeps it on a worker, once, and again only a
+// minute later.
+TEST(StagedLeftovers, AListingReaderSweepsAFolderOnceAMinute) {
+  TemporaryFolder folder;
+  const auto start = std::chrono::system_clock::now();
+  const auto leave = [&](const std::string& name) {
+    writeFile(folder / name, "{}");
+    return std::vector<std::string>{name};
+  };
+  const auto swept = [&](const std::vector<std::string>& names, std::chrono::system_clock::time_point now) {
+    const bool started = StagedLeftovers::sweepNamesNowAndThen(folder.path(), names, now);
+    QThreadPool::globalInstance()->waitForDone();
+    return started;
+  };
+
+  EXPECT_TRUE(swept(leave(stagedSidecar), start));
+  EXPECT_FALSE(fs::exists(folder / stagedSidecar));
+  EXPECT_FALSE(swept(leave(stagedCapture), start + std::chrono::seconds(30)));
+  EXPECT_TRUE(fs::exists(folder / stagedCapture));
+  EXPECT_TRUE(swept({stagedCapture}, start + std::chrono::seconds(61)));
+  EXPECT_FALSE(fs::exists(folder / stagedCapture));
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ constexpr double crashFrameSeconds = 1.0 / 30;
 [[noreturn]] void recordUntilKilled(const fs::path& path, int report) {
   MovieWriter::Settings settings;
   settings.path = path;
+  settings.stagingPath = path.parent_path() / ("." + path.filename().string() + ".part");
   settings.size = PixelSize{160, 120};
   settings.frameRate = 30;
   settings.systemAudio = true;
@@ -55,7 +56,7 @@ constexpr double crashFrameSeconds = 1.0 / 30;
   }
 }
 
-TEST(MovieWriterCrashTest, AWriterKilledAtAnyMomentLeavesAFileThatPlaysToItsEnd) {
+TEST(MovieWriterCrashTest, AWriterKilledAtAnyMomentLeavesNothingOrAFileThatPlaysToItsEnd) {
   TemporaryFolder folder;
   std::mt19937 random(20260405);
   std::uniform_int_distribution<int> delayMicroseconds(0, 200'000);
@@ -70,6 +71,11 @@ TEST(MovieWriterCrashTest, AWriterKilledAtAnyMomentLeavesAFileThatPlaysToItsEnd)
     const auto told = child.lastNumber();
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with " << WEXITSTATUS(status);
 
+    // Before its first second is on disk the take has no file under its name at all.
+    if (!fs::exists(path)) {
+      EXPECT_LT(told, 2) << "kill " << kill << ": a take two seconds long has its name";
+      continue;
+    }
     auto opened = MovieProbe::open(path);
     ASSERT_TRUE(std::holds_alternative<MovieProbe>(opened)) << "kill " << kill << ": " << std::get<std::string>(opened);
     auto& probe = std::get<MovieProbe>(opened);

@@ -3,6 +3,8 @@
 #include "VorellCore/Recording/RecorderTimeline.h"
 #include "VorellPlatform/Media/MovieProbe.h"
 #include "tests/Support/CaseName.h"
+#include "tests/Support/Eventually.h"
+#include "tests/Support/FragmentEnd.h"
 #include "tests/Support/MovieSamples.h"
 #include "tests/Support/TemporaryFolder.h"
 
@@ -10,6 +12,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -202,6 +205,80 @@ TEST(MovieWriterTest, AStillScreenGetsAKeyFrameEverySecondAndLastsUntilStop) {
   EXPECT_TRUE(near(last->pixel(10, 10), redColour));
 }
 
+// A take cut off while the screen stands still keeps its picture up to the last key frame on
+// disk: each fragment says how long its frame lasts.
+TEST(MovieWriterTest, AStillScreenCutOffKeepsItsPictureUntilTheLastKeyFrameOnDisk) {
+  TemporaryFolder folder;
+  const auto path = folder / "still.mp4";
+  auto writer = begun(settingsFor(path, false, std::nullopt));
+  ASSERT_TRUE(writer);
+  Take take(*writer);
+  take.frame(VorellTest::solidFrame(frameWidth, frameHeight, redColour), 10);
+  for (int index = 1; index * oneFrame < 3.5; ++index) take.frame(QImage(), 10 + index * oneFrame, Status::idle);
+  // The fragment up to the key frame at three seconds is on disk once that frame is encoded:
+  // the file as it stands then is what a kill would leave.
+  const auto cut = folder / "cut.mp4";
+  const auto framesOnDisk = [&] {
+    fs::copy_file(path, cut, fs::copy_options::overwrite_existing);
+    auto opened = MovieProbe::open(cut);
+    auto* probe = std::get_if<MovieProbe>(&opened);
+    return probe && !probe->tracks().empty() ? probe->tracks()[0].frameSeconds.size() : 0;
+  };
+  ASSERT_TRUE(VorellTest::eventually([&] { return framesOnDisk() == 3; }));
+  writer->cancel();
+
+  EXPECT_NEAR(VorellTest::lastFragmentEnd(cut).value_or(0), 3.0, oneFrame);
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Until its first second is on disk a take lies under a hidden name, so that a crash then leaves
+// nothing unplayable under a capture's name; then it takes its own, never another file's.
+TEST(MovieWriterTest, ATakeKeepsItsHiddenNameUntilItsFirstFragmentIsOnDisk) {
+  for (const bool nameTaken : {false, true}) {
+    TemporaryFolder folder;
+    const auto path = folder / "take.mp4";
+    auto settings = settingsFor(path, false, std::nullopt);
+    settings.stagingPath = folder / ".vorell-capture-abc123";
+    auto writer = begun(settings);
+    ASSERT_TRUE(writer);
+    Take take(*writer);
+    for (int index = 0; index * oneFrame < 0.9; ++index) {
+      take.frame(VorellTest::solidFrame(frameWidth, frameHeight, index % 2 ? redColour : blueColour),
+                 10 + index * oneFrame);
+    }
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{".vorell-capture-abc123"}) << "before a whole second";
+    if (nameTaken) VorellTest::writeFile(path, "a file that came meanwhile");
+
+    for (int index = 27; index * oneFrame < 2.5; ++index) {
+      take.frame(VorellTest::solidFrame(frameWidth, frameHeight, index % 2 ? redColour : blueColour),
+                 10 + index * oneFrame);
+    }
+    // The first fragment is written once the next key frame has been encoded.
+    const bool named =
+        !nameTaken && VorellTest::eventually([&] { return fs::exists(path) && !fs::exists(*settings.stagingPath); });
+    const auto outcome = writer->finish(take.stop(12.5).value_or(0));
+
+    ASSERT_TRUE(std::holds_alternative<MovieWriter::Complete>(outcome));
+    if (nameTaken) {
+      EXPECT_EQ(writer->filePath(), *settings.stagingPath);
+      EXPECT_EQ(VorellTest::readFile(path), "a file that came meanwhile");
+      EXPECT_NEAR(probed(*settings.stagingPath).tracks()[0].endSeconds, 2.5, oneFrame);
+    } else {
+      EXPECT_TRUE(named);
+      EXPECT_EQ(writer->filePath(), path);
+      EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"take.mp4"});
+      EXPECT_NEAR(probed(path).tracks()[0].endSeconds, 2.5, oneFrame);
+    }
+  }
+}
+
 // The options x264 writes into a movie it encoded, with a space after each.
 std::string encoderOptionsIn(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -355,12 +432,12 @@ TEST(MovieWriterTest, AFullDiskBeforeTheFirstFragmentLeavesNoFile) {
   EXPECT_EQ(std::get<RecordingError>(outcome), RecordingError::cannotWrite("No space left on device"));
   EXPECT_FALSE(fs::exists(path));
 
+  // The file's index goes out with its first second, so a disk with no room at all is found
+  // full there too.
   const DiskWithRoom noRoom(16);
-  auto settings = settingsFor(path, false, std::nullopt);
-  settings.calls = &noRoom;
-  const auto begun = MovieWriter::begin(std::move(settings));
-  ASSERT_TRUE(std::holds_alternative<RecordingError>(begun)) << "the header does not fit";
-  EXPECT_EQ(std::get<RecordingError>(begun), RecordingError::cannotWrite("No space left on device"));
+  const auto none = writeFiveSeconds(path, noRoom, failures);
+  ASSERT_TRUE(std::holds_alternative<RecordingError>(none));
+  EXPECT_EQ(std::get<RecordingError>(none), RecordingError::cannotWrite("No space left on device"));
   EXPECT_FALSE(fs::exists(path));
 }
 

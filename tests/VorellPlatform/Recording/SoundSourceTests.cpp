@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -133,8 +134,10 @@ TEST_F(SoundSourceTest, TheComputersSoundComesInTwoChannelsTimedByCountingSample
   ASSERT_GE(pieces.size(), 50u);
   EXPECT_GT(VorellTest::toneShare(loudChannel(pieces, 2, 0), 440), 0.8);
   EXPECT_GT(VorellTest::toneShare(loudChannel(pieces, 2, 1), 440), 0.8);
-  // Each piece starts where the one before ends, to the sample.
+  // Each piece starts where the one before ends, to the sample, but where the timing settles
+  // and the sound is timed afresh.
   for (std::size_t index = 1; index < pieces.size(); ++index) {
+    if (pieces[index].settled != pieces[index - 1].settled) continue;
     const double expected =
         pieces[index - 1].hostSeconds + static_cast<double>(pieces[index - 1].samples.size() / 2) / rate;
     ASSERT_NEAR(pieces[index].hostSeconds, expected, 1e-6) << "piece " << index;
@@ -142,6 +145,10 @@ TEST_F(SoundSourceTest, TheComputersSoundComesInTwoChannelsTimedByCountingSample
   // Heard before it was read, and not before the server was asked for it.
   EXPECT_LT(pieces.back().hostSeconds, ended);
   EXPECT_GT(pieces.front().hostSeconds, started - 5);
+  // The timing settles within the take's first seconds, and stays so.
+  const auto firstSettled = std::find_if(pieces.begin(), pieces.end(), [](const auto& piece) { return piece.settled; });
+  ASSERT_NE(firstSettled, pieces.end());
+  EXPECT_TRUE(std::all_of(firstSettled, pieces.end(), [](const auto& piece) { return piece.settled; }));
 }
 
 TEST_F(SoundSourceTest, AMicrophoneOfOneChannelGivesOneChannel) {
