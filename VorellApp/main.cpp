@@ -124,10 +124,11 @@ int main(int argc, char** argv) {
   // SIGTERM and SIGINT, and the session manager's request before logging out, are the
   // session's quit: they go through the quit decision, so that no unkept edit or capture being
   // written is dropped.
+  AppQuitting& quitting = delegate.quitting();
   VorellPlatform::watchQuitSignals(
-      [&delegate](int) { delegate.terminateRequested(AppDelegate::TerminateSource::session); });
-  QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate, [&delegate](QSessionManager& manager) {
-    if (delegate.shouldQuit(AppDelegate::TerminateSource::session) == AppDelegate::TerminateReply::now) {
+      [&quitting](int) { quitting.terminateRequested(AppQuitting::TerminateSource::session); });
+  QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate, [&quitting](QSessionManager& manager) {
+    if (quitting.shouldQuit(AppQuitting::TerminateSource::session) == AppQuitting::TerminateReply::now) {
       return;
     }
     // The quit now waits for its review; the logout is called off where the session allows.
@@ -136,11 +137,11 @@ int main(int argc, char** argv) {
       manager.release();
     }
   });
-  QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.aboutToQuit(); });
+  QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, [&quitting] { quitting.aboutToQuit(); });
   QTimer::singleShot(0, &delegate, [&delegate] { delegate.finishLaunching(); });
   application.exec();
   removeRehearsalSettings(arguments, *Vorell::Defaults::standard());
-  if (const auto& program = delegate.relaunchAfterQuit()) {
+  if (const auto& program = delegate.updates().relaunchAfterQuit()) {
     // The new copy waits for the lock, so it is given up before the copy is started.
     listener.reset();
     instanceLock.reset();

@@ -1,3 +1,5 @@
+#include "VorellApp/Editor/VideoBubbleFrames.h"
+#include "VorellApp/Editor/VideoFilmstrip.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellCore/Capture/PixelSize.h"
 #include "VorellCore/Recording/MovieSink.h"
@@ -198,7 +200,7 @@ void BM_WorkbenchFilmstrip(benchmark::State& state) {
   const double aspect = static_cast<double>(width) / height;
   const int count = Filmstrip::frameCount(timelineWidth - 52, 26, aspect);
   const auto times = Filmstrip::frameTimes(Filmstrip::maximumFrames, edited->durationSeconds());
-  const auto settings = VideoWorkbench::filmstripFrames(timelineWidth, aspect);
+  const auto settings = VideoFilmstrip::frameSettings(timelineWidth, aspect);
   state.SetLabel("10 min 1080p30, key frames 2 s apart, " + std::to_string(times.size()) + " frames of " +
                  std::to_string(settings.largest.width()) + " px (a strip of " + std::to_string(count) + ")");
   timeBesideFfmpeg(state, *edited, settings, times, "filmstrip");
@@ -212,7 +214,7 @@ void BM_WorkbenchBubbleFrames(benchmark::State& state) {
   std::vector<double> times;
   // Half-way between key frames: the generator must decode up to the moment within 0.2 s.
   for (int index = 0; index < 60; ++index) times.push_back(index * 9.7 + 1.0 + (index % 7) * 0.11);
-  const auto settings = VideoWorkbench::bubbleFrames();
+  const auto settings = VideoBubbleFrames::frameSettings();
   state.SetLabel("10 min 1080p30, key frames 2 s apart, tolerance 0.2 s, at most 440 px");
   timeBesideFfmpeg(state, *edited, settings, times, "bubble");
 }

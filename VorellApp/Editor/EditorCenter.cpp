@@ -134,7 +134,7 @@ void EditorCenter::rebuildEditor(EditorWindowController& old) {
   // The document on show goes over as it is, with whatever it holds that is not kept yet.
   std::optional<EditorWindowController::LoadFailure> failure;
   // The videos it holds go over too, unkept cuts and all.
-  std::vector<std::shared_ptr<VorellPlatform::VideoSession>> videos = old.videos().recent();
+  std::vector<std::shared_ptr<VorellPlatform::VideoSession>> videos = old.videos().shelf().recent();
   auto rebuilt = std::make_unique<EditorWindowController>(*url, store_, settings_, old.document(), failure, videos);
   if (failure) {
     // A window that shows nothing keeps quiet about a capture the user never asked for.

@@ -3,6 +3,7 @@
 #include "VorellApp/Editor/CanvasView.h"
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Editor/EditorZoom.h"
+#include "VorellApp/Editor/VideoLoading.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Editor/ZoomingScrollView.h"
 #include "VorellApp/Interface/NoticeCenter.h"
@@ -152,7 +153,7 @@ std::optional<EditorLoading::LoadFailure> EditorLoading::load(const std::filesys
     const auto inspection = sessionOnShow->inspect();
     const bool stays = staysOnShow(inspection.standing, wanted, [&] {
       videos.applyInspection(inspection);
-      videos.startProvingIfNeeded();
+      videos.loading().startProvingIfNeeded();
     });
     if (stays) return std::nullopt;
     if (inspection.hasUnkeptChanges) {
@@ -220,7 +221,7 @@ std::optional<EditorLoading::LoadFailure> EditorLoading::load(const std::filesys
       return failure;
     }
     if (sessionToShow && sessionOnShow && videos.session() == sessionToShow) {
-      if (auto refusal = videos.adoptReopened(sessionOnShow, sessionToShow)) {
+      if (auto refusal = videos.shelf().adoptReopened(sessionOnShow, sessionToShow)) {
         isOpeningAgain_ = false;
         return LoadFailure(*refusal);
       }
@@ -303,7 +304,7 @@ std::optional<EditorLoading::LoadFailure> EditorLoading::showVideo(
     const std::filesystem::path& url, std::shared_ptr<VorellPlatform::VideoSession> session, bool checksSharing) {
   VideoWorkbench& videos = window_.videos();
   if (!session) {
-    auto found = videos.sessionFor(url);
+    auto found = videos.shelf().sessionFor(url);
     if (auto* error = std::get_if<EditorError>(&found)) return LoadFailure(*error);
     session = std::get<std::shared_ptr<VorellPlatform::VideoSession>>(found);
   }

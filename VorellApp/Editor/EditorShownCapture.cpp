@@ -107,7 +107,7 @@ void EditorShownCapture::setChoices(Tool tool, const AnnotationStyle& style, Ann
 }
 
 std::vector<OpenCapture> EditorShownCapture::openCaptures() const {
-  std::vector<OpenCapture> captures = videos_ ? videos_->openCaptures() : std::vector<OpenCapture>{};
+  std::vector<OpenCapture> captures = videos_ ? videos_->shelf().openCaptures() : std::vector<OpenCapture>{};
   if (!document_ || document_->blankSize()) return captures;
   std::filesystem::path url = document_->url();
   if (const auto& bookmark = document_->openedBookmark()) {

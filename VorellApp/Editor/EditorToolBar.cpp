@@ -286,7 +286,7 @@ void EditorToolBar::build() {
   // The video's pieces: the workbench's editing buttons, then the file's own.
   VideoWorkbench& videos = window_.videos();
   auto videoButton = [&videos](const std::string& name) -> GlassButton* {
-    for (const auto& entry : videos.toolBarButtons()) {
+    for (const auto& entry : videos.toolBar().buttons()) {
       if (entry.name == name) return entry.button;
     }
     return nullptr;
@@ -349,7 +349,7 @@ void EditorToolBar::build() {
   pictureControls_.push_back(saveAsButton_->glass());
   row.push_back(saveAsButton_->glass());
   // The workbench's save buttons, and any it was given besides, stand with Save As.
-  for (const auto& entry : videos.toolBarButtons()) {
+  for (const auto& entry : videos.toolBar().buttons()) {
     if (entry.button == nullptr || std::find(placed.begin(), placed.end(), entry.name) != placed.end()) continue;
     row.push_back(entry.button->glass());
     videoControls_.push_back(entry.button->glass());

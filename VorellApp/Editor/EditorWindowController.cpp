@@ -78,7 +78,7 @@ EditorLeaving::Host leavingHost(EditorWindowController* controller) {
     for (const auto& video : videos) {
       if (video) sessions.push_back(HeldVideoSessions::sessionOf(*video));
     }
-    self->videos().forget(sessions);
+    self->videos().shelf().forget(sessions);
   };
   host.finishTextEditing = [self] {
     if (self) self->shown().commitTextEditing();
@@ -155,7 +155,7 @@ EditorWindowController::EditorWindowController(
     : settings_(settings), store_(store) {
   videos_ = std::make_unique<VideoWorkbench>(&settings_);
   installVideoEditing(*videos_);
-  videos_->addRecentSessions(recentVideos);
+  videos_->shelf().addRecentSessions(recentVideos);
   shown_ = std::make_unique<EditorShownCapture>();
   shown_->setVideos(videos_.get());
   loading_ = std::make_unique<EditorLoading>(*this);
@@ -344,7 +344,7 @@ void EditorWindowController::wireVideos() {
 }
 
 std::vector<std::shared_ptr<HeldVideo>> EditorWindowController::heldVideos() {
-  std::vector<std::shared_ptr<VorellPlatform::VideoSession>> held = videos_->recent();
+  std::vector<std::shared_ptr<VorellPlatform::VideoSession>> held = videos_->shelf().recent();
   if (videos_->session()) held.push_back(videos_->session());
   heldVideos_.keepOnly(held);
   std::vector<std::shared_ptr<HeldVideo>> unkept;

@@ -1,7 +1,9 @@
 #include "VorellApp/Editor/VideoWorkbenchEditing.h"
 
 #include "VorellApp/Editor/VideoCutting.h"
+#include "VorellApp/Editor/VideoLoading.h"
 #include "VorellApp/Editor/VideoSaving.h"
+#include "VorellApp/Editor/VideoStanding.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellPlatform/Sound/CaptureSound.h"
 
@@ -76,17 +78,18 @@ void installVideoEditing(VideoWorkbench& workbench) {
       .render = render,
       .showStanding =
           [bench](HeldCapture::Standing standing, double at) {
-            if (bench) bench->showStanding(standing, true, at);
+            if (bench) bench->standing().show(standing, true, at);
           },
       .refreshControls = refresh,
       .announceEdit = announce,
       .stopFilmstrip =
           [bench] {
-            if (bench) bench->stopFilmstrip();
+            if (bench) bench->filmstrip().stop();
           },
       .startProving =
           [bench] {
-            if (bench && !bench->isProving() && bench->session()) bench->startProving(bench->session());
+            if (bench && !bench->loading().isProving() && bench->session())
+              bench->loading().startProving(bench->session());
           },
       .onFolderUnavailable =
           [bench] {
@@ -115,7 +118,7 @@ void installVideoEditing(VideoWorkbench& workbench) {
       .announceEdit = announce,
       .reactToStanding =
           [bench](HeldCapture::Standing standing, const EditorError&) {
-            if (bench) bench->reactToStanding(standing);
+            if (bench) bench->standing().react(standing);
           },
       .onSaved =
           [bench](const std::filesystem::path& url) {

@@ -1,4 +1,6 @@
-#include "VorellApp/Editor/TimeBubble.h"
+#include "VorellApp/Editor/VideoBubbleFrames.h"
+#include "VorellApp/Editor/VideoFilmstrip.h"
+#include "VorellApp/Editor/VideoStanding.h"
 #include "VorellApp/Editor/TimelinePanels.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
@@ -21,30 +23,6 @@ namespace Vorell {
 using VorellPlatform::FrameGenerator;
 namespace SessionWork = VorellPlatform::SessionWork;
 
-void VideoWorkbench::FilmstripTask::cancel() {
-  cancelled = true;
-  if (generator) generator->cancel();
-}
-
-FrameGenerator::Settings VideoWorkbench::filmstripFrames(double timelineWidth, double aspect) {
-  const double width = std::max(timelineWidth - 52.0, 1.0);
-  // Twice the tile for sharp frames on dense screens, with a loose tolerance: a key frame near
-  // the moment is taken as it is.
-  const double tile = 2 * Filmstrip::tileWidth(width, 26, aspect);
-  FrameGenerator::Settings settings;
-  settings.toleranceBefore = settings.toleranceAfter = 0.5;
-  settings.largest = QSize(static_cast<int>(std::ceil(tile)),
-                           static_cast<int>(std::ceil(std::max(tile / std::max(aspect, 0.01), 52.0))));
-  return settings;
-}
-
-FrameGenerator::Settings VideoWorkbench::bubbleFrames() {
-  FrameGenerator::Settings settings;
-  settings.toleranceBefore = settings.toleranceAfter = 0.2;
-  settings.largest = QSize(440, 440);
-  return settings;
-}
-
 std::unique_ptr<FrameGenerator> VideoWorkbench::makeGenerator(const FrameGenerator::Settings& settings) const {
   return std::make_unique<FrameGenerator>(session_->composition(), settings);
 }
@@ -61,9 +39,8 @@ void VideoWorkbench::pausePlayer() {
 
 bool VideoWorkbench::render(double wanted) {
   if (!hasPictureOnShow()) return false;
-  stopFilmstrip();
-  ++frameRevision_;
-  if (bubble_) bubble_->setPicture(QImage());
+  filmstrip_->stop();
+  bubbles_->newRevision();
   VorellPlatform::CompositionPlayer* shownBy = player();
   const bool wasPlaying = shownBy && shownBy->rate() != 0;
 
@@ -71,8 +48,8 @@ bool VideoWorkbench::render(double wanted) {
   if (shownBy) shownBy->setComposition(session_->composition());
   renderedSession_ = session_;
   renderedEdit_ = edit;
-  lastUnavailableNotice_ = false;
-  frames_ = makeGenerator(bubbleFrames());
+  standing_->forgetUnavailableNotice();
+  bubbles_->useFrames(makeGenerator(VideoBubbleFrames::frameSettings()));
 
   const double length = edit.editedDuration(session_->duration());
   timeline_->setLength(length);
@@ -83,7 +60,7 @@ bool VideoWorkbench::render(double wanted) {
   seekExactly(timeline_->position());
 
   showTime();
-  startFilmstrip();
+  filmstrip_->start();
   if (wasPlaying && renderingIsCurrent() && session_->inspect().standing == Standing::asHeld && shownBy) {
     shownBy->play();
   }
@@ -102,19 +79,19 @@ std::optional<EditorError> VideoWorkbench::checkShownSession(bool announce) {
   }
   switch (inspection.standing) {
     case Standing::temporarilyUnavailable:
-      showStanding(inspection.standing, announce, timeline_->position());
+      standing_->show(inspection.standing, announce, timeline_->position());
       return EditorError::temporarilyUnavailable();
     case Standing::changedElsewhere:
-      showStanding(inspection.standing, announce, timeline_->position());
+      standing_->show(inspection.standing, announce, timeline_->position());
       return EditorError::changedElsewhere();
     case Standing::inConflict:
-      showStanding(inspection.standing, announce, timeline_->position());
+      standing_->show(inspection.standing, announce, timeline_->position());
       return EditorError::inConflict();
     case Standing::asHeld:
       break;
   }
-  lastUnavailableNotice_ = false;
-  heldCutsWarned_ = false;
+  standing_->forgetUnavailableNotice();
+  standing_->forgetHeldCutsWarning();
   if (renderingIsCurrent()) return std::nullopt;
   if (render(timeline_->position())) return std::nullopt;
   return EditorError::sourceUnavailable();
@@ -127,10 +104,8 @@ void VideoWorkbench::clearPlayer(bool keepTimeline, double position) {
   }
   renderedSession_.reset();
   renderedEdit_.reset();
-  stopFilmstrip();
-  ++frameRevision_;
-  wantedFrame_.reset();
-  frames_.reset();
+  filmstrip_->stop();
+  bubbles_->dropFrames();
   hidePanels(false);
   if (keepTimeline && session_) {
     const double length = editedLength();
@@ -182,113 +157,6 @@ void VideoWorkbench::togglePlay() {
   }
   if (shownBy) shownBy->play();
   refreshPlayButton();
-}
-
-// --- The filmstrip ------------------------------------------------------------------------------------
-
-void VideoWorkbench::startFilmstrip() {
-  if (filmstripWork_) filmstripWork_->cancel();
-  filmstripWork_.reset();
-  const std::uint64_t generation = ++filmstripAsked_;
-  timeline_->setFilmFrames({});
-  timeline_->update();
-  if (!hasPictureOnShow() || !isStillAsHeld(false)) return;
-
-  const double width = std::max(timeline_->width() - 52.0, 1.0);
-  const double aspect = timeline_->aspect();
-  const int count = Filmstrip::frameCount(width, 26, aspect);
-  const std::vector<double> times = Filmstrip::frameTimes(count, timeline_->length());
-  if (times.empty()) return;
-  timeline_->setFilmFrames(std::vector<std::optional<QImage>>(times.size()));
-  timeline_->update();
-
-  auto task = std::make_shared<FilmstripTask>();
-  task->generator = makeGenerator(filmstripFrames(timeline_->width(), aspect));
-  filmstripWork_ = task;
-
-  QPointer<VideoWorkbench> self(this);
-  std::weak_ptr<VideoSession> shown = session_;
-  SessionWork::onWorker([self, task, times, generation, shown] {
-    auto made = std::make_shared<std::vector<std::optional<QImage>>>();
-    made->reserve(times.size());
-    for (double time : times) {
-      if (task->cancelled) return;
-      auto picture = task->generator->imageAt(time);
-      if (task->cancelled) return;
-      if (auto* image = std::get_if<QImage>(&picture)) {
-        made->push_back(std::move(*image));
-      } else {
-        made->push_back(std::nullopt);
-      }
-    }
-    SessionWork::onMain([self, task, made, generation, shown] {
-      if (!self || task->cancelled || !self->isStillAsHeld(false) || generation != self->filmstripAsked_ ||
-          shown.lock() != self->session_ || !self->renderingIsCurrent()) {
-        return;
-      }
-      self->timeline_->setFilmFrames(std::move(*made));
-      self->timeline_->update();
-      ++self->filmstripsMade_;
-      if (self->filmstripWork_ == task) self->filmstripWork_.reset();
-      emit self->filmstripDelivered();
-    });
-  });
-}
-
-// --- Bubble frames ---------------------------------------------------------------------------------------
-
-void VideoWorkbench::requestBubbleFrame(bool whenCurrent, double time) {
-  wantedFrame_ = time;
-  if (whenCurrent ? !renderingIsCurrent() : !isStillAsHeld(false)) return;
-  if (isMakingFrame_ || !frames_ || !session_) return;
-  isMakingFrame_ = true;
-  const std::uint64_t showingThen = showing_;
-  const std::uint64_t revisionThen = frameRevision_;
-  std::weak_ptr<VideoSession> shown = session_;
-  const VideoEdit edit = session_->currentEdit();
-  std::shared_ptr<FrameGenerator> generator = frames_;
-  QPointer<VideoWorkbench> self(this);
-  SessionWork::onWorker([self, generator, time, showingThen, revisionThen, shown, edit] {
-    auto picture = std::make_shared<std::variant<QImage, MediaFailure>>(generator->imageAt(time));
-    SessionWork::onMain([self, picture, time, showingThen, revisionThen, shown, edit] {
-      if (!self) return;
-      self->isMakingFrame_ = false;
-      self->bubbleFramesMade_.push_back(time);
-      const bool fresh = self->isStillAsHeld(false) && showingThen == self->showing_ &&
-                         revisionThen == self->frameRevision_ && self->session_ && shown.lock() == self->session_ &&
-                         self->session_->currentEdit() == edit;
-      if (fresh) {
-        if (auto* image = std::get_if<QImage>(picture.get()); image != nullptr && self->bubble_) {
-          self->bubble_->setPicture(*image);
-        }
-        if (self->wantedFrame_ && std::abs(*self->wantedFrame_ - time) > 0.03) {
-          self->requestBubbleFrame(false, *self->wantedFrame_);
-        }
-      } else if (self->wantedFrame_ && self->frames_) {
-        self->requestBubbleFrame(false, *self->wantedFrame_);
-      }
-      emit self->bubbleFrameMade(time);
-    });
-  });
-}
-
-void VideoWorkbench::showTimeBubble(std::optional<double> time) {
-  if (time && hasPictureOnShow()) {
-    if (checkShownSession(false)) return;
-    if (!bubble_) bubble_ = std::make_unique<TimeBubble>(session_->aspect());
-    std::optional<QString> note;
-    if (const auto& chosen = timeline_->selection()) {
-      note = QString::fromStdString(VideoSaveNames::chosenLengthText(chosen->end - chosen->start, timeline_->length()));
-    }
-    bubble_->setNote(note);
-    bubble_->setTimeText(QString::fromStdString(VideoClock::textWithTenths(*time, timeline_->length())));
-    placeAboveTimeline(bubble_->panel(), timeline_, timeline_->xForTime(*time));
-    requestBubbleFrame(true, *time);
-    placeStretchNote();
-    return;
-  }
-  if (bubble_) hideTimelinePanel(bubble_->panel());
-  placeStretchNote();
 }
 
 // --- The frame for reading text ---------------------------------------------------------------------------

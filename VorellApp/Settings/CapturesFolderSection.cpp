@@ -52,7 +52,7 @@ SymbolButton* folderButton(const std::string& symbol, const std::optional<QStrin
 }  // namespace
 
 std::filesystem::path capturesFolderInUse(const SettingsWindowController& controller) {
-  return controller.settings().capturesFolder().value_or(CaptureStore::defaultFolder());
+  return controller.settings().capturesFolderInUse();
 }
 
 QString tildePath(const std::filesystem::path& path) {

@@ -52,10 +52,6 @@ std::string stateName(Permission::State state) {
   return "refused";
 }
 
-std::filesystem::path capturesFolderInUse(const SettingsStore& settings) {
-  return settings.capturesFolder().value_or(CaptureStore::defaultFolder());
-}
-
 }  // namespace
 
 std::string userAccountName() {
@@ -158,7 +154,7 @@ DiagnosticReport writeDiagnosticsReport(const SettingsStore& settings) {
 
   const Permission::State screenRecording = permissionState(Permission::screenRecording);
   const Permission::State accessibility = permissionState(Permission::accessibility);
-  const std::filesystem::path folder = capturesFolderInUse(settings);
+  const std::filesystem::path folder = settings.capturesFolderInUse();
   std::error_code error;
   const bool folderThere = std::filesystem::is_directory(folder, error);
   const bool folderWritable = !folderThere || access(folder.c_str(), W_OK) == 0;

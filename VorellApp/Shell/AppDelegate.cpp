@@ -24,7 +24,6 @@
 #include "VorellApp/OwnWindows/SettingMirrors.h"
 #include "VorellApp/Welcome/WelcomeWindowController.h"
 
-#include "VorellCore/Shell/MoveCaptureToTrash.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 
 #include <QApplication>
@@ -57,15 +56,17 @@ AppDelegate::AppDelegate(SettingsStore& settings, std::unique_ptr<CommandParts> 
     : settings_(settings),
       hotkeys_(keys ? std::move(keys) : VorellPlatform::GlobalKeys::forSession()),
       globalShortcuts_(*this, hotkeys_, settings),
-      termination_([](std::function<void()> block) {
-        // The next turn of the main loop, also while a menu or a modal dialog runs its own.
-        QTimer::singleShot(0, QCoreApplication::instance(), std::move(block));
-      }),
+      welcoming_(std::make_unique<AppWelcome>(*this)),
       barPlacement_(std::make_unique<BarPlacement>([this] { return launcher_.get(); },
                                                    [this]() -> LauncherBar& { return launcher(); })),
       parts_(parts ? std::move(parts) : std::make_unique<AppParts>(*this)) {
-  terminateApplication = [] { QCoreApplication::quit(); };
-  trashMover = moveCaptureToTrash;
+  quitting_ = std::make_unique<AppQuitting>(*parts_);
+  quitting_->onWillTerminate = [this] { welcoming_->willTerminate(); };
+  trashing_ = std::make_unique<CaptureTrashing>(*quitting_, *parts_);
+  trashing_->afterAttempt = [this] {
+    if (refreshCaptureLists) refreshCaptureLists();
+  };
+  updates_ = std::make_unique<AppUpdates>(*this);
   playSound = [] { VorellPlatform::playCaptureSound(); };
   hasTray = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
   trayIconPlace = [this]() -> std::optional<QRectF> {
@@ -75,7 +76,6 @@ AppDelegate::AppDelegate(SettingsStore& settings, std::unique_ptr<CommandParts> 
     if (place.isEmpty()) return std::nullopt;
     return currentPlacementScreens().toPlacement(QRectF(place));
   };
-  quitParts_.openInEditor = [this](const std::filesystem::path& file) { parts_->openCapture(file); };
   // The key texts shown under the panel's buttons and the bar's tips follow the new combinations.
   globalShortcuts_.onRegistered = [this] {
     if (statusMenu_) statusMenu_->panel().refreshButtons();
@@ -83,10 +83,7 @@ AppDelegate::AppDelegate(SettingsStore& settings, std::unique_ptr<CommandParts> 
   };
 }
 
-AppDelegate::~AppDelegate() {
-  // Its closing would tell a delegate that is going.
-  if (welcome_) welcome_->onClosed = nullptr;
-}
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::finishLaunching() {
   LaunchSteps(*this).run();
@@ -135,7 +132,9 @@ MainMenuActions AppDelegate::mainMenuActions() {
   actions.showSettings = weakly(&AppDelegate::showSettingsAt);
   actions.openDocument = weakly(&AppDelegate::chooseCaptureToOpen);
   actions.showLibrary = weakly(&AppDelegate::showLibrary);
-  actions.requestQuit = weakly(&AppDelegate::requestQuit);
+  actions.requestQuit = [delegate] {
+    if (delegate) delegate->quitting().requestQuit();
+  };
   return actions;
 }
 
@@ -152,7 +151,7 @@ void AppDelegate::rebuildInterface() {
   if (statusMenu_) statusMenu_->panel().build();
   if (launcher_) launcher_->build();
   parts_->rebuildEditor();
-  if (welcome_) welcome_->applyInterfaceLanguage();
+  welcoming_->applyInterfaceLanguage();
   parts_->rebuildLibrary();
   parts_->rebuildSettingsWindow();
 }
@@ -171,7 +170,7 @@ void AppDelegate::applySettings() {
   setLogsDetailsFlag(settings_.logsDetails());
   if (launcher_) launcher_->applyConcealing();
   // While the welcome keeps the bar away, the bar waits for it to close.
-  if (launcher_ && !launcherAwayForWelcome_) {
+  if (launcher_ && !welcoming_->launcherAwayForWelcome()) {
     const bool wanted = settings_.showsLauncher() || barShowsAsTheWayIn_;
     if (launcher_->isShown() != wanted) {
       if (wanted && !launcherIsAside_) {
@@ -187,64 +186,11 @@ void AppDelegate::applySettings() {
   // A changed combination is grabbed at once and the one it replaced let go.
   globalShortcuts_.followSettings();
   if (statusMenu_) statusMenu_->panel().refreshButtons();
-  followAutomaticChecks();
-}
-
-UpdateCenter& AppDelegate::updates() {
-  if (updates_) return *updates_;
-  QPointer<AppDelegate> self(this);
-  // Beside the bar while it shows, else at the top of the screen under the pointer.
-  const auto noticePlace = [self] {
-    if (!self || !self->launcher_ || !self->launcher_->isShown() || !self->launcher_->panel())
-      return MessagePlace::top();
-    return MessagePlace::by(currentPlacementScreens().toPlacement(QRectF(self->launcher_->panel()->frameGeometry())));
-  };
-  UpdateCenter::Callbacks callbacks;
-  callbacks.sayWaiting = [noticePlace] {
-    showNotice(phrase(u"Vorell 有新版可以看了：設定 › 疑難排解 › 看更新內容…",
-                      u"A new Vorell version is ready to look at: Settings › Help › See What's New…",
-                      currentInterfaceLanguage()),
-               NoticeKind::info, noticePlace(), 8);
-  };
-  callbacks.sayLooking = [noticePlace] {
-    showNotice(
-        phrase(u"Vorell 正在看有沒有新版，請稍候再按一次。",
-               u"Vorell is already looking for a new version. Try again in a moment.", currentInterfaceLanguage()),
-        NoticeKind::info, noticePlace(), 4);
-  };
-  callbacks.changed = [self] {
-    if (self) self->parts_->refreshSettingsPane();
-  };
-  callbacks.isCapturing = [self] {
-    if (!self) return false;
-    const CommandState state = self->parts_->commandState();
-    return state.captureBusy || state.recordingHeld || state.recordingChoosesArea;
-  };
-  callbacks.isWelcoming = [self] {
-    return self && self->welcome_ && self->welcome_->window() && self->welcome_->window()->isVisible();
-  };
-  // An installed update starts the new program through the second-launch handover: it waits for
-  // this copy's lock, which this copy gives up as it ends.
-  updates_ = UpdateCenter::make(UpdateCenter::builtBundle(), std::move(callbacks),
-                                UpdateCenter::signedUpdaterMaking([self](const std::filesystem::path& program) {
-                                  if (!self) return;
-                                  self->relaunchAfterQuit_ = program;
-                                  self->terminateRequested(TerminateSource::program);
-                                }));
-  followAutomaticChecks();
-  return *updates_;
-}
-
-void AppDelegate::followAutomaticChecks() {
-  if (!updates_ || !updates_->updater) return;
-  if (updates_->updater->automaticallyChecksForUpdates() != settings_.checksForUpdates()) {
-    updates_->updater->setAutomaticallyChecksForUpdates(settings_.checksForUpdates());
-  }
+  updates_->followAutomaticChecks();
 }
 
 void AppDelegate::followCapturesFolder() {
-  const std::filesystem::path wanted =
-      settings_.capturesFolder().value_or(CaptureStore::defaultFolder()).lexically_normal();
+  const std::filesystem::path wanted = settings_.capturesFolderInUse().lexically_normal();
   CaptureStore& store = parts_->store();
   if (store.folder.lexically_normal() == wanted) return;
   store.folder = wanted;
@@ -297,7 +243,7 @@ void AppDelegate::perform(Command command) {
 
 CommandState AppDelegate::commandState() const {
   CommandState state = parts_->commandState();
-  state.quitUnderWay = state.quitUnderWay || quitUnderWay();
+  state.quitUnderWay = state.quitUnderWay || quitting_->underWay();
   return state;
 }
 
@@ -336,7 +282,7 @@ void AppDelegate::chooseCaptureToOpen() {
 }
 
 void AppDelegate::toggleLauncher() {
-  launcherAwayForWelcome_ = false;
+  welcoming_->forgetLauncherAway();
   parts_->toggleLauncher();
 }
 
@@ -359,7 +305,7 @@ void AppDelegate::busyChanged() {
   if (state.captureBusy) captureRan_ = true;
   if (!state.captureBusy && state.recordingIdle()) {
     // A capture tried from the welcome that ended without a picture is forgotten.
-    welcomeTrial_.drop();
+    welcoming_->welcomeTrial().drop();
     aside_.bringBack();
     // The question is about picking parts of windows, which captures do: after a recording it
     // would only stand over the video just made.
@@ -380,37 +326,32 @@ void AppDelegate::busyChanged() {
 
 void AppDelegate::captureBusyChanged() {
   busyChanged();
-  termination_.readinessChanged(!parts_->commandState().captureBusy ||
-                                (quitParts_.quickMarkupOpen() && !quitParts_.quickMarkupHasUnsavedMarks()));
+  quitting_->captureBusyChanged();
 }
 
 void AppDelegate::captureMade() {
   if (playSound) playSound();
-  // The capture the welcome asked for is made: the welcome is over, without its ending.
-  if (welcomeTrial_.end()) {
-    settings_.setWelcomeReached(Welcome::finished);
-    if (welcome_ && welcome_->window()) welcome_->closeQuietly();
-  }
+  welcoming_->captureMade();
 }
 
 void AppDelegate::imageSaved(const std::filesystem::path& file) {
-  if (quitUnderWay()) {
-    savedDuringQuit.push_back(file);
+  if (quitting_->underWay()) {
+    quitting_->savedDuringQuit.push_back(file);
     return;
   }
-  quitParts_.openInEditor(file);
+  quitting_->quitParts().openInEditor(file);
 }
 
 void AppDelegate::videoSaved(const std::filesystem::path& file) {
-  const bool stoppedForQuit = std::exchange(termination_.recordingStoppedForQuit, false);
+  const bool stoppedForQuit = std::exchange(quitting_->termination().recordingStoppedForQuit, false);
   if (settings_.afterRecording() == AfterRecording::nothing) return;
-  if (quitUnderWay()) {
-    savedDuringQuit.push_back(file);
+  if (quitting_->underWay()) {
+    quitting_->savedDuringQuit.push_back(file);
   } else if (stoppedForQuit) {
     // The quit that stopped the recording was cancelled: unreviewed work in the editor stays.
-    presentSavedCaptures({file});
+    quitting_->presentSavedCaptures({file});
   } else {
-    quitParts_.openInEditor(file);
+    quitting_->quitParts().openInEditor(file);
   }
 }
 
@@ -421,10 +362,6 @@ void AppDelegate::recordingChanged(bool isRecording) {
     launcher_->isRecording = isRecording;
     launcher_->refresh();
   }
-}
-
-void AppDelegate::clearRecordingStoppedForQuit() {
-  termination_.recordingStoppedForQuit = false;
 }
 
 void AppDelegate::offerAccessibility() {
@@ -465,353 +402,6 @@ void AppDelegate::followAppearance() {
 void AppDelegate::answerAnotherLaunch() {
   bringAllWindowsForward();
   showBarAsTheWayIn();
-}
-
-// --- The welcome ------------------------------------------------------------------------------
-
-WelcomeWindowController& AppDelegate::welcome() {
-  if (welcome_) return *welcome_;
-  welcome_ = std::make_unique<WelcomeWindowController>(settings_);
-  QPointer<AppDelegate> self(this);
-  welcome_->capturesFolder = [self] {
-    if (!self) return CaptureStore::defaultFolder();
-    return self->settings_.capturesFolder().value_or(CaptureStore::defaultFolder());
-  };
-  welcome_->onTryCapture = [self] {
-    if (!self) return;
-    self->runImageCapture(false);
-    // Only a capture that really started counts.
-    self->welcomeTrial_.underWay = self->parts_->commandState().captureBusy;
-  };
-  welcome_->landing = [self]() -> std::optional<WelcomeLanding> {
-    if (!self) return std::nullopt;
-    return self->welcomeLanding();
-  };
-  welcome_->onClosed = [self] {
-    if (self) self->welcomeClosed();
-  };
-  welcome_->onLanguageChosen = [self] {
-    if (self) self->rebuildInterface();
-  };
-  welcome_->onWindowMade = [self](QWidget& window) {
-    if (self) installMenuKeys(&window, self->settings_, self->mainMenuActions());
-  };
-  return *welcome_;
-}
-
-void AppDelegate::showWelcome(Welcome::Page page) {
-  if (!welcome_ || !welcome_->window()) welcomeIsTheFirst_ = false;
-  if (launcher_ && launcher_->isShown()) {
-    HoverTip::shared().hide();
-    launcher_->setShown(false);
-    launcherAwayForWelcome_ = true;
-  }
-  welcome().show(page);
-}
-
-std::optional<WelcomeLanding> AppDelegate::welcomeLanding() {
-  if (settings_.showsLauncher()) {
-    if (welcomeIsTheFirst_ && launcherAwayForWelcome_) settings_.setLauncherIsFolded(true);
-    launcherAwayForWelcome_ = false;
-    const auto [handle, compact] = launcher().prepareArrival();
-    QPointer<AppDelegate> self(this);
-    return WelcomeLanding{handle, compact, [self] {
-                            if (self && self->launcher_) self->launcher_->finishArrival();
-                          }};
-  }
-  if (const auto place = trayIconPlace ? trayIconPlace() : std::nullopt) return WelcomeLanding{*place, false, [] {}};
-  return std::nullopt;
-}
-
-void AppDelegate::welcomeClosed() {
-  if (!std::exchange(launcherAwayForWelcome_, false)) {
-    welcomeIsTheFirst_ = false;
-    showBarAsTheWayIn();
-    return;
-  }
-  if (settings_.showsLauncher()) {
-    if (welcomeIsTheFirst_) settings_.setLauncherIsFolded(true);
-    const CommandState state = parts_->commandState();
-    if (state.captureBusy || !state.recordingIdle()) {
-      launcherIsAside_ = true;
-    } else {
-      launcher().setShown(true);
-    }
-  }
-  welcomeIsTheFirst_ = false;
-  showBarAsTheWayIn();
-}
-
-bool AppDelegate::isWelcoming() const {
-  return welcome_ && welcome_->window() != nullptr;
-}
-
-void AppDelegate::willTerminate() {
-  if (welcome_) welcome_->aboutToQuit();
-}
-
-// --- Quitting -------------------------------------------------------------------------------
-
-AppDelegate::TerminateReply AppDelegate::shouldQuit(TerminateSource source) {
-  if (termination_.waiting) {
-    surfaceQuitBlocker();
-    return TerminateReply::later;
-  }
-  if (nothingHoldsQuit()) return TerminateReply::now;
-  QPointer<AppDelegate> self(this);
-  if (termination_.enteringFromRunLoop || source == TerminateSource::session) {
-    termination_.beginWaiting(
-        [self](bool allow) {
-          if (self) self->finishQuit(allow);
-        },
-        [self](std::function<void()> done) {
-          if (self) {
-            self->prepareForQuit(std::move(done));
-          } else {
-            done();
-          }
-        },
-        [self](std::function<void(bool)> done) {
-          if (self) {
-            self->reviewForQuit(std::move(done));
-          } else {
-            done(false);
-          }
-        },
-        [self] { return self && self->readyToQuit(); });
-    return TerminateReply::later;
-  }
-  if (termination_.queued) {
-    surfaceQuitBlocker();
-    return TerminateReply::cancel;
-  }
-  termination_.queueTerminate(nullptr, [self] {
-    if (self) self->terminateRequested(TerminateSource::program);
-  });
-  return TerminateReply::cancel;
-}
-
-void AppDelegate::terminateRequested(TerminateSource source) {
-  if (shouldQuit(source) == TerminateReply::now) {
-    willTerminate();
-    terminateApplication();
-  }
-}
-
-void AppDelegate::requestQuit() {
-  if (quitUnderWay()) {
-    surfaceQuitBlocker();
-    return;
-  }
-  QPointer<AppDelegate> self(this);
-  termination_.queueTerminate(nullptr, [self] {
-    if (self) self->terminateRequested(TerminateSource::program);
-  });
-}
-
-void AppDelegate::aboutToQuit() {
-  // The rehearsal suite of the developer options is not in this build; nothing else to clean.
-}
-
-bool AppDelegate::nothingHoldsQuit() const {
-  if (quitParts_.recordingHeld()) return false;
-  if (parts_->commandState().captureBusy) return false;
-  if (quitParts_.quickMarkupOpen() && quitParts_.quickMarkupHasUnsavedMarks()) return false;
-  if (quitParts_.videoExportsActive() != 0) return false;
-  return !quitParts_.editorHoldsQuit();
-}
-
-bool AppDelegate::readyToQuit() const {
-  if (quitParts_.recordingHeld()) return false;
-  // A capture whose quick mark-up sheet holds nothing unsaved lets the quit go on.
-  const bool markupOpen = quitParts_.quickMarkupOpen();
-  const bool unsavedMarks = markupOpen && quitParts_.quickMarkupHasUnsavedMarks();
-  if (parts_->commandState().captureBusy && (!markupOpen || unsavedMarks)) return false;
-  if (unsavedMarks) return false;
-  if (quitParts_.videoExportsActive() != 0) return false;
-  return !quitParts_.editorHoldsQuit();
-}
-
-void AppDelegate::prepareForQuit(std::function<void()> done) {
-  editorQuitPending_ = true;
-  parts_->beginQuitting();
-  if (quitParts_.quickMarkupOpen()) quitParts_.quickMarkupBeginQuitReview();
-  AppTermination* termination = &termination_;
-  QPointer<AppDelegate> self(this);
-  quitWaiting_.onCancel = [self, termination] {
-    if (self) termination->cancel();
-  };
-  showQuitWaiting();
-  termination_.recordingStoppedForQuit = quitParts_.recordingHeld();
-  quitParts_.finishRecordingThen(std::move(done));
-}
-
-void AppDelegate::showQuitWaiting() {
-  const bool captureSettled =
-      !parts_->commandState().captureBusy || (quitParts_.quickMarkupOpen() && !quitParts_.quickMarkupHasUnsavedMarks());
-  if (!quitParts_.recordingHeld() && captureSettled && quitParts_.videoExportsActive() == 0) {
-    quitWaiting_.close();
-    return;
-  }
-  QPointer<AppDelegate> self(this);
-  quitWaiting_.show(
-      quitParts_.hasOpenLeavePrompt() ? AppTerminationWaiting::Reason::question : AppTerminationWaiting::Reason::work,
-      [self] {
-        if (self) self->quitParts_.showQuitBlocker();
-      });
-}
-
-void AppDelegate::reviewForQuit(std::function<void(bool)> done) {
-  if (quitParts_.quickMarkupOpen()) {
-    QPointer<AppDelegate> self(this);
-    quitParts_.quickMarkupReviewForQuit([self, done](bool goOn) {
-      if (self) {
-        self->continueQuitAfterMarkup(goOn, done);
-      } else {
-        done(false);
-      }
-    });
-    return;
-  }
-  continueQuitAfterMarkup(true, std::move(done));
-}
-
-void AppDelegate::continueQuitAfterMarkup(bool goOn, std::function<void(bool)> done) {
-  if (!goOn) {
-    done(false);
-    return;
-  }
-  const bool settled =
-      !parts_->commandState().captureBusy || (quitParts_.quickMarkupOpen() && !quitParts_.quickMarkupHasUnsavedMarks());
-  if (!termination_.waiting) return;
-  if (!settled) {
-    QPointer<AppDelegate> self(this);
-    termination_.parkUntilReady([self, done] {
-      if (self) self->resumeQuitWhenSettled(done);
-    });
-    return;
-  }
-  resumeQuitWhenSettled(std::move(done));
-}
-
-void AppDelegate::resumeQuitWhenSettled(std::function<void(bool)> done) {
-  if (editorPreparingToQuit_) {
-    quitParts_.showQuitBlocker();
-    return;
-  }
-  editorPreparingToQuit_ = true;
-  editorQuitPending_ = true;
-  const std::uint64_t sequence = ++editorQuitSequence_;
-  showQuitWaiting();
-  QPointer<AppDelegate> self(this);
-  quitParts_.whenExportsIdle([self, sequence, done] {
-    if (!self || self->editorQuitSequence_ != sequence) return;
-    self->quitParts_.leaveForQuit([self, sequence, done](bool goOn) {
-      if (self && self->editorQuitSequence_ == sequence) self->editorPreparingToQuit_ = false;
-      done(goOn);
-    });
-  });
-}
-
-void AppDelegate::finishQuit(bool allow) {
-  quitWaiting_.close();
-  if (allow) {
-    willTerminate();
-    terminateApplication();
-    return;
-  }
-  quitParts_.dropExportWaits();
-  editorQuitPending_ = false;
-  editorPreparingToQuit_ = false;
-  ++editorQuitSequence_;
-  quitParts_.cancelEditorQuit();
-  QPointer<AppDelegate> self(this);
-  parts_->resumeAfterQuitCancelled([self](const std::filesystem::path& url) {
-    if (self) self->presentSavedCaptures({url});
-  });
-  presentSavedCaptures(std::exchange(savedDuringQuit, {}));
-}
-
-void AppDelegate::surfaceQuitBlocker() {
-  if (quitParts_.hasOpenLeavePrompt()) {
-    quitWaiting_.close();
-    quitParts_.showQuitBlocker();
-    return;
-  }
-  if (quitWaiting_.isShown()) {
-    if (quitWaiting_.reason() == AppTerminationWaiting::Reason::question && quitWaiting_.surfaceQuestion()) {
-      quitWaiting_.surfaceQuestion()();
-    } else if (quitWaiting_.interaction.present) {
-      quitWaiting_.interaction.present(quitWaiting_.window());
-    }
-    return;
-  }
-  quitParts_.showQuitBlocker();
-}
-
-void AppDelegate::presentSavedCaptures(const std::vector<std::filesystem::path>& urls) {
-  for (const auto& url : urls) {
-    if (quitParts_.editorExists() && quitParts_.editorHoldsUnreviewedWork()) {
-      // Work the user has not reviewed is not disturbed; the capture is only named.
-      const QString name = QString::fromStdString(url.filename().string());
-      showNotice(phrase(QStringLiteral("已存到擷取資料夾：") + name,
-                        QStringLiteral("Saved to the captures folder: ") + name, currentInterfaceLanguage()),
-                 NoticeKind::info, MessagePlace::bottom(), 3);
-      continue;
-    }
-    quitParts_.openInEditor(url);
-  }
-}
-
-// --- Moving captures to the Trash ------------------------------------------------------------
-
-void AppDelegate::trashCapture(const CaptureItem& item) {
-  if (editorQuitPending_ || editorPreparingToQuit_ || quitUnderWay()) {
-    quitParts_.showQuitBlocker();
-    reportTrash({TrashOutcome::Case::failed, TrashError(RemovalRefusal::quitting)}, item);
-    return;
-  }
-  // The editor lets the capture go first, asking about unkept edits; the move happens only
-  // once it has.
-  QPointer<AppDelegate> self(this);
-  parts_->letEditorGo(
-      item.url,
-      [self, item]() -> std::optional<TrashError> {
-        if (!self) return TrashError(RemovalRefusal::quitting);
-        auto moved = self->trashMover(item);
-        if (auto* error = std::get_if<TrashError>(&moved)) return std::move(*error);
-        return std::nullopt;
-      },
-      [self, item](const EditorRemovalEnd& end) {
-        if (!self) return;
-        switch (end.kind) {
-          case EditorRemovalEnd::Case::moved:
-            self->reportTrash({TrashOutcome::Case::moved, std::nullopt}, item);
-            return;
-          case EditorRemovalEnd::Case::failed:
-            self->reportTrash({TrashOutcome::Case::failed, end.error}, item);
-            return;
-          case EditorRemovalEnd::Case::nothingToReport:
-            self->reportTrash({TrashOutcome::Case::nothingToReport, std::nullopt}, item);
-            return;
-        }
-      });
-}
-
-void AppDelegate::reportTrash(const TrashOutcome& outcome, const CaptureItem& item) {
-  if (outcome.kind == TrashOutcome::Case::nothingToReport) return;
-  const InterfaceLanguage language = currentInterfaceLanguage();
-  if (outcome.kind == TrashOutcome::Case::moved) {
-    const QString name = QString::fromStdString(item.url.filename().string());
-    showNotice(phrase(QStringLiteral("已移到垃圾桶：") + name, QStringLiteral("Moved to the Trash: ") + name, language),
-               NoticeKind::success, MessagePlace::bottom(), 2.4);
-  } else {
-    const auto failure =
-        trashFailureText(outcome.error.value_or(TrashError(std::string())), quitParts_.hasOpenLeavePrompt(), language);
-    showNotice(QString::fromStdString(failure.text), failure.isRefusal ? NoticeKind::warning : NoticeKind::failure,
-               MessagePlace::bottom(), 4);
-  }
-  if (refreshCaptureLists) refreshCaptureLists();
 }
 
 }  // namespace Vorell

@@ -35,14 +35,13 @@ CommandState AppParts::commandState() const {
   state.captureBusy = coordinator_ && coordinator_->isBusy();
   state.recordingHeld = recording_ && recording_->session() != nullptr;
   state.recordingChoosesArea = recording_ && recording_->isSelecting();
-  state.quitUnderWay = delegate_.quitUnderWay();
+  state.quitUnderWay = delegate_.quitting().underWay();
   return state;
 }
 
 CaptureStore& AppParts::store() {
   if (!store_) {
-    store_ =
-        std::make_unique<CaptureStore>(delegate_.settings().capturesFolder().value_or(CaptureStore::defaultFolder()));
+    store_ = std::make_unique<CaptureStore>(delegate_.settings().capturesFolderInUse());
   }
   return *store_;
 }
@@ -66,8 +65,8 @@ CaptureCoordinator& AppParts::coordinator() {
     };
     // A sheet's marks that could not be kept go on in the editor with the document itself.
     coordinator_->onUnkeptPicture = [this](std::shared_ptr<EditorDocument> document, std::function<void(bool)> done) {
-      editors().quitPending = delegate_.editorQuitPending();
-      editors().isPreparingToQuit = delegate_.editorPreparingToQuit();
+      editors().quitPending = delegate_.quitting().editorQuitPending();
+      editors().isPreparingToQuit = delegate_.quitting().editorPreparingToQuit();
       const std::filesystem::path url = document->url();
       editors().openTransferred(url, std::move(document), std::move(done));
     };
@@ -77,7 +76,7 @@ CaptureCoordinator& AppParts::coordinator() {
       editors().openMarkupQuitReview(std::move(document), std::move(review), std::move(done));
     };
     CaptureCoordinator* coordinator = coordinator_.get();
-    QuitParts& quit = delegate_.quitParts();
+    QuitParts& quit = delegate_.quitting().quitParts();
     quit.quickMarkupOpen = [coordinator] { return coordinator->markup() != nullptr; };
     quit.quickMarkupHasUnsavedMarks = [coordinator] {
       return coordinator->markup() != nullptr && coordinator->markup()->handOver().hasUnsavedMarks();
@@ -119,7 +118,7 @@ void AppParts::recordCommand() {
   recording().recordCommand();
 }
 void AppParts::clearRecordingStoppedForQuit() {
-  delegate_.clearRecordingStoppedForQuit();
+  delegate_.quitting().clearRecordingStoppedForQuit();
 }
 
 RecordingCoordinator& AppParts::recording() {
@@ -136,7 +135,7 @@ RecordingCoordinator& AppParts::recording() {
       if (delegate) delegate->videoSaved(file);
     };
     RecordingCoordinator* recording = recording_.get();
-    QuitParts& quit = delegate_.quitParts();
+    QuitParts& quit = delegate_.quitting().quitParts();
     quit.recordingHeld = [recording] { return recording->isActive(); };
     quit.finishRecordingThen = [recording](QuitParts::Done done) { recording->finishRecordingThen(std::move(done)); };
   }
@@ -150,7 +149,7 @@ EditorCenter& AppParts::editors() {
       if (delegate) delegate->showLibrary();
     };
     editors_->onTrash = [delegate](const CaptureItem& item) {
-      if (delegate) delegate->trashCapture(item);
+      if (delegate) delegate->trashing().trashCapture(item);
     };
     editors_->onWindowMade = [delegate](EditorWindowController& window) {
       if (!delegate) return;
@@ -158,7 +157,7 @@ EditorCenter& AppParts::editors() {
       window.commands().adoptMenuBar();
     };
     editors_->onQuitWaiting = [delegate] {
-      if (delegate) delegate->showQuitWaiting();
+      if (delegate) delegate->quitting().showQuitWaiting();
     };
     connectQuitting(*editors_);
     // The editor's strip shows the folder as it is after every move to the Trash.
@@ -176,9 +175,9 @@ void AppParts::connectQuitting(EditorCenter& center) {
   QPointer<AppDelegate> delegate(&delegate_);
   center.onQuitRecovery = [delegate] {
     // The editor's question comes forward in place of the quitting window.
-    if (delegate) delegate->quitWaiting().close();
+    if (delegate) delegate->quitting().quitWaiting().close();
   };
-  QuitParts& parts = delegate_.quitParts();
+  QuitParts& parts = delegate_.quitting().quitParts();
   EditorCenter* editors = &center;
   // Videos are saved from the editor: its exports are what a quit waits for.
   using Activity = VorellPlatform::VideoExportStaging::Activity;
@@ -193,14 +192,14 @@ void AppParts::connectQuitting(EditorCenter& center) {
   parts.cancelEditorQuit = [editors] { editors->cancelQuit(); };
   parts.leaveForQuit = [editors, delegate](QuitParts::Answer answer) {
     editors->beginQuitStep(std::move(answer), [delegate](std::function<void()> next) {
-      if (delegate) delegate->quitParts().whenExportsIdle(std::move(next));
+      if (delegate) delegate->quitting().quitParts().whenExportsIdle(std::move(next));
     });
   };
 }
 
 bool AppParts::showEditor() {
-  editors().quitPending = delegate_.editorQuitPending();
-  editors().isPreparingToQuit = delegate_.editorPreparingToQuit();
+  editors().quitPending = delegate_.quitting().editorQuitPending();
+  editors().isPreparingToQuit = delegate_.quitting().editorPreparingToQuit();
   return editors().showEditor();
 }
 
@@ -234,7 +233,7 @@ LibraryWindowController& AppParts::library() {
       if (delegate) delegate->parts().openCapture(item.url);
     };
     library_->onTrash = [delegate](const CaptureItem& item) {
-      if (delegate) delegate->trashCapture(item);
+      if (delegate) delegate->trashing().trashCapture(item);
     };
     library_->onWindowMade = [delegate](QMainWindow& window) {
       if (delegate) installMainMenu(&window, delegate->settings(), delegate->mainMenuActions());
@@ -269,8 +268,8 @@ void AppParts::openCapturesFolder() {
   openFolderInFileManager(QUrl::fromLocalFile(QString::fromStdString(store().folder.string())), nullptr);
 }
 void AppParts::openCapture(const std::filesystem::path& file) {
-  editors().quitPending = delegate_.editorQuitPending();
-  editors().isPreparingToQuit = delegate_.editorPreparingToQuit();
+  editors().quitPending = delegate_.quitting().editorQuitPending();
+  editors().isPreparingToQuit = delegate_.quitting().editorPreparingToQuit();
   editors().open(file);
 }
 void AppParts::prepareEditor() {
@@ -315,17 +314,17 @@ SettingsWindowController& AppParts::settingsWindow() {
       if (delegate) installMainMenu(&window, delegate->settings(), delegate->mainMenuActions());
     };
     settingsWindow_->onShowWelcome = [delegate] {
-      if (delegate) delegate->showWelcome(Welcome::Page::hello);
+      if (delegate) delegate->welcoming().showWelcome(Welcome::Page::hello);
     };
-    settingsWindow_->updatesAvailable = [delegate] { return delegate && delegate->updates().isReady(); };
+    settingsWindow_->updatesAvailable = [delegate] { return delegate && delegate->updates().center().isReady(); };
     settingsWindow_->updateKnown = [delegate]() -> std::optional<std::string> {
       if (!delegate) return std::nullopt;
-      const std::optional<QString>& version = delegate->updates().watch->known.version;
+      const std::optional<QString>& version = delegate->updates().center().watch->known.version;
       if (!version) return std::nullopt;
       return version->toStdString();
     };
     settingsWindow_->onCheckForUpdates = [delegate] {
-      if (delegate) delegate->updates().checkNow();
+      if (delegate) delegate->updates().center().checkNow();
     };
   }
   return *settingsWindow_;

@@ -11,7 +11,6 @@
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Settings/DeveloperOptions.h"
 #include "VorellCore/Shell/StartupLine.h"
-#include "VorellCore/Sidecars/CaptureStore.h"
 #include "VorellCore/Sidecars/StagedLeftovers.h"
 #include "VorellPlatform/Sound/CaptureSound.h"
 
@@ -34,7 +33,7 @@ void LaunchSteps::run() {
   makeMenus();
   openBar();
   delegate_.globalShortcuts().registerAll();
-  delegate_.updates();
+  delegate_.updates().center();
   openWelcome();
   prepareEditorAhead();
 }
@@ -55,8 +54,7 @@ void LaunchSteps::readSettingFlags() {
 
 void LaunchSteps::sweepLeftovers() {
   // Files a killed writer left in the captures folder go at start, away from the main thread.
-  const std::filesystem::path capturesFolder =
-      delegate_.settings().capturesFolder().value_or(CaptureStore::defaultFolder());
+  const std::filesystem::path capturesFolder = delegate_.settings().capturesFolderInUse();
   QThreadPool::globalInstance()->start([capturesFolder] {
     const auto removed = StagedLeftovers::sweep(capturesFolder);
     if (!removed.empty()) {
@@ -83,7 +81,7 @@ void LaunchSteps::makeMenus() {
         if (delegate) delegate->parts().openCapture(file);
       },
       [delegate] {
-        if (delegate) delegate->requestQuit();
+        if (delegate) delegate->quitting().requestQuit();
       });
 }
 
@@ -108,15 +106,12 @@ void LaunchSteps::openBar() {
   const bool developerRun =
       std::any_of(firstOption, arguments.end(), [](const std::string& argument) { return argument.starts_with("--"); });
   const bool rehearsal = std::find(firstOption, arguments.end(), "--rehearse-first-run") != arguments.end();
-  delegate_.welcomeAtLaunch_.reset();
-  delegate_.welcomeIsTheFirst_ = false;
-  delegate_.launcherAwayForWelcome_ = false;
-  if (!developerRun || rehearsal) delegate_.welcomeAtLaunch_ = Welcome::pageToShow(settings.welcomeReached());
-  if (delegate_.welcomeAtLaunch_) {
-    delegate_.welcomeIsTheFirst_ = true;
-    // The bar, if it shows at all, waits until the welcome closes.
-    delegate_.launcherAwayForWelcome_ = settings.showsLauncher();
-  } else if (!developerRun) {
+  std::optional<Welcome::Page> page;
+  if (!developerRun || rehearsal) page = Welcome::pageToShow(settings.welcomeReached());
+  AppWelcome& welcoming = delegate_.welcoming();
+  // The bar, if it shows at all, waits until the welcome closes.
+  welcoming.decideAtLaunch(page, settings.showsLauncher());
+  if (!page && !developerRun) {
     switch (settings.barOnOpening()) {
       case BarOnOpening::asLeft:
         break;
@@ -129,17 +124,17 @@ void LaunchSteps::openBar() {
         break;
     }
   }
-  launcher.setShown(settings.showsLauncher() && !delegate_.launcherAwayForWelcome_);
-  if (delegate_.welcomeAtLaunch_) return;
+  launcher.setShown(settings.showsLauncher() && !welcoming.launcherAwayForWelcome());
+  if (page) return;
   delegate_.showBarAsTheWayIn();
 }
 
 void LaunchSteps::openWelcome() {
-  const auto page = delegate_.welcomeAtLaunch_;
+  const auto page = delegate_.welcoming().welcomeAtLaunch();
   if (!page) return;
   QPointer<AppDelegate> delegate(&delegate_);
   QTimer::singleShot(600, &delegate_, [delegate, page] {
-    if (delegate) delegate->welcome().show(*page);
+    if (delegate) delegate->welcoming().welcome().show(*page);
   });
 }
 

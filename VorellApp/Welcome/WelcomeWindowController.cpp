@@ -19,7 +19,6 @@
 #include "VorellCore/Placement/PlacementScreens.h"
 #include "VorellCore/Placement/WindowPlacement.h"
 #include "VorellCore/Settings/SettingsStore.h"
-#include "VorellCore/Sidecars/CaptureStore.h"
 #include "VorellCore/Welcome/Easing.h"
 #include "VorellCore/Welcome/WelcomeEnding.h"
 #include "VorellCore/Welcome/WelcomeFilm.h"
@@ -71,7 +70,7 @@ WelcomeWindowController::WelcomeWindowController(SettingsStore& settings, Option
     : settings_(settings), options_(std::move(options)) {
   still_ = options_.reducesMotion.value_or(VorellPlatform::readReducesMotion());
   if (!options_.playSound) options_.playSound = [] { VorellPlatform::playCaptureSound(); };
-  capturesFolder = [] { return CaptureStore::defaultFolder(); };
+  capturesFolder = [this] { return settings_.capturesFolderInUse(); };
   if (auto* application = QCoreApplication::instance()) {
     connect(application, &QCoreApplication::aboutToQuit, this, [this] { vorellEnds_ = true; });
   }
@@ -231,7 +230,7 @@ void WelcomeWindowController::layOutPage() {
       page = WelcomePages::permissionsPage();
       break;
     case Welcome::Page::ready:
-      page = WelcomePages::readyPage(settings_, capturesFolder ? capturesFolder() : CaptureStore::defaultFolder(),
+      page = WelcomePages::readyPage(settings_, capturesFolder ? capturesFolder() : settings_.capturesFolderInUse(),
                                      pageIcon_, actions);
       break;
   }

@@ -76,8 +76,9 @@ public:
   void back();
   void tryCapture();
 
-  // The owner's parts.
+  // The folder the last page names and opens: the settings' folder in use unless a test gives its own.
   std::function<std::filesystem::path()> capturesFolder;
+  // The owner's parts.
   std::function<void()> onTryCapture;
   std::function<void()> onLanguageChosen;
   std::function<std::optional<WelcomeLanding>()> landing;

@@ -2,6 +2,7 @@
 
 #include "VorellCore/Marks/ColorPalette.h"
 #include "VorellCore/Settings/DeveloperOptions.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
 
 #include <QLocale>
 #include <QUuid>
@@ -201,6 +202,10 @@ std::optional<std::filesystem::path> SettingsStore::capturesFolder() const {
   if (!text || !text->starts_with('/')) return std::nullopt;
   return std::filesystem::path(*text);
 }
+std::filesystem::path SettingsStore::capturesFolderInUse() const {
+  return capturesFolder().value_or(CaptureStore::defaultFolder());
+}
+
 void SettingsStore::setCapturesFolder(std::optional<std::filesystem::path> folder) {
   if (!folder) {
     defaults_->remove("capturesFolder");

@@ -92,8 +92,11 @@ public:
   // Top-left corner of the launcher bar's frame, in screen coordinates.
   std::optional<QPointF> launcherCorner() const;
   void setLauncherCorner(std::optional<QPointF> corner);
+  // The folder the user chose, none when the usual one is in use.
   std::optional<std::filesystem::path> capturesFolder() const;
   void setCapturesFolder(std::optional<std::filesystem::path> folder);
+  // Where captures go: the chosen folder, else the usual one.
+  std::filesystem::path capturesFolderInUse() const;
 
   int captureDelay() const;
   void setCaptureDelay(std::int64_t seconds);

@@ -292,7 +292,7 @@ TEST_F(CaptureReactionsTest, ASavedImageOpensInTheEditorUnlessAQuitHoldsItBack) 
 
   ASSERT_FALSE(fixture.parts->calls.empty());
   EXPECT_EQ(fixture.parts->calls.back(), "openCapture 2026-01-02 03.04.05.png");
-  EXPECT_TRUE(fixture.delegate->savedDuringQuit.empty());
+  EXPECT_TRUE(fixture.delegate->quitting().savedDuringQuit.empty());
 }
 
 }  // namespace

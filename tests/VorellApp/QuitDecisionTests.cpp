@@ -20,8 +20,8 @@
 
 using namespace Vorell;
 using VorellTest::DelegateFixture;
-using Reply = AppDelegate::TerminateReply;
-using Source = AppDelegate::TerminateSource;
+using Reply = AppQuitting::TerminateReply;
+using Source = AppQuitting::TerminateSource;
 
 namespace {
 
@@ -61,38 +61,38 @@ struct QuitFixture : DelegateFixture {
   Holders holders;
   int terminated = 0;
   QuitFixture() {
-    delegate->setQuitParts(holders.parts());
-    delegate->terminateApplication = [this] { ++terminated; };
+    delegate->quitting().setQuitParts(holders.parts());
+    delegate->quitting().terminateApplication = [this] { ++terminated; };
   }
-  ~QuitFixture() { delegate->quitWaiting().close(); }
+  ~QuitFixture() { delegate->quitting().quitWaiting().close(); }
 };
 
 TEST(QuitDecision, AMenuQuitWithNothingOpenTerminatesFromTheNextTurn) {
   QuitFixture fixture;
 
-  fixture.delegate->requestQuit();
-  fixture.delegate->requestQuit();
-  const bool queued = fixture.delegate->termination().queued;
+  fixture.delegate->quitting().requestQuit();
+  fixture.delegate->quitting().requestQuit();
+  const bool queued = fixture.delegate->quitting().termination().queued;
   const int beforeTurn = fixture.terminated;
   turns();
 
   EXPECT_TRUE(queued);
   EXPECT_EQ(beforeTurn, 0);
   EXPECT_EQ(fixture.terminated, 1);
-  EXPECT_FALSE(fixture.delegate->quitUnderWay());
+  EXPECT_FALSE(fixture.delegate->quitting().underWay());
 }
 
 TEST(QuitDecision, AnotherPartsRequestIsQueuedThenWaitsForTheSteps) {
   QuitFixture fixture;
   fixture.holders.editorHolds = true;
 
-  const Reply first = fixture.delegate->shouldQuit(Source::program);
+  const Reply first = fixture.delegate->quitting().shouldQuit(Source::program);
   turns();
 
   EXPECT_EQ(first, Reply::cancel);
-  EXPECT_TRUE(fixture.delegate->termination().waiting);
+  EXPECT_TRUE(fixture.delegate->quitting().termination().waiting);
   EXPECT_EQ(fixture.holders.leaveAsked, 1);
-  EXPECT_EQ(fixture.delegate->shouldQuit(Source::session), Reply::later);
+  EXPECT_EQ(fixture.delegate->quitting().shouldQuit(Source::session), Reply::later);
   EXPECT_EQ(fixture.terminated, 0);
 }
 
@@ -101,11 +101,11 @@ TEST(QuitDecision, SigtermWithUnkeptEditsAsksInsteadOfQuitting) {
   QuitFixture fixture;
   fixture.holders.editorHolds = true;
   AppDelegate* delegate = fixture.delegate.get();
-  VorellPlatform::watchQuitSignals([delegate](int) { delegate->terminateRequested(Source::session); });
+  VorellPlatform::watchQuitSignals([delegate](int) { delegate->quitting().terminateRequested(Source::session); });
 
   ::kill(::getpid(), SIGTERM);
   ASSERT_TRUE(VorellTest::eventually([&] { return fixture.holders.leaveAsked == 1; }));
-  const bool waitingDuringReview = delegate->termination().waiting;
+  const bool waitingDuringReview = delegate->quitting().termination().waiting;
   delegate->perform(Command::capture);
   const bool refusedCaptures = fixture.parts->calls == std::vector<std::string>{"beginQuitting"};
   // The user keeps the edits: the quit is given up and the program goes on.
@@ -115,8 +115,8 @@ TEST(QuitDecision, SigtermWithUnkeptEditsAsksInsteadOfQuitting) {
   EXPECT_TRUE(waitingDuringReview);
   EXPECT_TRUE(refusedCaptures);
   EXPECT_EQ(fixture.terminated, 0);
-  EXPECT_FALSE(delegate->quitUnderWay());
-  EXPECT_FALSE(delegate->editorQuitPending());
+  EXPECT_FALSE(delegate->quitting().underWay());
+  EXPECT_FALSE(delegate->quitting().editorQuitPending());
   VorellPlatform::watchQuitSignals([](int) {});
 }
 
@@ -124,7 +124,7 @@ TEST(QuitDecision, AReviewThatLetsGoTerminatesOnceNothingHolds) {
   QuitFixture fixture;
   fixture.holders.editorHolds = true;
 
-  fixture.delegate->terminateRequested(Source::session);
+  fixture.delegate->quitting().terminateRequested(Source::session);
   turns();
   fixture.holders.editorHolds = false;
   fixture.holders.editorAnswer(true);
@@ -133,7 +133,7 @@ TEST(QuitDecision, AReviewThatLetsGoTerminatesOnceNothingHolds) {
 
   EXPECT_EQ(fixture.terminated, 1);
   EXPECT_EQ(fixture.holders.leaveAsked, 1);
-  EXPECT_FALSE(fixture.delegate->quitUnderWay());
+  EXPECT_FALSE(fixture.delegate->quitting().underWay());
 }
 
 TEST(QuitDecision, WorkUnderWayShowsTheWaitingWindowAndCancelQuitRestoresNormalUse) {
@@ -144,10 +144,10 @@ TEST(QuitDecision, WorkUnderWayShowsTheWaitingWindowAndCancelQuitRestoresNormalU
   fixture.holders.opened.clear();
   const int countBefore = openWindowCount();
 
-  fixture.delegate->terminateRequested(Source::session);
+  fixture.delegate->quitting().terminateRequested(Source::session);
   turns();
   fixture.delegate->imageSaved("/c/during.png");
-  AppTerminationWaiting& waiting = fixture.delegate->quitWaiting();
+  AppTerminationWaiting& waiting = fixture.delegate->quitting().quitWaiting();
   ASSERT_TRUE(waiting.isShown());
   const auto* message = waiting.window()->findChild<QWidget*>(QStringLiteral("quitWaitingMessage"));
   auto* cancel = waiting.window()->findChild<GlassButton*>(QStringLiteral("cancelQuitButton"));
@@ -165,11 +165,11 @@ TEST(QuitDecision, WorkUnderWayShowsTheWaitingWindowAndCancelQuitRestoresNormalU
   EXPECT_FALSE(waiting.isShown());
   EXPECT_EQ(openWindowCount(), countBefore);
   EXPECT_EQ(fixture.terminated, 0);
-  EXPECT_FALSE(fixture.delegate->quitUnderWay());
+  EXPECT_FALSE(fixture.delegate->quitting().underWay());
   EXPECT_EQ(fixture.parts->calls, (std::vector<std::string>{"beginQuitting", "resumeAfterQuitCancelled"}));
   // The captures held back and those saved while waiting open once the quit is cancelled.
   EXPECT_EQ(fixture.holders.opened, (std::vector<std::string>{"held.png", "during.png"}));
-  EXPECT_TRUE(fixture.delegate->savedDuringQuit.empty());
+  EXPECT_TRUE(fixture.delegate->quitting().savedDuringQuit.empty());
 }
 
 TEST(QuitDecision, AWaitingWindowFollowsTheReasonAndEscapeCancels) {
@@ -251,9 +251,9 @@ TEST_P(TrashReport, SaysWhatHappenedAndRefreshesTheLists) {
   QuitFixture fixture;
   int refreshed = 0;
   fixture.delegate->refreshCaptureLists = [&] { ++refreshed; };
-  fixture.delegate->trashMover = [&](const CaptureItem&) { return GetParam().moved; };
+  fixture.delegate->trashing().trashMover = [&](const CaptureItem&) { return GetParam().moved; };
 
-  fixture.delegate->trashCapture({"/c/shot.png"});
+  fixture.delegate->trashing().trashCapture({"/c/shot.png"});
 
   EXPECT_EQ(lastNotice(), GetParam().notice);
   EXPECT_EQ(refreshed, 1);
@@ -280,17 +280,17 @@ TEST(QuitDecision, TrashingWhileAQuitWaitsIsRefusedAndMovesNothing) {
   QuitFixture fixture;
   fixture.holders.editorHolds = true;
   int moves = 0;
-  fixture.delegate->trashMover = [&](const CaptureItem&) {
+  fixture.delegate->trashing().trashMover = [&](const CaptureItem&) {
     ++moves;
     return std::variant<std::vector<std::filesystem::path>, TrashError>(std::vector<std::filesystem::path>{});
   };
-  fixture.delegate->terminateRequested(Source::session);
+  fixture.delegate->quitting().terminateRequested(Source::session);
   turns();
 
-  fixture.delegate->trashCapture({"/c/shot.png"});
+  fixture.delegate->trashing().trashCapture({"/c/shot.png"});
   const std::string waitingForWork = lastNotice();
   fixture.holders.leavePromptOpen = true;
-  fixture.delegate->trashCapture({"/c/shot.png"});
+  fixture.delegate->trashing().trashCapture({"/c/shot.png"});
 
   EXPECT_EQ(moves, 0);
   EXPECT_EQ(waitingForWork, "Not moved: Vorell is quitting. Wait or cancel quitting first.");
@@ -310,13 +310,13 @@ TEST(QuitDecision, TheCaptureGoesToTheTrashOnlyOnceTheEditorHasLetItGo) {
   int moves = 0;
   int refreshed = 0;
   fixture.delegate->refreshCaptureLists = [&] { ++refreshed; };
-  fixture.delegate->trashMover = [&](const CaptureItem&) {
+  fixture.delegate->trashing().trashMover = [&](const CaptureItem&) {
     ++moves;
     return std::variant<std::vector<std::filesystem::path>, TrashError>(std::vector<std::filesystem::path>{});
   };
   const std::string before = lastNotice();
 
-  fixture.delegate->trashCapture({"/c/asked.png"});
+  fixture.delegate->trashing().trashCapture({"/c/asked.png"});
   ASSERT_TRUE(removal && done);
   EXPECT_EQ(moves, 0);
   // The user stayed: nothing moved and nothing to say.
@@ -324,7 +324,7 @@ TEST(QuitDecision, TheCaptureGoesToTheTrashOnlyOnceTheEditorHasLetItGo) {
   EXPECT_EQ(lastNotice(), before);
   EXPECT_EQ(refreshed, 0);
 
-  fixture.delegate->trashCapture({"/c/left.png"});
+  fixture.delegate->trashing().trashCapture({"/c/left.png"});
   const auto failure = removal();
   done({failure ? EditorRemovalEnd::Case::failed : EditorRemovalEnd::Case::moved, failure});
 
@@ -345,7 +345,7 @@ TEST(QuitDecision, ATrashedCaptureLandsInTheTrashWithItsSidecar) {
   VorellTest::writeFile(place / "Captures" / "shot.png", "picture");
   VorellTest::writeFile(place / "Captures" / "shot.vorell.json", "{}");
 
-  fixture.delegate->trashCapture({place / "Captures" / "shot.png"});
+  fixture.delegate->trashing().trashCapture({place / "Captures" / "shot.png"});
   const std::string notice = lastNotice();
   if (before) {
     ::setenv("XDG_DATA_HOME", before->c_str(), 1);

@@ -1,5 +1,6 @@
 #include "VorellCore/Settings/SettingsStore.h"
 
+#include "VorellCore/Sidecars/CaptureStore.h"
 #include "tests/Support/CaseName.h"
 #include "tests/Support/TemporaryFolder.h"
 
@@ -231,6 +232,7 @@ TEST_P(CapturesFolderTest, OnlyAnAbsolutePathNamesAFolder) {
   defaults->setObject("capturesFolder", GetParam().stored);
 
   EXPECT_EQ(store.capturesFolder(), GetParam().read);
+  EXPECT_EQ(store.capturesFolderInUse(), GetParam().read.value_or(CaptureStore::defaultFolder()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CapturesFolderTest,

@@ -175,7 +175,7 @@ TEST_F(EditorCenterTest, ADamagedVideoOpensInTheWorkbenchWithOneFailureAndItsCon
   EXPECT_EQ(lastNotice().rfind("Cannot open clip.mp4: ", 0), 0u) << lastNotice();
   EXPECT_EQ(told, 1);
   EXPECT_FALSE(editor->videos().playButton()->isEnabled());
-  for (const auto& entry : editor->videos().toolBarButtons()) EXPECT_FALSE(entry.button->isEnabled()) << entry.name;
+  for (const auto& entry : editor->videos().toolBar().buttons()) EXPECT_FALSE(entry.button->isEnabled()) << entry.name;
 }
 
 TEST_F(EditorCenterTest, AskingForTheCaptureOnShowLooksAtItsFilesAgain) {
@@ -606,5 +606,5 @@ TEST_F(EditorCenterTest, AVideoTurnsTheWindowToTheWorkbenchAndAPictureTurnsItBac
   EXPECT_FALSE(videos.strip()->isVisible());
   EXPECT_TRUE(editor->scrollView()->isVisible());
   for (QWidget* control : editor->toolBar().videoControls()) EXPECT_FALSE(control->isVisible());
-  EXPECT_EQ(videos.recent().size(), 1u) << "the video is kept for a quick return";
+  EXPECT_EQ(videos.shelf().recent().size(), 1u) << "the video is kept for a quick return";
 }

@@ -43,7 +43,7 @@ TEST(VideoWorkbenchEditingTest, TheTimelineKeysCutUndoRedoAndQuickSaveWritesTheC
   workbench.onSaved = [&](const fs::path& url) { saved.push_back(url); };
   workbench.timeline()->resize(652, 68);
   installVideoEditing(workbench);
-  auto found = workbench.sessionFor(media);
+  auto found = workbench.shelf().sessionFor(media);
   ASSERT_TRUE(std::holds_alternative<VideoWorkbench::SessionPointer>(found));
   const auto session = std::get<VideoWorkbench::SessionPointer>(found);
   workbench.show(session, true);
@@ -63,14 +63,14 @@ TEST(VideoWorkbenchEditingTest, TheTimelineKeysCutUndoRedoAndQuickSaveWritesTheC
 
   ASSERT_TRUE(workbench.savePressed);
   workbench.savePressed();
-  EXPECT_EQ(workbench.saveButton()->title().trimmed(), QStringLiteral("Saving…"));
+  EXPECT_EQ(workbench.toolBar().saveButton()->title().trimmed(), QStringLiteral("Saving…"));
 
   ASSERT_TRUE(eventually([&] { return !saved.empty(); }, 120000));
   EXPECT_EQ(saved.front(), base / "2025-01-02 10.11.12 edited.mp4");
   EXPECT_EQ(told.back(), QStringLiteral("Saved as a new video: 2025-01-02 10.11.12 edited.mp4"));
   // The controls and the player follow the edit the original holds now.
   EXPECT_FALSE(workbench.isSaving());
-  EXPECT_EQ(workbench.saveButton()->title().trimmed(), QStringLiteral("Quick Save Edit"));
+  EXPECT_EQ(workbench.toolBar().saveButton()->title().trimmed(), QStringLiteral("Quick Save Edit"));
   EXPECT_TRUE(session->currentEdit().isOriginal());
   EXPECT_TRUE(workbench.renderingIsCurrent());
   EXPECT_EQ(timeline->position(), 22);

@@ -1,6 +1,10 @@
 #include "VorellApp/Editor/VideoWorkbench.h"
 
+#include "VorellApp/Editor/VideoBubbleFrames.h"
+#include "VorellApp/Editor/VideoFilmstrip.h"
+#include "VorellApp/Editor/VideoLoading.h"
 #include "VorellApp/Editor/VideoStage.h"
+#include "VorellApp/Editor/VideoStanding.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/Screens.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
@@ -76,7 +80,7 @@ struct Bench {
   }
 
   std::shared_ptr<VideoSession> sessionFor(const fs::path& url) {
-    auto found = workbench.sessionFor(url);
+    auto found = workbench.shelf().sessionFor(url);
     EXPECT_TRUE(std::holds_alternative<std::shared_ptr<VideoSession>>(found));
     return std::holds_alternative<std::shared_ptr<VideoSession>>(found) ? std::get<std::shared_ptr<VideoSession>>(found)
                                                                         : nullptr;
@@ -128,7 +132,7 @@ std::shared_ptr<VideoSession> unkeptSession(const fs::path& url) {
 
 TEST(VideoWorkbenchControls, TheTableFollowsTheVideoOnShow) {
   const InterfaceLanguageOverride english(InterfaceLanguage::english);
-  using State = VideoWorkbench::ControlState;
+  using State = VideoControls::ControlState;
   struct Case {
     const char* name;
     State state;
@@ -156,31 +160,31 @@ TEST(VideoWorkbenchControls, TheTableFollowsTheVideoOnShow) {
        "The sound is left out. Press to put it back"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(VideoWorkbench::cutState(c.state).enabled, c.cut) << c.name;
-    EXPECT_EQ(VideoWorkbench::keepState(c.state).enabled, c.keep) << c.name;
-    EXPECT_EQ(VideoWorkbench::soundState(c.state).enabled, c.sound) << c.name;
-    EXPECT_EQ(VideoWorkbench::saveState(c.state).enabled, c.save) << c.name;
-    EXPECT_EQ(VideoWorkbench::saveAsState(c.state).enabled, c.saveAs) << c.name;
-    EXPECT_EQ(VideoWorkbench::revertState(c.state).enabled, c.revert) << c.name;
-    EXPECT_EQ(VideoWorkbench::saveState(c.state).words, c.saveWords) << c.name;
-    EXPECT_EQ(VideoWorkbench::soundTip(c.state).toStdString(), c.tip) << c.name;
+    EXPECT_EQ(VideoControls::cutState(c.state).enabled, c.cut) << c.name;
+    EXPECT_EQ(VideoControls::keepState(c.state).enabled, c.keep) << c.name;
+    EXPECT_EQ(VideoControls::soundState(c.state).enabled, c.sound) << c.name;
+    EXPECT_EQ(VideoControls::saveState(c.state).enabled, c.save) << c.name;
+    EXPECT_EQ(VideoControls::saveAsState(c.state).enabled, c.saveAs) << c.name;
+    EXPECT_EQ(VideoControls::revertState(c.state).enabled, c.revert) << c.name;
+    EXPECT_EQ(VideoControls::saveState(c.state).words, c.saveWords) << c.name;
+    EXPECT_EQ(VideoControls::soundTip(c.state).toStdString(), c.tip) << c.name;
   }
-  EXPECT_EQ(VideoWorkbench::soundState(edited).symbol, "vorell.sound.off");
-  EXPECT_EQ(VideoWorkbench::soundState(plain).symbol, "vorell.sound");
+  EXPECT_EQ(VideoControls::soundState(edited).symbol, "vorell.sound.off");
+  EXPECT_EQ(VideoControls::soundState(plain).symbol, "vorell.sound");
 }
 
 // The Cut button takes a stretch out, which some languages word otherwise than the clipboard's
 // Cut of the Edit menu; the how-to help names both buttons as they read.
 TEST(VideoWorkbenchControls, TheHowToNamesCutAndKeepAsTheButtonsReadInEveryLanguage) {
-  const VideoWorkbench::ControlState state;
+  const VideoControls::ControlState state;
   for (const InterfaceLanguage language :
        {InterfaceLanguage::traditionalChinese, InterfaceLanguage::simplifiedChinese, InterfaceLanguage::english,
         InterfaceLanguage::japanese, InterfaceLanguage::korean, InterfaceLanguage::german, InterfaceLanguage::french,
         InterfaceLanguage::spanish}) {
     const InterfaceLanguageOverride chosen(language);
-    const auto cut = VideoWorkbench::cutState(state).words;
-    const auto keep = VideoWorkbench::keepState(state).words;
-    const auto howTo = VideoWorkbench::howToText().toStdString();
+    const auto cut = VideoControls::cutState(state).words;
+    const auto keep = VideoControls::keepState(state).words;
+    const auto howTo = VideoControls::howToText().toStdString();
 
     EXPECT_NE(howTo.find(cut), std::string::npos) << language.code() << ": " << cut << " / " << howTo;
     EXPECT_NE(howTo.find(keep), std::string::npos) << language.code() << ": " << keep << " / " << howTo;
@@ -222,9 +226,9 @@ TEST(VideoWorkbenchControls, WithNothingOnShowEveryButtonIsOff) {
   VideoWorkbench& workbench = bench.workbench;
 
   EXPECT_FALSE(workbench.playButton()->isEnabled());
-  for (const auto& entry : workbench.toolBarButtons()) EXPECT_FALSE(entry.button->isEnabled()) << entry.name;
-  EXPECT_EQ(workbench.soundButton()->symbolShown(), "vorell.sound");
-  EXPECT_EQ(workbench.soundButton()->toolTip().toStdString(),
+  for (const auto& entry : workbench.toolBar().buttons()) EXPECT_FALSE(entry.button->isEnabled()) << entry.name;
+  EXPECT_EQ(workbench.toolBar().soundButton()->symbolShown(), "vorell.sound");
+  EXPECT_EQ(workbench.toolBar().soundButton()->toolTip().toStdString(),
             "The saved video has no sound, for instance to be rid of noise in the background");
 }
 
@@ -237,8 +241,8 @@ TEST(VideoWorkbenchShowing, AVideoWithoutSoundPlaysButItsSoundButtonIsOff) {
   ASSERT_TRUE(bench.showLoaded(clip(2, false)));
 
   EXPECT_TRUE(workbench.playButton()->isEnabled());
-  EXPECT_FALSE(workbench.soundButton()->isEnabled());
-  EXPECT_EQ(workbench.soundButton()->toolTip().toStdString(), "This video has no sound");
+  EXPECT_FALSE(workbench.toolBar().soundButton()->isEnabled());
+  EXPECT_EQ(workbench.toolBar().soundButton()->toolTip().toStdString(), "This video has no sound");
   EXPECT_TRUE(workbench.renderingIsCurrent());
   EXPECT_EQ(workbench.timeLabel()->text().toStdString(), "0:00.0 / 0:02.0");
   ASSERT_TRUE(eventually([&] { return filmstrips.count() == 1; }, 30000));
@@ -263,7 +267,7 @@ TEST(VideoWorkbenchShowing, ADamagedFileIsToldOnceAndLeavesTheControlsOff) {
     ASSERT_TRUE(eventually([&] { return failed.count() == 1; }, 30000)) << '"' << contents << '"';
     EXPECT_EQ(bench.countOf(NoticeKind::failure, "Cannot open broken.mp4: "), 1) << '"' << contents << '"';
     EXPECT_FALSE(bench.workbench.playButton()->isEnabled());
-    for (const auto& entry : bench.workbench.toolBarButtons()) EXPECT_FALSE(entry.button->isEnabled()) << entry.name;
+    for (const auto& entry : bench.workbench.toolBar().buttons()) EXPECT_FALSE(entry.button->isEnabled()) << entry.name;
   }
 }
 
@@ -277,7 +281,7 @@ TEST(VideoWorkbenchShowing, SwitchingVideosWhileTheFirstLoadsDropsTheFirst) {
   bench.workbench.show(first, true);
   bench.workbench.show(second, true);
 
-  ASSERT_TRUE(eventually([&] { return !bench.workbench.isLoading(); }, 30000));
+  ASSERT_TRUE(eventually([&] { return !bench.workbench.loading().isLoading(); }, 30000));
   // The first load still finishes on its worker; its answer is dropped when it arrives.
   ASSERT_TRUE(eventually([&] { return first->hasPicture() || presented.count() > 0; }, 30000));
   QCoreApplication::processEvents();
@@ -304,8 +308,8 @@ TEST(VideoWorkbenchSessions, ANinthCleanVideoDropsTheOldestAndUnkeptCutsStay) {
     bench.workbench.show(session, false);
   }
 
-  const auto& recent = bench.workbench.recent();
-  ASSERT_EQ(recent.size(), VideoWorkbench::recentSessionLimit + 1);
+  const auto& recent = bench.workbench.shelf().recent();
+  ASSERT_EQ(recent.size(), VideoSessionShelf::recentSessionLimit + 1);
   EXPECT_EQ(recent.front(), unkept);
   EXPECT_EQ(recent[1]->url(), videos[13]);
   EXPECT_EQ(recent.back()->url(), videos[20]);
@@ -345,12 +349,12 @@ TEST(VideoWorkbenchServices, TwoHeldSessionsOfOneThumbnailBlockIt) {
   ASSERT_TRUE(first && second);
 
   EXPECT_FALSE(bench.workbench.heldThumbnail(video).has_value());
-  bench.workbench.addRecentSessions({first});
+  bench.workbench.shelf().addRecentSessions({first});
   const auto one = bench.workbench.heldThumbnail(video);
-  bench.workbench.addRecentSessions({second, first});
+  bench.workbench.shelf().addRecentSessions({second, first});
 
   ASSERT_TRUE(one.has_value());
-  EXPECT_EQ(bench.workbench.recent().size(), 2u);
+  EXPECT_EQ(bench.workbench.shelf().recent().size(), 2u);
   const auto two = bench.workbench.heldThumbnail(video);
   ASSERT_TRUE(two.has_value());
   EXPECT_FALSE(two->snapshot.has_value()) << "blocked";
@@ -361,15 +365,15 @@ TEST(VideoWorkbenchFrames, TwoFilmstripRequestsDeliverOnlyTheSecond) {
   Bench bench;
   ASSERT_TRUE(bench.showLoaded(clip(2, true)));
   Count delivered(&bench.workbench, &VideoWorkbench::filmstripDelivered);
-  const auto before = bench.workbench.filmstripsMade();
+  const auto before = bench.workbench.filmstrip().made();
 
-  bench.workbench.startFilmstrip();
-  bench.workbench.startFilmstrip();
-  const auto asked = bench.workbench.filmstripAsked();
+  bench.workbench.filmstrip().start();
+  bench.workbench.filmstrip().start();
+  const auto asked = bench.workbench.filmstrip().asked();
 
   ASSERT_TRUE(eventually([&] { return delivered.count() >= 1; }, 30000));
-  EXPECT_EQ(bench.workbench.filmstripsMade(), before + 1);
-  EXPECT_EQ(bench.workbench.filmstripAsked(), asked);
+  EXPECT_EQ(bench.workbench.filmstrip().made(), before + 1);
+  EXPECT_EQ(bench.workbench.filmstrip().asked(), asked);
 }
 
 TEST(VideoWorkbenchFrames, HoveringFromTheStartToThirtySecondsMakesTwoBubbleFrames) {
@@ -377,11 +381,15 @@ TEST(VideoWorkbenchFrames, HoveringFromTheStartToThirtySecondsMakesTwoBubbleFram
   ASSERT_TRUE(bench.showLoaded(clip(31, false)));
   ASSERT_TRUE(bench.workbench.renderingIsCurrent());
 
-  for (double time = 0; time <= 30; time += 2.5) bench.workbench.requestBubbleFrame(true, time);
+  for (double time = 0; time <= 30; time += 2.5) bench.workbench.bubbleFrames().request(true, time);
 
   ASSERT_TRUE(eventually(
-      [&] { return bench.workbench.bubbleFramesMade().size() >= 2 && !bench.workbench.isMakingFrame(); }, 30000));
-  EXPECT_EQ(bench.workbench.bubbleFramesMade(), (std::vector<double>{0, 30}));
+      [&] {
+        return bench.workbench.bubbleFrames().framesMade().size() >= 2 &&
+               !bench.workbench.bubbleFrames().isMakingFrame();
+      },
+      30000));
+  EXPECT_EQ(bench.workbench.bubbleFrames().framesMade(), (std::vector<double>{0, 30}));
 }
 
 TEST(VideoWorkbenchFrames, StepsMoveTheTimelineByWholeFrames) {
@@ -389,13 +397,13 @@ TEST(VideoWorkbenchFrames, StepsMoveTheTimelineByWholeFrames) {
   ASSERT_TRUE(bench.showLoaded(clip(2, true)));
   const double frame = bench.workbench.session()->frameTime();
 
-  for (int step = 0; step < 5; ++step) bench.workbench.handleKey(VideoTimelineView::Key::forward);
+  for (int step = 0; step < 5; ++step) bench.workbench.timelineKeys().handleKey(VideoTimelineView::Key::forward);
   EXPECT_NEAR(bench.workbench.timeline()->position(), 5 * frame, 1e-9);
-  bench.workbench.handleKey(VideoTimelineView::Key::back);
+  bench.workbench.timelineKeys().handleKey(VideoTimelineView::Key::back);
   EXPECT_NEAR(bench.workbench.timeline()->position(), 4 * frame, 1e-9);
 
-  bench.workbench.handleKey(VideoTimelineView::Key::end);
-  bench.workbench.handleKey(VideoTimelineView::Key::forward);
+  bench.workbench.timelineKeys().handleKey(VideoTimelineView::Key::end);
+  bench.workbench.timelineKeys().handleKey(VideoTimelineView::Key::forward);
   EXPECT_NEAR(bench.workbench.timeline()->position(), bench.workbench.timeline()->length(), 1e-9);
 }
 
@@ -457,7 +465,7 @@ TEST(VideoWorkbenchSessions, CutsChangedElsewhereReopenTheVideoUnlessUnkeptCutsA
   ASSERT_TRUE(eventually([&] { return bench.workbench.session() && bench.workbench.session() != session; }));
 
   EXPECT_EQ(bench.workbench.session()->currentEdit(), elsewhere);
-  EXPECT_EQ(std::count(bench.workbench.recent().begin(), bench.workbench.recent().end(), session), 0);
+  EXPECT_EQ(std::count(bench.workbench.shelf().recent().begin(), bench.workbench.shelf().recent().end(), session), 0);
   EXPECT_EQ(bench.countOf(NoticeKind::warning, "Not done: this capture's files were changed elsewhere"), 1);
 
   // With cuts held only here, nothing is reopened: they would be lost.
@@ -467,7 +475,7 @@ TEST(VideoWorkbenchSessions, CutsChangedElsewhereReopenTheVideoUnlessUnkeptCutsA
   ASSERT_FALSE(VideoEditStore::write(VideoEdit{{{0.05, 0.15}}, false}, video, nullptr));
   bench.told.clear();
 
-  bench.workbench.reactToStanding(HeldCapture::Standing::changedElsewhere);
+  bench.workbench.standing().react(HeldCapture::Standing::changedElsewhere);
   QCoreApplication::processEvents();
 
   EXPECT_EQ(bench.workbench.session(), unkept);
@@ -499,18 +507,18 @@ TEST(VideoWorkbenchServices, HeldSessionsCloseAllAndCarryingSessionsOver) {
   bench.workbench.show(bench.sessionFor(videos[2]), false);
 
   EXPECT_EQ(bench.workbench.heldSessions(), std::vector<std::shared_ptr<VideoSession>>{unkept});
-  const auto open = bench.workbench.openCaptures();
+  const auto open = bench.workbench.shelf().openCaptures();
   ASSERT_EQ(open.size(), 3u);
   EXPECT_EQ(open[1].url, videos[1]);
   EXPECT_EQ(open[1].kind, CaptureItem::Kind::video);
   EXPECT_FALSE(open[1].isEdited) << "its cuts were all undone";
 
   Bench rebuilt;
-  rebuilt.workbench.addRecentSessions(bench.workbench.recent());
+  rebuilt.workbench.shelf().addRecentSessions(bench.workbench.shelf().recent());
   bench.workbench.closeAll();
   EXPECT_FALSE(bench.workbench.session());
-  EXPECT_TRUE(bench.workbench.recent().empty());
-  EXPECT_EQ(rebuilt.workbench.recent().size(), 3u);
+  EXPECT_TRUE(bench.workbench.shelf().recent().empty());
+  EXPECT_EQ(rebuilt.workbench.shelf().recent().size(), 3u);
   EXPECT_EQ(rebuilt.sessionFor(videos[1]), unkept) << "the rebuilt window finds the unkept cuts";
 }
 
@@ -520,7 +528,7 @@ TEST(VideoWorkbenchFrames, TheFrameForReadingIsTheOneAtThePlayheadAndNoneOfAChan
   fs::copy_file(clip(2, false), video);
   Bench bench;
   ASSERT_TRUE(bench.showLoaded(video));
-  for (int step = 0; step < 30; ++step) bench.workbench.handleKey(VideoTimelineView::Key::forward);
+  for (int step = 0; step < 30; ++step) bench.workbench.timelineKeys().handleKey(VideoTimelineView::Key::forward);
   std::optional<VideoWorkbench::ReadingFrame> read;
 
   bench.workbench.frameForReading([&](VideoWorkbench::ReadingFrame frame) { read = std::move(frame); });
@@ -551,7 +559,7 @@ TEST(VideoWorkbenchPlaying, PlayOnTheLastFrameStartsFromTheBeginning) {
   auto* player = bench.workbench.player();
   ASSERT_TRUE(player) << "no player starts here";
 
-  bench.workbench.handleKey(VideoTimelineView::Key::end);
+  bench.workbench.timelineKeys().handleKey(VideoTimelineView::Key::end);
   bench.workbench.togglePlay();
 
   // From the first frame on: the clock may already have run a little of it.
@@ -592,7 +600,7 @@ TEST(VideoWorkbenchFrames, ResizingTheTimelineRefitsTheFilmstripOnce) {
   Count delivered(&bench.workbench, &VideoWorkbench::filmstripDelivered);
   ASSERT_TRUE(bench.showLoaded(clip(2, true)));
   ASSERT_TRUE(eventually([&] { return delivered.count() == 1; }, 30000));
-  const auto asked = bench.workbench.filmstripAsked();
+  const auto asked = bench.workbench.filmstrip().asked();
   const int before = static_cast<int>(bench.workbench.timeline()->filmFrames().size());
 
   // Three sizes in a row, as a window's edge dragged: the strip is made again once they stop.
@@ -602,7 +610,7 @@ TEST(VideoWorkbenchFrames, ResizingTheTimelineRefitsTheFilmstripOnce) {
   }
   ASSERT_TRUE(eventually([&] { return delivered.count() == 2; }, 30000));
 
-  EXPECT_EQ(bench.workbench.filmstripAsked(), asked + 1);
+  EXPECT_EQ(bench.workbench.filmstrip().asked(), asked + 1);
   EXPECT_GT(static_cast<int>(bench.workbench.timeline()->filmFrames().size()), before);
   EXPECT_EQ(static_cast<int>(bench.workbench.timeline()->filmFrames().size()),
             bench.workbench.timeline()->filmstripFrameCount());

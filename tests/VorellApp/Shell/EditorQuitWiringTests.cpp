@@ -37,8 +37,8 @@ protected:
     QImage picture(300, 200, QImage::Format_RGB32);
     picture.fill(QColor(90, 160, 80));
     EXPECT_TRUE(picture.save(QString::fromStdString(media.string()), "PNG"));
-    delegate.terminateApplication = [this] { ++terminated; };
-    delegate.trashMover = [this](const CaptureItem& item) {
+    delegate.quitting().terminateApplication = [this] { ++terminated; };
+    delegate.trashing().trashMover = [this](const CaptureItem& item) {
       moved.push_back(item.url);
       return std::variant<std::vector<std::filesystem::path>, TrashError>(std::vector<std::filesystem::path>{item.url});
     };
@@ -58,7 +58,7 @@ protected:
     listing.failing = false;
   }
   ~EditorQuitWiringTest() override {
-    delegate.quitWaiting().close();
+    delegate.quitting().quitWaiting().close();
     if (auto* editor = static_cast<AppParts&>(delegate.parts()).editors().editor()) editor->window()->close();
     turns();
   }
@@ -77,9 +77,9 @@ protected:
 
 TEST_F(EditorQuitWiringTest, AQuitAsksAboutTheUnkeptEditAndEndsOnlyAfterDiscard) {
   ASSERT_TRUE(document->hasUnkeptChanges());
-  EXPECT_FALSE(delegate.nothingHoldsQuit());
+  EXPECT_FALSE(delegate.quitting().nothingHoldsQuit());
 
-  delegate.terminateRequested(AppDelegate::TerminateSource::program);
+  delegate.quitting().terminateRequested(AppQuitting::TerminateSource::program);
   turns();
   ASSERT_EQ(prompts.size(), 1u);
   EXPECT_EQ(terminated, 0);
@@ -90,28 +90,28 @@ TEST_F(EditorQuitWiringTest, AQuitAsksAboutTheUnkeptEditAndEndsOnlyAfterDiscard)
 }
 
 TEST_F(EditorQuitWiringTest, StayingCancelsTheQuitAndTheNextQuitAsksAgain) {
-  delegate.terminateRequested(AppDelegate::TerminateSource::program);
+  delegate.quitting().terminateRequested(AppQuitting::TerminateSource::program);
   turns();
   ASSERT_EQ(prompts.size(), 1u);
   prompts.back()->finish(Choice::stay);
   turns();
 
   EXPECT_EQ(terminated, 0);
-  EXPECT_FALSE(delegate.quitUnderWay());
-  EXPECT_FALSE(delegate.editorQuitPending());
-  delegate.terminateRequested(AppDelegate::TerminateSource::program);
+  EXPECT_FALSE(delegate.quitting().underWay());
+  EXPECT_FALSE(delegate.quitting().editorQuitPending());
+  delegate.quitting().terminateRequested(AppQuitting::TerminateSource::program);
   turns();
   EXPECT_EQ(prompts.size(), 2u);
 }
 
 TEST_F(EditorQuitWiringTest, TheTrashWaitsForTheAnswerAboutTheCaptureOnShow) {
-  delegate.trashCapture({media});
+  delegate.trashing().trashCapture({media});
   ASSERT_EQ(prompts.size(), 1u);
   EXPECT_TRUE(moved.empty());
   prompts.back()->finish(Choice::stay);
   EXPECT_TRUE(moved.empty());
 
-  delegate.trashCapture({media});
+  delegate.trashing().trashCapture({media});
   ASSERT_EQ(prompts.size(), 2u);
   prompts.back()->finish(Choice::discard);
 
@@ -137,7 +137,7 @@ TEST(EditorTrashWiring, TheCaptureOnShowGoneToTheTrashGivesWayToTheOneBesideIt) 
   std::filesystem::last_write_time(older, std::filesystem::last_write_time(newer) - std::chrono::seconds(10));
   AppDelegate delegate{settings};
   EditorCenter& center = static_cast<AppParts&>(delegate.parts()).editors();
-  delegate.trashMover = [&](const CaptureItem& item) {
+  delegate.trashing().trashMover = [&](const CaptureItem& item) {
     std::filesystem::rename(item.url, trash / item.url.filename());
     return std::variant<std::vector<std::filesystem::path>, TrashError>(std::vector<std::filesystem::path>{item.url});
   };
@@ -146,7 +146,7 @@ TEST(EditorTrashWiring, TheCaptureOnShowGoneToTheTrashGivesWayToTheOneBesideIt) 
   ASSERT_NE(center.editor(), nullptr);
   ASSERT_EQ(center.editor()->currentURL(), newer);
 
-  delegate.trashCapture({newer});
+  delegate.trashing().trashCapture({newer});
   turns();
 
   ASSERT_NE(center.editor(), nullptr);

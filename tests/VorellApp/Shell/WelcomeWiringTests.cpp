@@ -22,20 +22,20 @@ TEST(WelcomeWiring, AFirstLaunchOpensTheWelcomeWithTheBarAwayAndBringsItBackFold
 
   fixture.delegate->finishLaunching();
 
-  EXPECT_EQ(fixture.delegate->welcomeAtLaunch(), Welcome::Page::hello);
-  EXPECT_TRUE(fixture.delegate->launcherAwayForWelcome());
+  EXPECT_EQ(fixture.delegate->welcoming().welcomeAtLaunch(), Welcome::Page::hello);
+  EXPECT_TRUE(fixture.delegate->welcoming().launcherAwayForWelcome());
   EXPECT_FALSE(fixture.delegate->launcher().isShown());
-  ASSERT_TRUE(eventually([&] { return fixture.delegate->isWelcoming(); }));
+  ASSERT_TRUE(eventually([&] { return fixture.delegate->welcoming().isWelcoming(); }));
   fixture.delegate->applySettings();
   EXPECT_FALSE(fixture.delegate->launcher().isShown()) << "applying settings leaves the bar away";
 
-  fixture.delegate->welcome().window()->close();
+  fixture.delegate->welcoming().welcome().window()->close();
 
-  EXPECT_FALSE(fixture.delegate->isWelcoming());
+  EXPECT_FALSE(fixture.delegate->welcoming().isWelcoming());
   EXPECT_EQ(fixture.settings.welcomeReached(), Welcome::finished);
   EXPECT_TRUE(fixture.delegate->launcher().isShown());
   EXPECT_TRUE(fixture.settings.launcherIsFolded()) << "after the first welcome the bar arrives folded";
-  EXPECT_FALSE(fixture.delegate->welcomeIsTheFirst());
+  EXPECT_FALSE(fixture.delegate->welcoming().welcomeIsTheFirst());
 }
 
 TEST(WelcomeWiring, AFinishedWelcomeDoesNotOpenAtLaunch) {
@@ -43,9 +43,9 @@ TEST(WelcomeWiring, AFinishedWelcomeDoesNotOpenAtLaunch) {
 
   fixture.delegate->finishLaunching();
 
-  EXPECT_EQ(fixture.delegate->welcomeAtLaunch(), std::nullopt);
+  EXPECT_EQ(fixture.delegate->welcoming().welcomeAtLaunch(), std::nullopt);
   EXPECT_TRUE(fixture.delegate->launcher().isShown());
-  EXPECT_FALSE(fixture.delegate->hasWelcome());
+  EXPECT_FALSE(fixture.delegate->welcoming().hasWelcome());
 }
 
 TEST(WelcomeWiring, TheIconLandsInTheBarsHandleThenAtTheTrayIconThenNowhere) {
@@ -65,10 +65,10 @@ TEST(WelcomeWiring, TheIconLandsInTheBarsHandleThenAtTheTrayIconThenNowhere) {
     fixture.settings.setShowsLauncher(row.showsLauncher);
     fixture.delegate->applySettings();
     fixture.delegate->trayIconPlace = [&] { return row.trayIcon; };
-    fixture.delegate->showWelcome(Welcome::Page::ready);
+    fixture.delegate->welcoming().showWelcome(Welcome::Page::ready);
     EXPECT_FALSE(fixture.delegate->launcher().isShown()) << row.name;
 
-    const auto landing = fixture.delegate->welcomeLanding();
+    const auto landing = fixture.delegate->welcoming().welcomeLanding();
 
     if (row.showsLauncher) {
       ASSERT_TRUE(landing) << row.name;
@@ -80,7 +80,7 @@ TEST(WelcomeWiring, TheIconLandsInTheBarsHandleThenAtTheTrayIconThenNowhere) {
       EXPECT_TRUE(landing->intoHandle) << "the open bar came up as its handle alone";
       EXPECT_TRUE(bar.isShown());
       EXPECT_DOUBLE_EQ(bar.panel()->windowOpacity(), 0.0);
-      EXPECT_FALSE(fixture.delegate->launcherAwayForWelcome());
+      EXPECT_FALSE(fixture.delegate->welcoming().launcherAwayForWelcome());
       landing->arrive();
       EXPECT_DOUBLE_EQ(bar.panel()->windowOpacity(), 1.0);
       EXPECT_TRUE(eventually([&] { return !bar.isCompact(); })) << "it unfolds again after it landed";
@@ -97,15 +97,15 @@ TEST(WelcomeWiring, TheIconLandsInTheBarsHandleThenAtTheTrayIconThenNowhere) {
 TEST(WelcomeWiring, ANewInterfaceLanguageRetitlesTheOpenWelcome) {
   DelegateFixture fixture;
   fixture.delegate->finishLaunching();
-  fixture.delegate->showWelcome(Welcome::Page::permissions);
-  QWidget* window = fixture.delegate->welcome().window();
+  fixture.delegate->welcoming().showWelcome(Welcome::Page::permissions);
+  QWidget* window = fixture.delegate->welcoming().welcome().window();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome to Vorell"));
   fixture.settings.setInterfaceLanguage(InterfaceLanguage::german);
 
   fixture.delegate->rebuildInterface();
 
-  EXPECT_EQ(fixture.delegate->welcome().window(), window);
+  EXPECT_EQ(fixture.delegate->welcoming().welcome().window(), window);
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Willkommen bei Vorell"));
   setAppInterfaceLanguage(InterfaceLanguage::english);
 }
