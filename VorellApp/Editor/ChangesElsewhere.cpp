@@ -171,7 +171,7 @@ void ChangesElsewhere::documentChanged(const std::shared_ptr<EditorDocument>& do
   relockCanvas();
   window_.refreshToolBar();
   CaptureChanges::shared().post(CaptureChange{document->currentURL(), document->openedIdentity()});
-  if (const auto text = document->makeAssociationNotice()) notice(*text, EditorNotice::Kind::info, 7);
+  if (const auto text = document->associationNoticeText()) notice(*text, EditorNotice::Kind::info, 7);
 }
 
 void ChangesElsewhere::documentChangedElsewhere(const std::shared_ptr<EditorDocument>& document,
