@@ -505,7 +505,7 @@ constexpr auto keys = std::to_array<std::string_view>({
     "Capture it. Mark it up. Record it.",
     "Whatever is on your screen, saved, marked up and ready to share in seconds.",
     "Let Vorell see your screen",
-    "The system asks just once. Vorell uses it only when you capture or record, and what it sees stays on your computer.",
+    "On X11 nothing is asked: every program may read the screen. Vorell reads it only when you capture or record, and what it sees stays on your computer.",
     "Once you switch Vorell on in the system settings, the system asks you to quit and reopen it. When it opens again, it comes back to this page.",
     "You're all set",
     "Press a shortcut whenever you like, or use the floating bar or the tray.",
