@@ -53,23 +53,23 @@ TEST_P(PhraseLineBreaks, EndLinesOnlyBetweenPhrasesInJapanese) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, PhraseLineBreaks,
-    ::testing::Values(
-        LineBreakCase{"japaneseHeadline",
-                      InterfaceLanguage::japanese,
-                      QStringLiteral("キャプチャして、マークアップして、録画する。"),
-                      {QStringLiteral("キャプチャして、"), QStringLiteral("マークアップして、"), QStringLiteral("録画"),
-                       QStringLiteral("する。")}},
-        // No line begins with a small kana, a long mark or a full stop.
-        LineBreakCase{"japaneseSmallKanaAndStops",
-                      InterfaceLanguage::japanese,
-                      QStringLiteral("ショートカットを押すか、システムトレイを使ってください。"),
-                      {QStringLiteral("ショートカットを"), QStringLiteral("押すか、"), QStringLiteral("システムトレイを"),
-                       QStringLiteral("使って"), QStringLiteral("くだ"), QStringLiteral("さい。")}},
-        LineBreakCase{"englishAtSpaces",
-                      InterfaceLanguage::english,
-                      QStringLiteral("Capture it. Mark it up."),
-                      {QStringLiteral("Capture "), QStringLiteral("it. "), QStringLiteral("Mark "), QStringLiteral("it "),
-                       QStringLiteral("up.")}}),
+    ::testing::Values(LineBreakCase{"japaneseHeadline",
+                                    InterfaceLanguage::japanese,
+                                    QStringLiteral("キャプチャして、マークアップして、録画する。"),
+                                    {QStringLiteral("キャプチャして、"), QStringLiteral("マークアップして、"),
+                                     QStringLiteral("録画"), QStringLiteral("する。")}},
+                      // No line begins with a small kana, a long mark or a full stop.
+                      LineBreakCase{"japaneseSmallKanaAndStops",
+                                    InterfaceLanguage::japanese,
+                                    QStringLiteral("ショートカットを押すか、システムトレイを使ってください。"),
+                                    {QStringLiteral("ショートカットを"), QStringLiteral("押すか、"),
+                                     QStringLiteral("システムトレイを"), QStringLiteral("使って"),
+                                     QStringLiteral("くだ"), QStringLiteral("さい。")}},
+                      LineBreakCase{"englishAtSpaces",
+                                    InterfaceLanguage::english,
+                                    QStringLiteral("Capture it. Mark it up."),
+                                    {QStringLiteral("Capture "), QStringLiteral("it. "), QStringLiteral("Mark "),
+                                     QStringLiteral("it "), QStringLiteral("up.")}}),
     VorellTest::CaseName());
 
 }  // namespace
