@@ -568,7 +568,9 @@ TEST_F(ScreenRecorderTest, BeepsStayWithinAFrameOfTheirFlashesAcrossPauses) {
   auto probe = probed(url);
   const auto found = VorellTest::flashesAndBeeps(probe, 1, QPoint(80, 60));
   EXPECT_EQ(found.flashes.size(), 7u);
-  EXPECT_LE(found.worstOffset(), 1.0 / 30) << "each beep lies within a frame of its flash";
+  EXPECT_LE(found.worstOffset(), 1.0 / 30)
+      << "each beep lies within a frame of its flash; flashes at " << testing::PrintToString(found.flashes)
+      << " s, beeps at " << testing::PrintToString(found.beepSeconds) << " s";
 }
 
 }  // namespace
