@@ -22,7 +22,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -274,9 +276,12 @@ std::size_t countOf(const std::string& text, const std::string& part) {
 // opening them.
 class CapturingProgram {
 public:
-  explicit CapturingProgram(Vorell::AfterCapture after = Vorell::AfterCapture::nothing)
+  // A second program running beside the first is given a capture shortcut of its own.
+  explicit CapturingProgram(Vorell::AfterCapture after = Vorell::AfterCapture::nothing,
+                            std::optional<Vorell::KeyCombo> shortcut = std::nullopt)
       : captures_(run_.folder() / "captures"), after_(after) {
     Vorell::SettingsStore settings(std::make_shared<Vorell::Defaults>(run_.settingsFolder(), "app.vorell.Vorell"));
+    if (shortcut) settings.setShortcut(*shortcut, Vorell::ShortcutAction::imageCapture);
     settings.setCapturesFolder(captures_);
     settings.setAfterCapture(after);
     settings.setLogsDetails(true);
@@ -301,6 +306,23 @@ public:
     }
     return true;
   }
+
+  // Captures a user made before, kept through every capture: `count` pictures of a few bytes
+  // each with a marks sidecar, named as the program names them. Made before the program starts.
+  void fillFolder(int count) {
+    std::filesystem::create_directories(captures_);
+    for (int index = 0; index < count; ++index) {
+      char stem[64];
+      std::snprintf(stem, sizeof stem, "2024-%02d-%02d %02d.%02d.%02d", 1 + index / 1800 % 12, 1 + index / 60 % 28,
+                    index / 3600 % 24, index % 60, index / 7 % 60);
+      const std::string name = std::string(stem) + " (" + std::to_string(index) + ")";
+      std::ofstream(captures_ / (name + ".png")) << "png";
+      std::ofstream(captures_ / (name + ".vorell.json")) << "{}";
+    }
+    keepsEarlierCaptures_ = true;
+  }
+  // Finds each capture by the log's line, as a program beside a crowded folder is found.
+  void findCapturesByLog() { toldByLog_ = true; }
 
   qint64 pid() const { return process_.processId(); }
   double processorNow() const { return processorMilliseconds(pid()); }
@@ -330,10 +352,10 @@ private:
   std::variant<Capture, std::string> captureOnce(X11TestClient& user, const Backdrop& backdrop, int width, int height) {
     const bool wholeScreen = width == backdrop.width() && height == backdrop.height();
     // With the editor on, captures pile up as a user's do; without, only the newest counts.
-    if (after_ == Vorell::AfterCapture::nothing) {
+    if (after_ == Vorell::AfterCapture::nothing && !keepsEarlierCaptures_) {
       for (const auto& file : filesIn(captures_)) std::filesystem::remove(file);
     }
-    const std::size_t before = picturesIn(captures_).size();
+    const std::size_t before = keepsEarlierCaptures_ ? 0 : picturesIn(captures_).size();
     Pointer::moveTo(user, 0, 0);
     Capture capture;
     capture.pressed = Clock::now();
@@ -352,12 +374,24 @@ private:
       Pointer::release(user);
     }
     capture.chosen = Clock::now();
-    if (!poll([&] { return picturesIn(captures_).size() > before; })) return "no PNG was written";
-    capture.written = Clock::now();
+    std::filesystem::path written;
+    if (keepsEarlierCaptures_ || toldByLog_) {
+      // A crowded folder is not listed at every look: the log names each capture once it is written.
+      static const std::string line = "capture: written as ";
+      std::string log;
+      if (!poll([&] { return countOf(log = run_.log(), line) > written_; })) return "no PNG was written";
+      capture.written = Clock::now();
+      const auto at = log.rfind(line) + line.size();
+      written = captures_ / log.substr(at, log.find('\n', at) - at);
+    } else {
+      if (!poll([&] { return picturesIn(captures_).size() > before; })) return "no PNG was written";
+      capture.written = Clock::now();
+      auto pictures = picturesIn(captures_);
+      std::ranges::sort(pictures, {}, [](const auto& file) { return std::filesystem::last_write_time(file); });
+      written = pictures.back();
+    }
     capture.processorAtWritten = processorNow();
-    auto pictures = picturesIn(captures_);
-    std::ranges::sort(pictures, {}, [](const auto& file) { return std::filesystem::last_write_time(file); });
-    const QImage picture(QString::fromStdString(pictures.back().string()), "PNG");
+    const QImage picture(QString::fromStdString(written.string()), "PNG");
     if (picture.width() != width || picture.height() != height) return "the PNG is not the chosen area";
     ++written_;
     // A capture that opens in the editor tells of itself there, not in a "Captured" notice.
@@ -378,6 +412,8 @@ private:
   Vorell::KeyCombo combo_;
   QProcess process_;
   std::size_t written_ = 0;
+  bool keepsEarlierCaptures_ = false;
+  bool toldByLog_ = false;
 };
 
 // The program waits this long after the overlay closes before it grabs, whatever the machine.
@@ -419,6 +455,55 @@ void BM_CaptureByShortcutToPng(benchmark::State& state) {
   state.counters["choice_to_png_ms"] = releaseMilliseconds / iterations;
   const bool wholeScreen = width == backdrop->width() && height == backdrop->height();
   state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + (wholeScreen ? " (F)" : " (drag)"));
+}
+
+// Whole-screen captures (F to the PNG on disk, the settling wait left out) by a program whose
+// captures folder holds 20,000 earlier captures with their sidecars, in turn with the same
+// captures by a program with an empty folder, so that both meet the same load. The run fails
+// when the full folder's median passes the empty one's by more than a tenth.
+void BM_CaptureBesideManyCaptures(benchmark::State& state) {
+  const auto stage = stageFor(state);
+  if (!stage) return;
+  const auto& [width, height, user, backdrop] = *stage;
+  if (backdrop->width() != width || backdrop->height() != height) {
+    state.SkipWithError("the screen is not of the size asked for");
+    return;
+  }
+  constexpr int earlierCaptures = 10'000;
+  CapturingProgram crowded;
+  crowded.fillFolder(earlierCaptures);
+  const Vorell::KeyCombo usual = Vorell::KeyCombo::imageCaptureDefault;
+  CapturingProgram empty(Vorell::AfterCapture::nothing,
+                         Vorell::KeyCombo{usual.keyCode, usual.modifiers | Vorell::KeyCombo::Modifiers::shift});
+  empty.findCapturesByLog();
+  if (!crowded.start(state) || !empty.start(state)) return;
+  std::vector<double> crowdedMilliseconds;
+  std::vector<double> emptyMilliseconds;
+  using Turn = std::pair<CapturingProgram*, std::vector<double>*>;
+  std::array<Turn, 2> turns{Turn{&crowded, &crowdedMilliseconds}, Turn{&empty, &emptyMilliseconds}};
+  for (auto _ : state) {
+    for (auto& [program, times] : turns) {
+      const auto capture = program->capture(state, *user, *backdrop, width, height);
+      if (!capture) return;
+      times->push_back(millisecondsBetween(capture->chosen, capture->written) - settleMilliseconds);
+    }
+    // Each goes first in every other round.
+    std::swap(turns[0], turns[1]);
+    state.SetIterationTime(crowdedMilliseconds.back() / 1000);
+  }
+  std::ranges::sort(crowdedMilliseconds);
+  std::ranges::sort(emptyMilliseconds);
+  const double crowdedMedian = crowdedMilliseconds[crowdedMilliseconds.size() / 2];
+  const double emptyMedian = emptyMilliseconds[emptyMilliseconds.size() / 2];
+  state.counters["crowded_median_ms"] = crowdedMedian;
+  state.counters["empty_median_ms"] = emptyMedian;
+  state.counters["crowded_to_empty"] = crowdedMedian / emptyMedian;
+  state.SetLabel(std::to_string(2 * earlierCaptures) + " files beside");
+  if (crowdedMedian > 1.1 * emptyMedian) {
+    VorellTest::missGoal(state, "F to PNG beside " + std::to_string(2 * earlierCaptures) + " files took " +
+                                    VorellTest::figure(crowdedMedian) + " ms against " +
+                                    VorellTest::figure(emptyMedian) + " ms in an empty folder");
+  }
 }
 
 // What the program holds resident as a user leaves it, each figure ten seconds after the last
@@ -604,6 +689,11 @@ BENCHMARK(BM_CaptureByShortcutToPng)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+BENCHMARK(BM_CaptureBesideManyCaptures)
+    ->Args({1920, 1080})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
 BENCHMARK(BM_ResidentWithTheEditor)->Args({3840, 2160})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(70);
 BENCHMARK(BM_ImportCropToPng)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_WholeScreenBesideOtherTools)
