@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
   setAppInterfaceLanguage(language);
   writeSystemLanguageList(*Vorell::Defaults::standard(), language);
   setCurrentGlassMaterial(settings.glassMaterial());
+  // A developer run may choose its own look; the stored settings keep theirs.
+  if (const PreviewKnobs knobs = applyPreviewKnobs(arguments); knobs.glass) setCurrentGlassMaterial(*knobs.glass);
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(Product::name));
@@ -102,13 +104,14 @@ int main(int argc, char** argv) {
   Thumbnails::shared().setVideoRenderer([](const std::filesystem::path& media, double size, double scale) {
     return VorellPlatform::VideoThumbnail::render(media, size, scale);
   });
-  useStandardTexts(language);
+  useStandardTexts(appInterfaceLanguage());
   // Open windows follow the desktop turning light or dark, or asking for more contrast.
   VorellPlatform::DesktopAppearanceWatcher appearanceWatcher;
   QObject::connect(&appearanceWatcher, &VorellPlatform::DesktopAppearanceWatcher::appearanceChanged, &application,
                    [] { refreshNamedColors(); });
 
   AppDelegate delegate(settings);
+  delegate.launchArguments = arguments;
   QObject::connect(&appearanceWatcher, &VorellPlatform::DesktopAppearanceWatcher::appearanceChanged, &application,
                    [&delegate] { delegate.followAppearance(); });
 

@@ -5,6 +5,7 @@
 #include "tests/Support/TemporaryFolder.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Shell/StartupLine.h"
 #include "VorellApp/Shell/AppDelegate.h"
 #include "VorellApp/Shell/AppParts.h"
 #include "VorellApp/Library/LibraryWindowController.h"
@@ -180,7 +181,7 @@ TEST_P(LaunchStepsTest, WriteTheStartupLineAndMirrorTheSettings) {
   const auto lines = recentLogLines();
   ASSERT_GE(lines.size(), 2u);
   const std::string& startup = value ? lines[lines.size() - 2] : lines.back();
-  EXPECT_TRUE(startup.ends_with(" screen(s); Vorell shipping build: developer options are off")) << startup;
+  EXPECT_TRUE(startup.ends_with(" screen(s); " + buildDescription())) << startup;
   EXPECT_NE(startup.find("   Vorell "), std::string::npos) << startup;
   if (value) {
     EXPECT_TRUE(lines.back().ends_with("\u00B7 shortcuts: 6 of 6 registered")) << lines.back();
