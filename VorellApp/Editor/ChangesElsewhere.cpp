@@ -153,6 +153,10 @@ bool ChangesElsewhere::handleStandingError(const EditorError& error) {
       tellConflict(window_.documentOnShow());
       return true;
     case EditorError::Case::temporarilyUnavailable:
+      if (const auto document = window_.documentOnShow(); document && document->neverComparable()) {
+        tellNeverComparable(document);
+        return true;
+      }
       notice(availabilityMessage(), EditorNotice::Kind::warning, 3);
       return true;
     default:
@@ -171,7 +175,7 @@ void ChangesElsewhere::documentChanged(const std::shared_ptr<EditorDocument>& do
   relockCanvas();
   window_.refreshToolBar();
   CaptureChanges::shared().post(CaptureChange{document->currentURL(), document->openedIdentity()});
-  if (const auto text = document->makeAssociationNotice()) notice(*text, EditorNotice::Kind::info, 7);
+  if (const auto text = document->associationNoticeText()) notice(*text, EditorNotice::Kind::info, 7);
 }
 
 void ChangesElsewhere::documentChangedElsewhere(const std::shared_ptr<EditorDocument>& document,
@@ -184,8 +188,16 @@ void ChangesElsewhere::documentChangedElsewhere(const std::shared_ptr<EditorDocu
 void ChangesElsewhere::explainRefusal() {
   const auto document = window_.documentOnShow();
   if (!document) return;
+  if (document->neverComparable()) {
+    tellNeverComparable(document);
+    return;
+  }
   if (const auto& files = document->captureFiles(); files && files->sharingUncertain()) {
     if (document->inspect().standing == Standing::temporarilyUnavailable) {
+      if (document->neverComparable()) {
+        tellNeverComparable(document);
+        return;
+      }
       noteStanding(Standing::temporarilyUnavailable, window_.currentURL().value_or(document->url()), {}, false);
       return;
     }
@@ -245,9 +257,18 @@ void ChangesElsewhere::noteStanding(Standing standing, const std::filesystem::pa
       return;
     case Standing::temporarilyUnavailable:
       scheduleAvailabilityRetry();
+      // A name that can never be compared does not come right by waiting: that is told
+      // when a mark is to be kept, not each time the capture is looked at.
+      if (const auto document = window_.documentOnShow(); document && document->neverComparable()) return;
       notice(availabilityMessage(), EditorNotice::Kind::warning, 3);
       return;
   }
+}
+
+void ChangesElsewhere::tellNeverComparable(const std::shared_ptr<EditorDocument>& document) {
+  if (toldNeverComparable_.lock() == document) return;
+  toldNeverComparable_ = document;
+  notice(document->neverComparable()->errorDescription(), EditorNotice::Kind::warning, 3);
 }
 
 bool ChangesElsewhere::settlePendingReload() {

@@ -107,6 +107,8 @@ private:
   void relockCanvas();
   // The conflict notice, remembered with the document and edit it was about.
   void tellConflict(const std::shared_ptr<EditorDocument>& about);
+  // Why the marks of a capture whose name can never be compared are not kept, once per capture.
+  void tellNeverComparable(const std::shared_ptr<EditorDocument>& document);
   void notice(const std::string& text, EditorNotice::Kind kind, double seconds);
   void stopRetryIfCurrent(const QTimer* timer);
 
@@ -118,6 +120,8 @@ private:
   std::uint64_t reloadRevision_ = 0;
   std::weak_ptr<EditorDocument> toldConflict_;
   std::optional<PictureEdit> toldConflictEdit_;
+  // The document whose name was told to be beyond comparing, once per capture opened.
+  std::weak_ptr<EditorDocument> toldNeverComparable_;
 };
 
 }  // namespace Vorell

@@ -4,6 +4,7 @@
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Interface/Screens.h"
 #include "VorellApp/OwnWindows/ActivationPolicy.h"
+#include "VorellCore/Library/RecentCaptures.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
 #include "VorellPlatform/Process/FreeMemory.h"
 
@@ -177,10 +178,20 @@ bool EditorCenter::showEditor() {
       return true;
     }
   }
-  auto listed = store_.items(1);
+  return openNewestFrom(0);
+}
+
+bool EditorCenter::openNewestFrom(std::size_t place) {
+  auto listed = store_.items(place + 1);
   const auto* items = std::get_if<std::vector<CaptureItem>>(&listed);
-  if (items == nullptr || items->empty()) return false;
-  open(items->front().url);
+  if (items == nullptr || items->size() <= place) return false;
+  std::weak_ptr<bool> alive = alive_;
+  openTransferred((*items)[place].url, nullptr, [this, alive, place](bool shown) {
+    // A capture that cannot be opened is named in its notice; the window still comes up on the
+    // newest one that opens, so that the strip and the menus are in reach.
+    if (shown || !alive.lock() || quitting() || place + 1 >= RecentCaptures::listed) return;
+    openNewestFrom(place + 1);
+  });
   return true;
 }
 

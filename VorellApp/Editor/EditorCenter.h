@@ -34,8 +34,8 @@ public:
   // Takes over quick mark-up's document; `done` tells whether the editor took it.
   void openTransferred(const std::filesystem::path& url, std::shared_ptr<EditorDocument> document,
                        std::function<void(bool)> done);
-  // Shows the capture on show again, or the most recent capture; false when there is none or
-  // a quit forbids it.
+  // Shows the capture on show again, or the most recent capture that opens (the newest that
+  // does not is named in a notice); false when there is none or a quit forbids it.
   bool showEditor();
   // Makes the window on the most recent capture without showing it.
   void prepareEditor();
@@ -91,6 +91,9 @@ public:
   std::function<void(EditorWindowController&)> onWindowMade;
 
 private:
+  // Opens the capture at that place among the newest, else the next one that opens; false when
+  // the list holds none there.
+  bool openNewestFrom(std::size_t place);
   void attach(EditorWindowController& window);
   void editorClosed();
   bool quitting() const { return quitPending || isPreparingToQuit; }

@@ -162,7 +162,7 @@ std::optional<EditorLoading::LoadFailure> EditorLoading::load(const std::filesys
       return std::nullopt;
     }
     if (!sessionOnShow->inspectionIsCurrent(inspection)) return LoadFailure(EditorError::unkeptChanges());
-    auto files = sessionOnShow->captureFiles().filesToOpen(inspection.files);
+    auto files = sessionOnShow->captureFiles().filesToOpen(*inspection.files);
     if (auto* error = std::get_if<EditorError>(&files)) return LoadFailure(*error);
     auto opened = VorellPlatform::VideoSession::open(std::get<HeldCaptureFiles>(files));
     if (auto* error = std::get_if<EditorError>(&opened)) return LoadFailure(*error);
@@ -274,7 +274,7 @@ std::optional<EditorLoading::LoadFailure> EditorLoading::showPicture(const std::
   shown.canvas()->model().setLocked(!shown.takesEdits());
 
   const InterfaceLanguage language = currentInterfaceLanguage();
-  if (const auto association = document->makeAssociationNotice()) notice(*association, NoticeKind::info, 7);
+  if (const auto association = document->associationNoticeText()) notice(*association, NoticeKind::info, 7);
   if (document->isFromLaterVersion()) {
     notice(phrase("這張圖是用比較新的 Vorell 標註的。這一版不改它，免得蓋掉那些標註；複製和另存照常可以。",
                   "This picture was marked up with a newer Vorell. This one leaves it as it is, so as not to write "

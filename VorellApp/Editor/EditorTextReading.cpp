@@ -50,7 +50,7 @@ void EditorTextReading::readPicture(const std::shared_ptr<EditorDocument>& docum
     if (hooks.ended) hooks.ended();
   };
 
-  if (auto refusal = document->throwRefusal()) return fail(*refusal);
+  if (auto refusal = document->ensureAsHeld()) return fail(*refusal);
   const PictureEdit edit = document->history().current;
   const auto state = document->sourceState();
   if (!document->blankSize() && !state) return fail(EditorError::changedElsewhere());

@@ -414,7 +414,7 @@ void EditorWindowController::refreshHistory() {
     strip_->history()->setMarkedURL(currentURL());
   }
   if (const std::shared_ptr<EditorDocument>& shownDocument = document()) {
-    if (const auto association = shownDocument->makeAssociationNotice()) {
+    if (const auto association = shownDocument->associationNoticeText()) {
       showNotice(QString::fromStdString(*association), NoticeKind::info, MessagePlace::bottom(), 7);
     }
   }

@@ -139,7 +139,17 @@ void RecentCapturesStrip::refreshHistory(std::vector<CaptureItem> items) {
 }
 
 std::optional<CaptureItem> RecentCapturesStrip::neighbour(int offset) const {
-  return RecentCaptures::neighbour(history_->items(), host_->shownCapture(), offset);
+  const auto shown = host_->shownCapture();
+  const auto standardised = [](const std::optional<std::filesystem::path>& url) {
+    return url ? std::optional(RecentCaptures::standardisedPath(*url)) : std::nullopt;
+  };
+  // A capture that did not open is stepped past, not run into again.
+  const auto& items = history_->items();
+  if (steppedTo_ && standardised(shown) == standardised(shownWhenStepped_) &&
+      RecentCaptures::neighbour(items, steppedTo_, 0)) {
+    return RecentCaptures::neighbour(items, steppedTo_, offset);
+  }
+  return RecentCaptures::neighbour(items, shown, offset);
 }
 
 void RecentCapturesStrip::stepCapture(int offset) {
@@ -148,6 +158,8 @@ void RecentCapturesStrip::stepCapture(int offset) {
     systemBeep();
     return;
   }
+  shownWhenStepped_ = host_->shownCapture();
+  steppedTo_ = item->url;
   host_->openFromHistory(*item);
   history_->setMarkedURL(host_->shownCapture());
   history_->scrollTo(item->url);

@@ -56,6 +56,9 @@ public:
   // Lists the captures (the 60 most recent are kept) and marks the one on show.
   void refreshHistory(std::vector<CaptureItem> items);
 
+  // The item `offset` places from where stepping stands: the capture the user last stepped to,
+  // while the capture on show is still the one shown then (that capture did not open), else the
+  // capture on show.
   std::optional<CaptureItem> neighbour(int offset) const;
   // Shows that neighbour, or beeps.
   void stepCapture(int offset);
@@ -85,6 +88,9 @@ private:
   QAction* next_;
   double width_;
   bool hidden_;
+  // The capture last stepped to and the one on show when it was asked for.
+  std::optional<std::filesystem::path> steppedTo_;
+  std::optional<std::filesystem::path> shownWhenStepped_;
 };
 
 }  // namespace Vorell

@@ -34,7 +34,7 @@ VideoSessionShelf::SessionOrError VideoSessionShelf::sessionFor(const std::files
   }
   if (inspection.standing == Standing::temporarilyUnavailable) return EditorError::temporarilyUnavailable();
   if (held->inspectionIsCurrent(inspection)) {
-    auto files = held->captureFiles().filesToOpen(inspection.files);
+    auto files = held->captureFiles().filesToOpen(*inspection.files);
     if (auto* error = std::get_if<EditorError>(&files)) return *error;
     auto opened = VideoSession::open(std::get<HeldCaptureFiles>(files));
     if (auto* error = std::get_if<EditorError>(&opened)) return *error;

@@ -86,6 +86,8 @@ void askPermission(Permission permission) {
     case Permission::accessibility:
       if (!VorellPlatform::AccessibilityBus::enable()) {
         logError("permission: the session did not let accessibility be switched on");
+      } else {
+        log("permission: accessibility switched on for this session");
       }
       QTimer::singleShot(0, &PermissionNews::shared(), [] { emit PermissionNews::shared().answered(); });
       break;
@@ -95,8 +97,11 @@ void askPermission(Permission permission) {
                         "Vorell can read the screen only in an X11 session: log in to one, then open Vorell again");
       break;
   }
-  runAfterDelay(questionDelaySeconds,
-                [permission] { bringSystemQuestionForward([permission] { openPrivacySettings(permission); }); });
+  runAfterDelay(questionDelaySeconds, [permission] {
+    // Granted meanwhile: there is no way left to show.
+    if (permissionState(permission) == Permission::State::allowed) return;
+    bringSystemQuestionForward([permission] { openPrivacySettings(permission); });
+  });
 }
 
 bool systemQuestionIsShowing() {

@@ -151,6 +151,7 @@ void AppDelegate::rebuildInterface() {
   if (statusMenu_) statusMenu_->panel().build();
   if (launcher_) launcher_->build();
   parts_->rebuildEditor();
+  quitting_->quitWaiting().showAgain();
   welcoming_->applyInterfaceLanguage();
   parts_->rebuildLibrary();
   parts_->rebuildSettingsWindow();

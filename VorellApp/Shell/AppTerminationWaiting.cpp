@@ -111,6 +111,14 @@ void AppTerminationWaiting::close() {
   if (interaction.closed) interaction.closed();
 }
 
+void AppTerminationWaiting::showAgain() {
+  if (!window_) return;
+  const Reason reason = reason_;
+  auto surfaceQuestion = surfaceQuestion_;
+  close();
+  show(reason, std::move(surfaceQuestion));
+}
+
 bool AppTerminationWaiting::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window_ && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

@@ -33,6 +33,9 @@ public:
   // Shows the window for the reason; a window shown for another reason is replaced.
   void show(Reason reason, std::function<void()> surfaceQuestion);
   void close();
+  // Closes a window on screen and shows it again for its reason and question, in the
+  // interface language now.
+  void showAgain();
   // The button's action.
   void cancelQuit();
 

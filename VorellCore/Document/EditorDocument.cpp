@@ -82,8 +82,11 @@ PictureEdit startEdit(const AnnotationStorage::Reading& reading) {
 
 }  // namespace
 
+template class HeldEdits<EditorDocument, PictureEdit, AnnotationStorage::Reading>;
+
 EditorDocument::EditorDocument()
-    : marksReader_(std::make_unique<AnnotationStorage::Reader>()),
+    : HeldEdits(PictureEdit{}, AnnotationStorage::NoFile{}),
+      marksReader_(std::make_unique<AnnotationStorage::Reader>()),
       compose_([](const QImage& image, double scale, const std::vector<SharedAnnotation>& marks,
                   const std::optional<PictureRect>& crop) {
         return AnnotationRenderer::render(image, marks, crop, scale);
@@ -189,17 +192,6 @@ std::shared_ptr<EditorDocument> EditorDocument::blank(double width, double heigh
 PictureSize EditorDocument::size() const {
   if (blankSize_) return *blankSize_;
   return {image_.width() / scale_, image_.height() / scale_};
-}
-
-std::filesystem::path EditorDocument::currentURL() const {
-  if (!captureFiles_) return url_;
-  return captureFiles_->currentURL().value_or(captureFiles_->opened());
-}
-
-std::filesystem::path EditorDocument::editsURL() const {
-  if (!captureFiles_) return url_;
-  const auto located = captureFiles_->locate();
-  return located ? located->edits : captureFiles_->opened();
 }
 
 EditorDocument::Opened EditorDocument::reopened() const {

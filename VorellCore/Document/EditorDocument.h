@@ -7,6 +7,7 @@
 #include "VorellCore/Document/EditorNotice.h"
 #include "VorellCore/Document/SameFile.h"
 #include "VorellCore/Document/HeldCaptureFiles.h"
+#include "VorellCore/Document/HeldEdits.h"
 #include "VorellCore/Document/HeldThumbnail.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 #include "VorellCore/Marks/HeldCapture.h"
@@ -24,16 +25,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
 namespace Vorell {
 
-// One open picture capture: the decoded picture, its marks and crop with their undo history,
-// the files it was opened from, and what it needs to prove before every write that those files
-// are still the ones it opened. A blank document of a given size has no files and is never
-// written. Used on the main thread; its identity matters, so it lives behind a shared pointer.
-class EditorDocument : public std::enable_shared_from_this<EditorDocument> {
+// One open picture capture: the decoded picture with its marks and crop held as the held-edit
+// rules hold them (the history, the files it was opened from, and what it needs to prove before
+// every write that those files are still the ones it opened). A blank document of a given size has no files and is
+// never written. Used on the main thread; its identity matters, so it lives behind a shared pointer.
+class EditorDocument : public HeldEdits<EditorDocument, PictureEdit, AnnotationStorage::Reading>,
+                       public std::enable_shared_from_this<EditorDocument> {
 public:
   using Opened = std::variant<std::shared_ptr<EditorDocument>, EditorError>;
   // How the picture is flattened with marks and crop: the annotation renderer's render.
@@ -58,10 +61,6 @@ public:
 
   // In points.
   PictureSize size() const;
-  // Where the media file is now, or where it was opened when the files cannot tell.
-  std::filesystem::path currentURL() const;
-  // The capture name whose sidecar names hold the edits.
-  std::filesystem::path editsURL() const;
   // A new document opened from the files as they now are; this one is left as it was.
   Opened reopened() const;
   // The pixelated copy of the picture from which blur marks are drawn; made on first use.
@@ -69,21 +68,6 @@ public:
 
   // The answer of the check made before every change.
   enum class WriteDecision : std::uint8_t { write = 0, holdHere = 1, holdUnavailable = 2, refuse = 3 };
-
-  // How the document stands against its files at one moment, with the state it was made in,
-  // so that it is acted on only while the document is still in that state.
-  struct Inspection {
-    HeldCapture::Standing standing = HeldCapture::Standing::asHeld;
-    bool hasUnkeptChanges = false;
-    std::optional<bool> shared;
-    std::optional<EditorError> refusal;
-    const EditorDocument* owner = nullptr;
-    PictureEdit edit;
-    bool conflict = false;
-    bool unverifiedWrite = false;
-    bool reviewingRecovery = false;
-    std::optional<HeldCaptureFiles::Inspection> files;
-  };
 
   // Editing. Every accepted change is written to the marks sidecar at once and read back; a
   // change that may not be written now is held in memory with a notice; a refused one changes
@@ -93,69 +77,37 @@ public:
   void setAnnotations(const std::vector<SharedAnnotation>& annotations);
   void setCrop(const std::optional<PictureRect>& crop);
   const std::optional<PictureRect>& crop() const { return history_.current.crop; }
-  void undo();
-  void redo();
   void keepCurrentEdit(WriteDecision decision);
   // Passes every state of the history, current, past and future, through the transform (steps
   // that then lead nowhere are dropped); the caller keeps the current edit afterwards.
   void rewriteHistory(const std::function<PictureEdit(const PictureEdit&)>& transform);
   // Adds marks back in memory without writing, after a reload.
   void addAnnotations(const std::vector<SharedAnnotation>& annotations);
-  bool hasUnkeptChanges();
   void ensureContentProof();
-  void confirmUnverifiedWrite();
-  bool verifyReadBack(const PictureEdit& written);
-  void recordUnverifiedWrite(const PictureEdit& edit, bool causeIsConflict);
 
   // Inspection and recovery.
-  Inspection inspect();
   // The document to show after an inspection: this one, or one opened afresh.
   Opened afterInspection(const Inspection& inspection);
   bool isSharedNow();
-  std::optional<std::string> makeAssociationNotice();
   // Both diverged copies' edits combined into a new document held for review.
   Opened openRecovering(const Inspection& inspection);
-  bool returnToDisk();
 
   // Hand-outs, each checked against the files before and after it is made.
-  std::optional<EditorError> throwRefusal();
   std::optional<CaptureSourceState> sourceState() const;
   std::optional<EditorError> verifyUnchanged(const PictureEdit& edit, const std::optional<CaptureSourceState>& state);
   std::variant<QImage, EditorError> composedImage();
   // Only the hiding marks, with the crop, so that hidden text stays unread.
   std::variant<QImage, EditorError> imageForReading();
   HeldThumbnail heldThumbnail();
-  static bool stillAsHeld(const HeldCaptureFiles& files, const std::filesystem::path& media,
-                          const std::filesystem::path& edits, const std::optional<FileIdentity>& identity,
-                          const std::optional<CaptureSourceState>& mediaState,
-                          const std::optional<SidecarFile::Snapshot>& keptSnapshot);
-  static bool snapshotIsCurrent(const std::weak_ptr<EditorDocument>& document, std::uint64_t generation);
 
   // A seam for tests: runs after the check before a write and before the write itself.
   std::function<void()> afterWriteCheck;
 
-  const std::optional<EditorError>& neverComparable() const { return neverComparable_; }
-  const std::filesystem::path& url() const { return url_; }
   const QImage& image() const { return image_; }
   double scale() const { return scale_; }
-  bool isFromLaterVersion() const { return isFromLaterVersion_; }
-  const std::optional<std::string>& associationNotice() const { return associationNotice_; }
-  const std::shared_ptr<const HeldHandle>& openedBookmark() const { return openedBookmark_; }
-  const std::optional<FileIdentity>& openedIdentity() const { return openedIdentity_; }
   const std::optional<HeldCaptureFiles>& captureFiles() const { return captureFiles_; }
-  const std::optional<CaptureSourceState>& openedMediaState() const { return openedMediaState_; }
-  const std::optional<CaptureContentProof>& openedContentProof() const { return openedContentProof_; }
-  bool isReviewingRecovery() const { return isReviewingRecovery_; }
   AnnotationStorage::Reader& marksReader() const { return *marksReader_; }
-  const AnnotationStorage::Reading& keptReading() const { return keptReading_; }
   const std::optional<SidecarFile::Snapshot>& keptSnapshot() const { return keptSnapshot_; }
-  bool holdsUnkept() const { return holdsUnkept_; }
-  const std::optional<std::string>& savingFailure() const { return savingFailure_; }
-  bool readbackConflict() const { return readbackConflict_; }
-  bool unverifiedWrite() const { return unverifiedWrite_; }
-  const std::optional<PictureEdit>& unverifiedEdit() const { return unverifiedEdit_; }
-  std::uint64_t thumbnailGeneration() const { return thumbnailGeneration_; }
-  const History<PictureEdit>& history() const { return history_; }
   const std::optional<PictureSize>& blankSize() const { return blankSize_; }
   const Compose& compose() const { return compose_; }
 
@@ -164,10 +116,12 @@ public:
   // Called when a write is refused because the files changed elsewhere, with the marks that
   // were about to be added.
   std::function<void(HeldCapture::Standing, const std::vector<SharedAnnotation>&)> onChangedElsewhere;
-  // Where notices go; the application's notice shower when unset.
-  std::function<void(const EditorNotice&)> onNotice;
 
 private:
+  friend class HeldEdits<EditorDocument, PictureEdit, AnnotationStorage::Reading>;
+  static constexpr CaptureItem::Kind kind = CaptureItem::Kind::image;
+  static constexpr const char* thumbnailKind = "picture";
+
   EditorDocument();
   using WriteFailure = EditKeeping::WriteFailure;
   std::optional<WriteFailure> writeKept(const PictureEdit& edit);
@@ -175,43 +129,48 @@ private:
   void record(const PictureEdit& edit);
   void stepThroughHistory(bool back);
   void holdFor(WriteDecision decision);
-  void notify(const std::string& text, EditorNotice::Kind kind, double seconds);
   // Waits off the main thread while another program holds the folder's lock, then keeps the
   // edit on show.
   void waitForFolder();
   void keepAfterFolderWait();
   void changed();
-  bool matchesDisk(const AnnotationStorage::Reading& reading, const PictureEdit& edit, bool readOnlyCounts) const;
   std::variant<QImage, EditorError> handOut(bool hidingOnly);
   static const QImage& blankImage();
 
-  std::optional<EditorError> neverComparable_;
-  std::filesystem::path url_;
+  // What the held edits ask of a picture: its marks sidecar, read through the document's
+  // reader, with a crop kept beyond the picture clamped to it.
+  AnnotationStorage::Reading reading(const std::filesystem::path& edits) const;
+  std::pair<AnnotationStorage::Reading, SidecarFile::Snapshot> readingAndSnapshot(
+      const std::filesystem::path& edits) const;
+  bool holds(const AnnotationStorage::Reading& reading, const PictureEdit& edit, bool readOnlyCounts) const;
+  bool holdsAsWritten(const AnnotationStorage::Reading& reading, const PictureEdit& written) const;
+  std::optional<PictureEdit> editOf(const AnnotationStorage::Reading& reading) const;
+  HeldCaptureFiles::Inspection inspectFiles(bool unkept, bool unchangedSinceOpen);
+  static SidecarFile::Snapshot sidecarSnapshot(const std::filesystem::path& capture);
+  bool keepsNoSidecar(const std::filesystem::path& edits) const;
+  static std::filesystem::path existingSidecarURL(const std::filesystem::path& edits);
+  static std::filesystem::path sidecarURL(const std::filesystem::path& media);
+  static std::string movedNotice(const std::string& kept, const std::string& folder);
+  static std::string renamedNotice(const std::string& kept, const std::string& wanted);
+  static Opened reopen(const HeldCaptureFiles& files);
+  bool sameShape(const EditorDocument& other) const { return other.size() == size(); }
+  static EditorError beyondThisVersion(const std::string& name);
+  void proveContent(const std::shared_ptr<EditorDocument>& other,
+                    const std::function<void(std::optional<CaptureContentProof>)>& then) const;
+  std::variant<PictureEdit, HidingRecoveryRefusal> combined(const EditorDocument& other) const;
+  // A picture has nothing beyond its files to take over from the document under review.
+  void takeOverFrom(const EditorDocument&) {}
+
   QImage image_;
   double scale_ = 1;
-  bool isFromLaterVersion_ = false;
-  std::optional<std::string> associationNotice_;
-  std::shared_ptr<const HeldHandle> openedBookmark_;
-  std::optional<FileIdentity> openedIdentity_;
-  std::optional<HeldCaptureFiles> captureFiles_;
-  std::optional<CaptureSourceState> openedMediaState_;
-  std::optional<CaptureContentProof> openedContentProof_;
-  bool isReviewingRecovery_ = false;
   std::unique_ptr<AnnotationStorage::Reader> marksReader_;
-  AnnotationStorage::Reading keptReading_ = AnnotationStorage::NoFile{};
-  std::optional<SidecarFile::Snapshot> keptSnapshot_;
-  bool holdsUnkept_ = false;
-  std::optional<std::string> savingFailure_;
-  bool readbackConflict_ = false;
-  bool unverifiedWrite_ = false;
-  std::optional<PictureEdit> unverifiedEdit_;
-  std::uint64_t thumbnailGeneration_ = 0;
-  History<PictureEdit> history_{PictureEdit{}};
   std::optional<PictureSize> blankSize_;
   mutable std::optional<QImage> obscured_;
   Compose compose_;
   std::unique_ptr<SidecarFile::FolderWait> folderWait_;
 };
+
+extern template class HeldEdits<EditorDocument, PictureEdit, AnnotationStorage::Reading>;
 
 // The edit with its marks passed through the transform and its crop kept.
 PictureEdit mapAnnotations(

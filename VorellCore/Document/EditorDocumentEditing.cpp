@@ -1,5 +1,4 @@
 #include "VorellCore/Document/EditorDocument.h"
-#include "VorellCore/Files/Trash.h"
 #include "VorellCore/Marks/Cropping.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
@@ -14,7 +13,6 @@ namespace {
 
 using Standing = HeldCapture::Standing;
 
-using EditKeeping::onMainThread;
 using EditKeeping::writingCalls;
 
 std::string fileNameOf(const std::filesystem::path& url) {
@@ -29,16 +27,23 @@ std::string folderBusyText() {
 
 }  // namespace
 
-void EditorDocument::notify(const std::string& text, EditorNotice::Kind kind, double seconds) {
-  EditorNotice::show(EditorNotice{text, kind, seconds}, onNotice);
-}
-
 void EditorDocument::changed() {
   if (onChange) onChange();
 }
 
-bool EditorDocument::matchesDisk(const AnnotationStorage::Reading& reading, const PictureEdit& edit,
-                                 bool readOnlyCounts) const {
+// What the held edits ask of a picture
+
+AnnotationStorage::Reading EditorDocument::reading(const std::filesystem::path& edits) const {
+  return marksReader_->reading(edits);
+}
+
+std::pair<AnnotationStorage::Reading, SidecarFile::Snapshot> EditorDocument::readingAndSnapshot(
+    const std::filesystem::path& edits) const {
+  return marksReader_->readingAndSnapshot(edits);
+}
+
+bool EditorDocument::holds(const AnnotationStorage::Reading& reading, const PictureEdit& edit,
+                           bool readOnlyCounts) const {
   const PictureEdit* kept = nullptr;
   if (const auto* read = std::get_if<AnnotationStorage::Read>(&reading)) kept = &read->edit;
   if (const auto* readOnly = std::get_if<AnnotationStorage::ReadOnly>(&reading); readOnly && readOnlyCounts) {
@@ -52,28 +57,91 @@ bool EditorDocument::matchesDisk(const AnnotationStorage::Reading& reading, cons
   return std::holds_alternative<AnnotationStorage::NoFile>(reading) && edit.isEmpty();
 }
 
+bool EditorDocument::holdsAsWritten(const AnnotationStorage::Reading& reading, const PictureEdit& written) const {
+  const auto* read = std::get_if<AnnotationStorage::Read>(&reading);
+  return (read && read->edit == written) ||
+         (std::holds_alternative<AnnotationStorage::NoFile>(reading) && written.isEmpty());
+}
+
+std::optional<PictureEdit> EditorDocument::editOf(const AnnotationStorage::Reading& reading) const {
+  if (const auto* read = std::get_if<AnnotationStorage::Read>(&reading)) {
+    PictureEdit disk = read->edit;
+    if (disk.crop) disk.crop = Cropping::clamped(*disk.crop, size());
+    return disk;
+  }
+  if (std::holds_alternative<AnnotationStorage::NoFile>(reading)) return PictureEdit{};
+  return std::nullopt;
+}
+
+HeldCaptureFiles::Inspection EditorDocument::inspectFiles(bool unkept, bool unchangedSinceOpen) {
+  return captureFiles_->inspectPicture(unkept, readbackConflict_, unchangedSinceOpen, keptSnapshot_, *marksReader_);
+}
+
+SidecarFile::Snapshot EditorDocument::sidecarSnapshot(const std::filesystem::path& capture) {
+  return AnnotationStorage::snapshot(capture);
+}
+
+bool EditorDocument::keepsNoSidecar(const std::filesystem::path& edits) const {
+  return std::holds_alternative<AnnotationStorage::NoFile>(marksReader_->reading(edits));
+}
+
+std::filesystem::path EditorDocument::existingSidecarURL(const std::filesystem::path& edits) {
+  return AnnotationStorage::existingSidecarURL(edits);
+}
+
+std::filesystem::path EditorDocument::sidecarURL(const std::filesystem::path& media) {
+  return AnnotationStorage::sidecarURL(media);
+}
+
+std::string EditorDocument::movedNotice(const std::string& kept, const std::string& folder) {
+  return phrased("標註仍在擷取原本資料夾裡的「" + kept +
+                     "」。要讓重新開啟這個擷取時找得到，請在檔案管理器把那個檔案拷貝到擷取現在所在的「" + folder +
+                     "」；原檔留在原處。",
+                 "The marks are still in “" + kept +
+                     "” in the capture's earlier folder. So that they are found when this capture is reopened, copy "
+                     "that file in the file manager into “" +
+                     folder + "”, where the capture is now; leave the original where it is.");
+}
+
+std::string EditorDocument::renamedNotice(const std::string& kept, const std::string& wanted) {
+  return phrased(
+      "標註仍在「" + kept + "」。要讓重新開啟這個擷取時找得到，請在檔案管理器拷貝那個檔案，把拷貝命名為「" + wanted +
+          "」；原檔留在原處。",
+      "The marks are still in “" + kept +
+          "”. So that they are found when this capture is reopened, copy that file in the file manager and name "
+          "the copy “" +
+          wanted + "”; leave the original where it is.");
+}
+
+EditorDocument::Opened EditorDocument::reopen(const HeldCaptureFiles& files) {
+  return open(files);
+}
+
+EditorError EditorDocument::beyondThisVersion(const std::string& name) {
+  return EditorError::marksBeyondThisVersion(name);
+}
+
+void EditorDocument::proveContent(const std::shared_ptr<EditorDocument>& other,
+                                  const std::function<void(std::optional<CaptureContentProof>)>& then) const {
+  // A picture is read whole at opening anyway: its proof is made here and now.
+  then(CaptureContentProof::make(other->currentURL(), other->openedMediaState_));
+}
+
+std::variant<PictureEdit, HidingRecoveryRefusal> EditorDocument::combined(const EditorDocument& other) const {
+  return other.history_.current.recoveringHiding(history_.current, size());
+}
+
 // Editing
 
 EditorDocument::WriteDecision EditorDocument::mayWrite(const PictureEdit* proposed) {
-  if (isReviewingRecovery_) {
-    const auto review = inspect();
-    if (proposed && review.standing == Standing::asHeld && !review.hasUnkeptChanges && !review.refusal) {
-      isReviewingRecovery_ = false;
-      history_.past.clear();
-      history_.future.clear();
-      ++thumbnailGeneration_;
-    } else {
-      notify(EditorError::unkeptChanges().errorDescription(), EditorNotice::Kind::warning, 5);
-      return WriteDecision::holdHere;
-    }
-  }
+  if (!leaveReviewFor(proposed != nullptr)) return WriteDecision::holdHere;
   const auto inspection = inspect();
   if (inspection.standing == Standing::asHeld && inspection.shared == true) {
     notify(EditorError::sharedEdits().errorDescription(), EditorNotice::Kind::warning, 3);
     changed();
     return WriteDecision::refuse;
   }
-  if (const auto notice = makeAssociationNotice()) notify(*notice, EditorNotice::Kind::info, 7);
+  if (const auto notice = associationNoticeText()) notify(*notice, EditorNotice::Kind::info, 7);
   if (blankSize_ || isFromLaterVersion_) return WriteDecision::write;
   switch (inspection.standing) {
     case Standing::asHeld:
@@ -190,14 +258,14 @@ std::optional<EditorDocument::WriteFailure> EditorDocument::writeKept(const Pict
     }
     return WriteFailure::ofSidecar(std::get<SidecarFile::Failure>(*written));
   }
-  if (!verifyReadBack(edit)) return WriteFailure::other(EditorError::inConflict().errorDescription());
+  if (!readBack(edit)) return WriteFailure::other(EditorError::inConflict().errorDescription());
   return std::nullopt;
 }
 
 bool EditorDocument::settleFailure(const PictureEdit& edit, const WriteFailure& failure, bool inApply) {
   switch (failure.kind) {
     case WriteFailure::Kind::unverified:
-      recordUnverifiedWrite(edit, failure.causeIsConflict);
+      noteUnverifiedWrite(edit, failure.causeIsConflict);
       return true;
     case WriteFailure::Kind::conflict:
       holdsUnkept_ = true;
@@ -241,35 +309,6 @@ bool EditorDocument::settleFailure(const PictureEdit& edit, const WriteFailure& 
   return true;
 }
 
-bool EditorDocument::verifyReadBack(const PictureEdit& written) {
-  auto [reading, snapshot] = marksReader_->readingAndSnapshot(editsURL());
-  const auto* read = std::get_if<AnnotationStorage::Read>(&reading);
-  const bool kept = (read && read->edit == written) ||
-                    (std::holds_alternative<AnnotationStorage::NoFile>(reading) && written.isEmpty());
-  if (!kept) {
-    holdsUnkept_ = true;
-    readbackConflict_ = true;
-    return false;
-  }
-  keptReading_ = std::move(reading);
-  keptSnapshot_ = std::move(snapshot);
-  savingFailure_.reset();
-  holdsUnkept_ = false;
-  readbackConflict_ = false;
-  unverifiedWrite_ = false;
-  unverifiedEdit_.reset();
-  return true;
-}
-
-void EditorDocument::recordUnverifiedWrite(const PictureEdit& edit, bool causeIsConflict) {
-  holdsUnkept_ = true;
-  unverifiedWrite_ = true;
-  unverifiedEdit_ = edit;
-  if (causeIsConflict) readbackConflict_ = true;
-  savingFailure_ = EditorError::unverifiedWrite(fileNameOf(currentURL())).errorDescription();
-  notify(*savingFailure_, EditorNotice::Kind::warning, 6);
-}
-
 void EditorDocument::keepCurrentEdit(WriteDecision decision) {
   if (blankSize_ || isFromLaterVersion_ || decision != WriteDecision::write) {
     holdFor(decision);
@@ -307,14 +346,6 @@ void EditorDocument::keepAfterFolderWait() {
   if (decision != WriteDecision::refuse) keepCurrentEdit(decision);
 }
 
-void EditorDocument::undo() {
-  stepThroughHistory(true);
-}
-
-void EditorDocument::redo() {
-  stepThroughHistory(false);
-}
-
 void EditorDocument::stepThroughHistory(bool back) {
   ensureContentProof();
   const auto decision = mayWrite(nullptr);
@@ -338,40 +369,6 @@ void EditorDocument::addAnnotations(const std::vector<SharedAnnotation>& annotat
   changed();
 }
 
-bool EditorDocument::hasUnkeptChanges() {
-  if (onMainThread()) confirmUnverifiedWrite();
-  if (!holdsUnkept_) return false;
-  if (!readbackConflict_ && !unverifiedWrite_ && matchesDisk(keptReading_, history_.current, false)) {
-    holdsUnkept_ = false;
-    return false;
-  }
-  if (captureFiles_ && openedIdentity_) {
-    if (std::holds_alternative<EditorError>(captureFiles_->resolution())) return true;
-    if (fileIdentity(currentURL()) == openedIdentity_ &&
-        matchesDisk(marksReader_->reading(editsURL()), history_.current, false)) {
-      if (!unverifiedWrite_) holdsUnkept_ = false;
-      return false;
-    }
-  }
-  return true;
-}
-
-void EditorDocument::confirmUnverifiedWrite() {
-  if (!unverifiedWrite_ || readbackConflict_ || !unverifiedEdit_ || !captureFiles_ || !openedIdentity_) return;
-  if (std::holds_alternative<EditorError>(captureFiles_->resolution())) return;
-  if (fileIdentity(currentURL()) != openedIdentity_) return;
-  auto [reading, snapshot] = marksReader_->readingAndSnapshot(editsURL());
-  if (!matchesDisk(reading, *unverifiedEdit_, false)) return;
-  keptReading_ = std::move(reading);
-  keptSnapshot_ = std::move(snapshot);
-  unverifiedWrite_ = false;
-  if (history_.current == *unverifiedEdit_) {
-    holdsUnkept_ = false;
-    savingFailure_.reset();
-  }
-  unverifiedEdit_.reset();
-}
-
 void EditorDocument::ensureContentProof() {
   if (blankSize_ || isFromLaterVersion_ || openedContentProof_ || !openedMediaState_) return;
   if (captureFiles_ && captureFiles_->lastKnownShared() != false) return;
@@ -386,59 +383,8 @@ PictureEdit mapAnnotations(
 
 // Inspection and recovery
 
-EditorDocument::Inspection EditorDocument::inspect() {
-  const bool mainThread = onMainThread();
-  if (mainThread) confirmUnverifiedWrite();
-  bool unkept = false;
-  if (holdsUnkept_) {
-    if (readbackConflict_ || unverifiedWrite_) {
-      unkept = true;
-    } else if (matchesDisk(keptReading_, history_.current, false)) {
-      holdsUnkept_ = false;
-    } else {
-      unkept = true;
-    }
-  }
-  Inspection inspection;
-  inspection.owner = this;
-  inspection.edit = history_.current;
-  inspection.conflict = readbackConflict_;
-  inspection.unverifiedWrite = unverifiedWrite_;
-  inspection.reviewingRecovery = isReviewingRecovery_;
-  if (!captureFiles_) {
-    inspection.hasUnkeptChanges = unkept;
-    inspection.shared = false;
-    return inspection;
-  }
-  const bool sameMedia =
-      openedMediaState_ &&
-      CaptureSourceState::read(currentURL(), {}, 0, *captureFiles_->access().files) == openedMediaState_;
-  auto files = captureFiles_->inspectPicture(unkept, readbackConflict_, sameMedia, keptSnapshot_, *marksReader_);
-  if (mainThread) {
-    neverComparable_.reset();
-    if (files.refusal && files.refusal->kind() == EditorError::Case::nameCannotBeCompared)
-      neverComparable_ = files.refusal;
-  }
-  if (unkept && !files.refusal && openedIdentity_ && fileIdentity(currentURL()) == openedIdentity_ &&
-      matchesDisk(marksReader_->reading(editsURL()), history_.current, false)) {
-    unkept = false;
-    if (!unverifiedWrite_) holdsUnkept_ = false;
-  }
-  inspection.standing = files.standing;
-  if (!unkept && inspection.standing == Standing::inConflict) {
-    inspection.standing = readbackConflict_ ? Standing::inConflict : Standing::changedElsewhere;
-  }
-  inspection.hasUnkeptChanges = unkept;
-  inspection.shared = files.shared;
-  inspection.refusal = files.refusal;
-  inspection.files = std::move(files);
-  return inspection;
-}
-
 EditorDocument::Opened EditorDocument::afterInspection(const Inspection& inspection) {
-  if (inspection.owner != this || inspection.edit != history_.current || inspection.conflict != readbackConflict_ ||
-      inspection.unverifiedWrite != unverifiedWrite_ || inspection.reviewingRecovery != isReviewingRecovery_ ||
-      inspection.hasUnkeptChanges) {
+  if (!inspectionIsCurrent(inspection) || inspection.hasUnkeptChanges) {
     return EditorError::unkeptChanges();
   }
   if (!captureFiles_ || !inspection.files) return shared_from_this();
@@ -457,105 +403,11 @@ bool EditorDocument::isSharedNow() {
   return shared;
 }
 
-std::optional<std::string> EditorDocument::makeAssociationNotice() {
-  if (!captureFiles_) return std::nullopt;
-  const auto edits = editsURL();
-  const auto current = currentURL();
-  // A capture put in the Trash keeps its marks where it was, and finds them again when restored.
-  if (Trash::isInTrash(current)) return std::nullopt;
-  const auto shares = CaptureSidecars::shareSidecars(edits, current);
-  if (const auto* same = std::get_if<int>(&shares); same && *same == 1) return std::nullopt;
-  const std::string key = edits.string() + "|" + current.string();
-  if (associationNotice_ == key) return std::nullopt;
-  if (std::holds_alternative<AnnotationStorage::NoFile>(marksReader_->reading(edits))) return std::nullopt;
-  associationNotice_ = key;
-  const auto kept = fileNameOf(AnnotationStorage::existingSidecarURL(edits));
-  const auto wanted = fileNameOf(AnnotationStorage::sidecarURL(current));
-  if (kept == wanted) {
-    // Moved to another folder under its name: the copy needs no other name, only that folder.
-    const auto folder = fileNameOf(current.parent_path());
-    return phrased("標註仍在擷取原本資料夾裡的「" + kept +
-                       "」。要讓重新開啟這個擷取時找得到，請在檔案管理器把那個檔案拷貝到擷取現在所在的「" + folder +
-                       "」；原檔留在原處。",
-                   "The marks are still in “" + kept +
-                       "” in the capture's earlier folder. So that they are found when this capture is reopened, copy "
-                       "that file in the file manager into “" +
-                       folder + "”, where the capture is now; leave the original where it is.");
-  }
-  return phrased(
-      "標註仍在「" + kept + "」。要讓重新開啟這個擷取時找得到，請在檔案管理器拷貝那個檔案，把拷貝命名為「" + wanted +
-          "」；原檔留在原處。",
-      "The marks are still in “" + kept +
-          "”. So that they are found when this capture is reopened, copy that file in the file manager and name "
-          "the copy “" +
-          wanted + "”; leave the original where it is.");
-}
-
 EditorDocument::Opened EditorDocument::openRecovering(const Inspection& inspection) {
-  const bool belongs = inspection.owner == this && inspection.edit == history_.current &&
-                       inspection.conflict == readbackConflict_ && inspection.unverifiedWrite == unverifiedWrite_ &&
-                       inspection.reviewingRecovery == isReviewingRecovery_;
-  if (!belongs || !inspection.hasUnkeptChanges || inspection.standing != Standing::inConflict) {
-    return inspection.refusal.value_or(EditorError::inConflict());
-  }
-  if (inspection.refusal) return *inspection.refusal;
-  if (inspection.shared != false) return EditorError::sharedEdits();
-  if (!captureFiles_ || !inspection.files || !openedIdentity_ || !openedMediaState_) {
-    return EditorError::sourceUnavailable();
-  }
-  auto toOpen = captureFiles_->filesToOpen(*inspection.files);
-  if (const auto* error = std::get_if<EditorError>(&toOpen)) return *error;
-  auto opened = open(std::get<HeldCaptureFiles>(toOpen));
-  if (const auto* error = std::get_if<EditorError>(&opened)) return *error;
-  auto other = std::get<std::shared_ptr<EditorDocument>>(opened);
-
-  if (other->isFromLaterVersion_) {
-    return EditorError::marksBeyondThisVersion(fileNameOf(AnnotationStorage::existingSidecarURL(other->editsURL())));
-  }
-  if (other->openedIdentity_ != openedIdentity_ || other->size() != size()) return EditorError::mediaChanged();
-  bool sameMedia = other->openedMediaState_ == openedMediaState_;
-  if (!sameMedia && openedContentProof_) {
-    sameMedia = CaptureContentProof::make(other->currentURL(), other->openedMediaState_) == openedContentProof_;
-  }
-  if (!sameMedia) return EditorError::mediaChanged();
-  const auto otherInspection = other->inspect();
-  if (otherInspection.standing != Standing::asHeld || otherInspection.shared != false ||
-      CaptureSourceState::read(currentURL(), {}, 0) != other->openedMediaState_) {
-    return otherInspection.refusal.value_or(EditorError::inConflict());
-  }
-  auto combined = other->history_.current.recoveringHiding(history_.current, size());
-  if (const auto* refusal = std::get_if<HidingRecoveryRefusal>(&combined)) {
-    return EditorError::recoveryRefused(*refusal, false);
-  }
-  other->openedContentProof_ = openedContentProof_;
-  other->isReviewingRecovery_ = true;
-  const auto& edit = std::get<PictureEdit>(combined);
-  if (edit != other->history_.current) {
-    other->history_.record(edit);
-    ++other->thumbnailGeneration_;
-    other->holdsUnkept_ = true;
-  }
-  return other;
-}
-
-bool EditorDocument::returnToDisk() {
-  if (!isReviewingRecovery_ || !captureFiles_) return false;
-  PictureEdit disk;
-  if (const auto* read = std::get_if<AnnotationStorage::Read>(&keptReading_)) {
-    disk = read->edit;
-    if (disk.crop) disk.crop = Cropping::clamped(*disk.crop, size());
-  } else if (!std::holds_alternative<AnnotationStorage::NoFile>(keptReading_)) {
-    return false;
-  }
-  const auto inspection = inspect();
-  if (inspection.refusal || inspection.standing != Standing::asHeld || inspection.shared != false) return false;
-  history_ = History<PictureEdit>(std::move(disk));
-  ++thumbnailGeneration_;
-  holdsUnkept_ = false;
-  readbackConflict_ = false;
-  isReviewingRecovery_ = false;
-  changed();
-  return true;
+  // Every step of a picture's review runs here and now, so the answer is in before this returns.
+  Opened reviewed = EditorError::inConflict();
+  openRecoveryReview(inspection, [&reviewed](Reviewed answer) { reviewed = std::move(answer); });
+  return reviewed;
 }
 
 std::string savedAsMessage(const std::string& name) {

@@ -1,22 +1,8 @@
 #include "VorellCore/Document/EditorDocument.h"
 #include "VorellCore/Marks/AnnotationRenderer.h"
-#include "VorellCore/Marks/Cropping.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
-#include <sstream>
-
 namespace Vorell {
-
-namespace {
-
-using Standing = HeldCapture::Standing;
-
-}  // namespace
-
-std::optional<EditorError> EditorDocument::throwRefusal() {
-  const auto inspection = inspect();
-  return EditKeeping::refusalFor(inspection.standing, inspection.refusal);
-}
 
 std::optional<CaptureSourceState> EditorDocument::sourceState() const {
   if (blankSize_) return std::nullopt;
@@ -29,13 +15,13 @@ std::optional<CaptureSourceState> EditorDocument::sourceState() const {
 
 std::optional<EditorError> EditorDocument::verifyUnchanged(const PictureEdit& edit,
                                                            const std::optional<CaptureSourceState>& state) {
-  if (auto refusal = throwRefusal()) return refusal;
+  if (auto refusal = ensureAsHeld()) return refusal;
   if (history_.current != edit || sourceState() != state) return EditorError::changedElsewhere();
   return std::nullopt;
 }
 
 std::variant<QImage, EditorError> EditorDocument::handOut(bool hidingOnly) {
-  if (auto refusal = throwRefusal()) return *refusal;
+  if (auto refusal = ensureAsHeld()) return *refusal;
   const PictureEdit edit = history_.current;
   const auto state = sourceState();
   if (!blankSize_ && !state) return EditorError::changedElsewhere();
@@ -56,45 +42,10 @@ std::variant<QImage, EditorError> EditorDocument::imageForReading() {
 }
 
 HeldThumbnail EditorDocument::heldThumbnail() {
-  if (!captureFiles_ || !keptSnapshot_ || !openedMediaState_) return HeldThumbnail::blocked();
-  if (hasUnkeptChanges() || readbackConflict_) return HeldThumbnail::blocked();
-  const auto media = captureFiles_->currentURL().value_or(captureFiles_->opened());
-  const auto located = captureFiles_->locate();
-  const auto edits = located ? located->edits : captureFiles_->opened();
-  const auto same = CaptureSidecars::shareSidecars(edits, media);
-  if (const auto* answer = std::get_if<int>(&same); !answer || *answer != 1) return HeldThumbnail::blocked();
-  if (!matchesDisk(keptReading_, history_.current, true)) return HeldThumbnail::blocked();
-
-  std::ostringstream key;
-  key << "picture|" << static_cast<const void*>(this) << "|" << thumbnailGeneration_ << "|" << media.string() << "|"
-      << edits.string();
-  const HeldCaptureFiles files = *captureFiles_;
-  const auto identity = openedIdentity_;
-  const auto mediaState = openedMediaState_;
-  const auto snapshot = keptSnapshot_;
-  const std::weak_ptr<EditorDocument> document = weak_from_this();
-  const auto generation = thumbnailGeneration_;
-  return HeldThumbnail::ready({media, edits, key.str(),
-                               [=] { return stillAsHeld(files, media, edits, identity, mediaState, snapshot); },
-                               [=] { return snapshotIsCurrent(document, generation); }, image_});
-}
-
-bool EditorDocument::stillAsHeld(const HeldCaptureFiles& files, const std::filesystem::path& media,
-                                 const std::filesystem::path& edits, const std::optional<FileIdentity>& identity,
-                                 const std::optional<CaptureSourceState>& mediaState,
-                                 const std::optional<SidecarFile::Snapshot>& keptSnapshot) {
-  if (files.currentURL().value_or(files.opened()).lexically_normal() != media.lexically_normal()) return false;
-  const auto located = files.locate();
-  if ((located ? located->edits : files.opened()).lexically_normal() != edits.lexically_normal()) return false;
-  if (identity && fileIdentity(media) != identity) return false;
-  if (CaptureSourceState::read(media, {}, 0) != mediaState) return false;
-  if (!keptSnapshot) return false;
-  return files.recheckPicture(false, false, *keptSnapshot).standing == Standing::asHeld;
-}
-
-bool EditorDocument::snapshotIsCurrent(const std::weak_ptr<EditorDocument>& document, std::uint64_t generation) {
-  const auto alive = document.lock();
-  return alive && alive->thumbnailGeneration_ == generation && !alive->holdsUnkept_ && !alive->readbackConflict_;
+  auto snapshot = thumbnailSnapshot();
+  if (!snapshot) return HeldThumbnail::blocked();
+  snapshot->picture = image_;
+  return HeldThumbnail::ready(std::move(*snapshot));
 }
 
 std::string saveRefusalMessage(const CaptureDestination::Refusal& refusal) {

@@ -171,7 +171,7 @@ Outcome save(EditorDocument& document, const std::filesystem::path& destination,
   if (auto refused = nameRefusal(document, destination)) return NameRefused{*refused};
   const Format format = formatFor(destination);
 
-  if (auto refusal = document.throwRefusal()) {
+  if (auto refusal = document.ensureAsHeld()) {
     if (heldOnlyInMemory(document)) return saveFromMemory(document, destination, format, hooks);
     return Failed{*refusal};
   }

@@ -506,12 +506,26 @@ void Thumbnails::renderAndFinish(const std::shared_ptr<Job>& job, const Confirme
     finishRender(job, std::move(cached), confirmed, false, key);
     return;
   }
+  const std::string& identity = confirmed.state.fingerprint;
+  {
+    std::lock_guard hold(lock_);
+    if (undecodable_.count(identity)) {
+      deliverNothing(job->request, job->deliver);
+      return;
+    }
+  }
   std::function<void()> keepOnDisk;
   runningService = this;
   runningJob = job.get();
   std::optional<QImage> made = renderPicture(*job, confirmed, renderer, keepOnDisk);
   runningService = nullptr;
   runningJob = nullptr;
+  if (!made && !isStale(*job) && fileFingerprint(job->item) == confirmed.state) {
+    // A damaged file fails the same way every time; the tiles that show it redraw often.
+    std::lock_guard hold(lock_);
+    if (undecodable_.size() >= mostRememberedFailures) undecodable_.clear();
+    undecodable_.insert(identity);
+  }
   finishRender(job, std::move(made), confirmed, true, key, keepOnDisk);
 }
 

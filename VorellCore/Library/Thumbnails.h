@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace Vorell {
@@ -27,7 +28,8 @@ namespace Vorell {
 // files are now, edits included: every picture is tied to a fingerprint of the media file's
 // identity and times and of every sidecar's bytes, taken before and after it is made, and is
 // delivered only when nothing changed in between. Finished pictures are kept in a cache of
-// decoded bitmaps whose key holds the fingerprint.
+// decoded bitmaps whose key holds the fingerprint; a capture that could not be made into a
+// picture is remembered by its fingerprint and not decoded again until its files change.
 //
 // Pictures render on a pool of workers (four, or one per core for the shared service), videos
 // at most two at a time; workers yield to the main thread. A cancelled request's work leaves
@@ -51,6 +53,8 @@ public:
   static constexpr std::size_t mostQueuedPictures = 600;
   static constexpr int videoSlots = 2;
   static constexpr std::size_t mostWaitingVideos = 600;
+  // Fingerprints of captures that gave no picture, remembered; beyond this the memory starts again.
+  static constexpr std::size_t mostRememberedFailures = 4096;
 
   // The handle of one request, kept by the tile that asked, for cancelling.
   class Request {
@@ -193,6 +197,8 @@ private:
 
   mutable std::mutex lock_;
   PictureCache cache_;
+  // Fingerprints of captures whose render gave nothing while their files stayed as they were.
+  std::unordered_set<std::string> undecodable_;
   std::uint64_t generation_ = 0;
   std::size_t queued_ = 0;
   // Picture jobs waiting for a worker, oldest first; a cancelled one leaves at once.

@@ -17,6 +17,11 @@ inline constexpr const char* detailPrefix = "\u00B7 ";
 
 // "HH:mm:ss", local wall-clock time on a 24-hour clock.
 std::string timeText(const std::tm& localTime);
+// The text as one line of valid UTF-8: control characters (C0, DEL, C1, the Unicode line and
+// paragraph separators) become \n, \r, \t or \xHH / \uHHHH, a byte that is not UTF-8 becomes \xHH,
+// and a backslash is doubled so that an escape reads back as one. Names of files and windows
+// and system errors come from outside and may hold any of these.
+std::string escaped(const std::string& text);
 // The time, a space, the mark, a space and the text.
 std::string compose(const std::string& time, LogMark mark, const std::string& text);
 

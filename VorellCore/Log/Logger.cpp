@@ -33,6 +33,11 @@ std::atomic<bool> sharedMade{false};
 
 }  // namespace
 
+std::string Logger::shown(const std::string& text) const {
+  // One event is one line, whatever a file name or a system error holds.
+  return LogLine::escaped(DiagnosticReport::maskHome(text, setup_.homePath));
+}
+
 Logger::Logger(Setup setup) : setup_(std::move(setup)) {}
 
 Logger& Logger::shared() {
@@ -51,26 +56,26 @@ bool Logger::sharedIsMade() {
 }
 
 void Logger::log(const std::string& text) {
-  auto masked = DiagnosticReport::maskHome(text, setup_.homePath);
+  auto masked = shown(text);
   if (setup_.systemLog) setup_.systemLog(Level::normal, masked);
   appendLogLine(masked, LogMark::plain);
 }
 
 void Logger::logError(const std::string& text) {
-  auto masked = DiagnosticReport::maskHome(text, setup_.homePath);
+  auto masked = shown(text);
   if (setup_.systemLog) setup_.systemLog(Level::error, masked);
   appendLogLine(masked, LogMark::error);
 }
 
 void Logger::logDetail(const std::string& text) {
   if (!logsDetails()) return;
-  auto masked = DiagnosticReport::maskHome(text, setup_.homePath);
+  auto masked = shown(text);
   if (setup_.systemLog) setup_.systemLog(Level::debug, masked);
   appendLogLine(LogLine::detailPrefix + masked, LogMark::plain);
 }
 
 void Logger::logToSystemOnly(const std::string& text) {
-  if (setup_.systemLog) setup_.systemLog(Level::normal, DiagnosticReport::maskHome(text, setup_.homePath));
+  if (setup_.systemLog) setup_.systemLog(Level::normal, shown(text));
 }
 
 std::vector<std::string> Logger::recentLines() const {

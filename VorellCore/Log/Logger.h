@@ -17,7 +17,7 @@
 namespace Vorell {
 
 // The log of one run: every line goes to the system log, to a ring of recent lines
-// and to the run's log file, masked of the user's home folder first. The process has
+// and to the run's log file, masked of the user's home folder and escaped to one line first. The process has
 // one (`shared`); tests make their own over a folder of their choice.
 class Logger {
 public:
@@ -58,6 +58,8 @@ public:
   LogFile* logFile();
 
 private:
+  // The text as it is written: the home folder masked, control characters escaped.
+  std::string shown(const std::string& text) const;
   void appendLogLine(const std::string& text, LogMark mark);
   LogFile* logFileLocked();
   std::tm now() const;

@@ -56,15 +56,12 @@ bool HeldCuts::isCancellation(const Error& error) {
   return media && media->kind() == MediaFailure::Case::cancelled;
 }
 
-HeldCuts::HeldCuts(const HeldCaptureFiles& files, Hooks hooks) : hooks_(std::move(hooks)), captureFiles_(files) {}
+template class HeldEdits<HeldCuts, VideoEdit, VideoEditStore::Reading>;
 
-std::filesystem::path HeldCuts::mediaURL() const {
-  return captureFiles_.currentURL().value_or(captureFiles_.opened());
-}
-
-std::filesystem::path HeldCuts::editsURL() const {
-  const auto located = captureFiles_.locate();
-  return located ? located->edits : captureFiles_.opened();
+HeldCuts::HeldCuts(const HeldCaptureFiles& files, Hooks hooks)
+    : HeldEdits(VideoEdit::original(), VideoEditStore::Reading::noFile()), hooks_(std::move(hooks)) {
+  captureFiles_ = files;
+  keptSnapshot_.emplace();
 }
 
 // Opening
@@ -79,12 +76,12 @@ HeldCuts::Opened HeldCuts::reopen(const HeldCaptureFiles& files) const {
   return open(files, hooks_);
 }
 
-void HeldCuts::adoptTracks(const HeldCuts& reviewed) {
+void HeldCuts::takeOverFrom(const HeldCuts& reviewed) {
   duration_ = reviewed.duration_;
 }
 
 std::optional<EditorError> HeldCuts::readFiles() {
-  const auto& files = captureFiles_;
+  const auto& files = *captureFiles_;
   const auto& calls = *files.access().files;
   openedMediaState_ = CaptureSourceState::read(mediaURL(), {}, 0, calls);
 
@@ -132,7 +129,7 @@ std::optional<EditorError> HeldCuts::readFiles() {
 // The content proof
 
 bool HeldCuts::sharedAtOpenKnown() const {
-  const auto& sharing = captureFiles_.sharingAtOpen();
+  const auto& sharing = captureFiles_->sharingAtOpen();
   if (!sharing) return false;
   std::lock_guard hold(sharing->lock);
   return sharing->lastKnown == true && !sharing->unavailable;
@@ -215,7 +212,7 @@ void HeldCuts::awaitProof(std::shared_ptr<ProofWork> work, int restarts, Done do
       video->awaitProof(video->proofWork_, restarts + 1, std::move(done), stop);
       return;
     }
-    const auto& calls = *video->captureFiles_.access().files;
+    const auto& calls = *video->captureFiles_->access().files;
     if (CaptureSourceState::read(work->media, {}, 0, calls) != work->state) {
       done(EditorError::mediaChanged());
       return;
@@ -240,114 +237,46 @@ void HeldCuts::cancelProofWork() {
 
 // Inspection
 
-bool HeldCuts::keptReadingMatches(const VideoEdit& edit, bool readOnlyCounts) const {
+bool HeldCuts::holds(const VideoEditStore::Reading& reading, const VideoEdit& edit, bool readOnlyCounts) {
   using Case = VideoEditStore::Reading::Case;
-  if (keptReading_.kind() == Case::read || (readOnlyCounts && keptReading_.kind() == Case::readOnly)) {
-    return keptReading_.edit() == edit;
+  if (reading.kind() == Case::read || (readOnlyCounts && reading.kind() == Case::readOnly)) {
+    return reading.edit() == edit;
   }
-  return keptReading_.kind() == Case::noFile && edit.isOriginal();
+  return reading.kind() == Case::noFile && edit.isOriginal();
 }
 
-bool HeldCuts::sidecarHolds(const VideoEdit& edit) const {
-  const auto reading = VideoEditStore::read(editsURL());
-  if (reading.kind() == VideoEditStore::Reading::Case::read) return reading.edit() == edit;
-  return reading.kind() == VideoEditStore::Reading::Case::noFile && edit.isOriginal();
+VideoEditStore::Reading HeldCuts::reading(const std::filesystem::path& edits) {
+  return VideoEditStore::read(edits);
 }
 
-void HeldCuts::settleUnverifiedWrite() {
-  if (!unverifiedWrite_ || readbackConflict_ || !unverifiedEdit_) return;
-  if (std::holds_alternative<EditorError>(captureFiles_.resolution())) return;
-  if (!openedIdentity_ || fileIdentity(mediaURL()) != openedIdentity_) return;
-  auto [reading, snapshot] = VideoEditStore::readingAndSnapshot(editsURL());
-  using Case = VideoEditStore::Reading::Case;
-  const bool holds = (reading.kind() == Case::read && reading.edit() == *unverifiedEdit_) ||
-                     (reading.kind() == Case::noFile && unverifiedEdit_->isOriginal());
-  if (!holds) return;
-  keptReading_ = std::move(reading);
-  keptSnapshot_ = std::move(snapshot);
-  unverifiedWrite_ = false;
-  if (history_.current == *unverifiedEdit_) holdsUnkept_ = false;
-  unverifiedEdit_.reset();
+std::pair<VideoEditStore::Reading, SidecarFile::Snapshot> HeldCuts::readingAndSnapshot(
+    const std::filesystem::path& edits) {
+  return VideoEditStore::readingAndSnapshot(edits);
 }
 
-HeldCuts::Inspection HeldCuts::inspect() {
-  const bool mainThread = EditKeeping::onMainThread();
-  if (mainThread) settleUnverifiedWrite();
-  bool unkept = false;
-  if (holdsUnkept_) {
-    if (readbackConflict_) {
-      unkept = true;
-    } else if (!unverifiedWrite_ && keptReadingMatches(history_.current, false)) {
-      holdsUnkept_ = false;
-    } else {
-      unkept = true;
-    }
-  }
-  const auto media = mediaURL();
-  const bool sameMedia =
-      openedMediaState_ && CaptureSourceState::read(media, {}, 0, *captureFiles_.access().files) == openedMediaState_;
-  auto files = captureFiles_.inspectKept(
-      unkept, readbackConflict_, sameMedia, keptSnapshot_,
-      [](const std::filesystem::path& capture) { return VideoEditStore::snapshot(capture); },
-      [](const std::filesystem::path& capture) {
-        return VideoEditStore::read(capture).kind() == VideoEditStore::Reading::Case::noFile;
-      });
-  if (mainThread) {
-    neverComparable_.reset();
-    if (files.refusal && files.refusal->kind() == EditorError::Case::nameCannotBeCompared) {
-      neverComparable_ = files.refusal;
-    }
-  }
-  if (unkept && !files.refusal && openedIdentity_ && fileIdentity(media) == openedIdentity_ &&
-      sidecarHolds(history_.current)) {
-    if (!unverifiedWrite_) holdsUnkept_ = false;
-    unkept = false;
-  }
-  Inspection inspection;
-  inspection.standing = files.standing;
-  if (!unkept && inspection.standing == Standing::inConflict && !readbackConflict_) {
-    inspection.standing = Standing::changedElsewhere;
-  }
-  inspection.hasUnkeptChanges = unkept;
-  inspection.shared = files.shared;
-  inspection.refusal = files.refusal;
-  inspection.owner = this;
-  inspection.edit = history_.current;
-  inspection.conflict = readbackConflict_;
-  inspection.unverifiedWrite = unverifiedWrite_;
-  inspection.reviewingRecovery = isReviewingRecovery_;
-  inspection.files = std::move(files);
-  return inspection;
+std::optional<VideoEdit> HeldCuts::editOf(const VideoEditStore::Reading& reading) {
+  if (reading.kind() == VideoEditStore::Reading::Case::read) return reading.edit();
+  if (reading.kind() == VideoEditStore::Reading::Case::noFile) return VideoEdit::original();
+  return std::nullopt;
 }
 
-bool HeldCuts::inspectionIsCurrent(const Inspection& inspection) const {
-  return inspection.owner == this && inspection.edit == history_.current && inspection.conflict == readbackConflict_ &&
-         inspection.unverifiedWrite == unverifiedWrite_ && inspection.reviewingRecovery == isReviewingRecovery_;
+HeldCaptureFiles::Inspection HeldCuts::inspectFiles(bool unkept, bool unchangedSinceOpen) {
+  return captureFiles_->inspectKept(unkept, readbackConflict_, unchangedSinceOpen, keptSnapshot_, sidecarSnapshot,
+                                    [](const std::filesystem::path& capture) {
+                                      return VideoEditStore::read(capture).kind() ==
+                                             VideoEditStore::Reading::Case::noFile;
+                                    });
 }
 
-bool HeldCuts::hasUnkeptChanges() {
-  if (EditKeeping::onMainThread()) settleUnverifiedWrite();
-  if (!holdsUnkept_) return false;
-  if (!readbackConflict_ && !unverifiedWrite_ && keptReadingMatches(history_.current, false)) {
-    holdsUnkept_ = false;
-    return false;
-  }
-  if (std::holds_alternative<EditorError>(captureFiles_.resolution()) || !openedIdentity_ ||
-      fileIdentity(mediaURL()) != openedIdentity_) {
-    return true;
-  }
-  if (sidecarHolds(history_.current)) {
-    if (!unverifiedWrite_) holdsUnkept_ = false;
-    return false;
-  }
-  return true;
+SidecarFile::Snapshot HeldCuts::sidecarSnapshot(const std::filesystem::path& capture) {
+  return VideoEditStore::snapshot(capture);
 }
 
 std::optional<CaptureSourceState> HeldCuts::currentSourceState() const {
   const auto edits = editsURL();
   std::vector<std::filesystem::path> sidecars{VideoEditStore::sidecarURL(edits)};
   for (auto& earlier : VideoEditStore::earlierSidecarURLs(edits)) sidecars.push_back(std::move(earlier));
-  return CaptureSourceState::read(mediaURL(), sidecars, VideoEditStore::largestSidecar, *captureFiles_.access().files);
+  return CaptureSourceState::read(mediaURL(), sidecars, VideoEditStore::largestSidecar, *captureFiles_->access().files);
 }
 
 }  // namespace Vorell

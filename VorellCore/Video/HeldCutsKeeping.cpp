@@ -32,27 +32,12 @@ std::string cutsFailureText(const EditKeeping::WriteFailure& failure) {
 
 }  // namespace
 
-void HeldCuts::notify(const std::string& text, EditorNotice::Kind kind, double seconds) {
-  EditorNotice::show(EditorNotice{text, kind, seconds}, onNotice);
-}
-
 HeldCuts::EditAnswer HeldCuts::refusalForEditing(bool isNewEdit) {
   // The content proof comes first; the workbench says so itself.
   if (!isFromLaterVersion_ && !sharedAtOpenKnown() && !isProven()) return EditAnswer::refuse;
-  if (isReviewingRecovery_) {
-    const auto review = inspect();
-    if (isNewEdit && review.standing == Standing::asHeld && !review.hasUnkeptChanges && !review.refusal) {
-      isReviewingRecovery_ = false;
-      history_.past.clear();
-      history_.future.clear();
-      ++thumbnailGeneration_;
-    } else {
-      notify(EditorError::unkeptChanges().errorDescription(), EditorNotice::Kind::warning, 5);
-      return EditAnswer::hold;
-    }
-  }
+  if (!leaveReviewFor(isNewEdit)) return EditAnswer::hold;
   std::optional<bool> sharedWhenHeld;
-  if (const auto& sharing = captureFiles_.sharingAtOpen()) {
+  if (const auto& sharing = captureFiles_->sharingAtOpen()) {
     std::lock_guard hold(sharing->lock);
     sharedWhenHeld = sharing->value;
   }
@@ -100,14 +85,6 @@ void HeldCuts::commit(const VideoEdit& edit) {
   if (answer == EditAnswer::hold) holdsUnkept_ = true;
 }
 
-void HeldCuts::undo() {
-  stepThroughHistory(true);
-}
-
-void HeldCuts::redo() {
-  stepThroughHistory(false);
-}
-
 void HeldCuts::stepThroughHistory(bool back) {
   const auto answer = refusalForEditing(false);
   if (answer == EditAnswer::refuse) return;
@@ -124,10 +101,10 @@ void HeldCuts::stepThroughHistory(bool back) {
 
 std::optional<HeldCuts::WriteFailure> HeldCuts::write(const VideoEdit& edit) {
   if (hooks_.beforeWrite) hooks_.beforeWrite();
-  if (auto failure = WriteFailure::beforeWriting(captureFiles_)) return failure;
+  if (auto failure = WriteFailure::beforeWriting(*captureFiles_)) return failure;
 
   const auto edits = editsURL();
-  auto confirmed = VideoEditStore::readingAndSnapshot(edits).second.confirmUnchanged(keptSnapshot_);
+  auto confirmed = VideoEditStore::readingAndSnapshot(edits).second.confirmUnchanged(*keptSnapshot_);
   if (!std::holds_alternative<SidecarFile::Snapshot>(confirmed)) return WriteFailure::of(WriteFailure::Kind::conflict);
   const auto baseline = std::get<SidecarFile::Snapshot>(std::move(confirmed));
   const SidecarFile::Owner owner(mediaURL(), openedIdentity_, CaptureItem::Kind::video);
@@ -140,14 +117,14 @@ std::optional<HeldCuts::WriteFailure> HeldCuts::write(const VideoEdit& edit) {
     }
     return WriteFailure::ofSidecar(std::get<SidecarFile::Failure>(*written));
   }
-  if (const auto error = verifyKept(edit)) return WriteFailure::other(error->errorDescription());
+  if (!readBack(edit)) return WriteFailure::other(EditorError::inConflict().errorDescription());
   return std::nullopt;
 }
 
 bool HeldCuts::settle(const VideoEdit& edit, const WriteFailure& failure) {
   switch (failure.kind) {
     case WriteFailure::Kind::unverified:
-      noteUnverifiedWrite(failure.causeIsConflict, edit);
+      noteUnverifiedWrite(edit, failure.causeIsConflict);
       return true;
     case WriteFailure::Kind::conflict:
       holdsUnkept_ = true;
@@ -180,39 +157,6 @@ bool HeldCuts::keepCuts(const VideoEdit& edit) {
   return !failure || settle(edit, *failure);
 }
 
-std::optional<EditorError> HeldCuts::verifyKept(const VideoEdit& edit) {
-  auto [reading, snapshot] = VideoEditStore::readingAndSnapshot(editsURL());
-  using Case = VideoEditStore::Reading::Case;
-  const bool kept =
-      (reading.kind() == Case::read && reading.edit() == edit) || (reading.kind() == Case::noFile && edit.isOriginal());
-  if (!kept) {
-    holdsUnkept_ = true;
-    readbackConflict_ = true;
-    return EditorError::inConflict();
-  }
-  keptReading_ = std::move(reading);
-  keptSnapshot_ = std::move(snapshot);
-  holdsUnkept_ = false;
-  readbackConflict_ = false;
-  unverifiedWrite_ = false;
-  unverifiedEdit_.reset();
-  return std::nullopt;
-}
-
-void HeldCuts::noteUnverifiedWrite(bool causeIsConflict, const VideoEdit& edit) {
-  holdsUnkept_ = true;
-  unverifiedWrite_ = true;
-  unverifiedEdit_ = edit;
-  if (causeIsConflict) readbackConflict_ = true;
-  notify(EditorError::unverifiedWrite(mediaURL().filename().string()).errorDescription(), EditorNotice::Kind::warning,
-         6);
-}
-
-std::optional<EditorError> HeldCuts::ensureAsHeld() {
-  const auto inspection = inspect();
-  return EditKeeping::refusalFor(inspection.standing, inspection.refusal);
-}
-
 std::optional<EditorError> HeldCuts::requireUnchanged(const VideoEdit& edit,
                                                       const std::optional<CaptureSourceState>& state) {
   if (auto error = ensureAsHeld()) return EditorError::changedElsewhere();
@@ -223,24 +167,9 @@ std::optional<EditorError> HeldCuts::requireUnchanged(const VideoEdit& edit,
 }
 
 bool HeldCuts::keepAfterSaving() {
-  if (isReviewingRecovery_ && (isFromLaterVersion_ || sharedAtOpenKnown() || isProven())) {
-    VideoEdit disk;
-    if (keptReading_.kind() == VideoEditStore::Reading::Case::read) {
-      disk = keptReading_.edit();
-    } else if (keptReading_.kind() != VideoEditStore::Reading::Case::noFile) {
-      return false;
-    }
-    const auto inspection = inspect();
-    if (inspection.standing != Standing::asHeld || inspection.refusal || inspection.shared != false) return false;
-    history_ = History<VideoEdit>(std::move(disk));
-    ++thumbnailGeneration_;
-    holdsUnkept_ = false;
-    readbackConflict_ = false;
-    isReviewingRecovery_ = false;
-    return true;
-  }
+  if (isReviewingRecovery_ && (isFromLaterVersion_ || sharedAtOpenKnown() || isProven())) return returnToDisk();
   bool knownUnshared = false;
-  if (const auto& sharing = captureFiles_.sharingAtOpen()) {
+  if (const auto& sharing = captureFiles_->sharingAtOpen()) {
     std::lock_guard hold(sharing->lock);
     knownUnshared = sharing->lastKnown == false;
   }
@@ -249,7 +178,7 @@ bool HeldCuts::keepAfterSaving() {
   // The original capture gives its cuts up to the saved copy.
   if (const auto failure = write(VideoEdit::original())) {
     if (failure->kind == WriteFailure::Kind::unverified) {
-      noteUnverifiedWrite(failure->causeIsConflict, VideoEdit::original());
+      noteUnverifiedWrite(VideoEdit::original(), failure->causeIsConflict);
     } else {
       const auto name = mediaURL().filename().string();
       const auto text = cutsFailureText(*failure);

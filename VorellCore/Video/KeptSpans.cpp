@@ -13,9 +13,11 @@ KeptSpans::KeptSpans(const VideoEdit& edit, double durationSeconds) {
     // Bounds rounded to the same tick join two stretches that a hair of a cut held apart.
     if (!spans_.empty() && span.start <= spans_.back().end) {
       spans_.back().end = std::max(spans_.back().end, span.end);
+      exact_.back().second = std::max(exact_.back().second, stretch.end);
       continue;
     }
     spans_.push_back(span);
+    exact_.emplace_back(stretch.start, stretch.end);
   }
   starts_.reserve(spans_.size());
   for (const auto& span : spans_) {
@@ -44,6 +46,21 @@ std::int64_t KeptSpans::sampleAt(std::int64_t ticks, int rate) {
 
 bool KeptSpans::isWhole(std::int64_t durationTicks) const {
   return spans_.size() == 1 && spans_.front().start == 0 && spans_.front().end >= durationTicks;
+}
+
+KeptSpans::FrameBounds KeptSpans::frameBounds(std::size_t span, std::int64_t unitsPerSecond) const {
+  const std::int64_t unitsPerTick = unitsPerSecond / ticksPerSecond;
+  const auto [start, end] = exact_[span];
+  // A millionth of a unit is far below any frame time and above the error of a time in
+  // seconds: a cut on a frame's time leaves that frame to the stretch that begins there.
+  constexpr double slack = 1e-6;
+  const auto inUnits = [&](double seconds) {
+    return std::clamp(seconds, 0.0, 1e12) * static_cast<double>(unitsPerSecond);
+  };
+  const auto lastHidden = static_cast<std::int64_t>(std::floor(inUnits(start) + slack));
+  const auto firstPast = static_cast<std::int64_t>(std::ceil(inUnits(end) - slack));
+  return {std::max(spans_[span].start * unitsPerTick, lastHidden),
+          std::min(spans_[span].end * unitsPerTick, firstPast)};
 }
 
 KeptSpans::Place KeptSpans::locate(double editedSeconds) const {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace Vorell {
@@ -22,6 +23,16 @@ public:
     std::int64_t end = 0;
     std::int64_t length() const { return end - start; }
     bool operator==(const Span&) const = default;
+  };
+
+  // Which frames of a span's stretch belong to it, on a timeline of some units a second: a frame
+  // at or before `shownAtStart` may be the one on show at the span's start, a frame at or after
+  // `pastEnd` belongs to what follows. They follow the edit's cuts as they are, not the span's
+  // rounded bounds, so that a frame a hair inside a cut never shows at a join.
+  struct FrameBounds {
+    std::int64_t shownAtStart = 0;
+    std::int64_t pastEnd = 0;
+    bool operator==(const FrameBounds&) const = default;
   };
 
   // Where a moment of the edited timeline lies on the recorded one.
@@ -53,6 +64,8 @@ public:
   std::int64_t editedStart(std::size_t span) const { return starts_[span]; }
   // Whether the spans are the whole of a video of that many ticks, nothing cut.
   bool isWhole(std::int64_t durationTicks) const;
+  // Only for a multiple of ticksPerSecond, such as 90 000.
+  FrameBounds frameBounds(std::size_t span, std::int64_t unitsPerSecond) const;
 
   // The span that plays at a moment of the edited timeline: where two spans meet, the later
   // one; before the start, the first span's start; at or after the end, the last span's end.
@@ -63,6 +76,8 @@ public:
 
 private:
   std::vector<Span> spans_;
+  // Each span's bounds in seconds before rounding: where the cuts beside it lie.
+  std::vector<std::pair<double, double>> exact_;
   std::vector<std::int64_t> starts_;
   std::int64_t length_ = 0;
 };

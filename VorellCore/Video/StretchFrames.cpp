@@ -1,9 +1,14 @@
 #include "VorellCore/Video/StretchFrames.h"
 
+#include <algorithm>
+
 namespace Vorell {
 
 StretchFrames::StretchFrames(std::int64_t start, std::int64_t end, std::int64_t editedStart)
-    : start_(start), end_(end), editedStart_(editedStart) {}
+    : StretchFrames(start, end, editedStart, start) {}
+
+StretchFrames::StretchFrames(std::int64_t start, std::int64_t end, std::int64_t editedStart, std::int64_t shownAtStart)
+    : start_(start), end_(end), shownAtStart_(std::max(start, shownAtStart)), editedStart_(editedStart) {}
 
 StretchFrames::Decision StretchFrames::take(std::int64_t time) {
   Decision decision;
@@ -23,7 +28,7 @@ StretchFrames::Decision StretchFrames::take(std::int64_t time) {
     decision.finished = true;
     return decision;
   }
-  if (time <= start_) {
+  if (time <= shownAtStart_) {
     decision.holdThis = true;
     holding_ = true;
     return decision;

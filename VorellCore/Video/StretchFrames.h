@@ -23,8 +23,10 @@ public:
     bool finished = false;
   };
 
-  // The stretch start...end of the recorded timeline, beginning at `editedStart` in the edit.
+  // The stretch start...end of the recorded timeline, beginning at `editedStart` in the edit. A
+  // frame at or before `shownAtStart` (never before `start`) may be the one on show at the start.
   StretchFrames(std::int64_t start, std::int64_t end, std::int64_t editedStart);
+  StretchFrames(std::int64_t start, std::int64_t end, std::int64_t editedStart, std::int64_t shownAtStart);
 
   Decision take(std::int64_t time);
   // The stream ended: whether the held frame still goes out, at the stretch's start.
@@ -35,6 +37,7 @@ public:
 private:
   std::int64_t start_;
   std::int64_t end_;
+  std::int64_t shownAtStart_;
   std::int64_t editedStart_;
   bool holding_ = false;
   bool finished_ = false;

@@ -186,6 +186,8 @@ private:
   // The picture's thread.
   void readPictures();
   bool readPictureStretch(std::size_t index);
+  // The first time of the picture stream, in its own time base, past the stretch's frames.
+  std::int64_t stretchEnd(std::size_t index) const;
   bool takePictures(StretchFrames& frames, FFmpeg::Frame& held, std::int64_t editedStart, std::size_t index,
                     std::int64_t lastPacketTime);
   bool giveFrame(FFmpeg::Frame frame, std::int64_t at);
@@ -511,7 +513,7 @@ bool Pipeline::takePictures(StretchFrames& frames, FFmpeg::Frame& held, std::int
                             std::int64_t lastPacketTime) {
   AVCodecContext* decoder = pictureDecoder_.get();
   const AVRational base = pictureStream_->time_base;
-  const std::int64_t end = av_rescale_q(composition_.spans.spans()[index].end, {1, KeptSpans::ticksPerSecond}, base);
+  const std::int64_t end = stretchEnd(index);
   FFmpeg::Frame frame(av_frame_alloc());
   if (!frame) return control_.fail(MediaFailure::cannotRead(ENOMEM)), false;
   for (;;) {
@@ -543,6 +545,12 @@ bool Pipeline::takePictures(StretchFrames& frames, FFmpeg::Frame& held, std::int
     }
     av_frame_unref(frame.get());
   }
+}
+
+std::int64_t Pipeline::stretchEnd(std::size_t index) const {
+  const std::int64_t pastEnd = composition_.spans.frameBounds(index, pictureTicksPerSecond).pastEnd;
+  return av_rescale_q_rnd(pastEnd, pictureTimeBase, pictureStream_->time_base,
+                          static_cast<AVRounding>(AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
 }
 
 bool Pipeline::giveFrame(FFmpeg::Frame frame, std::int64_t at) {
@@ -600,11 +608,12 @@ bool Pipeline::readPictureStretch(std::size_t index) {
   const auto& span = composition_.spans.spans()[index];
   const std::int64_t editedStart = composition_.spans.editedStart(index) * pictureTicksPerSpanTick;
   const std::int64_t start = span.start * pictureTicksPerSpanTick;
-  StretchFrames frames(start, span.end * pictureTicksPerSpanTick, editedStart);
+  const auto bounds = composition_.spans.frameBounds(index, pictureTicksPerSecond);
+  StretchFrames frames(start, bounds.pastEnd, editedStart, bounds.shownAtStart);
   AVFormatContext* format = pictureInput_->format();
   AVCodecContext* decoder = pictureDecoder_.get();
   const AVRational base = pictureStream_->time_base;
-  const std::int64_t end = av_rescale_q(span.end, {1, KeptSpans::ticksPerSecond}, base);
+  const std::int64_t end = stretchEnd(index);
   const bool lastStretch = index + 1 == composition_.spans.spans().size();
   if (!seek(format, *pictureStream_, KeptSpans::seconds(span.start))) {
     failReading(*pictureInput_, index, 0, base);

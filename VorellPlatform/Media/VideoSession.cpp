@@ -30,8 +30,8 @@ Vorell::HeldCuts::Opened VideoSession::reopen(const HeldCaptureFiles& files) con
   return std::get<std::shared_ptr<VideoSession>>(std::move(opened));
 }
 
-void VideoSession::adoptTracks(const Vorell::HeldCuts& reviewed) {
-  HeldCuts::adoptTracks(reviewed);
+void VideoSession::takeOverFrom(const Vorell::HeldCuts& reviewed) {
+  HeldCuts::takeOverFrom(reviewed);
   // A review is opened only by a session of its own kind.
   const auto& session = static_cast<const VideoSession&>(reviewed);
   asset_ = session.asset_;

@@ -64,7 +64,7 @@ private:
 
   VideoSession(const Vorell::HeldCaptureFiles& files, Hooks hooks);
   Vorell::HeldCuts::Opened reopen(const Vorell::HeldCaptureFiles& files) const override;
-  void adoptTracks(const Vorell::HeldCuts& reviewed) override;
+  void takeOverFrom(const Vorell::HeldCuts& reviewed) override;
   // The session itself, as the workers that load and export hold it.
   std::weak_ptr<VideoSession> weak_from_this();
   static std::variant<Loaded, Error> readTracks(const std::filesystem::path& media,

@@ -92,9 +92,8 @@ TEST_F(PermissionTest, AskingForAccessibilitySwitchesItOn) {
   EXPECT_EQ(permissionState(Permission::accessibility), Permission::State::allowed);
   EXPECT_TRUE(notices.empty());
   EXPECT_FALSE(systemQuestionIsShowing());
-  EXPECT_EQ(said, (std::vector<std::string>{
-                      "   permission: the system has nothing to ask; showing the way to system settings",
-                      "   permission: system settings have no page for accessibility here; nothing was opened"}));
+  // Switched on, nothing is left to show: the log says what happened and nothing that did not.
+  EXPECT_EQ(said, (std::vector<std::string>{"   permission: accessibility switched on for this session"}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -170,6 +171,37 @@ TEST(QuitDecision, WorkUnderWayShowsTheWaitingWindowAndCancelQuitRestoresNormalU
   // The captures held back and those saved while waiting open once the quit is cancelled.
   EXPECT_EQ(fixture.holders.opened, (std::vector<std::string>{"held.png", "during.png"}));
   EXPECT_TRUE(fixture.delegate->quitting().savedDuringQuit.empty());
+}
+
+TEST(QuitDecision, TheWaitingWindowShowsAgainInTheNewLanguageWithItsReasonAndQuestion) {
+  DelegateFixture fixture;
+  Holders holders;
+  fixture.delegate->quitting().setQuitParts(holders.parts());
+  fixture.delegate->quitting().terminateApplication = [] {};
+  setAppInterfaceLanguage(InterfaceLanguage::english);
+  AppTerminationWaiting& waiting = fixture.delegate->quitting().quitWaiting();
+  int surfaced = 0;
+  waiting.show(AppTerminationWaiting::Reason::question, [&] { ++surfaced; });
+  const QPointer<QWidget> before = waiting.window();
+  fixture.settings.setInterfaceLanguage(InterfaceLanguage::german);
+
+  fixture.delegate->rebuildInterface();
+  turns();
+
+  ASSERT_TRUE(waiting.isShown());
+  const auto* message = waiting.window()->findChild<QWidget*>(QStringLiteral("quitWaitingMessage"));
+  ASSERT_TRUE(message);
+  const QString text = message->property("text").toString();
+  EXPECT_NE(waiting.window(), before.data());
+  EXPECT_TRUE(before.isNull() || !before->isVisible()) << "the window in the old language is gone";
+  EXPECT_EQ(waiting.reason(), AppTerminationWaiting::Reason::question);
+  EXPECT_NE(text, QStringLiteral("Answer the question in the editor, or cancel quitting."));
+  EXPECT_EQ(text, AppTerminationWaiting::message(AppTerminationWaiting::Reason::question));
+  ASSERT_TRUE(waiting.surfaceQuestion());
+  waiting.surfaceQuestion()();
+  EXPECT_EQ(surfaced, 1);
+  waiting.close();
+  setAppInterfaceLanguage(InterfaceLanguage::english);
 }
 
 TEST(QuitDecision, AWaitingWindowFollowsTheReasonAndEscapeCancels) {

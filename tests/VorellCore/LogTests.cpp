@@ -137,6 +137,74 @@ TEST_F(LoggerTest, EveryLineGoesMaskedToTheSystemLogTheRingAndTheFile) {
                                                   {Logger::Level::error, "sidecar: cannot write ~/b.vorell.json"}}));
 }
 
+TEST_F(LoggerTest, ANameWithAnyControlCharacterIsOneEscapedLine) {
+  auto logger = launch(logs);
+  std::vector<std::string> expected;
+
+  for (int code = 0; code < 0x20; ++code) {
+    logger->log("editor: opened a" + std::string(1, static_cast<char>(code)) + "b.png");
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\x%02X", code);
+    std::string shown = code == '\n' ? "\\n" : code == '\r' ? "\\r" : code == '\t' ? "\\t" : escape;
+    expected.push_back("13:04:05   editor: opened a" + shown + "b.png");
+  }
+  logger->logError(
+      "editor: opened a\x7F"
+      "b.png");
+  expected.push_back("13:04:05 ! editor: opened a\\x7Fb.png");
+
+  EXPECT_EQ(fileLines(logs / "vorell.log"), expected);
+  EXPECT_EQ(logger->recentLines(), expected);
+  ASSERT_EQ(systemLines.size(), expected.size());
+  EXPECT_EQ(systemLines[10].text, "editor: opened a\\nb.png");
+}
+
+struct EscapeCase {
+  const char* name;
+  std::string text;
+  std::string logged;
+};
+
+class LogEscaping : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(LogEscaping, WritesOneLineOfUTF8ThatReadsBack) {
+  const auto& row = GetParam();
+  TemporaryFolder folder;
+  Logger logger(Logger::Setup{folder / "logs", "/home/ann", {}, [] { return clockAt(1, 2, 3); }});
+
+  logger.log(row.text);
+
+  EXPECT_EQ(LogLine::escaped(row.text), row.logged);
+  EXPECT_EQ(readFile(folder / "logs" / "vorell.log"), "01:02:03   " + row.logged + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LogEscaping,
+                         ::testing::Values(EscapeCase{"PlainTextStays", "capture: saved a.png", "capture: saved a.png"},
+                                           EscapeCase{"UTF8Stays",
+                                                      "editor: opened \xE6\x97\xA5\xE6\x9C\xAC \xC3\xA4.png",
+                                                      "editor: opened \xE6\x97\xA5\xE6\x9C\xAC \xC3\xA4.png"},
+                                           EscapeCase{"NewlineInAName", "editor: opened name with\nnewline.png",
+                                                      "editor: opened name with\\nnewline.png"},
+                                           EscapeCase{"BytesThatAreNotUTF8", "editor: opened bad\xFFutf8.png",
+                                                      "editor: opened bad\\xFFutf8.png"},
+                                           EscapeCase{"CutSequence", "name \xE6\x97", "name \\xE6\\x97"},
+                                           EscapeCase{"OverlongSlash",
+                                                      "a\xC0\xAF"
+                                                      "b",
+                                                      "a\\xC0\\xAFb"},
+                                           EscapeCase{"Surrogate", "a\xED\xA0\x80", "a\\xED\\xA0\\x80"},
+                                           EscapeCase{"NextLineC1",
+                                                      "a\xC2\x85"
+                                                      "b",
+                                                      "a\\u0085b"},
+                                           EscapeCase{"LineSeparator",
+                                                      "a\xE2\x80\xA8"
+                                                      "b\xE2\x80\xA9",
+                                                      "a\\u2028b\\u2029"},
+                                           EscapeCase{"BackslashDoubled", "a\\nb", "a\\\\nb"},
+                                           EscapeCase{"EscapeCharacter", "title \x1B[31mred", "title \\x1B[31mred"}),
+                         VorellTest::CaseName{});
+
 TEST_F(LoggerTest, RotatesAtTheFirstLineOfEachLaunch) {
   auto first = launch(logs);
   first->log("run 1 line 1");

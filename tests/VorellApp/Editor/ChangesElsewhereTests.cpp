@@ -523,4 +523,33 @@ TEST_F(ChangesElsewhereTest, ARefusedEditIsExplainedByWhyThePictureIsReadOnly) {
   }
 }
 
+TEST_F(ChangesElsewhereTest, ANameThatIsNotTextIsToldOnceWhenAMarkIsToBeKept) {
+  media = captures / "bad\xFFutf8.png";
+  writeFile(media, VorellTest::pngBytes(40, 30));
+  auto document = showCapture();
+  ASSERT_TRUE(document);
+  document->inspect();
+  ASSERT_TRUE(document->neverComparable());
+
+  // The window comes back after a mark-up capture, then after the library.
+  window.changes.checkCaptureOnShow();
+  window.changes.checkCaptureOnShow();
+  serveScheduledSteps();
+
+  EXPECT_TRUE(window.notices.empty()) << window.notices.front().text;
+
+  window.changes.explainRefusal();
+  window.changes.explainRefusal();
+  window.changes.handleStandingError(EditorError::temporarilyUnavailable());
+
+  ASSERT_EQ(window.notices.size(), 1u);
+  EXPECT_EQ(window.notices[0].text, document->neverComparable()->errorDescription());
+  EXPECT_NE(window.notices[0].text.find("cannot be kept"), std::string::npos);
+
+  window.show(open(), media);
+  window.changes.explainRefusal();
+
+  EXPECT_EQ(window.notices.size(), 2u) << "the capture opened again is told again";
+}
+
 }  // namespace

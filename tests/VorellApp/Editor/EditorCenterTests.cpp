@@ -151,6 +151,23 @@ TEST_F(EditorCenterTest, ShowEditorOpensTheMostRecentCaptureAndIsFalseOnAnEmptyF
   EXPECT_TRUE(center.editor()->currentURL().has_value());
 }
 
+TEST_F(EditorCenterTest, WhenTheNewestCaptureCannotBeOpenedTheEditorShowsTheNewestThatOpens) {
+  const InterfaceLanguageOverride english(InterfaceLanguage::english);
+  // Newer than the fixture's two, each with marks that cannot be read beside it.
+  for (const char* name : {"2026-01-02 03.04.07", "2026-01-02 03.04.08"}) {
+    savePicture(folder / (std::string(name) + ".png"));
+    std::ofstream(folder / (std::string(name) + ".vorell.json")) << "{ damaged";
+  }
+
+  ASSERT_TRUE(center.showEditor());
+  settle();
+
+  ASSERT_TRUE(center.editor());
+  EXPECT_EQ(center.editor()->currentURL(), second);
+  EXPECT_TRUE(center.editor()->window()->isVisible());
+  EXPECT_NE(lastNotice().find("cannot be read"), std::string::npos) << lastNotice();
+}
+
 TEST_F(EditorCenterTest, ADamagedVideoOpensInTheWorkbenchWithOneFailureAndItsControlsOff) {
   const auto video = folder / "clip.mp4";
   std::ofstream(video) << "not really a video";

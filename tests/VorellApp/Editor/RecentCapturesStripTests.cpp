@@ -26,7 +26,7 @@ struct RecordingHost : RecentCapturesHost {
   std::optional<std::filesystem::path> shownCapture() const override { return shown; }
   void openFromHistory(const CaptureItem& item) override {
     opened.push_back(item.url);
-    shown = item.url;
+    if (!unloadable.count(item.url)) shown = item.url;
   }
   bool loadAfterRemoval(const CaptureItem& item) override {
     if (unloadable.count(item.url)) return false;
@@ -98,6 +98,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, StripStepping,
                                            StepCase{"NotListedHasNoNeighbours", "/captures/old.png", 1, ""},
                                            StepCase{"FoundByStandardisedPath", "/captures/./x/../2.png", 1,
                                                     "/captures/3.png"}),
+                         VorellTest::CaseName{});
+
+struct WalkCase {
+  const char* name;
+  std::vector<int> unloadable;
+  int shown;
+  // +1 and -1 step; any other number shows that capture from elsewhere (the library, say).
+  std::vector<int> steps;
+  std::vector<int> opened;
+  int beeps;
+  int shownAtEnd;
+};
+
+class StripWalking : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(StripWalking, StepsPastCapturesThatDoNotOpen) {
+  const auto& row = GetParam();
+  Strip fixture;
+  RecentCapturesStrip& strip = fixture.make();
+  const auto items = listed(5);
+  strip.refreshHistory(items);
+  for (int index : row.unloadable) fixture.host.unloadable.insert(items[index].url);
+  fixture.host.shown = items[row.shown].url;
+  const auto beeps = systemBeepCount();
+
+  for (int step : row.steps) {
+    if (step == 1 || step == -1) {
+      strip.stepCapture(step);
+    } else {
+      fixture.host.shown = items[step].url;
+    }
+  }
+
+  std::vector<std::filesystem::path> expected;
+  for (int index : row.opened) expected.push_back(items[index].url);
+  EXPECT_EQ(fixture.host.opened, expected);
+  EXPECT_EQ(systemBeepCount(), beeps + row.beeps);
+  EXPECT_EQ(fixture.host.shown, items[row.shownAtEnd].url);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StripWalking,
+                         ::testing::Values(WalkCase{"OneInTheMiddle", {2}, 1, {1, 1, 1}, {2, 3, 4}, 0, 4},
+                                           WalkCase{"OneInTheMiddleBackwards", {2}, 3, {-1, -1, -1}, {2, 1, 0}, 0, 0},
+                                           WalkCase{"TwoInARow", {1, 2}, 0, {1, 1, 1}, {1, 2, 3}, 0, 3},
+                                           WalkCase{"TheFirstThenNoFurther", {0}, 2, {-1, -1, -1, 1}, {1, 0, 1}, 1, 1},
+                                           WalkCase{"TheLastThenNoFurther", {4}, 3, {1, 1, -1}, {4, 3}, 1, 3},
+                                           WalkCase{"BackFromOneThatFailed", {3}, 2, {1, -1}, {3, 2}, 0, 2},
+                                           WalkCase{"AllButTheShownOne", {0, 1, 3, 4}, 2, {1, 1, 1}, {3, 4}, 1, 2},
+                                           WalkCase{
+                                               "ACaptureShownElsewhereMeanwhile", {1}, 0, {1, 4, -1}, {1, 3}, 0, 3}),
                          VorellTest::CaseName{});
 
 TEST(RecentCapturesStrip, KeepsTheSixtyMostRecent) {

@@ -1,5 +1,6 @@
 #include "VorellCore/Library/Thumbnails.h"
 
+#include "VorellCore/Library/PictureThumbnail.h"
 #include "VorellCore/Marks/Annotation.h"
 #include "VorellCore/Marks/AnnotationStorageFiles.h"
 
@@ -304,6 +305,40 @@ TEST(Thumbnails, ARequestAfterTheStoreIsServedFromTheCache) {
   EXPECT_EQ(fake.calls.load(), 1);
   EXPECT_EQ(service.cachedCount(), 1u);
   EXPECT_EQ(second.last->size(), first.last->size());
+}
+
+TEST(Thumbnails, ADamagedPictureIsDecodedOnceUntilItChanges) {
+  Captures captures;
+  const auto url = captures.folder / "fake header.png";
+  // A PNG signature and header followed by a chunk whose type is no type.
+  const std::string damaged = std::string("\x89PNG\r\n\x1A\n", 8) + std::string("\0\0\0\x0DIHDR", 8) +
+                              std::string("\0\0\0\x28\0\0\0\x1E\x08\x02\0\0\0", 13) + std::string(4, '\0') +
+                              std::string("\0\0\0\x04\x01\x02\x03\x04xxxx....", 20);
+  VorellTest::writeFile(url, damaged);
+  std::atomic<int> decodes{0};
+  Thumbnails service(
+      [&](const std::filesystem::path& media, double size, double scale) {
+        ++decodes;
+        return renderPictureThumbnail(media, size, scale);
+      },
+      {});
+  const CaptureItem item{url, {}, CaptureItem::Kind::image};
+
+  for (int redraw = 0; redraw < 5; ++redraw) {
+    Deliveries delivered;
+    service.requestThumbnail(item, 130, redraw % 2 + 1, delivered.deliver());
+    ASSERT_TRUE(VorellTest::eventually([&] { return delivered.count > 0; }));
+    EXPECT_FALSE(delivered.last);
+  }
+  EXPECT_EQ(decodes.load(), 1);
+
+  captures.picture("fake header.png");
+  Deliveries mended;
+  service.requestThumbnail(item, 130, 1, mended.deliver());
+
+  ASSERT_TRUE(VorellTest::eventually([&] { return mended.count > 0; }));
+  EXPECT_TRUE(mended.last);
+  EXPECT_EQ(decodes.load(), 2);
 }
 
 TEST(Thumbnails, ChangingOneSidecarByteChangesTheFingerprint) {
