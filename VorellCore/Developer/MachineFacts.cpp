@@ -34,8 +34,8 @@ std::optional<std::string_view> procValue(std::string_view text, std::string_vie
 std::string machineDescriptionText(const std::string& model, const std::string& processor, std::uint64_t memoryBytes,
                                    const std::string& systemVersion) {
   return (model.empty() ? std::string("unknown") : model) + ", " +
-         (processor.empty() ? std::string("unknown") : processor) + ", " + std::to_string(memoryBytes >> 30) +
-         " GB, " + systemVersion;
+         (processor.empty() ? std::string("unknown") : processor) + ", " + std::to_string(memoryBytes >> 30) + " GB, " +
+         systemVersion;
 }
 
 std::string processorNameFromCpuinfo(std::string_view cpuinfo) {

@@ -7,8 +7,7 @@
 namespace Vorell {
 
 bool isStaleRunDefaultsName(const std::string& name) {
-  static const std::regex perRun(
-      "^vorell-[a-z-]+-[0-9A-Fa-f]{8}(-[0-9A-Fa-f]{4}){3}-[0-9A-Fa-f]{12}\\.json$");
+  static const std::regex perRun("^vorell-[a-z-]+-[0-9A-Fa-f]{8}(-[0-9A-Fa-f]{4}){3}-[0-9A-Fa-f]{12}\\.json$");
   return name == "vorell-preview-diagnostics.json" || std::regex_match(name, perRun);
 }
 

@@ -65,15 +65,16 @@ int runIsolated(const IsolatedRun& run) {
   std::string pattern = (run.treeParent / "vorell-run-XXXXXX").string();
   // mkdtemp makes the folder private (0700).
   if (::mkdtemp(pattern.data()) == nullptr) {
-    std::fprintf(stderr, "vorell: no home of its own could be made for the run in %s: %s\n",
-                 run.treeParent.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "vorell: no home of its own could be made for the run in %s: %s\n", run.treeParent.c_str(),
+                 std::strerror(errno));
     return -1;
   }
   const std::filesystem::path tree = pattern;
   const std::filesystem::path home = tree / "home";
   const std::filesystem::path config = home / ".config";
   std::error_code ignored;
-  for (const auto& folder : {config / "vorell", home / ".local" / "share", home / ".local" / "state", home / ".cache"}) {
+  for (const auto& folder :
+       {config / "vorell", home / ".local" / "share", home / ".local" / "state", home / ".cache"}) {
     std::filesystem::create_directories(folder, ignored);
   }
   copySettings(run.settingsFolder, config / "vorell");
@@ -85,7 +86,8 @@ int runIsolated(const IsolatedRun& run) {
       std::filesystem::exists(std::filesystem::path(userHome) / ".Xauthority")) {
     environment["XAUTHORITY"] = userHome + "/.Xauthority";
   }
-  const std::string userConfig = variable("XDG_CONFIG_HOME").empty() ? userHome + "/.config" : variable("XDG_CONFIG_HOME");
+  const std::string userConfig =
+      variable("XDG_CONFIG_HOME").empty() ? userHome + "/.config" : variable("XDG_CONFIG_HOME");
   if (environment.find("PULSE_COOKIE") == environment.end() &&
       std::filesystem::exists(std::filesystem::path(userConfig) / "pulse" / "cookie")) {
     environment["PULSE_COOKIE"] = userConfig + "/pulse/cookie";
@@ -115,14 +117,15 @@ int runIsolated(const IsolatedRun& run) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  struct sigaction oldTerm {}, oldHangUp {}, oldInterrupt {};
+  struct sigaction oldTerm {
+  }, oldHangUp{}, oldInterrupt{};
   ::sigaction(SIGTERM, &forward, &oldTerm);
   ::sigaction(SIGHUP, &forward, &oldHangUp);
   ::sigaction(SIGINT, &ignore, &oldInterrupt);
 
   pid_t child = 0;
-  const int spawned = ::posix_spawn(&child, run.program.c_str(), nullptr, nullptr, argumentPointers.data(),
-                                    environmentPointers.data());
+  const int spawned =
+      ::posix_spawn(&child, run.program.c_str(), nullptr, nullptr, argumentPointers.data(), environmentPointers.data());
   int status = -1;
   if (spawned != 0) {
     std::fprintf(stderr, "vorell: the run could not be started: %s\n", std::strerror(spawned));

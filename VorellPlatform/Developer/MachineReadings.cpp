@@ -25,8 +25,7 @@ std::string procStart(const char* path) {
 
 std::string machineDescription() {
   return Vorell::machineDescriptionText(computerModel(), Vorell::processorNameFromCpuinfo(procStart("/proc/cpuinfo")),
-                                        Vorell::memoryBytesFromMeminfo(procStart("/proc/meminfo")),
-                                        linuxVersionText());
+                                        Vorell::memoryBytesFromMeminfo(procStart("/proc/meminfo")), linuxVersionText());
 }
 
 std::string loadAverageText() {

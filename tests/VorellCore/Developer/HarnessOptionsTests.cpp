@@ -20,8 +20,8 @@ TEST(HarnessOptionsTest, AToolModeOptionWithoutAFolderCountsAsAbsent) {
 }
 
 TEST(HarnessOptionsTest, ChecksAreOfferedInTableOrderAndStartTogether) {
-  const std::vector<std::string> arguments{"vorell",       "--check-welcome-ending", "w", "--language", "de",
-                                           "--check-sheet", "s"};
+  const std::vector<std::string> arguments{"vorell", "--check-welcome-ending", "w", "--language",
+                                           "de",     "--check-sheet",          "s"};
 
   EXPECT_EQ(checkRows(arguments), (std::vector<std::size_t>{1, 10}));
   EXPECT_EQ(toolModeRow(arguments), std::nullopt);

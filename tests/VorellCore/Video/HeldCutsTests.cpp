@@ -279,8 +279,7 @@ TEST(HeldCutsKeepingTest, KeepAfterSavingRestartsAProvenUnsharedCapture) {
   EXPECT_GT(cuts->thumbnailGeneration(), generation);
 }
 
-HeldCuts::Reviewed review(const std::shared_ptr<HeldCuts>& cuts,
-                              const HeldCuts::Inspection& inspection) {
+HeldCuts::Reviewed review(const std::shared_ptr<HeldCuts>& cuts, const HeldCuts::Inspection& inspection) {
   std::optional<HeldCuts::Reviewed> result;
   cuts->openRecoveryReview(inspection, [&](HeldCuts::Reviewed reviewed) { result = std::move(reviewed); });
   EXPECT_TRUE(VorellTest::eventually([&] { return result.has_value(); }, 60000));

@@ -47,8 +47,8 @@ TEST(IsolatedRunTest, TheChildWorksOnAPrivateCopyOfTheSettings) {
 TEST(IsolatedRunTest, AChildKilledMidRunLeavesTheUsersSettingsAsTheyWere) {
   Outer outer;
 
-  const int status = outer.run(
-      "echo '{\"showsLauncher\":false}' > \"$XDG_CONFIG_HOME/vorell/app.vorell.Vorell.json\"; kill -9 $$");
+  const int status =
+      outer.run("echo '{\"showsLauncher\":false}' > \"$XDG_CONFIG_HOME/vorell/app.vorell.Vorell.json\"; kill -9 $$");
 
   EXPECT_EQ(status, 128 + 9);
   EXPECT_EQ(VorellTest::readFile(outer.settings / "app.vorell.Vorell.json"), "{\"showsLauncher\":true}");
