@@ -90,14 +90,14 @@ refuse '^\s*#\s*include\s*"tests/' "the application includes tests" VorellApp
 refuse '^\s*#\s*include\s*<(xcb/|X11/|pulse/|tesseract/|leptonica/|atspi/|glib|gio/|libav|libsw|zip\.h)' \
   "the core or the application includes a system library of the platform layer" VorellCore VorellApp
 # A quoted include must start at the project's top; generated Qt files (.moc) are the one exception.
-unqualified=$(sources VorellCore VorellPlatform VorellApp tests bench | xargs -r grep -nE '^\s*#\s*include\s*"' \
+unqualified=$(sources VorellCore VorellPlatform VorellApp tests bench tools | xargs -r grep -nE '^\s*#\s*include\s*"' \
   | grep -vE '#\s*include\s*"(VorellCore|VorellPlatform|VorellApp|tests)/' | grep -vE '\.moc"' || true)
 if [ -n "$unqualified" ]; then
   echo "includes that do not name their module:"
   echo "$unqualified"
   status=1
 fi
-angled=$(sources VorellCore VorellPlatform VorellApp tests bench | xargs -r grep -nE '^\s*#\s*include\s*<(VorellCore|VorellPlatform|VorellApp|tests)/' || true)
+angled=$(sources VorellCore VorellPlatform VorellApp tests bench tools | xargs -r grep -nE '^\s*#\s*include\s*<(VorellCore|VorellPlatform|VorellApp|tests)/' || true)
 if [ -n "$angled" ]; then
   echo "the project's own headers are included with quotes:"
   echo "$angled"

@@ -2,7 +2,7 @@
 
 #include "VorellApp/Editor/EditorLeavePrompt.h"
 #include "VorellApp/Editor/EditorWindowController.h"
-#include "VorellApp/Interface/StandardTexts.h"
+#include "VorellApp/Interface/FilePanel.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QFileDialog>
@@ -26,7 +26,7 @@ void chooseDestination(const std::filesystem::path& capture, bool isVideo, QWidg
       isVideo ? QStringLiteral("MPEG-4 (*.mp4)") : QStringLiteral("PNG (*.png);;JPEG (*.jpg *.jpeg)");
   auto* panel = new QFileDialog(window, QString(), QString::fromStdString(capture.parent_path().string()), filters);
   panel->setObjectName(QStringLiteral("copyDestinationPanel"));
-  showSizesAndDatesInTheInterfaceLocale(*panel);
+  prepareFilePanel(*panel);
   panel->setAcceptMode(QFileDialog::AcceptSave);
   panel->setFileMode(QFileDialog::AnyFile);
   panel->selectFile(EditorRecoveryInteraction::proposedCopyName(capture, isVideo));

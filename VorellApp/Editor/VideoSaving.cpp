@@ -1,7 +1,7 @@
 #include "VorellApp/Editor/VideoSaving.h"
 
+#include "VorellApp/Interface/FilePanel.h"
 #include "VorellApp/Interface/ModalRun.h"
-#include "VorellApp/Interface/StandardTexts.h"
 #include "VorellCore/Document/EditorDocument.h"
 #include "VorellCore/Document/SameFile.h"
 #include "VorellCore/Files/FileStamp.h"
@@ -201,7 +201,7 @@ void VideoSaving::saveAs() {
   auto* panel = new QFileDialog(host_.window ? host_.window() : nullptr);
   panel->setAttribute(Qt::WA_DeleteOnClose);
   panel->setObjectName(QStringLiteral("vorell.video.save-as"));
-  showSizesAndDatesInTheInterfaceLocale(*panel);
+  prepareFilePanel(*panel);
   panel->setAcceptMode(QFileDialog::AcceptSave);
   panel->setFileMode(QFileDialog::AnyFile);
   panel->setMimeTypeFilters({QStringLiteral("video/mp4")});

@@ -2,15 +2,17 @@
 
 #include "VorellApp/Interface/ElidedLabel.h"
 #include "VorellApp/Interface/FileManagerReveal.h"
+#include "VorellApp/Interface/FilePanel.h"
 #include "VorellApp/Interface/GlassBuilders.h"
 #include "VorellApp/Interface/ModalRun.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/SymbolButton.h"
 #include "VorellApp/Interface/SystemBeep.h"
 #include "VorellApp/Interface/TextColors.h"
-#include "VorellApp/Interface/StandardTexts.h"
 #include "VorellApp/Settings/SettingsRow.h"
 #include "VorellApp/Settings/SettingsWindowController.h"
 #include "VorellCore/Interface/InterfaceColors.h"
+#include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/InterfaceFont.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"
@@ -126,8 +128,8 @@ void chooseCapturesFolder(SettingsWindowController& controller) {
   // Qt's own chooser, so that its confirm button can say what choosing does.
   auto* panel = new QFileDialog(controller.window(), phrased(u"選另一個資料夾", u"Choose another folder"));
   panel->setObjectName(QStringLiteral("vorell.settings.folderPanel"));
-  showSizesAndDatesInTheInterfaceLocale(*panel);
   panel->setOption(QFileDialog::DontUseNativeDialog, true);
+  prepareFilePanel(*panel);
   panel->setOption(QFileDialog::ShowDirsOnly, true);
   panel->setFileMode(QFileDialog::Directory);
   panel->setAcceptMode(QFileDialog::AcceptOpen);
@@ -157,9 +159,16 @@ void capturesFolderChosen(SettingsWindowController& controller, int response, co
 void takeChosenFolder(SettingsWindowController& controller, const std::filesystem::path& folder) {
   if (standardised(folder) == standardised(CaptureStore::defaultFolder())) {
     setCapturesFolder(controller, std::nullopt);
-  } else {
-    setCapturesFolder(controller, folder);
+    return;
   }
+  // Told now, while the user is choosing, rather than by the next capture that fails.
+  if (const auto refused = CaptureStore::checkUsable(folder)) {
+    log("settings: the captures folder was not changed: " + folder.string() + ": " + refused->description());
+    showNotice(QString::fromStdString(refused->description(currentInterfaceLanguage(), folder)), NoticeKind::failure,
+               MessagePlace::bottom(), 4);
+    return;
+  }
+  setCapturesFolder(controller, folder);
 }
 
 void setCapturesFolder(SettingsWindowController& controller, const std::optional<std::filesystem::path>& folder) {

@@ -1,9 +1,9 @@
 #include "VorellApp/Settings/DiagnosticsWindow.h"
 
 #include "VorellApp/Interface/FileManagerReveal.h"
+#include "VorellApp/Interface/FilePanel.h"
 #include "VorellApp/Interface/ModalRun.h"
 #include "VorellApp/Interface/NoticeCenter.h"
-#include "VorellApp/Interface/StandardTexts.h"
 #include "VorellApp/OwnWindows/ActivationPolicy.h"
 #include "VorellApp/Settings/DiagnosticsReportWriter.h"
 #include "VorellApp/Text/TextResults.h"
@@ -217,7 +217,7 @@ void reportArchiveOutcome(const QString& text, const std::filesystem::path& dest
 void saveDiagnosticsArchive(const QString& text) {
   auto* panel = new QFileDialog(nullptr, QString(), QString(), phrased(u"Zip 壓縮檔 (*.zip)", u"Zip archive (*.zip)"));
   panel->setObjectName(QStringLiteral("saveArchivePanel"));
-  showSizesAndDatesInTheInterfaceLocale(*panel);
+  prepareFilePanel(*panel);
   panel->setAcceptMode(QFileDialog::AcceptSave);
   panel->setDefaultSuffix(QStringLiteral("zip"));
   panel->setDirectory(QDir::homePath());

@@ -6,9 +6,9 @@
 #include "VorellApp/Editor/EditorCenter.h"
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Interface/FileManagerReveal.h"
+#include "VorellApp/Interface/FilePanel.h"
 #include "VorellApp/Interface/ModalRun.h"
 #include "VorellApp/Interface/NoticeCenter.h"
-#include "VorellApp/Interface/StandardTexts.h"
 #include "VorellApp/Library/LibraryWindowController.h"
 #include "VorellApp/Updates/UpdateCenter.h"
 #include "VorellApp/Recording/RecordingCoordinator.h"
@@ -213,7 +213,7 @@ void AppParts::runOpenPanel() {
   auto* panel = new QFileDialog(nullptr, QString(), QString::fromStdString(store().folder.string()),
                                 kinds + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")"));
   panel->setObjectName(QStringLiteral("openCapturePanel"));
-  showSizesAndDatesInTheInterfaceLocale(*panel);
+  prepareFilePanel(*panel);
   panel->setFileMode(QFileDialog::ExistingFile);
   panel->setAcceptMode(QFileDialog::AcceptOpen);
   panel->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,5 +1,6 @@
 #include "VorellApp/Text/TextResults.h"
 
+#include "VorellApp/Interface/FilePanel.h"
 #include "VorellApp/Interface/GlassBuilders.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/GlassFill.h"
@@ -10,7 +11,6 @@
 #include "VorellApp/Interface/Screens.h"
 #include "VorellApp/Interface/TextColors.h"
 #include "VorellApp/Interface/WindowChrome.h"
-#include "VorellApp/Interface/StandardTexts.h"
 #include "VorellApp/OwnWindows/ComeForward.h"
 #include "VorellApp/Timing/RunAfterDelay.h"
 #include "VorellCore/Interface/InterfaceColors.h"
@@ -226,7 +226,7 @@ void Controller::copyAll() {
 void Controller::saveToFile() {
   auto* panel = new QFileDialog(window_, QString(), QString(), phrased(u"純文字 (*.txt)", u"Plain text (*.txt)"));
   panel->setObjectName(QStringLiteral("saveTextPanel"));
-  showSizesAndDatesInTheInterfaceLocale(*panel);
+  prepareFilePanel(*panel);
   panel->setAcceptMode(QFileDialog::AcceptSave);
   panel->setDefaultSuffix(QStringLiteral("txt"));
   panel->selectFile(saveName_.value_or(QString()));

@@ -72,22 +72,29 @@ QColor withAlpha(QColor color, double alpha) {
   return color;
 }
 
-void paintOpenScissors(QPainter& painter, const UnitFrame& frame, const QColor& color, double strength, double weight,
-                       double shut) {
+// One filled shape of the mark and its colour.
+struct MarkShape {
+  QPainterPath path;
+  QColor color;
+};
+
+std::vector<MarkShape> openScissors(const UnitFrame& frame, const QColor& color, double strength, double weight,
+                                    double shut) {
   const double alpha = std::min(1.0, strength);
   const double layerAlpha = std::min(1.0, 0.6 * strength);
+  std::vector<MarkShape> shapes;
   for (const ScissorsMark::Half& half : ScissorsMark::halves(weight, shut)) {
     // The parts of one half blend as one shape: their union at the layer's opacity.
     QPainterPath shape = ringPath(frame.at(half.ring), frame.length(half.radius), frame.length(half.hole));
     shape = shape.united(armPath(frame.at(half.armFrom), frame.at(half.armTo), frame.length(half.armWidth)));
     shape = shape.united(
         bladePath(frame.at(half.blade), frame.length(half.bladeLong), frame.length(half.bladeShort), half.bladeTurned));
-    painter.fillPath(shape, withAlpha(color, alpha * layerAlpha));
+    shapes.push_back({shape, withAlpha(color, alpha * layerAlpha)});
   }
+  return shapes;
 }
 
-void paintFixedScissors(QPainter& painter, const UnitFrame& frame, const QColor& color, double strength,
-                        double weight) {
+std::vector<MarkShape> fixedScissors(const UnitFrame& frame, const QColor& color, double strength, double weight) {
   const ScissorsMark::Point pivot{0.5, 0.45};
   auto along = [&](double distance, double degrees) {
     const double radians = degrees * pi / 180;
@@ -102,12 +109,31 @@ void paintFixedScissors(QPainter& painter, const UnitFrame& frame, const QColor&
   }
   layer = layer.united(circle(frame.at(pivot), frame.length(0.112)));
   layer = layer.subtracted(circle(frame.at(pivot), frame.length(0.04)));
-  painter.fillPath(layer, withAlpha(color, std::min(1.0, strength) * std::min(1.0, 0.56 * strength)));
+  std::vector<MarkShape> shapes{{layer, withAlpha(color, std::min(1.0, strength) * std::min(1.0, 0.56 * strength))}};
   const QColor bladeColor = withAlpha(color, std::min(1.0, 0.66 * strength));
   for (int k : {-10, 10}) {
     const double phi = 90 + k;
-    painter.fillPath(bladePath(along(0.295, phi), frame.length(0.23), frame.length(0.06 * weight), phi), bladeColor);
+    shapes.push_back({bladePath(along(0.295, phi), frame.length(0.23), frame.length(0.06 * weight), phi), bladeColor});
   }
+  return shapes;
+}
+
+// The mark's shapes in the rectangle, each filled on its own.
+std::vector<MarkShape> brandMarkShapes(std::uint8_t style, const QColor& color, const QRectF& rectangle,
+                                       double strength, double weight, double shut) {
+  const UnitFrame frame{rectangle};
+  if (style == 0) return openScissors(frame, color, strength, weight, shut);
+  std::vector<MarkShape> shapes = fixedScissors(frame, color, strength, weight);
+  if (style == 2) {
+    const QPointF centre = frame.at(0.5, 0.5);
+    QTransform turn;
+    turn.translate(centre.x(), centre.y());
+    turn.rotate(22);  // −22 degrees counter-clockwise, on a y-down painter
+    turn.scale(0.92, 0.92);
+    turn.translate(-centre.x(), -centre.y());
+    for (MarkShape& shape : shapes) shape.path = turn.map(shape.path);
+  }
+  return shapes;
 }
 
 QColor panelInk(PanelShade panel) {
@@ -155,6 +181,55 @@ void blurAlpha(std::vector<double>& alpha, int w, int h, double blur) {
   }
 }
 
+// The application icon's plate on a canvas of the side: a rounded square inset by 100/1024,
+// with its shadow dropped and blurred by fractions of the side.
+QRectF iconPlate(double side) {
+  return {100.0 / 1024 * side, 100.0 / 1024 * side, 824.0 / 1024 * side, 824.0 / 1024 * side};
+}
+constexpr double iconPlateCorner = 185.4 / 1024;
+constexpr double iconShadowDrop = 0.012;
+constexpr double iconShadowBlur = 0.028;
+
+// The mark stands inside the plate inset by a tenth.
+QRectF iconMarkRect(const QRectF& plate) {
+  return plate.adjusted(0.1 * plate.width(), 0.1 * plate.height(), -0.1 * plate.width(), -0.1 * plate.height());
+}
+
+// A number of the SVG's canvas, to a hundredth of a unit, without trailing zeros.
+std::string svgNumber(double value) {
+  QString text = QString::number(value, 'f', 2);
+  while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+  if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  return text == QLatin1String("-0") ? "0" : text.toStdString();
+}
+
+std::string svgPoint(const QPointF& point) {
+  return svgNumber(point.x()) + " " + svgNumber(point.y());
+}
+
+std::string svgPathData(const QPainterPath& path) {
+  std::string data;
+  for (int index = 0; index < path.elementCount(); ++index) {
+    const QPainterPath::Element element = path.elementAt(index);
+    if (element.isMoveTo()) {
+      data += "M" + svgPoint(element);
+    } else if (element.isLineTo()) {
+      data += "L" + svgPoint(element);
+    } else if (element.isCurveTo() && index + 2 < path.elementCount()) {
+      data += "C" + svgPoint(element) + " " + svgPoint(path.elementAt(index + 1)) + " " +
+              svgPoint(path.elementAt(index + 2));
+      index += 2;
+    }
+  }
+  return data;
+}
+
+// Colour and opacity as separate SVG attributes.
+std::string svgPaint(const std::string& colorAttribute, const std::string& opacityAttribute, const QColor& color) {
+  return colorAttribute + "=\"" + color.name(QColor::HexRgb).toStdString() + "\" " + opacityAttribute + "=\"" +
+         svgNumber(color.alphaF()) + "\"";
+}
+
 }  // namespace
 
 void paintBrandMark(std::uint8_t style, QPainter& painter, const QColor& color, const QRectF& rectangle,
@@ -163,19 +238,8 @@ void paintBrandMark(std::uint8_t style, QPainter& painter, const QColor& color, 
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setPen(Qt::NoPen);
-  const UnitFrame frame{rectangle};
-  if (style == 0) {
-    paintOpenScissors(painter, frame, color, strength, weight, shut);
-  } else {
-    if (style == 2) {
-      const QPointF centre = frame.at(0.5, 0.5);
-      painter.translate(centre);
-      painter.rotate(22);  // −22 degrees counter-clockwise, on a y-down painter
-      painter.scale(0.92, 0.92);
-      painter.translate(-centre);
-    }
-    paintFixedScissors(painter, frame, color, strength, weight);
-  }
+  for (const MarkShape& shape : brandMarkShapes(style, color, rectangle, strength, weight, shut))
+    painter.fillPath(shape.path, shape.color);
   painter.restore();
 }
 
@@ -236,8 +300,8 @@ std::optional<QImage> appIconBitmap(std::uint8_t style, int pixels, const std::v
   if (image.isNull()) return std::nullopt;
   image.fill(Qt::transparent);
   const double s = pixels;
-  const QRectF plate(100.0 / 1024 * s, 100.0 / 1024 * s, 824.0 / 1024 * s, 824.0 / 1024 * s);
-  const double corner = 185.4 / 1024 * s;
+  const QRectF plate = iconPlate(s);
+  const double corner = iconPlateCorner * s;
   QPainterPath platePath;
   platePath.addRoundedRect(plate, corner, corner);
 
@@ -248,7 +312,7 @@ std::optional<QImage> appIconBitmap(std::uint8_t style, int pixels, const std::v
     {
       QPainter painter(&mask);
       painter.setRenderHint(QPainter::Antialiasing, true);
-      painter.translate(0, 0.012 * s);
+      painter.translate(0, iconShadowDrop * s);
       painter.fillPath(platePath, QColor(0, 0, 0));
     }
     std::vector<double> alpha(static_cast<std::size_t>(pixels) * static_cast<std::size_t>(pixels));
@@ -258,7 +322,7 @@ std::optional<QImage> appIconBitmap(std::uint8_t style, int pixels, const std::v
         alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels) + static_cast<std::size_t>(x)] =
             qAlpha(line[x]) / 255.0;
     }
-    blurAlpha(alpha, pixels, pixels, 0.028 * s);
+    blurAlpha(alpha, pixels, pixels, iconShadowBlur * s);
     const QColor shadow = iconShadowColor().in(std::nullopt);
     for (int y = 0; y < pixels; ++y) {
       auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -289,12 +353,45 @@ std::optional<QImage> appIconBitmap(std::uint8_t style, int pixels, const std::v
   }
   gradient.setSpread(QGradient::PadSpread);
   painter.fillPath(platePath, gradient);
-  const QRectF inner =
-      plate.adjusted(0.1 * plate.width(), 0.1 * plate.height(), -0.1 * plate.width(), -0.1 * plate.height());
-  paintBrandMark(style, painter, onColorForeground().in(std::nullopt), inner, 1, 1, 0);
+  paintBrandMark(style, painter, onColorForeground().in(std::nullopt), iconMarkRect(plate), 1, 1, 0);
   painter.restore();
   painter.end();
   return image;
+}
+
+std::optional<std::string> appIconSvg(std::uint8_t style, const std::vector<QColor>& colors) {
+  if (colors.empty()) return std::nullopt;
+  constexpr double side = 1024;
+  const QRectF plate = iconPlate(side);
+  const std::string plateShape = "x=\"" + svgNumber(plate.x()) + "\" width=\"" + svgNumber(plate.width()) +
+                                 "\" height=\"" + svgNumber(plate.height()) + "\" rx=\"" +
+                                 svgNumber(iconPlateCorner * side) + "\"";
+  // Three passes of a box blur of this radius spread as a Gaussian of this deviation.
+  const double boxRadius = std::max(1.0, std::round(iconShadowBlur * side / 3));
+  const double deviation = std::sqrt(boxRadius * (boxRadius + 1));
+  std::string stops;
+  for (std::size_t i = 0; i < colors.size(); ++i) {
+    const double offset = colors.size() == 1 ? 0 : static_cast<double>(i) / static_cast<double>(colors.size() - 1);
+    stops += "<stop offset=\"" + svgNumber(offset) + "\" " + svgPaint("stop-color", "stop-opacity", colors[i]) + "/>";
+  }
+  std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1024\" height=\"1024\" "
+      "viewBox=\"0 0 1024 1024\">\n<defs>\n<linearGradient id=\"plate\" gradientUnits=\"userSpaceOnUse\" "
+      "x1=\"0\" y1=\"" +
+      svgNumber(plate.top()) + "\" x2=\"0\" y2=\"" + svgNumber(plate.bottom()) + "\">" + stops +
+      "</linearGradient>\n<filter id=\"shadow\" x=\"-0.2\" y=\"-0.2\" width=\"1.4\" height=\"1.4\">"
+      "<feGaussianBlur stdDeviation=\"" +
+      svgNumber(deviation) + "\"/></filter>\n</defs>\n";
+  svg += "<rect " + plateShape + " y=\"" + svgNumber(plate.y() + iconShadowDrop * side) + "\" " +
+         svgPaint("fill", "fill-opacity", iconShadowColor().in(std::nullopt)) + " filter=\"url(#shadow)\"/>\n";
+  svg += "<rect " + plateShape + " y=\"" + svgNumber(plate.y()) + "\" fill=\"url(#plate)\"/>\n";
+  for (const MarkShape& shape :
+       brandMarkShapes(style, onColorForeground().in(std::nullopt), iconMarkRect(plate), 1, 1, 0)) {
+    svg += "<path d=\"" + svgPathData(shape.path) + "\" fill-rule=\"" +
+           (shape.path.fillRule() == Qt::OddEvenFill ? "evenodd" : "nonzero") + "\" " +
+           svgPaint("fill", "fill-opacity", shape.color) + "/>\n";
+  }
+  return svg + "</svg>\n";
 }
 
 }  // namespace Vorell

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QPainter;
@@ -38,5 +39,10 @@ std::optional<QImage> redrawnImage(const std::optional<QImage>& image, int size,
 // The application icon at pixels × pixels: the plate in the colours top to bottom with the
 // white mark over it. None when there is no colour or the bitmap cannot be made.
 std::optional<QImage> appIconBitmap(std::uint8_t style, int pixels, const std::vector<QColor>& colors);
+
+// The same icon as SVG on a 1024 × 1024 canvas, for the icon theme's scalable size: the plate,
+// its shadow blurred by the filter that matches the bitmap's blur, and the mark's shapes as
+// paths. None when there is no colour.
+std::optional<std::string> appIconSvg(std::uint8_t style, const std::vector<QColor>& colors);
 
 }  // namespace Vorell

@@ -547,6 +547,18 @@ constexpr auto keys = std::to_array<std::string_view>({
     "Cancel",
     "Software Update",
     "More buttons: those the window is too narrow for",
+    "There is no such file or folder",
+    "It is not a folder",
+    "It is a folder",
+    "Permission denied",
+    "The disk is read-only",
+    "The disk is full",
+    "The disk could not be read or written",
+    "The name is too long",
+    "Too many links in a row",
+    "Something of that name is already there",
+    "The system reports: %1",
+    "Captures cannot be kept in %1: %2",
 });
 // clang-format on
 

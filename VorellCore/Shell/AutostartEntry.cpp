@@ -1,5 +1,7 @@
 #include "VorellCore/Shell/AutostartEntry.h"
 
+#include "VorellCore/Base/Product.h"
+
 #include <QDir>
 
 #include <cstdlib>
@@ -11,8 +13,9 @@ namespace {
 
 constexpr std::string_view reservedCharacters = " \t\n\"'\\><~|&;$*?#()`";
 
-// Escapes that every string value of a desktop entry goes through last.
-std::string valueEscaped(const std::string& text) {
+}  // namespace
+
+std::string desktopEntryValue(const std::string& text) {
   std::string escaped;
   for (char character : text) {
     switch (character) {
@@ -35,7 +38,9 @@ std::string valueEscaped(const std::string& text) {
   return escaped;
 }
 
-}  // namespace
+std::string windowClass() {
+  return Product::name;
+}
 
 std::string desktopEntryExecArgument(const std::string& argument) {
   const bool quoted = argument.empty() || argument.find_first_of(reservedCharacters) != std::string::npos;
@@ -52,7 +57,7 @@ std::string desktopEntryExecArgument(const std::string& argument) {
     }
   }
   if (quoted) written += '"';
-  return valueEscaped(written);
+  return desktopEntryValue(written);
 }
 
 std::string autostartExecValue(const std::filesystem::path& program) {
@@ -69,10 +74,13 @@ std::string autostartEntryText(const std::string& name, const std::filesystem::p
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=" +
-         valueEscaped(name) +
+         desktopEntryValue(name) +
          "\n"
          "Exec=" +
          autostartExecValue(program) +
+         "\n"
+         "StartupWMClass=" +
+         desktopEntryValue(windowClass()) +
          "\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";

@@ -6,6 +6,14 @@
 
 namespace Vorell {
 
+// A string value of a desktop entry as written: backslash, newline, tab and carriage return
+// escaped, which every value goes through last.
+std::string desktopEntryValue(const std::string& text);
+
+// The class part of the windows' WM_CLASS, which a launcher matches an entry's StartupWMClass
+// against: Qt takes it from the application name, which the program sets to the product name.
+std::string windowClass();
+
 // One argument of a desktop entry's Exec key, written so that the launcher reads back
 // exactly this text: quoted when it holds a reserved character, with `"`, `` ` ``, `$` and
 // `\` escaped inside the quotes, `%` doubled (a lone one would be a field code), and then

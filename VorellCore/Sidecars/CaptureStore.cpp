@@ -4,6 +4,7 @@
 #include "VorellCore/Files/FileDescriptor.h"
 #include "VorellCore/Files/StagedFile.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Phrases/SystemErrorWords.h"
 #include "VorellCore/Sidecars/CaptureNaming.h"
 #include "VorellCore/Sidecars/SidecarFile.h"
 #include "VorellCore/Sidecars/SidecarStem.h"
@@ -244,6 +245,8 @@ std::string CaptureStore::Failure::description() const {
       return "The captures folder could not be made: " + detail;
     case Case::write:
       return detail.empty() ? std::string(std::strerror(errorNumber)) : detail;
+    case Case::folderNotUsable:
+      return "Captures cannot be kept in this folder: " + std::string(std::strerror(errorNumber));
   }
   return {};
 }
@@ -251,7 +254,8 @@ std::string CaptureStore::Failure::description() const {
 std::string CaptureStore::Failure::description(InterfaceLanguage language,
                                                const std::filesystem::path& captures) const {
   const std::string shown = DiagnosticReport::maskHome(captures.string(), QDir::homePath().toStdString());
-  const std::string system = kind == Case::write && !detail.empty() ? detail : std::string(std::strerror(errorNumber));
+  // The errno says it in the interface language; a detail without one is all there is.
+  const std::string system = errorNumber != 0 || detail.empty() ? systemErrorWords(errorNumber, language) : detail;
   switch (kind) {
     case Case::posix:
       return phrase("無法讀取擷取資料夾 " + shown + "：" + system,
@@ -265,11 +269,14 @@ std::string CaptureStore::Failure::description(InterfaceLanguage language,
       return phrase("現在無法檢查擷取資料夾 " + shown, "The captures folder " + shown + " cannot be examined now",
                     language);
     case Case::folderNotCreatable:
-      return phrase("無法建立擷取資料夾 " + shown + "：" + detail,
-                    "The captures folder " + shown + " could not be made: " + detail, language);
+      return phrase("無法建立擷取資料夾 " + shown + "：" + system,
+                    "The captures folder " + shown + " could not be made: " + system, language);
     case Case::write:
       return phrase("無法把擷取寫進 " + shown + "：" + system,
                     "The capture could not be written into " + shown + ": " + system, language);
+    case Case::folderNotUsable:
+      return phrase("擷取無法存放在 " + shown + "：" + system, "Captures cannot be kept in " + shown + ": " + system,
+                    language);
   }
   return {};
 }
@@ -287,6 +294,25 @@ std::optional<CaptureStore::Failure> CaptureStore::createFolder() const {
   std::filesystem::create_directories(folder, error);
   if (!error) return std::nullopt;
   return Failure{Failure::Case::folderNotCreatable, error.value(), {}, error.message()};
+}
+
+std::optional<CaptureStore::Failure> CaptureStore::checkUsable(const std::filesystem::path& folder,
+                                                               const TransactionCalls& calls) {
+  const auto unusable = [](int error) { return Failure{Failure::Case::folderNotUsable, error, {}, {}}; };
+  // A folder not made yet is made in the nearest one above it that is there.
+  std::filesystem::path existing = folder;
+  struct stat status {};
+  while (calls.stat(existing.c_str(), &status) != 0) {
+    const int error = errno;
+    if (error != ENOENT || existing == existing.parent_path() || !existing.has_parent_path()) return unusable(error);
+    existing = existing.parent_path();
+  }
+  if (!S_ISDIR(status.st_mode)) return unusable(ENOTDIR);
+  // The permission bits do not tell (root writes anywhere they allow, yet not in /proc or on a
+  // read-only disk): a hidden file is made there and removed at once.
+  auto staged = stageCapture(existing, calls);
+  if (const auto* error = std::get_if<int>(&staged)) return unusable(*error);
+  return std::nullopt;
 }
 
 CaptureStore::Result<bool> CaptureStore::isNameTaken(const std::filesystem::path& url, bool isVideo) {

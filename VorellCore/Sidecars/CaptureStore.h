@@ -38,6 +38,8 @@ public:
       folderNotCreatable,
       // The capture could not be written; `errorNumber` and `detail` say why.
       write,
+      // The folder cannot keep captures: it is no folder, or nothing can be written in it.
+      folderNotUsable,
     };
     Case kind = Case::posix;
     int errorNumber = 0;
@@ -50,7 +52,7 @@ public:
     // What went wrong, for the user: the system's words where the system failed.
     std::string description() const;
     // The same in the interface language, naming the captures folder with the home
-    // folder shown as "~"; the system's own words stay as the system gives them.
+    // folder shown as "~"; what the system said is told in that language too.
     std::string description(InterfaceLanguage language, const std::filesystem::path& captures) const;
   };
   template <typename Value>
@@ -66,6 +68,10 @@ public:
 
   // Makes the folder and every missing folder above it; an existing folder is no failure.
   std::optional<Failure> createFolder() const;
+  // Whether the folder can keep captures: it is a folder, or the nearest one above it that is
+  // there is, and a file can be made in it. Nothing is left behind.
+  static std::optional<Failure> checkUsable(const std::filesystem::path& folder,
+                                            const TransactionCalls& calls = TransactionCalls::system());
 
   // A free URL in the folder for a new capture; nothing is created there.
   Result<std::filesystem::path> newCaptureURL(const std::string& base, const std::string& extension,

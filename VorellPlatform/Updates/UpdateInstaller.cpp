@@ -1,5 +1,6 @@
 #include "VorellPlatform/Updates/UpdateInstaller.h"
 
+#include "VorellCore/Base/Product.h"
 #include "VorellCore/Files/FileDescriptor.h"
 #include "VorellCore/Files/StagedFile.h"
 #include "VorellCore/Updates/SignedFeed.h"
@@ -419,14 +420,44 @@ private:
   std::vector<Placed> placed_;
 };
 
+// Whether dpkg's list of the files of the package named after the product (any architecture)
+// holds the program, as dpkg records it: from the root it installed into.
+bool installedByPackage(const fs::path& program, const fs::path& packageRoot) {
+  std::error_code error;
+  const fs::path root = fs::weakly_canonical(packageRoot, error);
+  if (error) return false;
+  const fs::path inside = program.lexically_relative(root);
+  if (inside.empty() || *inside.begin() == "..") return false;
+  const std::string listed = "/" + inside.string();
+  const std::string package = Vorell::Product::lowercaseName;
+  for (fs::directory_iterator entry(root / "var/lib/dpkg/info", error); !error && entry != fs::directory_iterator();
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name != package + ".list" && !(name.starts_with(package + ":") && name.ends_with(".list"))) continue;
+    struct stat status {};
+    if (::lstat(entry->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uintmax_t>(status.st_size) > listLimit)
+      continue;
+    std::ifstream in(entry->path());
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line == listed) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
-InstalledCopy copyOf(const fs::path& program) {
+InstalledCopy copyOf(const fs::path& program, const fs::path& packageRoot) {
   InstalledCopy copy;
   std::error_code error;
   const fs::path real = fs::weakly_canonical(program, error);
   if (error || real.parent_path().filename() != "bin") return copy;
   copy.prefix = real.parent_path().parent_path();
+  // Root owns what the package manager put in place, so ownership alone would let a copy run as
+  // root replace the package's files behind its back.
+  if (installedByPackage(real, packageRoot)) return copy;
   const fs::path list = copy.prefix / installedFilesList;
   if (!ownedByMe(copy.prefix, true) || !writable(copy.prefix) || !ownedByMe(list, false)) return copy;
   if (fs::file_size(list, error) > listLimit || error) return copy;

@@ -15,7 +15,7 @@ namespace VorellPlatform::UpdateInstaller {
 
 // How this copy was installed, which decides what an update may do: a prefix the user owns
 // (the prefix, the list of installed files and every file on it) is replaced in place; any
-// other copy is only told of.
+// other copy, a package's above all, is only told of.
 struct InstalledCopy {
   bool ownPrefix = false;
   std::filesystem::path prefix;
@@ -24,8 +24,9 @@ struct InstalledCopy {
 // The list of installed files that the install step writes, relative to the prefix.
 inline constexpr char installedFilesList[] = "share/vorell/installed-files";
 
-// The copy that runs from the program at this path ("<prefix>/bin/vorell").
-InstalledCopy copyOf(const std::filesystem::path& program);
+// The copy that runs from the program at this path ("<prefix>/bin/vorell"). A program that the
+// package manager's database under the package root lists is a package's, whoever owns it.
+InstalledCopy copyOf(const std::filesystem::path& program, const std::filesystem::path& packageRoot = "/");
 
 struct Failure {
   // partlyReplaced: a failed install whose steps could not all be taken back.

@@ -1,13 +1,18 @@
 #include "tests/Support/CaseName.h"
+#include "tests/Support/TemporaryFolder.h"
 #include "VorellCore/Icons/BrandImages.h"
+#include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Phrases/InterfaceLanguage.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -142,6 +147,49 @@ TEST(AppIcon, NothingWithoutColoursOrPixels) {
   const std::optional<QImage> single = appIconBitmap(0, 64, {QColor(0, 160, 0)});
   ASSERT_TRUE(single.has_value());
   EXPECT_EQ(single->pixel(15, 32), qRgb(0, 160, 0));
+}
+
+// The icon theme's scalable icon, drawn by the SVG library the desktop reads icons with, is the
+// bitmap of the same size: the plate's colours top to bottom, its shadow and the mark.
+TEST(AppIcon, TheScalableIconDrawsAsTheBitmap) {
+  const std::vector<QColor>& colors = iconThemes().front().colors;
+  VorellTest::TemporaryFolder folder;
+  const std::optional<std::string> svg = appIconSvg(0, colors);
+  ASSERT_TRUE(svg.has_value());
+  VorellTest::writeFile(folder / "icon.svg", *svg);
+
+  QProcess render;
+  render.start(
+      QStringLiteral("rsvg-convert"),
+      {QStringLiteral("-w"), QStringLiteral("256"), QStringLiteral("-h"), QStringLiteral("256"), QStringLiteral("-o"),
+       QString::fromStdString((folder / "icon.png").string()), QString::fromStdString((folder / "icon.svg").string())});
+  render.waitForFinished(-1);
+
+  ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+  const QImage drawn = QImage(QString::fromStdString((folder / "icon.png").string()))
+                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const std::optional<QImage> bitmap = appIconBitmap(0, 256, colors);
+  ASSERT_TRUE(bitmap.has_value());
+  ASSERT_EQ(drawn.size(), bitmap->size());
+  // Edges are smoothed a little differently by the two renderers; nothing else may differ.
+  double total = 0;
+  int far = 0;
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      const QRgb a = drawn.pixel(x, y);
+      const QRgb b = bitmap->pixel(x, y);
+      const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                       std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+      total += difference;
+      if (difference > 24) ++far;
+    }
+  }
+  EXPECT_LT(total / (256 * 256), 1.5);
+  EXPECT_LT(far, 256 * 256 / 200) << "pixels further than 24 levels from the bitmap";
+}
+
+TEST(AppIcon, NoScalableIconWithoutColours) {
+  EXPECT_FALSE(appIconSvg(0, {}).has_value());
 }
 
 TEST(CountdownIcon, DescribesTheSecondsAndDrawsThem) {

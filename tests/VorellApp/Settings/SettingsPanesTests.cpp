@@ -32,6 +32,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -519,6 +520,43 @@ INSTANTIATE_TEST_SUITE_P(
         ChosenCase{"theDefaultWithASlash", [](const auto& folder) { return folder / ""; }, false},
         ChosenCase{"aFolderBesideIt", [](const auto& folder) { return folder.parent_path() / "Shots"; }, true},
         ChosenCase{"aFolderInsideIt", [](const auto& folder) { return folder / "More"; }, true}),
+    VorellTest::CaseName());
+
+struct RefusedFolderCase {
+  const char* name;
+  std::function<std::filesystem::path(const std::filesystem::path& scratch)> chosen;
+  std::string reason;
+  friend void PrintTo(const RefusedFolderCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class RefusedFolderTest : public ::testing::TestWithParam<RefusedFolderCase> {};
+
+TEST_P(RefusedFolderTest, AFolderThatCannotKeepCapturesIsRefusedWithItsReason) {
+  PanesFixture fixture;
+  VorellTest::TemporaryFolder scratch;
+  VorellTest::writeFile(scratch / "file", "x");
+  fixture.controller->openOnPane(std::nullopt);
+  const DefaultsDictionary before = fixture.stored();
+  const std::filesystem::path chosen = GetParam().chosen(scratch.path());
+
+  takeChosenFolder(*fixture.controller, chosen);
+  runPaneRefreshes();
+
+  EXPECT_EQ(fixture.stored(), before);
+  EXPECT_EQ(fixture.settingsChanges, 0);
+  EXPECT_EQ(NoticeCenter::shared().lastNoticeText(),
+            QString::fromStdString("Captures cannot be kept in " + chosen.string() + ": " + GetParam().reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedFolderTest,
+    ::testing::Values(
+        RefusedFolderCase{"aFile", [](const auto& scratch) { return scratch / "file"; }, "It is not a folder"},
+        RefusedFolderCase{"aFolderUnderAFile", [](const auto& scratch) { return scratch / "file" / "shots"; },
+                          "It is not a folder"},
+        // Root may write there by the permission bits, yet nothing can be made.
+        RefusedFolderCase{"aProcessFolderOfTheKernel", [](const auto&) { return std::filesystem::path("/proc/1"); },
+                          ::geteuid() == 0 ? "There is no such file or folder" : "Permission denied"}),
     VorellTest::CaseName());
 
 TEST(CapturesFolderTest, RestoreShowsExactlyWhenAFolderIsStoredEvenTheDefaultOne) {

@@ -1,5 +1,6 @@
 #include "tests/Support/CaseName.h"
 #include "tests/Support/TemporaryFolder.h"
+#include "VorellCore/Shell/ApplicationEntry.h"
 #include "VorellCore/Shell/AutostartEntry.h"
 
 #include <QElapsedTimer>
@@ -103,14 +104,28 @@ std::optional<std::string> startedProgram(const std::vector<std::string>& argume
   return std::nullopt;
 }
 
-std::string execValue(const std::string& entry) {
+// The value of a key of the entry, as written; none when the entry lacks it.
+std::optional<std::string> keyValue(const std::string& entry, const std::string& key) {
   std::istringstream lines(entry);
   std::string line;
   while (std::getline(lines, line)) {
-    if (line.starts_with("Exec=")) return line.substr(5);
+    if (line.starts_with(key + "=")) return line.substr(key.size() + 1);
   }
-  return {};
+  return std::nullopt;
 }
+
+std::string execValue(const std::string& entry) {
+  return keyValue(entry, "Exec").value_or("");
+}
+
+// The login entry and the application menu's entry, which start the same program.
+struct EntryKind {
+  const char* name;
+  std::string (*text)(const std::filesystem::path& program);
+};
+const EntryKind entryKinds[] = {
+    {"login entry", [](const std::filesystem::path& program) { return autostartEntryText("Vorell", program); }},
+    {"menu entry", applicationEntryText}};
 
 struct PathCase {
   const char* name;
@@ -123,13 +138,15 @@ class AutostartEntryTest : public ::testing::TestWithParam<PathCase> {};
 TEST_P(AutostartEntryTest, ExecReadsBackAsTheOneProgramPath) {
   const std::string& program = GetParam().program;
 
-  const std::string entry = autostartEntryText("Vorell", program);
+  for (const EntryKind& kind : entryKinds) {
+    const std::string entry = kind.text(program);
 
-  const auto arguments = launcherArguments(execValue(entry));
-  ASSERT_TRUE(arguments.has_value()) << entry;
-  EXPECT_EQ(startedProgram(*arguments), program) << entry;
-  // GLib looks the first word up as a program before it expands "%%".
-  EXPECT_EQ(arguments->front().find('%'), std::string::npos) << entry;
+    const auto arguments = launcherArguments(execValue(entry));
+    ASSERT_TRUE(arguments.has_value()) << kind.name << ":\n" << entry;
+    EXPECT_EQ(startedProgram(*arguments), program) << kind.name << ":\n" << entry;
+    // GLib looks the first word up as a program before it expands "%%".
+    EXPECT_EQ(arguments->front().find('%'), std::string::npos) << kind.name << ":\n" << entry;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, AutostartEntryTest,
@@ -147,31 +164,33 @@ INSTANTIATE_TEST_SUITE_P(Paths, AutostartEntryTest,
 class AutostartLaunchTest : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(AutostartLaunchTest, GioLaunchStartsTheProgram) {
-  VorellTest::TemporaryFolder folder;
-  const std::filesystem::path program = folder / GetParam().program / "vorell";
-  std::filesystem::create_directories(program.parent_path());
-  const std::filesystem::path started = folder / "started";
-  VorellTest::writeFile(program, "#!/bin/sh\nprintf %s \"$0\" > '" + (folder / "writing").string() + "' && mv '" +
-                                     (folder / "writing").string() + "' '" + started.string() + "'\n");
-  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-  const std::filesystem::path entry = folder / "app.vorell.Vorell.desktop";
-  VorellTest::writeFile(entry, autostartEntryText("Vorell", program));
+  for (const EntryKind& kind : entryKinds) {
+    VorellTest::TemporaryFolder folder;
+    const std::filesystem::path program = folder / GetParam().program / "vorell";
+    std::filesystem::create_directories(program.parent_path());
+    const std::filesystem::path started = folder / "started";
+    VorellTest::writeFile(program, "#!/bin/sh\nprintf %s \"$0\" > '" + (folder / "writing").string() + "' && mv '" +
+                                       (folder / "writing").string() + "' '" + started.string() + "'\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::filesystem::path entry = folder / "app.vorell.Vorell.desktop";
+    VorellTest::writeFile(entry, kind.text(program));
 
-  QProcess validate;
-  validate.start(QStringLiteral("desktop-file-validate"), {QString::fromStdString(entry.string())});
-  validate.waitForFinished(-1);
-  const QString complaints = QString::fromUtf8(validate.readAll());
-  QProcess launch;
-  launch.start(QStringLiteral("gio"), {QStringLiteral("launch"), QString::fromStdString(entry.string())});
-  launch.waitForFinished(-1);
-  QElapsedTimer waited;
-  waited.start();
-  while (!std::filesystem::exists(started) && launch.exitCode() == 0 && waited.elapsed() < 30000) QThread::msleep(20);
+    QProcess validate;
+    validate.start(QStringLiteral("desktop-file-validate"), {QString::fromStdString(entry.string())});
+    validate.waitForFinished(-1);
+    const QString complaints = QString::fromUtf8(validate.readAll());
+    QProcess launch;
+    launch.start(QStringLiteral("gio"), {QStringLiteral("launch"), QString::fromStdString(entry.string())});
+    launch.waitForFinished(-1);
+    QElapsedTimer waited;
+    waited.start();
+    while (!std::filesystem::exists(started) && launch.exitCode() == 0 && waited.elapsed() < 30000) QThread::msleep(20);
 
-  EXPECT_EQ(validate.exitCode(), 0) << complaints.toStdString();
-  EXPECT_TRUE(complaints.isEmpty()) << complaints.toStdString();
-  EXPECT_EQ(launch.exitCode(), 0) << launch.readAllStandardError().toStdString();
-  EXPECT_EQ(VorellTest::readFile(started), program.string()) << VorellTest::readFile(entry);
+    EXPECT_EQ(validate.exitCode(), 0) << kind.name << ": " << complaints.toStdString();
+    EXPECT_TRUE(complaints.isEmpty()) << kind.name << ": " << complaints.toStdString();
+    EXPECT_EQ(launch.exitCode(), 0) << kind.name << ": " << launch.readAllStandardError().toStdString();
+    EXPECT_EQ(VorellTest::readFile(started), program.string()) << kind.name << ":\n" << VorellTest::readFile(entry);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, AutostartLaunchTest,
@@ -188,6 +207,36 @@ TEST(AutostartEntryTest, IsAnApplicationEntryThatStartsAtLogin) {
   EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nName=Vorell\n"), std::string::npos) << entry;
   EXPECT_EQ(execValue(entry), "/usr/bin/vorell");
+}
+
+// A launcher ties the windows to the entry that started them by the class; the login entry and
+// the menu's must not disagree on it or on the name.
+TEST(AutostartEntryTest, TheMenuEntryNamesTheProgramAndItsWindowsAsTheLoginEntryDoes) {
+  const std::string login = autostartEntryText("Vorell", "/usr/bin/vorell");
+  const std::string menu = applicationEntryText("/usr/bin/vorell");
+
+  for (const char* key : {"Type", "Name", "StartupWMClass", "Exec"}) {
+    EXPECT_EQ(keyValue(menu, key), keyValue(login, key)) << key;
+  }
+  EXPECT_EQ(keyValue(menu, "StartupWMClass"), std::optional<std::string>("Vorell"));
+}
+
+TEST(AutostartEntryTest, TheMenuEntrySaysWhatTheProgramIsInEveryInterfaceLanguage) {
+  const std::string menu = applicationEntryText("/usr/bin/vorell");
+
+  for (const char* key : {"GenericName", "Comment", "Keywords"}) {
+    const std::optional<std::string> english = keyValue(menu, key);
+    ASSERT_TRUE(english.has_value()) << key;
+    for (InterfaceLanguage language : InterfaceLanguage::allCases()) {
+      if (language == InterfaceLanguage::english) continue;
+      const std::string localised = key + ("[" + desktopLocale(language) + "]");
+      const std::optional<std::string> text = keyValue(menu, localised);
+      ASSERT_TRUE(text.has_value()) << localised;
+      // An English text under another language's key is a translation that was not found.
+      EXPECT_NE(*text, *english) << localised;
+      if (std::string(key) == "Keywords") EXPECT_TRUE(text->ends_with(";")) << localised;
+    }
+  }
 }
 
 TEST(AutostartEntryTest, LivesInTheConfigFoldersAutostartFolder) {

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 using namespace Vorell;
@@ -353,3 +354,79 @@ TEST(CaptureFolder, TheDefaultIsThePicturesFolderOfTheUsersDirectories) {
 }
 
 }  // namespace
+
+// Refuses to make a file in a folder whose name contains `refused`, with `error`.
+class RefusingCalls : public TransactionCalls {
+public:
+  RefusingCalls(std::string refused, int error) : refused_(std::move(refused)), error_(error) {}
+  int create(const char* path, int flags, mode_t mode) const override {
+    if (std::string(path).find(refused_) != std::string::npos) {
+      errno = error_;
+      return -1;
+    }
+    return TransactionCalls::create(path, flags, mode);
+  }
+
+private:
+  std::string refused_;
+  int error_;
+};
+
+struct UsableFolderCase {
+  const char* name;
+  // Relative to a fresh folder holding "file" (a regular file) and "locked" (a folder no file
+  // can be made in); absolute paths are taken as they are.
+  std::string chosen;
+  int expectedError;
+};
+
+class UsableFolder : public ::testing::TestWithParam<UsableFolderCase> {};
+
+TEST_P(UsableFolder, IsAFolderOrCanBeMadeAndCanBeWritten) {
+  TemporaryFolder folder;
+  writeFile(folder / "file", "x");
+  std::filesystem::create_directory(folder / "locked");
+  const RefusingCalls calls("/locked/", EACCES);
+  const std::filesystem::path chosen = folder / GetParam().chosen;
+
+  const auto failure = CaptureStore::checkUsable(chosen, calls);
+
+  EXPECT_EQ(failure ? failure->errorNumber : 0, GetParam().expectedError);
+  if (failure) EXPECT_EQ(failure->kind, CaptureStore::Failure::Case::folderNotUsable);
+  EXPECT_EQ(entriesOf(folder.path()), (std::vector<std::string>{"file", "locked"}));
+  EXPECT_EQ(entriesOf(folder / "locked"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UsableFolder,
+    ::testing::Values(UsableFolderCase{"anExistingFolder", "", 0}, UsableFolderCase{"aFolderToBeMade", "new/deeper", 0},
+                      UsableFolderCase{"aFile", "file", ENOTDIR},
+                      UsableFolderCase{"aFolderUnderAFile", "file/captures", ENOTDIR},
+                      UsableFolderCase{"aFolderThatRefusesFiles", "locked", EACCES},
+                      UsableFolderCase{"aFolderToBeMadeInOneThatRefusesFiles", "locked/new", EACCES}),
+    VorellTest::CaseName());
+
+TEST(UsableFolder, AProcessFolderOfTheKernelIsRefused) {
+  // Its permission bits let root in, yet nothing can be made there.
+  const auto failure = CaptureStore::checkUsable("/proc/1");
+
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->kind, CaptureStore::Failure::Case::folderNotUsable);
+}
+
+TEST(CaptureFailureWords, TellTheSystemsReasonInTheInterfaceLanguage) {
+  const CaptureStore::Failure missing{CaptureStore::Failure::Case::write, ENOENT, {}, std::strerror(ENOENT)};
+  const CaptureStore::Failure unusable{CaptureStore::Failure::Case::folderNotUsable, ENOTDIR, {}, {}};
+  const CaptureStore::Failure other{CaptureStore::Failure::Case::write, EMFILE, {}, std::strerror(EMFILE)};
+
+  const std::string japanese = missing.description(InterfaceLanguage::japanese, "/proc/1");
+  const std::string refused = unusable.description(InterfaceLanguage::german, "/tmp/file");
+  const std::string setApart = other.description(InterfaceLanguage::french, "/tmp");
+
+  EXPECT_EQ(japanese, "キャプチャを /proc/1 に書き込めませんでした: そのようなファイルやフォルダはありません");
+  EXPECT_EQ(refused, "In /tmp/file können keine Aufnahmen aufbewahrt werden: Das ist kein Ordner");
+  // Words of its own for every errno would be a second system's messages: the rare ones stay
+  // the system's, after the language's words for saying so.
+  EXPECT_EQ(setApart,
+            "La capture n'a pas pu être écrite dans /tmp : Le système signale : " + std::string(std::strerror(EMFILE)));
+}

@@ -266,4 +266,44 @@ TEST(ReleaseInstallFaultTest, SaysSoWhenTheOldFilesCannotBePutBack) {
   EXPECT_EQ(failure->kind, Failure::Kind::partlyReplaced) << failure->detail;
 }
 
+// A copy under /usr as a package installs it, but every file the running user's own, as root's
+// are when root runs it: only dpkg's list of the package's files tells it from one to replace.
+struct PackageCase {
+  const char* name;
+  // The dpkg list written under the root, and what it holds; none without a database.
+  const char* listName;
+  const char* listed;
+  bool ownPrefix;
+  friend void PrintTo(const PackageCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class InstalledCopyTest : public ::testing::TestWithParam<PackageCase> {};
+
+TEST_P(InstalledCopyTest, APackagesProgramIsOnlyToldOfWhoeverOwnsIt) {
+  const PackageCase& row = GetParam();
+  TemporaryFolder root;
+  fs::create_directories(root / "usr/bin");
+  fs::create_directories(root / "usr/share/vorell");
+  VorellTest::writeFile(root / "usr/bin/vorell", "program\n");
+  VorellTest::writeFile(root / "usr/share/vorell/installed-files", "bin/vorell\nshare/vorell/installed-files\n");
+  fs::create_directories(root / "var/lib/dpkg/info");
+  if (row.listName) VorellTest::writeFile(root / "var/lib/dpkg/info" / row.listName, row.listed);
+
+  const auto copy = VorellPlatform::UpdateInstaller::copyOf(root / "usr/bin/vorell", root.path());
+
+  EXPECT_EQ(copy.ownPrefix, row.ownPrefix);
+  EXPECT_EQ(copy.prefix, fs::weakly_canonical(root / "usr"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Databases, InstalledCopyTest,
+    ::testing::Values(PackageCase{"noPackage", nullptr, "", true},
+                      PackageCase{"listedByThePackage", "vorell.list",
+                                  "/.\n/usr\n/usr/bin\n/usr/bin/vorell\n/usr/share/vorell/installed-files\n", false},
+                      PackageCase{"listedForAnArchitecture", "vorell:amd64.list", "/usr/bin/vorell\n", false},
+                      PackageCase{"thePackageListsOtherFiles", "vorell.list", "/usr/bin/vorell-old\n/usr/share\n",
+                                  true},
+                      PackageCase{"anotherPackagesList", "vorellish.list", "/usr/bin/vorell\n", true}),
+    VorellTest::CaseName());
+
 }  // namespace
