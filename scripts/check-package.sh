@@ -51,6 +51,13 @@ diff <(listing "$root") <(listing "$work/direct") >"$work/files.diff" || {
   cat "$work/files.diff"
   fail "the package installs other files than cmake --install (< package, > install)"
 }
+# The updater reads the list relative to the prefix: every name on it stands under /usr.
+(cd "$root/usr" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort) >"$work/found"
+sort "$root/usr/share/vorell/installed-files" >"$work/listed" 2>/dev/null
+diff "$work/listed" "$work/found" >"$work/list.diff" || {
+  head -20 "$work/list.diff"
+  fail "the package's installed-files list is not what it installs under /usr (< listed, > installed)"
+}
 identifier=$(sed -n 's/^VORELL_BUNDLE_IDENTIFIER:STRING=//p' "$build/CMakeCache.txt")
 for file in "share/applications/$identifier.desktop" "share/metainfo/$identifier.metainfo.xml" \
   share/vorell/installed-files; do

@@ -2,6 +2,7 @@
 
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Editor/PictureClipboard.h"
+#include "VorellApp/Editor/VideoPlayback.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Interface/FileManagerReveal.h"
 #include "VorellApp/Interface/NoticeCenter.h"
@@ -194,7 +195,7 @@ void EditorHandOuts::readFrameText() {
   EditorTextReading::FrameHooks hooks;
   hooks.frame = [self](std::function<void(EditorTextReading::FrameHooks::Frame)> done) {
     if (!self) return done(EditorError::changedElsewhere());
-    self->window_.videos().frameForReading([done](VideoWorkbench::ReadingFrame frame) {
+    self->window_.videos().playback().frameForReading([done](VideoPlayback::ReadingFrame frame) {
       if (auto* picture = std::get_if<std::optional<QImage>>(&frame)) return done(*picture);
       if (auto* error = std::get_if<EditorError>(&frame)) return done(*error);
       done(std::get<MediaFailure>(frame).text());

@@ -4,6 +4,7 @@
 #include "VorellApp/Editor/EditorZoom.h"
 #include "VorellApp/Editor/HeldVideo.h"
 #include "VorellApp/Editor/RoomFade.h"
+#include "VorellApp/Editor/VideoPlayback.h"
 #include "VorellApp/Editor/VideoStage.h"
 #include "VorellApp/Editor/HeldVideoSession.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
@@ -510,7 +511,7 @@ void EditorWindowController::windowClosing() {
   frame_->keep();
   shown_->commitTextEditing();
   changes_->settlePendingReload();
-  videos_->pausePlayer();
+  videos_->playback().pause();
   videos_->keepEdits();
   if (onClose) onClose();
 }

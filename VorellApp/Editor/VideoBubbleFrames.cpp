@@ -2,6 +2,7 @@
 
 #include "VorellApp/Editor/TimeBubble.h"
 #include "VorellApp/Editor/TimelinePanels.h"
+#include "VorellApp/Editor/VideoPlayback.h"
 #include "VorellApp/Editor/VideoTimelineView.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellCore/Video/MediaFailure.h"
@@ -55,7 +56,7 @@ void VideoBubbleFrames::hide(bool forget) {
 
 void VideoBubbleFrames::request(bool whenCurrent, double time) {
   wantedFrame_ = time;
-  if (whenCurrent ? !workbench_.renderingIsCurrent() : !workbench_.isStillAsHeld(false)) return;
+  if (whenCurrent ? !workbench_.playback().isCurrent() : !workbench_.isStillAsHeld(false)) return;
   const auto& session = workbench_.session();
   if (isMakingFrame_ || !frames_ || !session) return;
   isMakingFrame_ = true;

@@ -2,23 +2,12 @@
 
 #include "VorellCore/Phrases/PhraseChooser.h"
 
-#include <string_view>
-
 namespace Vorell::VideoControls {
 
-namespace {
-
-QString controlWords(std::u16string_view traditionalChinese, std::u16string_view english) {
-  return phrase(QStringView(traditionalChinese), QStringView(english), currentInterfaceLanguage());
-}
-
-}  // namespace
-
 QString howToText() {
-  return controlWords(
-      u"在時間軸上拖曳選一段，再按上面的「剪掉」或「保留」。I 和 O 標出開頭和結尾，Delete 剪掉它。",
-      u"Drag along the timeline to choose a stretch, then press Cut or Keep above. I and O mark its start "
-      u"and end, and Delete takes it out.");
+  return phrased(u"在時間軸上拖曳選一段，再按上面的「剪掉」或「保留」。I 和 O 標出開頭和結尾，Delete 剪掉它。",
+                 u"Drag along the timeline to choose a stretch, then press Cut or Keep above. I and O mark its start "
+                 u"and end, and Delete takes it out.");
 }
 
 ButtonState cutState(const ControlState& state) {
@@ -56,11 +45,10 @@ ButtonState revertState(const ControlState& state) {
 }
 
 QString soundTip(const ControlState& state) {
-  if (state.removesSound)
-    return controlWords(u"聲音已拿掉。按一下放回來", u"The sound is left out. Press to put it back");
-  if (state.hasPicture && !state.hasSound) return controlWords(u"這支影片沒有聲音", u"This video has no sound");
-  return controlWords(u"存出的影片不帶聲音，例如去掉背景的雜音",
-                      u"The saved video has no sound, for instance to be rid of noise in the background");
+  if (state.removesSound) return phrased(u"聲音已拿掉。按一下放回來", u"The sound is left out. Press to put it back");
+  if (state.hasPicture && !state.hasSound) return phrased(u"這支影片沒有聲音", u"This video has no sound");
+  return phrased(u"存出的影片不帶聲音，例如去掉背景的雜音",
+                 u"The saved video has no sound, for instance to be rid of noise in the background");
 }
 
 }  // namespace Vorell::VideoControls

@@ -1,5 +1,6 @@
 #include "VorellApp/Editor/VideoFilmstrip.h"
 
+#include "VorellApp/Editor/VideoPlayback.h"
 #include "VorellApp/Editor/VideoTimelineView.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellCore/Video/Filmstrip.h"
@@ -89,7 +90,7 @@ void VideoFilmstrip::start() {
   timeline->update();
 
   auto task = std::make_shared<Task>();
-  task->generator = workbench_.makeGenerator(frameSettings(timeline->width(), aspect));
+  task->generator = workbench_.playback().makeGenerator(frameSettings(timeline->width(), aspect));
   work_ = task;
 
   QPointer<VideoFilmstrip> self(this);
@@ -111,7 +112,7 @@ void VideoFilmstrip::start() {
       if (!self) return;
       VideoWorkbench& workbench = self->workbench_;
       if (task->cancelled || !workbench.isStillAsHeld(false) || generation != self->asked_ ||
-          shown.lock() != workbench.session() || !workbench.renderingIsCurrent()) {
+          shown.lock() != workbench.session() || !workbench.playback().isCurrent()) {
         return;
       }
       workbench.timeline()->setFilmFrames(std::move(*made));

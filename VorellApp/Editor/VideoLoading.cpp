@@ -1,6 +1,7 @@
 #include "VorellApp/Editor/VideoLoading.h"
 
 #include "VorellApp/Editor/VideoFilmstrip.h"
+#include "VorellApp/Editor/VideoPlayback.h"
 #include "VorellApp/Editor/VideoStage.h"
 #include "VorellApp/Editor/VideoStanding.h"
 #include "VorellApp/Editor/VideoTimelineView.h"
@@ -9,25 +10,18 @@
 #include "VorellCore/Marks/HeldCapture.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Video/VideoEdit.h"
+#include "VorellPlatform/Media/VideoSession.h"
 
 #include <QPointer>
 
 #include <algorithm>
 #include <mutex>
-#include <string_view>
 #include <variant>
 
 namespace Vorell {
 
 using Standing = HeldCapture::Standing;
-
-namespace {
-
-QString spokenWhileLoading(std::u16string_view traditionalChinese, std::u16string_view english) {
-  return phrase(QStringView(traditionalChinese), QStringView(english), currentInterfaceLanguage());
-}
-
-}  // namespace
+using VorellPlatform::VideoSession;
 
 VideoLoading::VideoLoading(VideoWorkbench& workbench) : workbench_(workbench) {}
 
@@ -48,7 +42,7 @@ void VideoLoading::stop(bool forget) {
   proving_.reset();
 }
 
-void VideoLoading::startLoading(const SessionPointer& loaded, std::uint64_t showingNow) {
+void VideoLoading::startLoading(const VideoSessionPointer& loaded, std::uint64_t showingNow) {
   loading_.emplace();
   QPointer<VideoLoading> self(this);
   std::weak_ptr<VideoSession> weak = loaded;
@@ -68,8 +62,8 @@ void VideoLoading::startLoading(const SessionPointer& loaded, std::uint64_t show
         const auto* editorError = std::get_if<EditorError>(&*error);
         const QString reason =
             editorError && editorError->kind() == EditorError::Case::mediaChanged && !session->hasUnkeptChanges()
-                ? spokenWhileLoading(u"這支影片在開啟時變了。請再選一次。",
-                                     u"This video changed while it was being opened. Select it again.")
+                ? phrased(u"這支影片在開啟時變了。請再選一次。",
+                          u"This video changed while it was being opened. Select it again.")
                 : QString::fromStdString(VideoSession::errorText(*error));
         workbench.tell(cannotOpenText(session->url(), reason), NoticeKind::failure, 5);
         workbench.refreshControls();
@@ -78,7 +72,7 @@ void VideoLoading::startLoading(const SessionPointer& loaded, std::uint64_t show
       stop);
 }
 
-void VideoLoading::presentLoaded(const SessionPointer& loaded) {
+void VideoLoading::presentLoaded(const VideoSessionPointer& loaded) {
   VideoWorkbench& workbench = workbench_;
   VideoTimelineView* timeline = workbench.timeline();
   workbench.stage()->setAspect(loaded->aspect());
@@ -90,7 +84,7 @@ void VideoLoading::presentLoaded(const SessionPointer& loaded) {
   if (workbench.hasPictureOnShow()) {
     const VideoSession::Inspection inspection = workbench.session()->inspect();
     if (inspection.standing == Standing::asHeld) {
-      workbench.render(resume.position);
+      workbench.playback().render(resume.position);
     } else {
       workbench.standing().show(inspection.standing, true, resume.position);
     }
@@ -113,7 +107,7 @@ void VideoLoading::presentLoaded(const SessionPointer& loaded) {
   emit workbench.presented();
 }
 
-void VideoLoading::startProving(const SessionPointer& proven) {
+void VideoLoading::startProving(const VideoSessionPointer& proven) {
   if (!proven || proven->isFromLaterVersion()) return;
   if (const auto& sharing = proven->captureFiles().sharingAtOpen()) {
     std::lock_guard lock(sharing->lock);
@@ -129,7 +123,7 @@ void VideoLoading::startProvingIfNeeded() {
   if (workbench_.session() && !proving_) startProving(workbench_.session());
 }
 
-void VideoLoading::proveOnce(const SessionPointer& proven, std::uint64_t showingNow, bool firstAttempt) {
+void VideoLoading::proveOnce(const VideoSessionPointer& proven, std::uint64_t showingNow, bool firstAttempt) {
   QPointer<VideoLoading> self(this);
   std::weak_ptr<VideoSession> weak = proven;
   const std::stop_token stop = proving_->get_token();
@@ -147,7 +141,7 @@ void VideoLoading::proveOnce(const SessionPointer& proven, std::uint64_t showing
       stop);
 }
 
-void VideoLoading::finishProving(const SessionPointer& proven, std::uint64_t showingNow, bool failed) {
+void VideoLoading::finishProving(const VideoSessionPointer& proven, std::uint64_t showingNow, bool failed) {
   VideoWorkbench& workbench = workbench_;
   if (workbench.showing() != showingNow || workbench.session() != proven) return;
   proving_.reset();
@@ -160,7 +154,7 @@ void VideoLoading::finishProving(const SessionPointer& proven, std::uint64_t sho
     looksWithoutAction_ = false;
     if (held) {
       workbench.tell(
-          spokenWhileLoading(
+          phrased(
               u"Vorell 現在讀不完整這支影片，所以還不能剪；播放、拷貝和儲存照常可以。再按一次「剪掉」會再檢查一次。",
               u"Vorell could not read the whole of this video just now, so it cannot be cut yet; it can be "
               u"played, copied and saved. Press Cut again to check it again."),

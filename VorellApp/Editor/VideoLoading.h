@@ -1,13 +1,12 @@
 #pragma once
 
-#include "VorellPlatform/Media/VideoSession.h"
+#include "VorellApp/Editor/VideoParts.h"
 
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <stop_token>
 
@@ -22,9 +21,6 @@ class VideoLoading : public QObject {
   Q_OBJECT
 
 public:
-  using VideoSession = VorellPlatform::VideoSession;
-  using SessionPointer = std::shared_ptr<VideoSession>;
-
   explicit VideoLoading(VideoWorkbench& workbench);
   ~VideoLoading() override;
 
@@ -32,10 +28,10 @@ public:
   static QString cannotOpenText(const std::filesystem::path& url, const QString& reason);
 
   // Loads the session's tracks for the showing with that number, then presents it.
-  void startLoading(const SessionPointer& session, std::uint64_t showingNow);
+  void startLoading(const VideoSessionPointer& session, std::uint64_t showingNow);
   // Puts the loaded session on the stage where it was left, and starts proving it.
-  void presentLoaded(const SessionPointer& session);
-  void startProving(const SessionPointer& session);
+  void presentLoaded(const VideoSessionPointer& session);
+  void startProving(const VideoSessionPointer& session);
   // Proves the session on show unless that is under way.
   void startProvingIfNeeded();
   // Stops loading and proving; `forget` also drops them, so that neither counts as under way.
@@ -47,8 +43,8 @@ public:
   bool looksWithoutAction() const { return looksWithoutAction_; }
 
 private:
-  void proveOnce(const SessionPointer& session, std::uint64_t showingNow, bool firstAttempt);
-  void finishProving(const SessionPointer& session, std::uint64_t showingNow, bool failed);
+  void proveOnce(const VideoSessionPointer& session, std::uint64_t showingNow, bool firstAttempt);
+  void finishProving(const VideoSessionPointer& session, std::uint64_t showingNow, bool failed);
 
   VideoWorkbench& workbench_;
   std::optional<std::stop_source> loading_;

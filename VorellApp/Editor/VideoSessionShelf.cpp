@@ -18,14 +18,14 @@ bool VideoSessionShelf::matches(const VideoSession& session, const std::filesyst
 }
 
 VideoSessionShelf::SessionOrError VideoSessionShelf::sessionFor(const std::filesystem::path& url) {
-  const auto found =
-      std::find_if(recent_.begin(), recent_.end(), [&](const SessionPointer& held) { return matches(*held, url); });
+  const auto found = std::find_if(recent_.begin(), recent_.end(),
+                                  [&](const VideoSessionPointer& held) { return matches(*held, url); });
   if (found == recent_.end()) {
     auto opened = VideoSession::open(HeldCaptureFiles(url));
     if (auto* error = std::get_if<EditorError>(&opened)) return *error;
-    return std::get<SessionPointer>(opened);
+    return std::get<VideoSessionPointer>(opened);
   }
-  const SessionPointer held = *found;
+  const VideoSessionPointer held = *found;
   const VideoSession::Inspection inspection = held->inspect();
   if (inspection.standing == Standing::asHeld) return held;
   if (inspection.hasUnkeptChanges) {
@@ -39,16 +39,16 @@ VideoSessionShelf::SessionOrError VideoSessionShelf::sessionFor(const std::files
     auto opened = VideoSession::open(std::get<HeldCaptureFiles>(files));
     if (auto* error = std::get_if<EditorError>(&opened)) return *error;
     std::erase(recent_, held);
-    return std::get<SessionPointer>(opened);
+    return std::get<VideoSessionPointer>(opened);
   }
   return EditorError::unkeptChanges();
 }
 
-void VideoSessionShelf::putOnShow(const SessionPointer& shown) {
+void VideoSessionShelf::putOnShow(const VideoSessionPointer& shown) {
   std::erase(recent_, shown);
   recent_.push_back(shown);
   std::size_t clean = static_cast<std::size_t>(std::count_if(
-      recent_.begin(), recent_.end(), [](const SessionPointer& held) { return !held->hasUnkeptChanges(); }));
+      recent_.begin(), recent_.end(), [](const VideoSessionPointer& held) { return !held->hasUnkeptChanges(); }));
   for (auto place = recent_.begin(); place != recent_.end() && clean > recentSessionLimit;) {
     // The session on show is the last member and stays.
     if (*place != shown && !(*place)->hasUnkeptChanges()) {
@@ -60,16 +60,16 @@ void VideoSessionShelf::putOnShow(const SessionPointer& shown) {
   }
 }
 
-std::optional<EditorError> VideoSessionShelf::adoptRecovered(const SessionPointer& replaced,
-                                                             const SessionPointer& review) {
+std::optional<EditorError> VideoSessionShelf::adoptRecovered(const VideoSessionPointer& replaced,
+                                                             const VideoSessionPointer& review) {
   if (replaced == review || !review->reviewStillFits(*replaced)) return EditorError::unkeptChanges();
   std::erase(recent_, replaced);
   if (std::find(recent_.begin(), recent_.end(), review) == recent_.end()) recent_.push_back(review);
   return std::nullopt;
 }
 
-std::optional<EditorError> VideoSessionShelf::adoptReopened(const SessionPointer& replaced,
-                                                            const SessionPointer& reopened) {
+std::optional<EditorError> VideoSessionShelf::adoptReopened(const VideoSessionPointer& replaced,
+                                                            const VideoSessionPointer& reopened) {
   if (replaced == reopened) return std::nullopt;
   if (replaced->hasUnkeptChanges()) return EditorError::unkeptChanges();
   std::erase(recent_, replaced);
@@ -78,16 +78,16 @@ std::optional<EditorError> VideoSessionShelf::adoptReopened(const SessionPointer
 }
 
 std::optional<HeldThumbnail> VideoSessionShelf::heldThumbnail(const std::filesystem::path& url,
-                                                              const SessionPointer& onShow) const {
+                                                              const VideoSessionPointer& onShow) const {
   std::vector<VideoSession*> holders;
-  auto consider = [&](const SessionPointer& held) {
+  auto consider = [&](const VideoSessionPointer& held) {
     if (!held || std::find(holders.begin(), holders.end(), held.get()) != holders.end()) return;
     const bool names =
         held->openedIdentity() ? fileIdentity(url) == held->openedIdentity() : isSameFile(currentPlace(*held), url);
     if (names) holders.push_back(held.get());
   };
   consider(onShow);
-  for (const SessionPointer& held : recent_) consider(held);
+  for (const VideoSessionPointer& held : recent_) consider(held);
   if (holders.empty()) return std::nullopt;
   if (holders.size() > 1) return HeldThumbnail::blocked();
   if (auto snapshot = holders.front()->heldThumbnail()) return HeldThumbnail::ready(std::move(*snapshot));
@@ -96,7 +96,7 @@ std::optional<HeldThumbnail> VideoSessionShelf::heldThumbnail(const std::filesys
 
 std::vector<OpenCapture> VideoSessionShelf::openCaptures() const {
   std::vector<OpenCapture> captures;
-  for (const SessionPointer& held : recent_) {
+  for (const VideoSessionPointer& held : recent_) {
     std::filesystem::path url = held->url();
     bool resolved = false;
     if (const auto& bookmark = held->captureFiles().bookmark()) {
@@ -111,25 +111,25 @@ std::vector<OpenCapture> VideoSessionShelf::openCaptures() const {
   return captures;
 }
 
-std::vector<VideoSessionShelf::SessionPointer> VideoSessionShelf::heldSessions(const SessionPointer& onShow) const {
-  std::vector<SessionPointer> held;
-  auto consider = [&](const SessionPointer& candidate) {
+std::vector<VideoSessionPointer> VideoSessionShelf::heldSessions(const VideoSessionPointer& onShow) const {
+  std::vector<VideoSessionPointer> held;
+  auto consider = [&](const VideoSessionPointer& candidate) {
     if (!candidate || std::find(held.begin(), held.end(), candidate) != held.end()) return;
     if (candidate->hasUnkeptChanges()) held.push_back(candidate);
   };
   consider(onShow);
-  for (const SessionPointer& candidate : recent_) consider(candidate);
+  for (const VideoSessionPointer& candidate : recent_) consider(candidate);
   return held;
 }
 
-void VideoSessionShelf::addRecentSessions(const std::vector<SessionPointer>& sessions) {
-  for (const SessionPointer& held : sessions) {
+void VideoSessionShelf::addRecentSessions(const std::vector<VideoSessionPointer>& sessions) {
+  for (const VideoSessionPointer& held : sessions) {
     if (held && std::find(recent_.begin(), recent_.end(), held) == recent_.end()) recent_.push_back(held);
   }
 }
 
 void VideoSessionShelf::forget(const std::vector<const VideoSession*>& sessions) {
-  std::erase_if(recent_, [&](const SessionPointer& held) {
+  std::erase_if(recent_, [&](const VideoSessionPointer& held) {
     return std::find(sessions.begin(), sessions.end(), held.get()) != sessions.end();
   });
 }

@@ -1,6 +1,7 @@
 #include "VorellApp/Editor/VideoStanding.h"
 
 #include "VorellApp/Editor/VideoLoading.h"
+#include "VorellApp/Editor/VideoPlayback.h"
 #include "VorellApp/Editor/VideoSessionShelf.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellCore/Document/EditorError.h"
@@ -10,22 +11,9 @@
 #include <QTimer>
 
 #include <optional>
-#include <string_view>
 #include <variant>
 
 namespace Vorell {
-
-namespace {
-
-QString spokenOfStanding(std::u16string_view traditionalChinese, std::u16string_view english) {
-  return phrase(QStringView(traditionalChinese), QStringView(english), currentInterfaceLanguage());
-}
-
-QString describedError(const EditorError& error) {
-  return QString::fromStdString(error.errorDescription(currentInterfaceLanguage()));
-}
-
-}  // namespace
 
 VideoStanding::VideoStanding(VideoWorkbench& workbench) : workbench_(workbench) {}
 
@@ -33,18 +21,18 @@ VideoStanding::~VideoStanding() = default;
 
 QString VideoStanding::unavailableText() const {
   const auto& session = workbench_.session();
-  if (session && session->neverComparable()) return describedError(*session->neverComparable());
-  return describedError(EditorError::temporarilyUnavailable());
+  if (session && session->neverComparable()) return errorWords(*session->neverComparable());
+  return errorWords(EditorError::temporarilyUnavailable());
 }
 
 bool VideoStanding::show(Standing standing, bool tellAgain, double position) {
   VideoWorkbench& workbench = workbench_;
-  workbench.pausePlayer();
-  if (workbench.session() && !workbench.renderingIsCurrent()) workbench.announceEdit(workbench.session());
+  workbench.playback().pause();
+  if (workbench.session() && !workbench.playback().isCurrent()) workbench.announceEdit(workbench.session());
   switch (standing) {
     case Standing::temporarilyUnavailable:
       if (workbench.onFolderUnavailable) workbench.onFolderUnavailable();
-      if (workbench.session() && !workbench.renderingIsCurrent()) workbench.clearPlayer(true, position);
+      if (workbench.session() && !workbench.playback().isCurrent()) workbench.clearPlayer(true, position);
       if (tellAgain || !lastUnavailableNotice_) workbench.tell(unavailableText(), NoticeKind::warning, 3);
       lastUnavailableNotice_ = true;
       break;
@@ -75,21 +63,20 @@ void VideoStanding::react(Standing standing, bool tellAgain) {
       break;
   }
   if (workbench.session()->hasUnkeptChanges()) {
-    if (tellAgain || !heldCutsWarned_)
-      workbench.tell(describedError(EditorError::inConflict()), NoticeKind::warning, 6);
+    if (tellAgain || !heldCutsWarned_) workbench.tell(errorWords(EditorError::inConflict()), NoticeKind::warning, 6);
     heldCutsWarned_ = true;
     return;
   }
   // Not inside the check that found the change.
   QPointer<VideoStanding> self(this);
-  const SessionPointer old = workbench.session();
+  const VideoSessionPointer old = workbench.session();
   const bool afterAction = !workbench.loading().looksWithoutAction();
   QTimer::singleShot(0, this, [self, old, standing, afterAction] {
     if (self) self->reopenShown(old, standing, afterAction);
   });
 }
 
-void VideoStanding::reopenShown(const SessionPointer& old, Standing standing, bool afterAction) {
+void VideoStanding::reopenShown(const VideoSessionPointer& old, Standing standing, bool afterAction) {
   VideoWorkbench& workbench = workbench_;
   if (!old || workbench.session() != old) return;
   std::optional<EditorError> failure;
@@ -97,26 +84,25 @@ void VideoStanding::reopenShown(const SessionPointer& old, Standing standing, bo
   if (auto* error = std::get_if<EditorError>(&found)) {
     failure = *error;
   } else {
-    const SessionPointer reopened = std::get<SessionPointer>(found);
+    const VideoSessionPointer reopened = std::get<VideoSessionPointer>(found);
     if (reopened->inspect().standing == Standing::asHeld) {
       workbench.putAway(false);
       workbench.show(reopened, true);
       workbench.announceEdit(reopened);
       if (afterAction && standing != Standing::inConflict) {
-        workbench.tell(spokenOfStanding(
-                           u"沒有做到：這個擷取的檔案在別處改過了，所以照它們現在的樣子重新開啟。請看過再試一次",
-                           u"Not done: this capture's files were changed elsewhere, so it was opened again as they now "
-                           u"are. Look it over and try again"),
-                       NoticeKind::warning, 5);
+        workbench.tell(
+            phrased(u"沒有做到：這個擷取的檔案在別處改過了，所以照它們現在的樣子重新開啟。請看過再試一次",
+                    u"Not done: this capture's files were changed elsewhere, so it was opened again as they now "
+                    u"are. Look it over and try again"),
+            NoticeKind::warning, 5);
       } else {
-        workbench.tell(describedError(EditorError::changedElsewhere()), NoticeKind::info, 5);
+        workbench.tell(errorWords(EditorError::changedElsewhere()), NoticeKind::info, 5);
       }
     } else {
       failure = EditorError::uncertainEdits();
     }
   }
-  if (failure)
-    workbench.tell(VideoLoading::cannotOpenText(old->url(), describedError(*failure)), NoticeKind::failure, 5);
+  if (failure) workbench.tell(VideoLoading::cannotOpenText(old->url(), errorWords(*failure)), NoticeKind::failure, 5);
   if (workbench.onChange) workbench.onChange();
 }
 

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "VorellApp/Editor/VideoParts.h"
 #include "VorellCore/Marks/HeldCapture.h"
-#include "VorellPlatform/Media/VideoSession.h"
 
 #include <QObject>
 #include <QString>
-
-#include <memory>
 
 namespace Vorell {
 
@@ -20,7 +18,6 @@ class VideoStanding : public QObject {
 
 public:
   using Standing = HeldCapture::Standing;
-  using SessionPointer = std::shared_ptr<VorellPlatform::VideoSession>;
 
   explicit VideoStanding(VideoWorkbench& workbench);
   ~VideoStanding() override;
@@ -31,7 +28,7 @@ public:
   // background), which does not repeat a warning already told for the video on show.
   void react(Standing standing, bool tellAgain = true);
   // Opens the video on show again as its files now are, unless another came on show meanwhile.
-  void reopenShown(const SessionPointer& old, Standing standing, bool afterAction);
+  void reopenShown(const VideoSessionPointer& old, Standing standing, bool afterAction);
   // Why the folder of the video on show cannot be read now.
   QString unavailableText() const;
 

@@ -1,6 +1,7 @@
 #include "VorellApp/Editor/VideoTimelineKeys.h"
 
 #include "VorellApp/Editor/VideoControls.h"
+#include "VorellApp/Editor/VideoPlayback.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Video/VideoEdit.h"
@@ -40,7 +41,7 @@ void VideoTimelineKeys::handleKey(VideoTimelineView::Key key) {
   const auto& chosen = timeline->selection();
   switch (key) {
     case Key::playPause:
-      workbench.togglePlay();
+      workbench.playback().togglePlay();
       return;
     case Key::back:
       stepFrame(-1);
@@ -70,18 +71,18 @@ void VideoTimelineKeys::handleKey(VideoTimelineView::Key key) {
       if (!workbench.checkShownSession(true)) {
         timeline->setPosition(0);
         timeline->update();
-        workbench.seekExactly(0);
-        workbench.showTime();
+        workbench.playback().seekExactly(0);
+        workbench.playback().showTime();
       }
       return;
     case Key::end:
-      workbench.pausePlayer();
+      workbench.playback().pause();
       if (!workbench.checkShownSession(true)) {
         const double length = workbench.editedLength();
         timeline->setPosition(length);
         timeline->update();
-        workbench.seekExactly(length);
-        workbench.showTime();
+        workbench.playback().seekExactly(length);
+        workbench.playback().showTime();
       }
       return;
   }
@@ -90,16 +91,16 @@ void VideoTimelineKeys::handleKey(VideoTimelineView::Key key) {
 void VideoTimelineKeys::stepFrame(int frames) {
   VideoWorkbench& workbench = workbench_;
   if (!workbench.hasPictureOnShow()) return;
-  workbench.pausePlayer();
+  workbench.playback().pause();
   if (workbench.checkShownSession(true)) return;
   VideoTimelineView* timeline = workbench.timeline();
   const double moved = timeline->position() + frames * workbench.session()->frameTime();
   const double position = std::clamp(moved, 0.0, workbench.editedLength());
   timeline->setPosition(position);
   timeline->update();
-  workbench.seekExactly(position);
-  workbench.showTime();
-  workbench.refreshPlayButton();
+  workbench.playback().seekExactly(position);
+  workbench.playback().showTime();
+  workbench.playback().refreshButton();
 }
 
 void VideoTimelineKeys::restoreFromTimeline(int index) {

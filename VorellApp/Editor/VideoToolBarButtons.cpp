@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <optional>
-#include <string_view>
 #include <utility>
 
 namespace Vorell {
@@ -18,10 +17,6 @@ namespace {
 
 using VideoControls::ButtonState;
 using VideoControls::ControlState;
-
-QString tipWords(std::u16string_view traditionalChinese, std::u16string_view english) {
-  return phrase(QStringView(traditionalChinese), QStringView(english), currentInterfaceLanguage());
-}
 
 }  // namespace
 
@@ -53,24 +48,23 @@ void VideoToolBarButtons::build() {
     };
   };
 
-  cutButton_ =
-      make(tipWords(u"把時間軸上選的那段剪掉（Delete）。在時間軸上拖曳來選",
-                    u"Take the stretch chosen on the timeline out (Delete). Drag on the timeline to choose it"),
-           "vorell.video.cut", &VideoWorkbench::cutSelection);
+  cutButton_ = make(phrased(u"把時間軸上選的那段剪掉（Delete）。在時間軸上拖曳來選",
+                            u"Take the stretch chosen on the timeline out (Delete). Drag on the timeline to choose it"),
+                    "vorell.video.cut", &VideoWorkbench::cutSelection);
   keepButton_ =
-      make(tipWords(u"只留下選的那段，前後都拿掉", u"Keep only the chosen stretch; what is before and after it goes"),
+      make(phrased(u"只留下選的那段，前後都拿掉", u"Keep only the chosen stretch; what is before and after it goes"),
            "vorell.video.keep", &VideoWorkbench::keepSelection);
   soundButton_ = make(QString(), "vorell.video.sound", &VideoWorkbench::toggleSound);
-  saveButton_ = make(tipWords(u"把剪好的影片存在原檔旁邊，檔名加上「剪輯」，不用選位置；原檔保持原樣",
-                              u"Saves the edited video next to the original, with “edited” added to its name, without "
-                              u"asking where; the original is left as it was"),
+  saveButton_ = make(phrased(u"把剪好的影片存在原檔旁邊，檔名加上「剪輯」，不用選位置；原檔保持原樣",
+                             u"Saves the edited video next to the original, with “edited” added to its name, without "
+                             u"asking where; the original is left as it was"),
                      "vorell.video.save", &VideoWorkbench::savePressed);
   revertButton_ =
-      make(tipWords(u"放掉對影片做的一切，回到原檔。Ctrl+Z 可以把剪輯拿回來",
-                    u"Drop everything done to the video and have the original again. Ctrl+Z brings the edits back"),
+      make(phrased(u"放掉對影片做的一切，回到原檔。Ctrl+Z 可以把剪輯拿回來",
+                   u"Drop everything done to the video and have the original again. Ctrl+Z brings the edits back"),
            "vorell.video.revert", &VideoWorkbench::revert);
-  saveAsButton_ = make(tipWords(u"選擇位置和檔名，存下影片現在的樣子",
-                                u"Choose where, and under what name, to save the video as it now stands"),
+  saveAsButton_ = make(phrased(u"選擇位置和檔名，存下影片現在的樣子",
+                               u"Choose where, and under what name, to save the video as it now stands"),
                        "vorell.video.saveAs", &VideoWorkbench::saveAs);
 
   buttons_.push_back({"cut", cutButton_, plainRefresh(&VideoControls::cutState, warningColor())});

@@ -5,6 +5,7 @@
 #include "VorellApp/Editor/VideoBubbleFrames.h"
 #include "VorellApp/Editor/VideoFilmstrip.h"
 #include "VorellApp/Editor/VideoLoading.h"
+#include "VorellApp/Editor/VideoPlayback.h"
 #include "VorellApp/Editor/VideoStanding.h"
 #include "VorellApp/Editor/VideoTimelineKeys.h"
 #include "VorellApp/Editor/VideoToolBarButtons.h"
@@ -24,26 +25,14 @@
 #include "VorellCore/Phrases/InterfaceFont.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"
-#include "VorellCore/Video/Filmstrip.h"
 #include "VorellCore/Video/VideoSaveNames.h"
-#include "VorellPlatform/Media/CompositionPlayer.h"
-#include "VorellPlatform/Media/FrameGenerator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 
 #include <algorithm>
-#include <cmath>
 
 namespace Vorell {
-
-namespace {
-
-QString said(std::u16string_view traditionalChinese, std::u16string_view english) {
-  return phrase(QStringView(traditionalChinese), QStringView(english), currentInterfaceLanguage());
-}
-
-}  // namespace
 
 // --- Construction --------------------------------------------------------------------------------
 
@@ -55,7 +44,8 @@ VideoWorkbench::VideoWorkbench(SettingsStore* settings, QObject* parent)
       filmstrip_(std::make_unique<VideoFilmstrip>(*this)),
       bubbles_(std::make_unique<VideoBubbleFrames>(*this)),
       loader_(std::make_unique<VideoLoading>(*this)),
-      standing_(std::make_unique<VideoStanding>(*this)) {
+      standing_(std::make_unique<VideoStanding>(*this)),
+      playback_(std::make_unique<VideoPlayback>(*this)) {
   build();
   refreshControls();
 }
@@ -85,21 +75,22 @@ void VideoWorkbench::build() {
   timeLabel_->setAlignment(Qt::AlignCenter);
   QPointer<VideoWorkbench> self(this);
   connect(playerView_, &VideoSurface::clicked, this, [self] {
-    if (self) self->togglePlay();
+    if (self) self->playback_->togglePlay();
   });
 
-  playButton_ = new GlassButton(said(u"播放或暫停（空白鍵）", u"Play or pause (Space)"), [self] {
-    if (self) self->togglePlay();
+  playButton_ = new GlassButton(phrased(u"播放或暫停（空白鍵）", u"Play or pause (Space)"), [self] {
+    if (self) self->playback_->togglePlay();
   });
   playButton_->setObjectName(QStringLiteral("vorell.video.play"));
   toolBar_.build();
 
-  howToButton_ = new SymbolButton("vorell.info", std::nullopt, accentColor(),
-                                  said(u"怎麼剪：示範給我看", u"How to cut: show me"), 15, FontWeight::medium, [self] {
-                                    if (self) self->showHowToChoose();
-                                  });
+  howToButton_ =
+      new SymbolButton("vorell.info", std::nullopt, accentColor(),
+                       phrased(u"怎麼剪：示範給我看", u"How to cut: show me"), 15, FontWeight::medium, [self] {
+                         if (self) self->showHowToChoose();
+                       });
   howToButton_->setObjectName(QStringLiteral("vorell.video.howTo"));
-  howToButton_->setAccessibleDescription(said(u"怎麼剪：示範給我看", u"How to cut: show me"));
+  howToButton_->setAccessibleDescription(phrased(u"怎麼剪：示範給我看", u"How to cut: show me"));
 
   auto* fill = new GlassFill(glassFillColor());
   fill->setCornerRadius(34);
@@ -128,17 +119,18 @@ void VideoWorkbench::wireTimeline() {
   QPointer<VideoWorkbench> self(this);
   timeline_->onScrub = [self](double time) {
     if (!self) return;
-    self->pausePlayer();
+    VideoPlayback& playback = *self->playback_;
+    playback.pause();
     if (!self->checkShownSession(true)) {
       self->timeline_->setPosition(time);
-      self->seekExactly(time);
-      self->showTime();
+      playback.seekExactly(time);
+      playback.showTime();
     }
-    self->refreshPlayButton();
+    playback.refreshButton();
   };
   timeline_->onSelect = [self](std::optional<VideoEdit::Stretch> stretch) {
     if (!self) return;
-    if (stretch) self->pausePlayer();
+    if (stretch) self->playback_->pause();
     self->refreshControls();
   };
   timeline_->onHover = [self](std::optional<double> time) {
@@ -157,47 +149,18 @@ void VideoWorkbench::wireTimeline() {
     if (self) self->keys_.restoreFromTimeline(index);
   };
   timeline_->onHold = [self](bool held) {
-    if (!self) return;
-    if (held) {
-      self->playsOnWhenLetGo_ = self->player_ && self->player_->rate() != 0;
-      return;
-    }
-    if (!self->playsOnWhenLetGo_) return;
-    self->playsOnWhenLetGo_ = false;
-    if (!self->checkShownSession(true)) {
-      if (self->player_) self->player_->play();
-      self->refreshPlayButton();
-    }
+    if (self) self->playback_->hold(held);
   };
   timeline_->onPress = [self] {
     if (!self) return;
-    self->pausePlayer();
-    self->refreshPlayButton();
+    self->playback_->pause();
+    self->playback_->refreshButton();
   };
   timeline_->onResize = [self] {
     if (!self) return;
     self->placeStretchNote();
     self->filmstrip_->refitLater();
   };
-}
-
-VorellPlatform::CompositionPlayer* VideoWorkbench::player() {
-  // Made when a video first needs it: a window that shows only pictures starts no player.
-  if (!player_ && !playerTried_) {
-    playerTried_ = true;
-    player_ = VorellPlatform::CompositionPlayer::make();
-    if (player_) {
-      QPointer<VideoWorkbench> self(this);
-      connect(player_.get(), &VorellPlatform::CompositionPlayer::ticked, this, [self](double seconds) {
-        if (self) self->playbackTick(seconds);
-      });
-      connect(player_.get(), &VorellPlatform::CompositionPlayer::rateChanged, this, [self](double) {
-        if (self) self->refreshPlayButton();
-      });
-      playerView_->setPlayer(player_.get());
-    }
-  }
-  return player_.get();
 }
 
 VideoStage* VideoWorkbench::stage() {
@@ -231,10 +194,6 @@ bool VideoWorkbench::canEdit() const {
   return sharing->lastKnown.has_value() && !*sharing->lastKnown;
 }
 
-bool VideoWorkbench::renderingIsCurrent() const {
-  return session_ && renderedSession_.lock() == session_ && renderedEdit_ && *renderedEdit_ == session_->currentEdit();
-}
-
 VideoWorkbench::ControlState VideoWorkbench::controlState() const {
   ControlState state;
   state.hasPicture = hasPictureOnShow();
@@ -261,8 +220,8 @@ void VideoWorkbench::setLocked(bool locked) {
 // --- Controls ------------------------------------------------------------------------------------
 
 void VideoWorkbench::refreshControls() {
-  refreshPlayButton();
-  showTime();
+  playback_->refreshButton();
+  playback_->showTime();
   playButton_->setEnabled(hasPictureOnShow());
   toolBar_.refresh();
   timeline_->setEditable(canEdit());
@@ -274,12 +233,6 @@ void VideoWorkbench::refreshControls() {
     placeStretchNote();
   }
   if (onChange) onChange();
-}
-
-void VideoWorkbench::refreshPlayButton() {
-  const bool playing = player_ && player_->rate() != 0;
-  playButton_->configure(playing ? "vorell.pause" : "vorell.play", std::nullopt, std::nullopt, std::nullopt,
-                         accentColor(), false, false);
 }
 
 void VideoWorkbench::tell(const QString& text, NoticeKind kind, double seconds) {
@@ -320,6 +273,58 @@ bool VideoWorkbench::isStillAsHeld(bool announce) {
   return !checkShownSession(announce).has_value();
 }
 
+std::optional<EditorError> VideoWorkbench::checkShownSession(bool announce) {
+  if (!session_) return EditorError::sourceUnavailable();
+  const VideoSession::Inspection inspection = session_->inspect();
+  if (inspection.refusal && inspection.refusal->kind() == EditorError::Case::sourceUnavailable) {
+    clearPlayer(false, 0);
+    tell(errorWords(*inspection.refusal), NoticeKind::warning, 3);
+    return EditorError::sourceUnavailable();
+  }
+  switch (inspection.standing) {
+    case Standing::temporarilyUnavailable:
+      standing_->show(inspection.standing, announce, timeline_->position());
+      return EditorError::temporarilyUnavailable();
+    case Standing::changedElsewhere:
+      standing_->show(inspection.standing, announce, timeline_->position());
+      return EditorError::changedElsewhere();
+    case Standing::inConflict:
+      standing_->show(inspection.standing, announce, timeline_->position());
+      return EditorError::inConflict();
+    case Standing::asHeld:
+      break;
+  }
+  standing_->forgetUnavailableNotice();
+  standing_->forgetHeldCutsWarning();
+  if (playback_->isCurrent()) return std::nullopt;
+  if (playback_->render(timeline_->position())) return std::nullopt;
+  return EditorError::sourceUnavailable();
+}
+
+void VideoWorkbench::clearPlayer(bool keepTimeline, double position) {
+  playback_->clear();
+  filmstrip_->stop();
+  bubbles_->dropFrames();
+  hidePanels(false);
+  if (keepTimeline && session_) {
+    const double length = editedLength();
+    timeline_->setLength(length);
+    timeline_->setPosition(std::min(std::max(position, 0.0), length));
+    timeline_->setMarks(session_->currentEdit().cutMarkTimes(session_->duration()));
+  } else {
+    emptyTimeline();
+  }
+  timeline_->update();
+  timeline_->updateToolTips();
+}
+
+void VideoWorkbench::emptyTimeline() {
+  timeline_->setLength(0);
+  timeline_->setPosition(0);
+  timeline_->setSelection(std::nullopt);
+  timeline_->setMarks({});
+}
+
 void VideoWorkbench::placeStretchNote() {
   const auto& chosen = timeline_->selection();
   const bool bubbleShown = bubbles_->isShowing();
@@ -332,19 +337,6 @@ void VideoWorkbench::placeStretchNote() {
     return;
   }
   if (stretchNote_) hideTimelinePanel(stretchNote_->panel());
-}
-
-void VideoWorkbench::playbackTick(double seconds) {
-  if (renderingIsCurrent()) {
-    if (std::isfinite(seconds) && player_ && player_->rate() != 0) {
-      timeline_->setPosition(seconds);
-      timeline_->update();
-    }
-    showTime();
-    refreshPlayButton();
-    return;
-  }
-  pausePlayer();
 }
 
 void VideoWorkbench::hidePanels(bool forget) {

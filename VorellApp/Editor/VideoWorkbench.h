@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VorellApp/Editor/VideoControls.h"
+#include "VorellApp/Editor/VideoParts.h"
 #include "VorellApp/Editor/VideoSessionShelf.h"
 #include "VorellApp/Editor/VideoStage.h"
 #include "VorellApp/Editor/VideoTimelineKeys.h"
@@ -12,12 +13,9 @@
 #include "VorellCore/Document/HeldThumbnail.h"
 #include "VorellCore/Marks/HeldCapture.h"
 #include "VorellCore/Placement/MessagePlacement.h"
-#include "VorellCore/Video/MediaFailure.h"
 #include "VorellCore/Video/VideoEdit.h"
-#include "VorellPlatform/Media/FrameGenerator.h"
 #include "VorellPlatform/Media/VideoSession.h"
 
-#include <QImage>
 #include <QObject>
 #include <QPointer>
 
@@ -26,15 +24,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 #include <vector>
 
 class QLabel;
 class QWidget;
-
-namespace VorellPlatform {
-class CompositionPlayer;
-}  // namespace VorellPlatform
 
 namespace Vorell {
 
@@ -45,20 +38,25 @@ class SymbolButton;
 class VideoBubbleFrames;
 class VideoFilmstrip;
 class VideoLoading;
+class VideoPlayback;
 class VideoStanding;
 
-// The video editor inside the editor window: the player on its stage, the timeline with its
-// filmstrip under it, the play button and the time readout, and the video buttons of the tool
-// bar. It shows one `VideoSession` at a time and keeps the ones it showed before, so that
-// returning to a video finds its cuts, undo steps, playhead and chosen stretch as they were.
-// Late results (loading, proving, filmstrips, bubble frames) are compared with the counters of
-// the show and the edit they were made for, and dropped when those moved on. Main thread only.
+// The video editor inside the editor window. It makes the views (the player on its stage, the
+// timeline under it, the play button and the time readout, the how-to button and the video
+// buttons of the tool bar), wires them, holds the one `VideoSession` on show and turns what the
+// controls stand on into their faces. The rest is its parts': the shelf keeps the sessions shown
+// before, so that returning to a video finds its cuts, undo steps, playhead and chosen stretch as
+// they were; loading and proving, playback, the filmstrip, the bubble's frames, what is done when
+// the files stop standing as held, the timeline's keys and the tool-bar buttons each have a type.
+// Cutting and saving are installed beside it (`installVideoEditing`). Late results (loading,
+// proving, filmstrips, bubble frames) are compared with the counters of the show and the edit
+// they were made for, and dropped when those moved on. Main thread only.
 class VideoWorkbench : public QObject {
   Q_OBJECT
 
 public:
   using VideoSession = VorellPlatform::VideoSession;
-  using SessionPointer = std::shared_ptr<VideoSession>;
+  using SessionPointer = VideoSessionPointer;
   using Standing = HeldCapture::Standing;
 
   // What the controls stand on, as `refreshControls` reads it, and the faces the table gives.
@@ -82,8 +80,6 @@ public:
   // The video's buttons in the editor's tool bar.
   VideoToolBarButtons& toolBar() { return toolBar_; }
   const VideoToolBarButtons& toolBar() const { return toolBar_; }
-  // The player, made on first use; none when no player can start here.
-  VorellPlatform::CompositionPlayer* player();
 
   // --- State ------------------------------------------------------------------------------------
   const SessionPointer& session() const { return session_; }
@@ -109,21 +105,17 @@ public:
   // What is done when the files of the video on show stop standing as held.
   VideoStanding& standing() { return *standing_; }
   const VideoStanding& standing() const { return *standing_; }
-  // The player holds the current edit of the session on show.
-  bool renderingIsCurrent() const;
+  // The player, the play button, the time readout and the frame at the playhead.
+  VideoPlayback& playback() { return *playback_; }
+  const VideoPlayback& playback() const { return *playback_; }
   // The session on show has its tracks loaded.
   bool hasPictureOnShow() const;
   // What the controls stand on now.
   ControlState controlState() const;
   // The length of the video on show as edited.
   double editedLength() const;
-  // Moves the player to the moment, exactly, while it holds a video.
-  void seekExactly(double seconds);
   // What the timeline's keys do.
   VideoTimelineKeys& timelineKeys() { return keys_; }
-  // Makes frames of the session on show, as edited.
-  std::unique_ptr<VorellPlatform::FrameGenerator> makeGenerator(
-      const VorellPlatform::FrameGenerator::Settings& settings) const;
 
   // --- Callbacks to the editor window --------------------------------------------------------------
   std::function<void()> onChange;
@@ -136,26 +128,18 @@ public:
 
   // --- Controls -----------------------------------------------------------------------------------
   void refreshControls();
-  void refreshPlayButton();
   void tell(const QString& text, NoticeKind kind, double seconds);
   void tellAtBottom(const QString& text, NoticeKind kind, double seconds);
   void showHowToChoose();
   void offerHowTo();
   bool isStillAsHeld(bool announce);
   void placeStretchNote();
-  void playbackTick(double seconds);
-  void pausePlayer();
-
-  // --- Playback, filmstrip and bubble frames --------------------------------------------------------
-  bool render(double wanted);
+  // Why the session on show may not be used now, told when `announce`; brings the player to its
+  // current edit when it stands as held.
   std::optional<EditorError> checkShownSession(bool announce);
+  // Empties the player and the panels over the timeline; the timeline keeps the edited video's
+  // length and marks at `position` when `keepTimeline`, else it is emptied too.
   void clearPlayer(bool keepTimeline, double position);
-  void showTime();
-  void togglePlay();
-  // A picture of the edited video's frame at the playhead for text recognition; `done` gets
-  // none without a video with a picture, the picture, or why there is none.
-  using ReadingFrame = std::variant<std::optional<QImage>, EditorError, MediaFailure>;
-  void frameForReading(std::function<void(ReadingFrame)> done);
 
   // --- Sessions --------------------------------------------------------------------------------------
   void show(const SessionPointer& session, bool fresh);
@@ -206,6 +190,8 @@ private:
   void build();
   void wireTimeline();
   void hidePanels(bool forget);
+  // No length, playhead, stretch or marks.
+  void emptyTimeline();
 
   SettingsStore* settings_ = nullptr;
   QPointer<VideoSurface> playerView_;
@@ -220,24 +206,19 @@ private:
   SymbolButton* howToButton_ = nullptr;
   VideoSessionShelf shelf_;
   std::unique_ptr<StretchNote> stretchNote_;
-  std::weak_ptr<VideoSession> renderedSession_;
-  std::optional<VideoEdit> renderedEdit_;
   VideoToolBarButtons toolBar_;
   VideoTimelineKeys keys_;
   std::unique_ptr<VideoFilmstrip> filmstrip_;
   std::unique_ptr<VideoBubbleFrames> bubbles_;
   std::unique_ptr<VideoLoading> loader_;
   std::unique_ptr<VideoStanding> standing_;
-  int timeWidth_ = 0;
+  std::unique_ptr<VideoPlayback> playback_;
   std::weak_ptr<VideoSession> announcedSession_;
   std::optional<VideoEdit> announcedEdit_;
-  std::unique_ptr<VorellPlatform::CompositionPlayer> player_;
-  bool playerTried_ = false;
   SessionPointer session_;
   bool isSaving_ = false;
   bool isLocked_ = false;
   std::uint64_t showing_ = 0;
-  bool playsOnWhenLetGo_ = false;
   // Ends with the workbench, so that work it started drops its results.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -2,6 +2,7 @@
 
 #include "VorellApp/Editor/VideoCutting.h"
 #include "VorellApp/Editor/VideoLoading.h"
+#include "VorellApp/Editor/VideoPlayback.h"
 #include "VorellApp/Editor/VideoSaving.h"
 #include "VorellApp/Editor/VideoStanding.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
@@ -50,12 +51,12 @@ void installVideoEditing(VideoWorkbench& workbench) {
       bench->timeline()->update();
     }
   };
-  const auto render = [bench](double at) { return bench && bench->render(at); };
+  const auto render = [bench](double at) { return bench && bench->playback().render(at); };
   const auto announce = [bench] {
     if (bench) bench->announceEdit(bench->session());
   };
   const auto pause = [bench] {
-    if (bench) bench->pausePlayer();
+    if (bench) bench->playback().pause();
   };
 
   auto cutting = std::make_shared<VideoCutting>(VideoCutting::Host{
@@ -74,7 +75,7 @@ void installVideoEditing(VideoWorkbench& workbench) {
             }
           },
       .isSaving = isSaving,
-      .playerUpToDate = [bench] { return bench && bench->renderingIsCurrent(); },
+      .playerUpToDate = [bench] { return bench && bench->playback().isCurrent(); },
       .render = render,
       .showStanding =
           [bench](HeldCapture::Standing standing, double at) {

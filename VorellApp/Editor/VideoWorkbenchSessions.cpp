@@ -4,28 +4,14 @@
 #include "VorellApp/Editor/VideoStage.h"
 #include "VorellApp/Editor/VideoStanding.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
-#include "VorellCore/Document/SameFile.h"
-#include "VorellCore/Document/HeldHandle.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
-#include "VorellPlatform/Media/CompositionPlayer.h"
+#include "VorellApp/Editor/VideoPlayback.h"
 
 #include <QPointer>
 
 #include <algorithm>
 
 namespace Vorell {
-
-namespace {
-
-QString spoken(std::u16string_view traditionalChinese, std::u16string_view english) {
-  return phrase(QStringView(traditionalChinese), QStringView(english), currentInterfaceLanguage());
-}
-
-QString describe(const EditorError& error) {
-  return QString::fromStdString(error.errorDescription(currentInterfaceLanguage()));
-}
-
-}  // namespace
 
 // --- Showing and putting away -------------------------------------------------------------------------
 
@@ -52,10 +38,10 @@ void VideoWorkbench::show(const SessionPointer& shown, bool fresh) {
       if (const bool* answer = std::get_if<bool>(&shares)) {
         shown->captureFiles().noteShared(*answer);
         if (*answer) {
-          tell(spoken(u"唯讀：這裡有另一個擷取和這個擷取共用標註或剪輯。要編輯，請把這個擷取單獨拷貝到別的資料夾，"
-                      u"在那裡編輯拷貝。這裡的檔案都不搬、不改名。",
-                      u"Read-only: another capture here shares this capture's marks or cuts. To edit, copy this "
-                      u"capture alone into another folder and edit the copy there. Nothing here is moved or renamed."),
+          tell(phrased(u"唯讀：這裡有另一個擷取和這個擷取共用標註或剪輯。要編輯，請把這個擷取單獨拷貝到別的資料夾，"
+                       u"在那裡編輯拷貝。這裡的檔案都不搬、不改名。",
+                       u"Read-only: another capture here shares this capture's marks or cuts. To edit, copy this "
+                       u"capture alone into another folder and edit the copy there. Nothing here is moved or renamed."),
                NoticeKind::info, 5);
           told = true;
         }
@@ -65,9 +51,9 @@ void VideoWorkbench::show(const SessionPointer& shown, bool fresh) {
       if (const auto association = shown->associationNoticeText()) {
         tell(QString::fromStdString(*association), NoticeKind::info, 7);
       } else if (shown->isFromLaterVersion()) {
-        tell(spoken(u"這支影片是用比較新的 Vorell 剪的。這一版不改它，免得蓋掉那些剪輯；播放和另存照常可以。",
-                    u"This video was cut with a newer Vorell. This one leaves it as it is, so as not to write over "
-                    u"those cuts; it can still be played and saved elsewhere."),
+        tell(phrased(u"這支影片是用比較新的 Vorell 剪的。這一版不改它，免得蓋掉那些剪輯；播放和另存照常可以。",
+                     u"This video was cut with a newer Vorell. This one leaves it as it is, so as not to write over "
+                     u"those cuts; it can still be played and saved elsewhere."),
              NoticeKind::info, 5);
       }
     }
@@ -95,7 +81,7 @@ void VideoWorkbench::putAway(bool keepsEdits) {
   stopWorkOnShown();
 
   if (hasPictureOnShow()) {
-    if (renderingIsCurrent()) {
+    if (playback_->isCurrent()) {
       session_->resume = VideoSession::Resume{timeline_->position(), timeline_->selection()};
     } else {
       session_->resume = VideoSession::Resume{};
@@ -103,20 +89,12 @@ void VideoWorkbench::putAway(bool keepsEdits) {
     if (keepsEdits) keepEdits();
   }
   ++showing_;
-  if (player_) {
-    player_->pause();
-    player_->clear();
-  }
-  renderedSession_.reset();
-  renderedEdit_.reset();
+  playback_->clear();
   timeline_->dismissHowTo();
   hidePanels(true);
   bubbles_->dropFrames();
   session_.reset();
-  timeline_->setLength(0);
-  timeline_->setPosition(0);
-  timeline_->setSelection(std::nullopt);
-  timeline_->setMarks({});
+  emptyTimeline();
   timeline_->update();
   timeline_->updateToolTips();
 }
@@ -131,19 +109,19 @@ void VideoWorkbench::keepEdits() {
       tell(standing_->unavailableText(), NoticeKind::warning, 3);
       return;
     case Standing::inConflict:
-      tell(describe(EditorError::inConflict()), NoticeKind::failure, 6);
+      tell(errorWords(EditorError::inConflict()), NoticeKind::failure, 6);
       return;
     case Standing::changedElsewhere:
-      tell(spoken(u"沒有保存：這個擷取的檔案在別處改過了，所以沒有蓋掉它們",
-                  u"Not kept: this capture's files were changed elsewhere, so they were not written over"),
+      tell(phrased(u"沒有保存：這個擷取的檔案在別處改過了，所以沒有蓋掉它們",
+                   u"Not kept: this capture's files were changed elsewhere, so they were not written over"),
            NoticeKind::warning, 5);
       return;
     case Standing::asHeld:
       break;
   }
   if (inspection.hasUnkeptChanges) {
-    tell(spoken(u"這支影片的剪輯只留在這裡。請另存一份來保留。",
-                u"This video's edits are held only here. Save a copy to keep them."),
+    tell(phrased(u"這支影片的剪輯只留在這裡。請另存一份來保留。",
+                 u"This video's edits are held only here. Save a copy to keep them."),
          NoticeKind::warning, 5);
     return;
   }
@@ -176,12 +154,7 @@ void VideoWorkbench::closeAll() {
   stopWorkOnShown();
   ++showing_;
   bubbles_->dropFrames();
-  if (player_) {
-    player_->pause();
-    player_->clear();
-  }
-  renderedSession_.reset();
-  renderedEdit_.reset();
+  playback_->clear();
   session_.reset();
   shelf_.clear();
 }
@@ -191,7 +164,7 @@ void VideoWorkbench::applyInspection(const VideoSession::Inspection& inspection)
       inspection.refusal || isSaving_) {
     return;
   }
-  if (!renderingIsCurrent()) render(timeline_->position());
+  if (!playback_->isCurrent()) playback_->render(timeline_->position());
 }
 
 void VideoWorkbench::copyVideoFile(const std::function<void(const std::filesystem::path&)>& toClipboard) {

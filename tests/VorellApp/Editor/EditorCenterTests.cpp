@@ -3,6 +3,7 @@
 #include "VorellApp/Editor/EditorLeavePrompt.h"
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Editor/EditorZoom.h"
+#include "VorellApp/Editor/VideoPlayback.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/Popover.h"
@@ -594,7 +595,7 @@ TEST_F(EditorCenterTest, AVideoTurnsTheWindowToTheWorkbenchAndAPictureTurnsItBac
   EditorWindowController* editor = center.editor();
   ASSERT_TRUE(editor);
   VideoWorkbench& videos = editor->videos();
-  ASSERT_TRUE(VorellTest::eventually([&] { return videos.renderingIsCurrent(); }, 30000));
+  ASSERT_TRUE(VorellTest::eventually([&] { return videos.playback().isCurrent(); }, 30000));
   settle();
 
   EXPECT_TRUE(editor->showsVideoControls());

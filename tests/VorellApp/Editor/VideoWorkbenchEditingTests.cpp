@@ -1,5 +1,6 @@
 #include "VorellApp/Editor/VideoWorkbenchEditing.h"
 
+#include "VorellApp/Editor/VideoPlayback.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
@@ -72,7 +73,7 @@ TEST(VideoWorkbenchEditingTest, TheTimelineKeysCutUndoRedoAndQuickSaveWritesTheC
   EXPECT_FALSE(workbench.isSaving());
   EXPECT_EQ(workbench.toolBar().saveButton()->title().trimmed(), QStringLiteral("Quick Save Edit"));
   EXPECT_TRUE(session->currentEdit().isOriginal());
-  EXPECT_TRUE(workbench.renderingIsCurrent());
+  EXPECT_TRUE(workbench.playback().isCurrent());
   EXPECT_EQ(timeline->position(), 22);
   ASSERT_TRUE(eventually([] { return !VorellPlatform::VideoExportStaging::Activity::shared().isBusy(); }));
 }

@@ -3,6 +3,7 @@
 #include "VorellApp/Editor/VideoBubbleFrames.h"
 #include "VorellApp/Editor/VideoFilmstrip.h"
 #include "VorellApp/Editor/VideoLoading.h"
+#include "VorellApp/Editor/VideoPlayback.h"
 #include "VorellApp/Editor/VideoStage.h"
 #include "VorellApp/Editor/VideoStanding.h"
 #include "VorellApp/Interface/GlassButton.h"
@@ -243,7 +244,7 @@ TEST(VideoWorkbenchShowing, AVideoWithoutSoundPlaysButItsSoundButtonIsOff) {
   EXPECT_TRUE(workbench.playButton()->isEnabled());
   EXPECT_FALSE(workbench.toolBar().soundButton()->isEnabled());
   EXPECT_EQ(workbench.toolBar().soundButton()->toolTip().toStdString(), "This video has no sound");
-  EXPECT_TRUE(workbench.renderingIsCurrent());
+  EXPECT_TRUE(workbench.playback().isCurrent());
   EXPECT_EQ(workbench.timeLabel()->text().toStdString(), "0:00.0 / 0:02.0");
   ASSERT_TRUE(eventually([&] { return filmstrips.count() == 1; }, 30000));
   const auto& frames = workbench.timeline()->filmFrames();
@@ -379,7 +380,7 @@ TEST(VideoWorkbenchFrames, TwoFilmstripRequestsDeliverOnlyTheSecond) {
 TEST(VideoWorkbenchFrames, HoveringFromTheStartToThirtySecondsMakesTwoBubbleFrames) {
   Bench bench;
   ASSERT_TRUE(bench.showLoaded(clip(31, false)));
-  ASSERT_TRUE(bench.workbench.renderingIsCurrent());
+  ASSERT_TRUE(bench.workbench.playback().isCurrent());
 
   for (double time = 0; time <= 30; time += 2.5) bench.workbench.bubbleFrames().request(true, time);
 
@@ -529,9 +530,9 @@ TEST(VideoWorkbenchFrames, TheFrameForReadingIsTheOneAtThePlayheadAndNoneOfAChan
   Bench bench;
   ASSERT_TRUE(bench.showLoaded(video));
   for (int step = 0; step < 30; ++step) bench.workbench.timelineKeys().handleKey(VideoTimelineView::Key::forward);
-  std::optional<VideoWorkbench::ReadingFrame> read;
+  std::optional<VideoPlayback::ReadingFrame> read;
 
-  bench.workbench.frameForReading([&](VideoWorkbench::ReadingFrame frame) { read = std::move(frame); });
+  bench.workbench.playback().frameForReading([&](VideoPlayback::ReadingFrame frame) { read = std::move(frame); });
   ASSERT_TRUE(eventually([&] { return read.has_value(); }, 30000));
 
   const auto* picture = std::get_if<std::optional<QImage>>(&*read);
@@ -543,7 +544,7 @@ TEST(VideoWorkbenchFrames, TheFrameForReadingIsTheOneAtThePlayheadAndNoneOfAChan
       << "frame 30, one second in";
 
   read.reset();
-  bench.workbench.frameForReading([&](VideoWorkbench::ReadingFrame frame) { read = std::move(frame); });
+  bench.workbench.playback().frameForReading([&](VideoPlayback::ReadingFrame frame) { read = std::move(frame); });
   // Another program rewrites the cuts while the frame is made.
   ASSERT_FALSE(VideoEditStore::write(VideoEdit{{{0.5, 1.5}}, false}, video, nullptr));
   ASSERT_TRUE(eventually([&] { return read.has_value(); }, 30000));
@@ -556,18 +557,18 @@ TEST(VideoWorkbenchFrames, TheFrameForReadingIsTheOneAtThePlayheadAndNoneOfAChan
 TEST(VideoWorkbenchPlaying, PlayOnTheLastFrameStartsFromTheBeginning) {
   Bench bench;
   ASSERT_TRUE(bench.showLoaded(clip(2, true)));
-  auto* player = bench.workbench.player();
+  auto* player = bench.workbench.playback().player();
   ASSERT_TRUE(player) << "no player starts here";
 
   bench.workbench.timelineKeys().handleKey(VideoTimelineView::Key::end);
-  bench.workbench.togglePlay();
+  bench.workbench.playback().togglePlay();
 
   // From the first frame on: the clock may already have run a little of it.
   EXPECT_GE(bench.workbench.timeline()->position(), 0);
   EXPECT_LT(bench.workbench.timeline()->position(), bench.workbench.session()->frameTime());
   EXPECT_NE(player->rate(), 0);
   EXPECT_EQ(bench.workbench.playButton()->symbolShown(), "vorell.pause");
-  bench.workbench.togglePlay();
+  bench.workbench.playback().togglePlay();
   EXPECT_EQ(player->rate(), 0);
   EXPECT_EQ(bench.workbench.playButton()->symbolShown(), "vorell.play");
 }
@@ -578,15 +579,15 @@ TEST(VideoWorkbenchPlaying, ATickWhileThePlayerShowsAnOlderEditPausesIt) {
   fs::copy_file(clip(2, false), video);
   Bench bench;
   auto session = provenOnShow(bench, video);
-  ASSERT_TRUE(session && bench.workbench.renderingIsCurrent());
-  auto* player = bench.workbench.player();
+  ASSERT_TRUE(session && bench.workbench.playback().isCurrent());
+  auto* player = bench.workbench.playback().player();
   ASSERT_TRUE(player) << "no player starts here";
-  bench.workbench.togglePlay();
+  bench.workbench.playback().togglePlay();
   ASSERT_NE(player->rate(), 0);
 
   session->commit(VideoEdit{{{0.5, 1.0}}, false});
-  ASSERT_FALSE(bench.workbench.renderingIsCurrent());
-  bench.workbench.playbackTick(0.2);
+  ASSERT_FALSE(bench.workbench.playback().isCurrent());
+  bench.workbench.playback().tick(0.2);
 
   EXPECT_EQ(player->rate(), 0);
 }
