@@ -3,6 +3,7 @@
 #include "tests/Support/DelegateTestSupport.h"
 #include "tests/Support/Eventually.h"
 #include "tests/Support/TemporaryFolder.h"
+#include "tests/VorellApp/LogWatch.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Shell/StartupLine.h"
@@ -197,5 +198,36 @@ TEST_P(LaunchStepsTest, WriteTheStartupLineAndMirrorTheSettings) {
 INSTANTIATE_TEST_SUITE_P(Cases, LaunchStepsTest,
                          ::testing::Values(MirrorCase{"settingsOn", true}, MirrorCase{"settingsOff", false}),
                          VorellTest::CaseName{});
+
+// A tool mode that starts is the launch's only step; otherwise the checks are offered last.
+TEST(LaunchStepsToolModeTest, AStartedToolModeTakesTheLaunchsPlace) {
+  for (const bool started : {true, false}) {
+    DelegateFixture fixture;
+    VorellTest::LogWatch logged;
+    std::vector<std::string> steps;
+    fixture.delegate->startToolMode = [&] {
+      steps.push_back("tool mode");
+      return started;
+    };
+    fixture.delegate->offerChecks = [&] {
+      steps.push_back(fixture.delegate->statusMenu() != nullptr ? "checks after the tray" : "checks too early");
+    };
+
+    fixture.delegate->finishLaunching();
+
+    const auto lines = logged.newLines();
+    const bool loggedStart = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.ends_with(" screen(s); " + buildDescription());
+    });
+    if (started) {
+      EXPECT_EQ(steps, std::vector<std::string>{"tool mode"});
+      EXPECT_FALSE(loggedStart);
+      EXPECT_EQ(fixture.delegate->statusMenu(), nullptr);
+    } else {
+      EXPECT_EQ(steps, (std::vector<std::string>{"tool mode", "checks after the tray"}));
+      EXPECT_TRUE(loggedStart);
+    }
+  }
+}
 
 }  // namespace
