@@ -22,13 +22,13 @@ PermissionFacts answeredFacts() {
 }
 
 TEST(PermissionReportTest, NineLinesInTheOrderTheCheckLooked) {
-  EXPECT_EQ(permissionReportLines(answeredFacts()),
-            (std::vector<std::string>{"identifier app.vorell.Vorell, at ~/src/vorell/build/vorell",
-                                      "allowed before asking: true", "asking returned: true",
-                                      "the X server answered: 2 display(s), 7 window(s)", "allowed after asking: true",
-                                      "the system's question is on screen: false",
-                                      "its helper is running: false; asked to come forward: false",
-                                      "in front now: xterm", "accessibility: true"}));
+  EXPECT_EQ(
+      permissionReportLines(answeredFacts()),
+      (std::vector<std::string>{
+          "identifier app.vorell.Vorell, at ~/src/vorell/build/vorell", "allowed before asking: true",
+          "asking returned: true", "the X server answered: 2 display(s), 7 window(s)", "allowed after asking: true",
+          "the system's question is on screen: false", "its helper is running: false; asked to come forward: false",
+          "in front now: xterm", "accessibility: true"}));
 }
 
 TEST(PermissionReportTest, ARefusalAndMissingFactsKeepTheirLines) {
