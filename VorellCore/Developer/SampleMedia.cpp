@@ -41,8 +41,7 @@ float toneSample(std::int64_t index, int sampleRate) {
 }
 
 std::variant<QImage, CaptureError> samplePicture(double width, double height, double hue) {
-  if (!std::isfinite(width) || !std::isfinite(height) || width < 0 || height < 0 || width > 32'767 ||
-      height > 32'767) {
+  if (!std::isfinite(width) || !std::isfinite(height) || width < 0 || height < 0 || width > 32'767 || height > 32'767) {
     return CaptureError::encodingFailed;
   }
   const int pixelsWide = static_cast<int>(width);

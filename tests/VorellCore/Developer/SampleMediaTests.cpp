@@ -22,8 +22,8 @@ struct FramePixel {
 
 TEST(SampleMediaTest, FramePixelsInMemoryOrder) {
   const FramePixel cases[] = {
-      {0, 180, 0, 0, 60, 0, 0},         {0, 180, 639, 359, 60, 254, 254}, {179, 180, 0, 0, 248, 0, 0},
-      {90, 180, 320, 180, 155, 127, 127}, {0, 1, 1, 0, 60, 0, 0},          {1, 2, 5, 359, 155, 1, 254},
+      {0, 180, 0, 0, 60, 0, 0},           {0, 180, 639, 359, 60, 254, 254}, {179, 180, 0, 0, 248, 0, 0},
+      {90, 180, 320, 180, 155, 127, 127}, {0, 1, 1, 0, 60, 0, 0},           {1, 2, 5, 359, 155, 1, 254},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(testing::Message() << "frame " << each.index << "/" << each.count << " at " << each.x << ","

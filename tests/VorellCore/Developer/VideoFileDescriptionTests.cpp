@@ -23,8 +23,8 @@ TEST(VideoFileDescriptionTest, LongUltraHDOnlyFromBothBounds) {
     bool flag;
     const char* printedSize;
   } cases[] = {
-      {3300.0, 3840, 2160, true, "3840x2160"},   {3299.9, 3840, 2160, false, "3840x2160"},
-      {3300.0, 3839, 2160, false, "3839x2160"},  {3300.0, 3840, 2159, false, "3840x2159"},
+      {3300.0, 3840, 2160, true, "3840x2160"},    {3299.9, 3840, 2160, false, "3840x2160"},
+      {3300.0, 3839, 2160, false, "3839x2160"},   {3300.0, 3840, 2159, false, "3840x2159"},
       {3300.0, 3839.6, 2160, false, "3840x2160"}, {7200.0, 7680, 4320, true, "7680x4320"},
   };
   for (const auto& each : cases) {
@@ -41,8 +41,9 @@ TEST(VideoFileDescriptionTest, LongUltraHDOnlyFromBothBounds) {
 TEST(VideoFileDescriptionTest, NamesFromTheFileAreNotFormats) {
   const auto description = VideoFileDescription::of({1, 2, 2, "%s%n", 1, 0, "%lld", 0});
 
-  EXPECT_EQ(description.text, "1.0 s long, 2x2, codec %s%n, 1.00 frames a second, 0.0 Mbit/s for its pictures, "
-                              "sound %lld, 0 bytes");
+  EXPECT_EQ(description.text,
+            "1.0 s long, 2x2, codec %s%n, 1.00 frames a second, 0.0 Mbit/s for its pictures, "
+            "sound %lld, 0 bytes");
 }
 
 TEST(VideoFileDescriptionTest, FailuresCarryNoFlag) {
