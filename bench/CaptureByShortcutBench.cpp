@@ -508,8 +508,9 @@ void BM_CaptureBesideManyCaptures(benchmark::State& state) {
 
 // What the program holds resident as a user leaves it, each figure ten seconds after the last
 // thing done: idle after its start, before the editor was ever shown, then after 10 and after 70
-// whole-screen captures that each open in the editor. Goals: at most 60 MB idle, at most 120 MB
-// with the editor open, and as much after 70 captures as after 10 (within 4 MB).
+// whole-screen captures that each open in the editor, and the peak over the captures. Goals: at
+// most 60 MB idle, at most 120 MB with the editor open (the peak too), and as much after 70
+// captures as after 10 (within 4 MB).
 void BM_ResidentWithTheEditor(benchmark::State& state) {
   const auto stage = stageFor(state);
   if (!stage) return;
@@ -522,6 +523,11 @@ void BM_ResidentWithTheEditor(benchmark::State& state) {
   if (!program.start(state)) return;
   poll([] { return false; }, 10000);
   const double idle = residentMegabytes(program.pid());
+  // The kernel's peak of the resident memory starts again here, so that the peak read at the
+  // end is the captures' own: what the program holds just after each one, not ten seconds on.
+  std::ofstream clearing("/proc/" + std::to_string(program.pid()) + "/clear_refs");
+  clearing << "5" << std::flush;
+  const bool peakRestarted = bool(clearing);
   double afterTen = 0;
   int taken = 0;
   for (auto _ : state) {
@@ -535,14 +541,21 @@ void BM_ResidentWithTheEditor(benchmark::State& state) {
   }
   poll([] { return false; }, 10000);
   const double afterAll = residentMegabytes(program.pid());
+  const double peak = residentMegabytes(program.pid(), "VmHWM");
   state.counters["idle_mb"] = idle;
   state.counters["after_10_mb"] = afterTen;
   state.counters["after_all_mb"] = afterAll;
+  state.counters["peak_mb"] = peak;
+  if (!peakRestarted) {
+    state.SkipWithError("the kernel's peak of the resident memory cannot be started again here");
+    return;
+  }
   state.SetLabel(std::to_string(taken) + " captures of " + std::to_string(width) + "x" + std::to_string(height));
   if (idle > 60) {
     VorellTest::missGoal(state, "idle before the editor: " + std::to_string(idle) + " MB");
-  } else if (std::max(afterTen, afterAll) > 120) {
-    VorellTest::missGoal(state, "with the editor: " + std::to_string(std::max(afterTen, afterAll)) + " MB");
+  } else if (std::max({afterTen, afterAll, peak}) > 120) {
+    VorellTest::missGoal(state, "with the editor: " + std::to_string(std::max(afterTen, afterAll)) + " MB, " +
+                                    std::to_string(peak) + " MB at the peak");
   } else if (afterAll - afterTen > 4) {
     VorellTest::missGoal(state, "grew by " + std::to_string(afterAll - afterTen) + " MB from 10 captures on");
   }
