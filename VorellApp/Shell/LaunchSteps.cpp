@@ -11,6 +11,7 @@
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Settings/DeveloperOptions.h"
 #include "VorellCore/Shell/StartupLine.h"
+#include "VorellCore/Sidecars/KeptListing.h"
 #include "VorellCore/Sidecars/StagedLeftovers.h"
 #include "VorellPlatform/Sound/CaptureSound.h"
 
@@ -54,12 +55,14 @@ void LaunchSteps::readSettingFlags() {
 
 void LaunchSteps::sweepLeftovers() {
   // Files a killed writer left in the captures folder go at start, away from the main thread.
+  // Its listing is kept from then on, so that naming a capture lists nothing.
   const std::filesystem::path capturesFolder = delegate_.settings().capturesFolderInUse();
   QThreadPool::globalInstance()->start([capturesFolder] {
     const auto removed = StagedLeftovers::sweep(capturesFolder);
     if (!removed.empty()) {
       log("captures: removed " + std::to_string(removed.size()) + " file(s) left by an interrupted write");
     }
+    KeptListing::keep(capturesFolder);
   });
 }
 

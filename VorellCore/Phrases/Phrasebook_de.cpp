@@ -296,6 +296,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Nur lesen: Eine andere Aufnahme hier teilt die Markierungen oder Schnitte dieser Aufnahme. Um zu bearbeiten, kopieren Sie nur diese Aufnahme in einen anderen Ordner und bearbeiten Sie dort die Kopie. Hier wird nichts verschoben oder umbenannt."},
     {"This picture cannot be opened",
      "Dieses Bild lässt sich nicht öffnen"},
+    {"This is not a video Vorell reads (MP4 or QuickTime)",
+     "Dies ist kein Video, das Vorell lesen kann (MP4 oder QuickTime)"},
     {"This picture is too large for Vorell to open (%1 × %2 pixels)",
      "Dieses Bild ist zu groß für Vorell (%1 × %2 Pixel)"},
     {"The picture could not be put together with its marks",
@@ -1004,8 +1006,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Was auch immer auf Ihrem Bildschirm ist, in Sekunden gesichert, markiert und bereit zum Teilen."},
     {"Let Vorell see your screen",
      "Vorell Ihren Bildschirm sehen lassen"},
-    {"The system asks just once. Vorell uses it only when you capture or record, and what it sees stays on your computer.",
-     "Das System fragt nur einmal. Vorell verwendet es nur, wenn Sie aufnehmen, und was es sieht, bleibt auf Ihrem Computer."},
+    {"On X11 nothing is asked: every program may read the screen. Vorell reads it only when you capture or record, and what it sees stays on your computer.",
+     "Unter X11 wird nichts gefragt: Jedes Programm darf den Bildschirm lesen. Vorell liest ihn nur, wenn Sie aufnehmen, und was es sieht, bleibt auf Ihrem Computer."},
     {"Once you switch Vorell on in the system settings, the system asks you to quit and reopen it. When it opens again, it comes back to this page.",
      "Sobald Sie Vorell in den Systemeinstellungen einschalten, bittet das System Sie, es zu beenden und erneut zu öffnen. Beim erneuten Öffnen kehrt es zu dieser Seite zurück."},
     {"You're all set",
@@ -1118,6 +1120,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Das System meldet: %1"},
     {"Captures cannot be kept in %1: %2",
      "In %1 können keine Aufnahmen aufbewahrt werden: %2"},
+    {"Saved as %1. No file manager answered to show it.",
+     "Gesichert als %1. Kein Dateimanager hat geantwortet, um es zu zeigen."},
 });
 // clang-format on
 

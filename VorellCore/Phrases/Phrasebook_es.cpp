@@ -296,6 +296,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Solo lectura: otra captura de aquí comparte las marcas o cortes de esta. Para editarla, copia solo esta captura en otra carpeta y edita allí la copia. Aquí no se mueve ni se renombra nada."},
     {"This picture cannot be opened",
      "Esta imagen no se puede abrir"},
+    {"This is not a video Vorell reads (MP4 or QuickTime)",
+     "Este no es un vídeo que Vorell pueda leer (MP4 o QuickTime)"},
     {"This picture is too large for Vorell to open (%1 × %2 pixels)",
      "Esta imagen es demasiado grande para que Vorell la abra (%1 × %2 píxeles)"},
     {"The picture could not be put together with its marks",
@@ -1004,8 +1006,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Lo que haya en tu pantalla, guardado, marcado y listo para compartir en segundos."},
     {"Let Vorell see your screen",
      "Deja que Vorell vea tu pantalla"},
-    {"The system asks just once. Vorell uses it only when you capture or record, and what it sees stays on your computer.",
-     "El sistema lo pregunta solo una vez. Vorell lo usa solo cuando capturas o grabas, y lo que ve se queda en tu ordenador."},
+    {"On X11 nothing is asked: every program may read the screen. Vorell reads it only when you capture or record, and what it sees stays on your computer.",
+     "En X11 no se pregunta nada: cualquier programa puede leer la pantalla. Vorell solo la lee cuando capturas o grabas, y lo que ve se queda en tu ordenador."},
     {"Once you switch Vorell on in the system settings, the system asks you to quit and reopen it. When it opens again, it comes back to this page.",
      "Cuando actives Vorell en la configuración del sistema, el sistema te pedirá que lo cierres y lo vuelvas a abrir. Cuando se abra de nuevo, volverá a esta página."},
     {"You're all set",
@@ -1118,6 +1120,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "El sistema informa: %1"},
     {"Captures cannot be kept in %1: %2",
      "No se pueden guardar capturas en %1: %2"},
+    {"Saved as %1. No file manager answered to show it.",
+     "Guardado como %1. Ningún gestor de archivos respondió para mostrarlo."},
 });
 // clang-format on
 

@@ -296,6 +296,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Lecture seule : une autre capture ici partage les marques ou les coupes de cette capture. Pour la modifier, copiez cette capture seule dans un autre dossier et modifiez-y la copie. Rien n’est déplacé ni renommé ici."},
     {"This picture cannot be opened",
      "Impossible d’ouvrir cette image"},
+    {"This is not a video Vorell reads (MP4 or QuickTime)",
+     "Ce n’est pas une vidéo que Vorell sait lire (MP4 ou QuickTime)"},
     {"This picture is too large for Vorell to open (%1 × %2 pixels)",
      "Cette image est trop grande pour être ouverte par Vorell (%1 × %2 pixels)"},
     {"The picture could not be put together with its marks",
@@ -1004,8 +1006,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Tout ce qui est à l’écran, enregistré, annoté et prêt à partager en quelques secondes."},
     {"Let Vorell see your screen",
      "Laissez Vorell voir votre écran"},
-    {"The system asks just once. Vorell uses it only when you capture or record, and what it sees stays on your computer.",
-     "Le système ne le demande qu’une fois. Vorell ne s’en sert que lorsque vous capturez ou enregistrez, et ce qu’il voit reste sur votre ordinateur."},
+    {"On X11 nothing is asked: every program may read the screen. Vorell reads it only when you capture or record, and what it sees stays on your computer.",
+     "Sous X11, rien n’est demandé : tout programme peut lire l’écran. Vorell ne le lit que lorsque vous capturez ou enregistrez, et ce qu’il voit reste sur votre ordinateur."},
     {"Once you switch Vorell on in the system settings, the system asks you to quit and reopen it. When it opens again, it comes back to this page.",
      "Une fois Vorell activé dans les paramètres du système, le système vous demande de le quitter et de le rouvrir. À sa réouverture, il revient à cette page."},
     {"You're all set",
@@ -1118,6 +1120,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Le système signale : %1"},
     {"Captures cannot be kept in %1: %2",
      "Impossible de garder les captures dans %1 : %2"},
+    {"Saved as %1. No file manager answered to show it.",
+     "Enregistré sous %1. Aucun gestionnaire de fichiers n’a répondu pour l’afficher."},
 });
 // clang-format on
 

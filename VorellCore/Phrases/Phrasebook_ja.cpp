@@ -296,6 +296,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "読み出し専用：ここにあるほかのキャプチャがこのキャプチャのマークやカットを共有しています。編集するには、このキャプチャだけを別のフォルダにコピーし、そこでコピーを編集してください。ここでは何も移動・名前変更されません。"},
     {"This picture cannot be opened",
      "この画像を開けません"},
+    {"This is not a video Vorell reads (MP4 or QuickTime)",
+     "Vorellで読めるビデオではありません（MP4またはQuickTime）"},
     {"This picture is too large for Vorell to open (%1 × %2 pixels)",
      "この画像は大きすぎてVorellで開けません（%1 × %2 ピクセル）"},
     {"The picture could not be put together with its marks",
@@ -1004,8 +1006,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "画面に映っているものを、数秒で保存し、マークアップして、共有できる状態に。"},
     {"Let Vorell see your screen",
      "Vorellに画面を見ることを許可"},
-    {"The system asks just once. Vorell uses it only when you capture or record, and what it sees stays on your computer.",
-     "システムが確認するのは一度だけです。Vorellはキャプチャや録画のときだけこれを使い、見たものはあなたのコンピュータの中にとどまります。"},
+    {"On X11 nothing is asked: every program may read the screen. Vorell reads it only when you capture or record, and what it sees stays on your computer.",
+     "X11 では何も確認されません。どのプログラムも画面を読み取れます。Vorellが画面を読むのはキャプチャや録画のときだけで、見たものはあなたのコンピュータの中にとどまります。"},
     {"Once you switch Vorell on in the system settings, the system asks you to quit and reopen it. When it opens again, it comes back to this page.",
      "システム設定でVorellをオンにすると、システムが終了してもう一度開くよう求めます。もう一度開くと、このページに戻ります。"},
     {"You're all set",
@@ -1118,6 +1120,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "システムからの報告：%1"},
     {"Captures cannot be kept in %1: %2",
      "%1 にはキャプチャを保存できません：%2"},
+    {"Saved as %1. No file manager answered to show it.",
+     "%1 として保存しました。表示できるファイルマネージャが応答しませんでした。"},
 });
 // clang-format on
 

@@ -296,6 +296,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "읽기 전용: 여기 있는 다른 캡처가 이 캡처의 마크나 잘라내기를 공유합니다. 편집하려면 이 캡처만 다른 폴더로 복사하여 그곳에서 사본을 편집하십시오. 여기서는 아무것도 이동하거나 이름을 바꾸지 않습니다."},
     {"This picture cannot be opened",
      "이 이미지를 열 수 없습니다"},
+    {"This is not a video Vorell reads (MP4 or QuickTime)",
+     "Vorell이 읽을 수 있는 동영상이 아닙니다(MP4 또는 QuickTime)"},
     {"This picture is too large for Vorell to open (%1 × %2 pixels)",
      "이 이미지는 Vorell에서 열기에 너무 큽니다(%1 × %2픽셀)"},
     {"The picture could not be put together with its marks",
@@ -1004,8 +1006,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "화면에 있는 무엇이든 몇 초 만에 저장하고 마크업하여 공유할 준비를 마칩니다."},
     {"Let Vorell see your screen",
      "Vorell이 화면을 볼 수 있게 하기"},
-    {"The system asks just once. Vorell uses it only when you capture or record, and what it sees stays on your computer.",
-     "시스템은 한 번만 묻습니다. Vorell은 캡처하거나 녹화할 때만 이를 사용하며, 보는 것은 사용자의 컴퓨터에 남습니다."},
+    {"On X11 nothing is asked: every program may read the screen. Vorell reads it only when you capture or record, and what it sees stays on your computer.",
+     "X11에서는 아무것도 묻지 않습니다. 어느 프로그램이든 화면을 읽을 수 있습니다. Vorell은 캡처하거나 녹화할 때만 화면을 읽으며, 보는 것은 사용자의 컴퓨터에 남습니다."},
     {"Once you switch Vorell on in the system settings, the system asks you to quit and reopen it. When it opens again, it comes back to this page.",
      "시스템 설정에서 Vorell을 켜면 시스템이 종료했다가 다시 열도록 요청합니다. 다시 열면 이 페이지로 돌아옵니다."},
     {"You're all set",
@@ -1118,6 +1120,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "시스템 보고: %1"},
     {"Captures cannot be kept in %1: %2",
      "%1에는 캡처를 보관할 수 없습니다: %2"},
+    {"Saved as %1. No file manager answered to show it.",
+     "%1(으)로 저장했습니다. 보여 줄 파일 관리자가 응답하지 않았습니다."},
 });
 // clang-format on
 

@@ -151,6 +151,7 @@ constexpr auto keys = std::to_array<std::string_view>({
     "this capture",
     "Read-only: another capture here shares this capture's marks or cuts. To edit, copy this capture alone into another folder and edit the copy there. Nothing here is moved or renamed.",
     "This picture cannot be opened",
+    "This is not a video Vorell reads (MP4 or QuickTime)",
     "This picture is too large for Vorell to open (%1 × %2 pixels)",
     "The picture could not be put together with its marks",
     "The marks kept beside it (%1) cannot be read, so the picture is not shown without them. That file is left as it is; move it away to open the picture without them",
@@ -505,7 +506,7 @@ constexpr auto keys = std::to_array<std::string_view>({
     "Capture it. Mark it up. Record it.",
     "Whatever is on your screen, saved, marked up and ready to share in seconds.",
     "Let Vorell see your screen",
-    "The system asks just once. Vorell uses it only when you capture or record, and what it sees stays on your computer.",
+    "On X11 nothing is asked: every program may read the screen. Vorell reads it only when you capture or record, and what it sees stays on your computer.",
     "Once you switch Vorell on in the system settings, the system asks you to quit and reopen it. When it opens again, it comes back to this page.",
     "You're all set",
     "Press a shortcut whenever you like, or use the floating bar or the tray.",
@@ -547,6 +548,9 @@ constexpr auto keys = std::to_array<std::string_view>({
     "Cancel",
     "Software Update",
     "More buttons: those the window is too narrow for",
+    "Screen Capture",
+    "Capture, mark up and record the screen, and read text off it",
+    "screenshot;screen capture;screen recording;screencast;annotate;mark up;OCR;text recognition;",
     "There is no such file or folder",
     "It is not a folder",
     "It is a folder",
@@ -559,6 +563,7 @@ constexpr auto keys = std::to_array<std::string_view>({
     "Something of that name is already there",
     "The system reports: %1",
     "Captures cannot be kept in %1: %2",
+    "Saved as %1. No file manager answered to show it.",
 });
 // clang-format on
 
