@@ -90,13 +90,6 @@ QLabel* allowedSymbol() {
   return new CheckMark;
 }
 
-SymbolButton* openButton(Permission permission) {
-  const QString tip =
-      phrase(u"在系統設定查看或更改", u"See or change it in the system settings", currentInterfaceLanguage());
-  return new SymbolButton("vorell.open.out", std::nullopt, accentColor(), tip, 14, FontWeight::medium,
-                          [permission] { openPrivacySettings(permission); });
-}
-
 SymbolButton* askButton(Permission permission) {
   const InterfaceLanguage language = currentInterfaceLanguage();
   return new SymbolButton("vorell.open.out", phrase(u"到系統設定開啟", u"Allow in the system settings", language),
@@ -139,9 +132,8 @@ QWidget* makePermissionRows(Permission permission, QWidget* parent) {
     label->setObjectName(partName(permission, "label"));
     row->addWidget(label);
   }
-  SymbolButton* open = openButton(permission);
-  open->setObjectName(partName(permission, "open"));
-  row->addWidget(open);
+  // No button to the system settings follows: they keep no page for these permissions on X11,
+  // so it would open nothing.
   return part;
 }
 

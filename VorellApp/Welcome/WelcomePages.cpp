@@ -20,6 +20,7 @@
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Phrases/InterfaceFont.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Phrases/PhraseLineBreaks.h"
 #include "VorellCore/Settings/SettingsStore.h"
 
 #include <QDir>
@@ -46,7 +47,9 @@ const QString cardName = QStringLiteral("welcome.card");
 // and a text that wraps at its own width loses its last line.
 class WrappingLabel : public QLabel {
 public:
-  WrappingLabel(const QString& text, int width) : QLabel(text) {
+  // Japanese lines end between phrases; what is read aloud is the text as written.
+  WrappingLabel(const QString& text, int width) : QLabel(keptInPhrases(text, currentInterfaceLanguage())) {
+    setAccessibleName(text);
     setWordWrap(true);
     setFixedWidth(width);
   }
@@ -259,10 +262,11 @@ QWidget* permissionsPage() {
   std::vector<QWidget*> views{
       new IconBadge("vorell.screen.rec", paletteCyan(), 64),
       titleLabel(phrased(u"讓 Vorell 看得到你的螢幕", u"Let Vorell see your screen"), 26),
-      bodyLabel(phrased(u"Linux 只會問一次。Vorell 只在你擷取或錄影時用到，看到的東西只留在你的電腦。",
-                        u"The system asks just once. Vorell uses it only when you capture or record, and what it sees "
-                        u"stays on your computer."),
-                15),
+      bodyLabel(
+          phrased(u"X11 不會詢問：每個程式都能讀取螢幕。Vorell 只在你擷取或錄影時讀取，看到的東西只留在你的電腦。",
+                  u"On X11 nothing is asked: every program may read the screen. Vorell reads it only when you "
+                  u"capture or record, and what it sees stays on your computer."),
+          15),
       card(phrased(u"Linux 權限", u"Linux Permissions"), rows),
   };
   // On X11 every program may read the screen, so the note never shows here; a session that

@@ -46,11 +46,10 @@ TEST_F(FilePanelTest, TellsAFilesKindByItsNameAloneInTheListShown) {
   panel.setDirectory(pathText(folder.path()));
   auto* files = qobject_cast<QFileSystemModel*>(panel.proxyModel()->sourceModel());
   ASSERT_NE(files, nullptr);
-  const auto kind = [&](const char* name) {
-    return files->index(pathText(folder / name), 2).data().toString();
-  };
+  const auto kind = [&](const char* name) { return files->index(pathText(folder / name), 2).data().toString(); };
 
-  const bool listed = VorellTest::eventually([&] { return !kind("picture").isEmpty() && !kind("notes.png").isEmpty(); });
+  const bool listed =
+      VorellTest::eventually([&] { return !kind("picture").isEmpty() && !kind("notes.png").isEmpty(); });
 
   ASSERT_TRUE(listed);
   EXPECT_NE(kind("picture"), pngKind);

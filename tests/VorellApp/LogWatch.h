@@ -38,13 +38,15 @@ private:
 };
 
 // Waits until an ask for a permission has come to its end: after a moment it looks for a
-// question of the system's and, finding none, says where the way lies.
+// question of the system's and, finding none, says where the way lies. Accessibility switched on
+// at once ends it there: the later look finds it allowed and says nothing.
 inline bool askHasEnded(LogWatch& log) {
   std::vector<std::string> said;
   return eventually([&] {
     for (std::string& line : log.newLines()) said.push_back(std::move(line));
     return std::any_of(said.begin(), said.end(), [](const std::string& line) {
-      return line.find("permission: system settings have no page for") != std::string::npos;
+      return line.find("permission: system settings have no page for") != std::string::npos ||
+             line.find("permission: accessibility switched on for this session") != std::string::npos;
     });
   });
 }

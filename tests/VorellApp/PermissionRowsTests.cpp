@@ -10,6 +10,7 @@
 #include "VorellCore/Phrases/InterfaceFont.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -77,7 +78,7 @@ struct LookCase {
   ColorOf labelColor;
   QFont::Weight labelWeight;
   bool checkMark;
-  // "ask" or "open": the one button the part has.
+  // "ask" for a refused permission, the one button a part may have; none otherwise.
   const char* button;
   QString buttonText;
   QString buttonTip;
@@ -114,38 +115,33 @@ TEST_P(PermissionRowsLookTest, ShowsTheStateWithItsWordsColoursAndButton) {
     EXPECT_LT(mark->geometry().right(), label->geometry().left()) << "the mark stands before its words";
   }
 
-  const char* otherButton = std::string(expected.button) == "ask" ? "open" : "ask";
-  EXPECT_EQ(piece(part.get(), otherButton), nullptr);
-  auto* button = piece<SymbolButton>(part.get(), expected.button);
-  ASSERT_NE(button, nullptr);
-  EXPECT_EQ(button->text(), expected.buttonText);
-  EXPECT_EQ(button->toolTip(), expected.buttonTip);
-  EXPECT_EQ(button->accessibleDescription(), expected.buttonTip);
-  EXPECT_EQ(button->toolButtonStyle(),
-            expected.buttonText.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-  EXPECT_EQ(button->iconSize(), QSize(expected.iconSide, expected.iconSide));
-  expectSameRgb(inkOf(button->icon().pixmap(button->iconSize(), 2.0).toImage()), expected.buttonColor().current(),
-                "button symbol");
-  if (!expected.buttonText.isEmpty()) {
+  // The system settings keep no page for these permissions here: a button to them opens nothing.
+  EXPECT_EQ(piece(part.get(), "open"), nullptr);
+  if (expected.button == nullptr) {
+    EXPECT_EQ(piece(part.get(), "ask"), nullptr);
+    EXPECT_TRUE(part->findChildren<QAbstractButton*>().isEmpty());
+    EXPECT_EQ(part->layout()->spacing(), 10);
+  } else {
+    auto* button = piece<SymbolButton>(part.get(), expected.button);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), expected.buttonText);
+    EXPECT_EQ(button->toolTip(), expected.buttonTip);
+    EXPECT_EQ(button->accessibleDescription(), expected.buttonTip);
+    EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(button->iconSize(), QSize(expected.iconSide, expected.iconSide));
+    expectSameRgb(inkOf(button->icon().pixmap(button->iconSize(), 2.0).toImage()), expected.buttonColor().current(),
+                  "button symbol");
     expectSameRgb(button->palette().color(QPalette::ButtonText), expected.buttonColor().current(), "button words");
     EXPECT_EQ(button->font().pixelSize(), 12);
     EXPECT_EQ(button->font().weight(), QFont::Medium);
-  }
-
-  if (expected.state == State::refused) {
     // The button alone makes the part.
     EXPECT_EQ(part->findChildren<QWidget*>(Qt::FindDirectChildrenOnly), QList<QWidget*>{button});
-  } else {
-    EXPECT_EQ(part->layout()->spacing(), 10);
-    EXPECT_LT(label->mapTo(part.get(), QPoint(label->width(), 0)).x(), button->geometry().left())
-        << "the button comes after the state";
   }
   if (mark) {
     EXPECT_EQ(mark->parentWidget()->layout()->spacing(), 4);
   }
 }
 
-const QString openTip = QStringLiteral("See or change it in the system settings");
 const QString askWords = QStringLiteral(" Allow in the system settings");
 const QString askTip = QStringLiteral("Asks the desktop to allow it");
 
@@ -159,11 +155,11 @@ INSTANTIATE_TEST_SUITE_P(States, PermissionRowsLookTest,
                                                     successColor,
                                                     QFont::Medium,
                                                     true,
-                                                    "open",
+                                                    nullptr,
                                                     {},
-                                                    openTip,
-                                                    accentColor,
-                                                    18},
+                                                    {},
+                                                    nullptr,
+                                                    0},
                                            LookCase{"AccessibilityAllowed",
                                                     Permission::accessibility,
                                                     State::allowed,
@@ -173,11 +169,11 @@ INSTANTIATE_TEST_SUITE_P(States, PermissionRowsLookTest,
                                                     successColor,
                                                     QFont::Medium,
                                                     true,
-                                                    "open",
+                                                    nullptr,
                                                     {},
-                                                    openTip,
-                                                    accentColor,
-                                                    18},
+                                                    {},
+                                                    nullptr,
+                                                    0},
                                            LookCase{"ScreenRecordingRefused", Permission::screenRecording,
                                                     State::refused, "permission.screenRecording", "refused",
                                                     std::nullopt, nullptr, QFont::Normal, false, "ask", askWords,
@@ -197,11 +193,11 @@ INSTANTIATE_TEST_SUITE_P(States, PermissionRowsLookTest,
                                                     secondaryTextColor,
                                                     QFont::Normal,
                                                     false,
-                                                    "open",
+                                                    nullptr,
                                                     {},
-                                                    openTip,
-                                                    accentColor,
-                                                    18},
+                                                    {},
+                                                    nullptr,
+                                                    0},
                                            LookCase{"MicrophoneAllowed",
                                                     Permission::microphone,
                                                     State::allowed,
@@ -211,11 +207,11 @@ INSTANTIATE_TEST_SUITE_P(States, PermissionRowsLookTest,
                                                     successColor,
                                                     QFont::Medium,
                                                     true,
-                                                    "open",
+                                                    nullptr,
                                                     {},
-                                                    openTip,
-                                                    accentColor,
-                                                    18}),
+                                                    {},
+                                                    nullptr,
+                                                    0}),
                          VorellTest::CaseName());
 
 struct WordsCase {
@@ -225,7 +221,6 @@ struct WordsCase {
   QString notAsked;
   QString askWords;
   QString askTip;
-  QString openTip;
 };
 
 class PermissionRowsWordsTest : public ::testing::TestWithParam<WordsCase> {};
@@ -249,7 +244,6 @@ TEST_P(PermissionRowsWordsTest, SpeaksTheInterfaceLanguageInItsFont) {
   EXPECT_EQ(notAskedLabel->text(), expected.notAsked);
   EXPECT_EQ(ask->text(), expected.askWords);
   EXPECT_EQ(ask->toolTip(), expected.askTip);
-  EXPECT_EQ(piece(notAsked.get(), "open")->toolTip(), expected.openTip);
   EXPECT_EQ(allowedLabel->font(), interfaceFont(false, expected.language, 12, 0.23));
   EXPECT_EQ(notAskedLabel->font(), interfaceFont(false, expected.language, 12, 0));
   EXPECT_EQ(ask->font(), interfaceFont(false, expected.language, 12, 0.23));
@@ -259,18 +253,16 @@ INSTANTIATE_TEST_SUITE_P(
     Languages, PermissionRowsWordsTest,
     ::testing::Values(WordsCase{"TraditionalChinese", InterfaceLanguage::traditionalChinese, QStringLiteral("已允許"),
                                 QStringLiteral("用到時再詢問"), QStringLiteral(" 到系統設定開啟"),
-                                QStringLiteral("請桌面允許"), QStringLiteral("在系統設定查看或更改")},
+                                QStringLiteral("請桌面允許")},
                       WordsCase{"English", InterfaceLanguage::english, QStringLiteral("Allowed"),
-                                QStringLiteral("Asked when first needed"), askWords, askTip, openTip},
+                                QStringLiteral("Asked when first needed"), askWords, askTip},
                       WordsCase{"German", InterfaceLanguage::german, QStringLiteral("Erlaubt"),
                                 QStringLiteral("Wird beim ersten Bedarf erfragt"),
                                 QStringLiteral(" In den Systemeinstellungen erlauben"),
-                                QStringLiteral("Bittet den Schreibtisch um die Erlaubnis"),
-                                QStringLiteral("In den Systemeinstellungen ansehen oder ändern")},
+                                QStringLiteral("Bittet den Schreibtisch um die Erlaubnis")},
                       WordsCase{"Japanese", InterfaceLanguage::japanese, QStringLiteral("許可済み"),
                                 QStringLiteral("最初に必要になったときに確認"), QStringLiteral(" システム設定で許可"),
-                                QStringLiteral("デスクトップに許可を求めます"),
-                                QStringLiteral("システム設定で確認または変更")}),
+                                QStringLiteral("デスクトップに許可を求めます")}),
     VorellTest::CaseName());
 
 struct PressCase {
@@ -297,7 +289,7 @@ protected:
   }
 };
 
-TEST_P(PermissionRowsPressTest, AsksForARefusedPermissionAndOpensTheSettingsOtherwise) {
+TEST_P(PermissionRowsPressTest, AsksForARefusedPermission) {
   const PressCase& expected = GetParam();
   PermissionStateOverride state(expected.permission, expected.state);
   auto part = madeRows(expected.permission);
@@ -345,30 +337,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   std::vector<std::string>{
                       "   permission: system settings have no page for the microphone here; nothing was opened"},
-                  {}},
-        PressCase{"AllowedScreenRecordingOpensTheSettings",
-                  Permission::screenRecording,
-                  State::allowed,
-                  "open",
-                  {},
-                  std::vector<std::string>{
-                      "   permission: system settings have no page for screen recording here; nothing was opened"},
-                  {}},
-        PressCase{"AllowedAccessibilityOpensTheSettings",
-                  Permission::accessibility,
-                  State::allowed,
-                  "open",
-                  {},
-                  std::vector<std::string>{
-                      "   permission: system settings have no page for accessibility here; nothing was opened"},
-                  {}},
-        PressCase{"UndecidedMicrophoneOpensTheSettings",
-                  Permission::microphone,
-                  State::notAsked,
-                  "open",
-                  {},
-                  std::vector<std::string>{
-                      "   permission: system settings have no page for the microphone here; nothing was opened"},
                   {}}),
     VorellTest::CaseName());
 
@@ -384,7 +352,7 @@ TEST(PermissionRowsTest, ShowsTheStateReadWhenMadeUntilMadeAgain) {
   EXPECT_EQ(piece(before.get(), "label"), nullptr);
   EXPECT_EQ(after->property("state").toString(), QStringLiteral("allowed"));
   EXPECT_EQ(piece(after.get(), "ask"), nullptr);
-  EXPECT_NE(piece(after.get(), "open"), nullptr);
+  EXPECT_NE(piece(after.get(), "label"), nullptr);
 }
 
 // The application tests run offscreen, a session whose screen no one may read.
@@ -450,7 +418,6 @@ TEST(PermissionRowsTest, DrawsEachStateInItsColourInLightAndDark) {
 
     EXPECT_TRUE(showsColor(picture, successColor().current())) << "dark " << dark;
     EXPECT_TRUE(showsColor(picture, warningColor().current())) << "dark " << dark;
-    EXPECT_TRUE(showsColor(picture, accentColor().current())) << "dark " << dark;
   }
   setDesktopAppearance(DesktopAppearance{});
 }

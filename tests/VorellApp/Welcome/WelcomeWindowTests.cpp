@@ -10,6 +10,7 @@
 #include "VorellApp/Welcome/WelcomeWindowController.h"
 #include "VorellCore/Defaults/Defaults.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Phrases/PhraseLineBreaks.h"
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellCore/Welcome/WelcomeEnding.h"
 #include "VorellCore/Welcome/WelcomeFilm.h"
@@ -24,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QTextLayout>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -505,6 +507,49 @@ TEST(WelcomePages, EveryPageIsTranslatedAndFitsInEveryLanguage) {
       }
     }
   }
+}
+
+// Where each line of a wrapping label begins, as offsets into the text without its joiners,
+// laid out as the label lays out its plain text.
+std::vector<qsizetype> lineStarts(const QLabel& label) {
+  QTextLayout layout(label.text(), label.font());
+  QTextOption option(label.alignment());
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  std::vector<qsizetype> starts;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(label.contentsRect().width());
+    starts.push_back(label.text().left(line.textStart()).remove(QChar(wordJoiner)).size());
+  }
+  layout.endLayout();
+  return starts;
+}
+
+TEST(WelcomePages, JapaneseHeadlinesAndTextsBreakTheirLinesBetweenPhrases) {
+  InterfaceLanguageOverride japanese(InterfaceLanguage::japanese);
+  int wrapped = 0;
+  for (Page page : Welcome::allPages) {
+    WelcomeFixture fixture(true);
+    fixture.controller->show(page);
+    QWidget* window = fixture.controller->window();
+    window->layout()->activate();
+    for (const auto* label : window->findChildren<QLabel*>()) {
+      if (!label->wordWrap() || !label->isVisibleTo(window) || label->text().isEmpty()) continue;
+      const QString text = QString(label->text()).remove(QChar(wordJoiner));
+      const std::vector<qsizetype> phraseEnds = lineBreakOffsets(text, InterfaceLanguage::japanese);
+      const std::vector<qsizetype> starts = lineStarts(*label);
+      wrapped += starts.size() > 1 ? 1 : 0;
+
+      for (std::size_t line = 1; line < starts.size(); ++line) {
+        EXPECT_TRUE(std::binary_search(phraseEnds.begin(), phraseEnds.end(), starts[line]))
+            << text.left(starts[line]).toStdString() << " / " << text.mid(starts[line]).toStdString();
+      }
+      EXPECT_EQ(label->accessibleName(), text);
+    }
+  }
+  // The headline and lead of the hello page, among others, take more than one line.
+  EXPECT_GE(wrapped, 2);
 }
 
 }  // namespace
