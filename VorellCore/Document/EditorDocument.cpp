@@ -12,7 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <mutex>
+#include <set>
+#include <string_view>
 
 namespace Vorell {
 
@@ -28,6 +31,21 @@ struct DecodedPicture {
 
 bool overLimit(double width, double height) {
   return width * height > EditorDocument::mostPixels;
+}
+
+// Whether a file that is no picture is a video in a container Vorell does not read, by its
+// name or by the first bytes of its container.
+bool isOtherVideo(const std::filesystem::path& url, std::string_view header) {
+  std::string extension = url.extension().string();
+  for (char& letter : extension) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+  static const std::set<std::string> videoNames{".mkv", ".webm", ".avi",  ".flv", ".wmv", ".asf", ".mpg", ".mpeg",
+                                                ".ts",  ".mts",  ".m2ts", ".ogv", ".3gp", ".3g2", ".vob", ".mxf"};
+  if (videoNames.count(extension)) return true;
+  const auto startsWith = [&](std::string_view bytes, std::size_t at = 0) {
+    return header.size() >= at + bytes.size() && header.substr(at, bytes.size()) == bytes;
+  };
+  return startsWith("\x1A\x45\xDF\xA3") || (startsWith("RIFF") && startsWith("AVI ", 8)) || startsWith("FLV\x01") ||
+         startsWith("\x30\x26\xB2\x75\x8E\x66\xCF\x11");
 }
 
 // Qt refuses decodes over 256 MiB by default; the largest picture that opens takes 1 GiB as
@@ -62,7 +80,9 @@ std::variant<DecodedPicture, EditorError> decodePicture(const std::filesystem::p
 
   allowLargestPictures();
   QImageReader reader(&file);
-  if (!reader.canRead()) return EditorError::unreadableImage();
+  if (!reader.canRead()) {
+    return isOtherVideo(url, header) ? EditorError::notAReadableVideo() : EditorError::unreadableImage();
+  }
   const QSize declared = reader.size();
   if (declared.isValid() && overLimit(declared.width(), declared.height())) {
     return EditorError::tooLarge(declared.width(), declared.height());

@@ -141,6 +141,8 @@ EditorError::Texts EditorError::texts() const {
               recoveryTail};
     case Case::unreadableImage:
       return {"無法開啟這張圖片", "This picture cannot be opened"};
+    case Case::notAReadableVideo:
+      return {"這不是 Vorell 能讀的影片（MP4 或 QuickTime）", "This is not a video Vorell reads (MP4 or QuickTime)"};
     case Case::cannotCompose:
       return {"這張圖無法和標註合成", "The picture could not be put together with its marks"};
     case Case::changedElsewhere:

@@ -34,6 +34,7 @@ public:
     unkeptChanges,
     mediaChanged,
     sharedEdits,
+    notAReadableVideo,
   };
 
   static EditorError tooLarge(std::int64_t width, std::int64_t height);
@@ -65,6 +66,8 @@ public:
   static EditorError unkeptChanges() { return EditorError(Case::unkeptChanges); }
   static EditorError mediaChanged() { return EditorError(Case::mediaChanged); }
   static EditorError sharedEdits() { return EditorError(Case::sharedEdits); }
+  // A video in a container Vorell does not read (Matroska, WebM, AVI and the like).
+  static EditorError notAReadableVideo() { return EditorError(Case::notAReadableVideo); }
 
   Case kind() const { return case_; }
   std::int64_t width() const { return width_; }

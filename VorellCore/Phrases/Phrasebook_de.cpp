@@ -296,6 +296,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Nur lesen: Eine andere Aufnahme hier teilt die Markierungen oder Schnitte dieser Aufnahme. Um zu bearbeiten, kopieren Sie nur diese Aufnahme in einen anderen Ordner und bearbeiten Sie dort die Kopie. Hier wird nichts verschoben oder umbenannt."},
     {"This picture cannot be opened",
      "Dieses Bild lässt sich nicht öffnen"},
+    {"This is not a video Vorell reads (MP4 or QuickTime)",
+     "Dies ist kein Video, das Vorell lesen kann (MP4 oder QuickTime)"},
     {"This picture is too large for Vorell to open (%1 × %2 pixels)",
      "Dieses Bild ist zu groß für Vorell (%1 × %2 Pixel)"},
     {"The picture could not be put together with its marks",

@@ -296,6 +296,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Solo lectura: otra captura de aquí comparte las marcas o cortes de esta. Para editarla, copia solo esta captura en otra carpeta y edita allí la copia. Aquí no se mueve ni se renombra nada."},
     {"This picture cannot be opened",
      "Esta imagen no se puede abrir"},
+    {"This is not a video Vorell reads (MP4 or QuickTime)",
+     "Este no es un vídeo que Vorell pueda leer (MP4 o QuickTime)"},
     {"This picture is too large for Vorell to open (%1 × %2 pixels)",
      "Esta imagen es demasiado grande para que Vorell la abra (%1 × %2 píxeles)"},
     {"The picture could not be put together with its marks",

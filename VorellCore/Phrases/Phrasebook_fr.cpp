@@ -296,6 +296,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Lecture seule : une autre capture ici partage les marques ou les coupes de cette capture. Pour la modifier, copiez cette capture seule dans un autre dossier et modifiez-y la copie. Rien n’est déplacé ni renommé ici."},
     {"This picture cannot be opened",
      "Impossible d’ouvrir cette image"},
+    {"This is not a video Vorell reads (MP4 or QuickTime)",
+     "Ce n’est pas une vidéo que Vorell sait lire (MP4 ou QuickTime)"},
     {"This picture is too large for Vorell to open (%1 × %2 pixels)",
      "Cette image est trop grande pour être ouverte par Vorell (%1 × %2 pixels)"},
     {"The picture could not be put together with its marks",

@@ -296,6 +296,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "読み出し専用：ここにあるほかのキャプチャがこのキャプチャのマークやカットを共有しています。編集するには、このキャプチャだけを別のフォルダにコピーし、そこでコピーを編集してください。ここでは何も移動・名前変更されません。"},
     {"This picture cannot be opened",
      "この画像を開けません"},
+    {"This is not a video Vorell reads (MP4 or QuickTime)",
+     "Vorellで読めるビデオではありません（MP4またはQuickTime）"},
     {"This picture is too large for Vorell to open (%1 × %2 pixels)",
      "この画像は大きすぎてVorellで開けません（%1 × %2 ピクセル）"},
     {"The picture could not be put together with its marks",

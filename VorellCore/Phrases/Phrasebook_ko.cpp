@@ -296,6 +296,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "읽기 전용: 여기 있는 다른 캡처가 이 캡처의 마크나 잘라내기를 공유합니다. 편집하려면 이 캡처만 다른 폴더로 복사하여 그곳에서 사본을 편집하십시오. 여기서는 아무것도 이동하거나 이름을 바꾸지 않습니다."},
     {"This picture cannot be opened",
      "이 이미지를 열 수 없습니다"},
+    {"This is not a video Vorell reads (MP4 or QuickTime)",
+     "Vorell이 읽을 수 있는 동영상이 아닙니다(MP4 또는 QuickTime)"},
     {"This picture is too large for Vorell to open (%1 × %2 pixels)",
      "이 이미지는 Vorell에서 열기에 너무 큽니다(%1 × %2픽셀)"},
     {"The picture could not be put together with its marks",

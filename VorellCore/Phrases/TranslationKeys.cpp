@@ -151,6 +151,7 @@ constexpr auto keys = std::to_array<std::string_view>({
     "this capture",
     "Read-only: another capture here shares this capture's marks or cuts. To edit, copy this capture alone into another folder and edit the copy there. Nothing here is moved or renamed.",
     "This picture cannot be opened",
+    "This is not a video Vorell reads (MP4 or QuickTime)",
     "This picture is too large for Vorell to open (%1 × %2 pixels)",
     "The picture could not be put together with its marks",
     "The marks kept beside it (%1) cannot be read, so the picture is not shown without them. That file is left as it is; move it away to open the picture without them",

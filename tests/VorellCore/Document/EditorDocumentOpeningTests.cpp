@@ -120,6 +120,24 @@ INSTANTIATE_TEST_SUITE_P(
                     EditorError::keptUnderTwoNames(std::string(twoStemName) + ".vorell.json", "shot.vorell.json")},
         FailureCase{"notAPicture", [](Situation& s) { writeFile(s.media, "not a picture"); },
                     EditorError::unreadableImage()},
+        FailureCase{"aMatroskaVideo",
+                    [](Situation& s) {
+                      fs::remove(s.media);
+                      s.media = s.folder / "clip.mkv";
+                      writeFile(s.media, std::string("\x1A\x45\xDF\xA3\x9F\x42\x86\x81\x01matroska", 17));
+                    },
+                    EditorError::notAReadableVideo()},
+        FailureCase{
+            "aWebMVideoUnderAPictureName",
+            [](Situation& s) { writeFile(s.media, std::string("\x1A\x45\xDF\xA3\x9F\x42\x86\x81\x01webm", 13)); },
+            EditorError::notAReadableVideo()},
+        FailureCase{"anAVIVideo",
+                    [](Situation& s) {
+                      fs::remove(s.media);
+                      s.media = s.folder / "clip.AVI";
+                      writeFile(s.media, "RIFF\x10\0\0\0AVI LIST");
+                    },
+                    EditorError::notAReadableVideo()},
         FailureCase{"declaredOnePixelTooWide",
                     [](Situation& s) { writeFile(s.media, VorellTest::headerOnlyPng(16385, 16384)); },
                     EditorError::tooLarge(16385, 16384)},

@@ -123,6 +123,7 @@ TEST(EditorError, EveryCaseHasBothTextsAndNoOtherDesktopWords) {
       EditorError::unkeptChanges(),
       EditorError::mediaChanged(),
       EditorError::sharedEdits(),
+      EditorError::notAReadableVideo(),
   };
 
   for (const auto& error : all) {
