@@ -1090,6 +1090,12 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Softwareaktualisierung"},
     {"More buttons: those the window is too narrow for",
      "Weitere Knöpfe: die, für die das Fenster zu schmal ist"},
+    {"Screen Capture",
+     "Bildschirmaufnahme"},
+    {"Capture, mark up and record the screen, and read text off it",
+     "Den Bildschirm aufnehmen, markieren und als Video aufzeichnen und Text von ihm lesen"},
+    {"screenshot;screen capture;screen recording;screencast;annotate;mark up;OCR;text recognition;",
+     "Bildschirmfoto;Screenshot;Bildschirmaufnahme;Bildschirmvideo;Screencast;Beschriften;Markieren;OCR;Texterkennung;"},
     {"There is no such file or folder",
      "Datei oder Ordner nicht vorhanden"},
     {"It is not a folder",
@@ -1114,12 +1120,6 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Das System meldet: %1"},
     {"Captures cannot be kept in %1: %2",
      "In %1 können keine Aufnahmen aufbewahrt werden: %2"},
-    {"Screen Capture",
-     "Bildschirmaufnahme"},
-    {"Capture, mark up and record the screen, and read text off it",
-     "Den Bildschirm aufnehmen, markieren und als Video aufzeichnen und Text von ihm lesen"},
-    {"screenshot;screen capture;screen recording;screencast;annotate;mark up;OCR;text recognition;",
-     "Bildschirmfoto;Screenshot;Bildschirmaufnahme;Bildschirmvideo;Screencast;Beschriften;Markieren;OCR;Texterkennung;"},
 });
 // clang-format on
 

@@ -1090,6 +1090,12 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Actualización de software"},
     {"More buttons: those the window is too narrow for",
      "Más botones: los que no caben en la ventana"},
+    {"Screen Capture",
+     "Captura de pantalla"},
+    {"Capture, mark up and record the screen, and read text off it",
+     "Captura, marca y graba la pantalla, y lee el texto que muestra"},
+    {"screenshot;screen capture;screen recording;screencast;annotate;mark up;OCR;text recognition;",
+     "captura de pantalla;screenshot;grabación de pantalla;screencast;anotar;marcar;OCR;reconocimiento de texto;"},
     {"There is no such file or folder",
      "No existe ese archivo o carpeta"},
     {"It is not a folder",
@@ -1114,12 +1120,6 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "El sistema informa: %1"},
     {"Captures cannot be kept in %1: %2",
      "No se pueden guardar capturas en %1: %2"},
-    {"Screen Capture",
-     "Captura de pantalla"},
-    {"Capture, mark up and record the screen, and read text off it",
-     "Captura, marca y graba la pantalla, y lee el texto que muestra"},
-    {"screenshot;screen capture;screen recording;screencast;annotate;mark up;OCR;text recognition;",
-     "captura de pantalla;screenshot;grabación de pantalla;screencast;anotar;marcar;OCR;reconocimiento de texto;"},
 });
 // clang-format on
 

@@ -1090,6 +1090,12 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Mise à jour de logiciels"},
     {"More buttons: those the window is too narrow for",
      "Autres boutons : ceux pour lesquels la fenêtre est trop étroite"},
+    {"Screen Capture",
+     "Capture d’écran"},
+    {"Capture, mark up and record the screen, and read text off it",
+     "Capturer, annoter et enregistrer l’écran, et en lire le texte"},
+    {"screenshot;screen capture;screen recording;screencast;annotate;mark up;OCR;text recognition;",
+     "capture d’écran;screenshot;enregistrement d’écran;screencast;annoter;OCR;reconnaissance de texte;"},
     {"There is no such file or folder",
      "Aucun fichier ou dossier de ce nom"},
     {"It is not a folder",
@@ -1114,12 +1120,6 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Le système signale : %1"},
     {"Captures cannot be kept in %1: %2",
      "Impossible de garder les captures dans %1 : %2"},
-    {"Screen Capture",
-     "Capture d’écran"},
-    {"Capture, mark up and record the screen, and read text off it",
-     "Capturer, annoter et enregistrer l’écran, et en lire le texte"},
-    {"screenshot;screen capture;screen recording;screencast;annotate;mark up;OCR;text recognition;",
-     "capture d’écran;screenshot;enregistrement d’écran;screencast;annoter;OCR;reconnaissance de texte;"},
 });
 // clang-format on
 

@@ -1090,6 +1090,12 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "ソフトウェアアップデート"},
     {"More buttons: those the window is too narrow for",
      "その他のボタン：ウィンドウが狭くて入らないもの"},
+    {"Screen Capture",
+     "スクリーンキャプチャ"},
+    {"Capture, mark up and record the screen, and read text off it",
+     "画面をキャプチャ・マークアップ・録画し、画面上の文字を読み取ります"},
+    {"screenshot;screen capture;screen recording;screencast;annotate;mark up;OCR;text recognition;",
+     "スクリーンショット;画面キャプチャ;画面録画;スクリーンキャスト;注釈;マークアップ;OCR;文字認識;"},
     {"There is no such file or folder",
      "そのようなファイルやフォルダはありません"},
     {"It is not a folder",
@@ -1114,12 +1120,6 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "システムからの報告：%1"},
     {"Captures cannot be kept in %1: %2",
      "%1 にはキャプチャを保存できません：%2"},
-    {"Screen Capture",
-     "スクリーンキャプチャ"},
-    {"Capture, mark up and record the screen, and read text off it",
-     "画面をキャプチャ・マークアップ・録画し、画面上の文字を読み取ります"},
-    {"screenshot;screen capture;screen recording;screencast;annotate;mark up;OCR;text recognition;",
-     "スクリーンショット;画面キャプチャ;画面録画;スクリーンキャスト;注釈;マークアップ;OCR;文字認識;"},
 });
 // clang-format on
 

@@ -1090,6 +1090,12 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "소프트웨어 업데이트"},
     {"More buttons: those the window is too narrow for",
      "더 많은 버튼: 창이 좁아 들어가지 않는 버튼"},
+    {"Screen Capture",
+     "화면 캡처"},
+    {"Capture, mark up and record the screen, and read text off it",
+     "화면을 캡처하고 마크업하고 녹화하며, 화면의 글자를 읽습니다"},
+    {"screenshot;screen capture;screen recording;screencast;annotate;mark up;OCR;text recognition;",
+     "스크린샷;화면 캡처;화면 녹화;스크린캐스트;주석;마크업;OCR;문자 인식;"},
     {"There is no such file or folder",
      "그런 파일이나 폴더가 없습니다"},
     {"It is not a folder",
@@ -1114,12 +1120,6 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "시스템 보고: %1"},
     {"Captures cannot be kept in %1: %2",
      "%1에는 캡처를 보관할 수 없습니다: %2"},
-    {"Screen Capture",
-     "화면 캡처"},
-    {"Capture, mark up and record the screen, and read text off it",
-     "화면을 캡처하고 마크업하고 녹화하며, 화면의 글자를 읽습니다"},
-    {"screenshot;screen capture;screen recording;screencast;annotate;mark up;OCR;text recognition;",
-     "스크린샷;화면 캡처;화면 녹화;스크린캐스트;주석;마크업;OCR;문자 인식;"},
 });
 // clang-format on
 

@@ -563,9 +563,6 @@ constexpr auto keys = std::to_array<std::string_view>({
     "Something of that name is already there",
     "The system reports: %1",
     "Captures cannot be kept in %1: %2",
-    "Screen Capture",
-    "Capture, mark up and record the screen, and read text off it",
-    "screenshot;screen capture;screen recording;screencast;annotate;mark up;OCR;text recognition;",
 });
 // clang-format on
 
