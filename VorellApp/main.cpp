@@ -32,6 +32,12 @@
 #include <filesystem>
 #include <memory>
 
+#ifdef VORELL_DEVELOPER_BUILD
+#include "VorellApp/Developer/HarnessEnd.h"
+#include "VorellApp/Developer/ToolModes.h"
+#include "VorellPlatform/Developer/IsolatedRun.h"
+#endif
+
 namespace {
 
 // Kept until the process ends, so the lock file stays locked as long as this copy runs.
@@ -47,6 +53,13 @@ std::filesystem::path picturesFolderNamed(const char* productName) {
 
 int main(int argc, char** argv) {
   using namespace Vorell;
+#ifdef VORELL_DEVELOPER_BUILD
+  // A tool mode or a check runs again in a home of its own, before it could touch the user's
+  // log, lock or settings; this process waits for it and ends as it ended.
+  if (const auto status = VorellPlatform::runAgainIsolatedWhenAsked(commandLineArguments())) {
+    return *status < 0 ? 1 : *status;
+  }
+#endif
   // The log file is opened at the first line; a copy that gives way writes none.
   setUpLog(LogFileUse::thisRun);
   VorellPlatform::raiseOpenFileLimit();
@@ -69,6 +82,8 @@ int main(int argc, char** argv) {
   setAppInterfaceLanguage(language);
   writeSystemLanguageList(*Vorell::Defaults::standard(), language);
   setCurrentGlassMaterial(settings.glassMaterial());
+  // A developer run may choose its own look; the stored settings keep theirs.
+  if (const PreviewKnobs knobs = applyPreviewKnobs(arguments); knobs.glass) setCurrentGlassMaterial(*knobs.glass);
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(Product::name));
@@ -102,13 +117,18 @@ int main(int argc, char** argv) {
   Thumbnails::shared().setVideoRenderer([](const std::filesystem::path& media, double size, double scale) {
     return VorellPlatform::VideoThumbnail::render(media, size, scale);
   });
-  useStandardTexts(language);
+  useStandardTexts(appInterfaceLanguage());
   // Open windows follow the desktop turning light or dark, or asking for more contrast.
   VorellPlatform::DesktopAppearanceWatcher appearanceWatcher;
   QObject::connect(&appearanceWatcher, &VorellPlatform::DesktopAppearanceWatcher::appearanceChanged, &application,
                    [] { refreshNamedColors(); });
 
   AppDelegate delegate(settings);
+  delegate.launchArguments = arguments;
+#ifdef VORELL_DEVELOPER_BUILD
+  delegate.startToolMode = [&delegate, &arguments] { return startToolMode(delegate, arguments); };
+  delegate.offerChecks = [&delegate, &arguments] { offerChecks(delegate, arguments); };
+#endif
   QObject::connect(&appearanceWatcher, &VorellPlatform::DesktopAppearanceWatcher::appearanceChanged, &application,
                    [&delegate] { delegate.followAppearance(); });
 
@@ -149,5 +169,9 @@ int main(int argc, char** argv) {
       logError("update: the updated Vorell could not be started");
     }
   }
+#ifdef VORELL_DEVELOPER_BUILD
+  return harnessExitStatus();
+#else
   return 0;
+#endif
 }

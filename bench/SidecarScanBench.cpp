@@ -1,14 +1,19 @@
 #include "VorellCore/Sidecars/CaptureSidecars.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
+#include "VorellCore/Sidecars/KeptListing.h"
+#include "tests/Support/BenchmarkGoal.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -89,6 +94,51 @@ void newCaptureName(benchmark::State& state) {
   state.counters["entries"] = 2.0 * CapturesFolder::captures;
 }
 
+// Naming a capture as the program does, its captures folder's listing kept: beside the same
+// naming in an empty folder, in turn in every iteration. The run fails when the full folder's
+// median passes twice the empty one's, plus a tenth of a millisecond for the machine's noise.
+void newCaptureNameBesideAnEmptyFolder(benchmark::State& state) {
+  CapturesFolder& full = folder();
+  const VorellTest::TemporaryFolder empty;
+  if (!Vorell::KeptListing::keep(full.path)) {
+    state.SkipWithError("the captures folder's listing cannot be kept here");
+    return;
+  }
+  const Vorell::CaptureStore fullStore(full.path);
+  const Vorell::CaptureStore emptyStore(empty.path());
+  std::vector<double> fullTimes;
+  std::vector<double> emptyTimes;
+  const auto timed = [](const Vorell::CaptureStore& store, std::vector<double>& times) {
+    const auto start = std::chrono::steady_clock::now();
+    auto url = store.newCaptureURL("2026-12-16 04.00.00", "png", false);
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    return std::holds_alternative<std::filesystem::path>(url) &&
+           std::get<std::filesystem::path>(url).filename() == "2026-12-16 04.00.00.png";
+  };
+  for (auto _ : state) {
+    if (!timed(fullStore, fullTimes) || !timed(emptyStore, emptyTimes)) {
+      state.SkipWithError("a wrong name was given");
+      break;
+    }
+    state.SetIterationTime(fullTimes.back() / 1000);
+  }
+  Vorell::KeptListing::stopKeeping();
+  if (fullTimes.empty()) return;
+  std::ranges::sort(fullTimes);
+  std::ranges::sort(emptyTimes);
+  const double fullMedian = fullTimes[fullTimes.size() / 2];
+  const double emptyMedian = emptyTimes[emptyTimes.size() / 2];
+  state.counters["full_median_ms"] = fullMedian;
+  state.counters["empty_median_ms"] = emptyMedian;
+  state.counters["entries"] = 2.0 * CapturesFolder::captures;
+  if (fullMedian > 2 * emptyMedian + 0.1) {
+    VorellTest::missGoal(state, "naming beside " + std::to_string(2 * CapturesFolder::captures) + " entries took " +
+                                    VorellTest::figure(fullMedian) + " ms against " + VorellTest::figure(emptyMedian) +
+                                    " ms in an empty folder");
+  }
+}
+
+BENCHMARK(newCaptureNameBesideAnEmptyFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(listCapturesFolder)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastest);
 BENCHMARK(newCaptureName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastest);
 BENCHMARK(assessNewCaptureName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", fastest);

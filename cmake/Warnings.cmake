@@ -8,9 +8,14 @@ function(vorell_warnings target)
   vorell_unity_batches(${target})
 endfunction()
 
-# Sources are found by folder so that adding a file needs no list edit.
+# Sources are found by folder so that adding a file needs no list edit. The developer harness
+# lives in folders named Developer and is built only with VORELL_DEVELOPER_BUILD: a shipping
+# build compiles none of it, so none of its code or texts can reach the program users run.
 function(vorell_sources out folder)
   file(GLOB_RECURSE found CONFIGURE_DEPENDS
     "${folder}/*.cpp" "${folder}/*.h")
+  if(NOT VORELL_DEVELOPER_BUILD)
+    list(FILTER found EXCLUDE REGEX "/Developer/")
+  endif()
   set(${out} ${found} PARENT_SCOPE)
 endfunction()

@@ -36,11 +36,13 @@ started=$SECONDS
 # The shipped build's batches and precompiled headers (the CMake defaults, which scripts/run.sh
 # builds with too): batches parse Qt's and GoogleTest's headers once per batch, so a cold build
 # takes about 40 % less processor time. VORELL_UNITY=OFF builds file by file, which shows that
-# every file compiles alone (about three times the processor time).
+# every file compiles alone (about three times the processor time). The one test build is a
+# developer build, so the harness's tests and gates run on it; a shipping build leaves every
+# Developer folder out, which the ShippingBuild test checks by configuring one.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS_DEBUG="$debug" -DVORELL_PRECOMPILED_HEADERS="$precompiled" \
   -DVORELL_WARNINGS_AS_ERRORS=ON -DVORELL_BUILD_BENCHMARKS=ON -DVORELL_CHECK_HEADERS=ON \
-  -DCMAKE_UNITY_BUILD=OFF -DVORELL_UNITY_BUILD="${VORELL_UNITY:-ON}" >/dev/null
+  -DCMAKE_UNITY_BUILD=OFF -DVORELL_UNITY_BUILD="${VORELL_UNITY:-ON}" -DVORELL_DEVELOPER_BUILD=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 built=$SECONDS
 

@@ -1,6 +1,7 @@
 #include "VorellApp/Editor/EditorWindowFrame.h"
 
 #include "VorellApp/Interface/Screens.h"
+#include "VorellApp/OwnWindows/SettingMirrors.h"
 #include "VorellCore/Placement/PlacementScreens.h"
 #include "VorellCore/Placement/WindowPlacement.h"
 #include "VorellCore/Settings/SettingsStore.h"
@@ -81,7 +82,7 @@ void EditorWindowFrame::placeByPointer() {
 }
 
 void EditorWindowFrame::keep() const {
-  if (!keeping_ || !window_.isVisible()) return;
+  if (!keeping_ || !window_.isVisible() || !keepsWindowFramesFlag.load()) return;
   const QRect frame(windowFrame(window_).topLeft(), window_.size());
   settings_.defaults().setString(frameKey(), std::to_string(frame.x()) + " " + std::to_string(frame.y()) + " " +
                                                  std::to_string(frame.width()) + " " + std::to_string(frame.height()));

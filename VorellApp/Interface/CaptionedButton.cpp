@@ -92,8 +92,8 @@ void CaptionedButton::setCaption(const std::optional<QString>& caption, const st
   words_->setFont(captionFont(floats_));
   keys_->setFont(interfaceFont(false, currentInterfaceLanguage(), keysSize, FontWeight::regular));
   if (floats_) {
-    const bool dark =
-        currentAppearance() == StandardAppearance::dark || currentAppearance() == StandardAppearance::darkHighContrast;
+    const bool dark = lightText_.value_or(currentAppearance() == StandardAppearance::dark ||
+                                          currentAppearance() == StandardAppearance::darkHighContrast);
     const QColor halo = resolvedColor(floatingHaloColor(), dark);
     setHalo(words_, halo);
     setHalo(keys_, halo);
@@ -117,6 +117,12 @@ void CaptionedButton::followAppearance() {
   // Floating texts hold fixed colours, and a label's named colour is resolved
   // when given, so both are given again in the new look.
   if (caption_ || !floats_) setCaption(caption_, detail_);
+}
+
+void CaptionedButton::setLightText(std::optional<bool> light) {
+  if (lightText_ == light) return;
+  lightText_ = light;
+  followAppearance();
 }
 
 void CaptionedButton::changeEvent(QEvent* event) {

@@ -36,6 +36,10 @@ public:
 
   // Restyles the texts for the desktop's present light or dark look.
   void followAppearance();
+  // A floating caption over a backdrop whose pixels are known takes light or dark text by them
+  // rather than by the desktop's look; none follows the look again.
+  void setLightText(std::optional<bool> light);
+  const std::optional<bool>& lightText() const { return lightText_; }
 
   static constexpr double captionSize = 10.5;
   static constexpr double keysSize = 9.5;
@@ -56,6 +60,7 @@ private:
   std::optional<QString> caption_;
   std::optional<QString> detail_;
   bool restyling_ = false;
+  std::optional<bool> lightText_;
 };
 
 // The width that fits every caption in a bar, at least 58 points; bars give

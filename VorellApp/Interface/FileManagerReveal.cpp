@@ -42,11 +42,12 @@ void showFailure() {
 // What follows a request to the file manager: the failure notice when nothing showed it,
 // else the note about what the file manager shows, when there is one.
 VorellPlatform::FileManager::Done afterShowing(std::function<std::optional<QString>()> note, QPointer<QWidget> window,
-                                               ShownInFileManager shown) {
-  return [note = std::move(note), window, shown = std::move(shown)](Outcome outcome) {
+                                               ShownInFileManager shown,
+                                               NothingShownTold nothingShown = NothingShownTold::here) {
+  return [note = std::move(note), window, shown = std::move(shown), nothingShown](Outcome outcome) {
     // Without any way to show it the user would otherwise wait for a window that never comes.
     if (outcome == Outcome::nothing) {
-      showFailure();
+      if (nothingShown == NothingShownTold::here) showFailure();
     } else if (auto text = note()) {
       showNotice(*text, NoticeKind::info, placeFor(window), noteSeconds);
     }
@@ -80,10 +81,11 @@ void openFolderInFileManager(const QUrl& folder, QWidget* window, ShownInFileMan
       {path}, afterShowing([path] { return finderFolderNote(path); }, window, std::move(shown)));
 }
 
-void revealInFileManager(const QUrl& capture, QWidget* window, ShownInFileManager shown) {
+void revealInFileManager(const QUrl& capture, QWidget* window, ShownInFileManager shown,
+                         NothingShownTold nothingShown) {
   const std::filesystem::path file = localPath(capture);
   VorellPlatform::FileManager::showItems(
-      {file}, afterShowing([file] { return finderOriginalsNote(file); }, window, std::move(shown)));
+      {file}, afterShowing([file] { return finderOriginalsNote(file); }, window, std::move(shown), nothingShown));
 }
 
 void openLink(const QUrl& url, ShownInFileManager shown) {

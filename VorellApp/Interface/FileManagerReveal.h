@@ -18,8 +18,13 @@ using ShownInFileManager = std::function<void(VorellPlatform::FileManager::Outco
 // Creates the folder when missing and opens it; the folder note when it applies, else nothing;
 // a failure notice when it cannot be opened.
 void openFolderInFileManager(const QUrl& folder, QWidget* window, ShownInFileManager shown = {});
+// Who tells the user that nothing could show a file: the reveal itself, or the caller, which
+// has more to say in the same notice.
+enum class NothingShownTold { here, byCaller };
+
 // Selects the capture file in a file manager window and shows its note when it applies.
-void revealInFileManager(const QUrl& capture, QWidget* window, ShownInFileManager shown = {});
+void revealInFileManager(const QUrl& capture, QWidget* window, ShownInFileManager shown = {},
+                         NothingShownTold nothingShown = NothingShownTold::here);
 // Opens any link the application shows by what it names: a web page or other link by the
 // desktop, a folder as above, a file selected in the file manager.
 void openLink(const QUrl& url, ShownInFileManager shown = {});

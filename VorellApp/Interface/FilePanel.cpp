@@ -5,10 +5,12 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QListView>
 #include <QMimeDatabase>
 #include <QSplitter>
 #include <QStyle>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -60,6 +62,18 @@ void widenSidePanelForItsNames(QFileDialog& panel) {
   side->setMinimumWidth(std::min(needed, side->minimumWidth()));
 }
 
+// Qt's list keeps widths made for English in a panel of its own size, so the date column ran
+// past the view, more so beside a wider side panel. Every column but the name is as wide as
+// what it shows; the name takes what they leave.
+void fitListColumnsToTheView(QFileDialog& panel) {
+  auto* list = panel.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (list == nullptr || list->header()->count() < 2) return;
+  QHeaderView* header = list->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+}
+
 }  // namespace
 
 const QAbstractFileIconProvider& nameOnlyFileIcons() {
@@ -72,6 +86,7 @@ void prepareFilePanel(QFileDialog& panel) {
   panel.setIconProvider(const_cast<QAbstractFileIconProvider*>(&nameOnlyFileIcons()));
   showSizesAndDatesInTheInterfaceLocale(panel);
   widenSidePanelForItsNames(panel);
+  fitListColumnsToTheView(panel);
 }
 
 }  // namespace Vorell

@@ -6,8 +6,8 @@ class QFileDialog;
 namespace Vorell {
 
 // Readies one of Qt's own file panels before it is shown: sizes and dates in the interface
-// locale, icons and kinds told by name alone, and a side panel wide enough for its names in
-// the interface language.
+// locale, icons and kinds told by name alone, and a side panel and list columns wide enough
+// for their words in the interface language.
 void prepareFilePanel(QFileDialog& panel);
 
 // The panels' icons and kinds, told from a file's name and never from its contents: opening a

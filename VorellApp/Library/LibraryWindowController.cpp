@@ -11,6 +11,7 @@
 #include "VorellApp/Library/CaptureGridView.h"
 #include "VorellApp/OwnWindows/ActivationPolicy.h"
 #include "VorellApp/OwnWindows/ComeForward.h"
+#include "VorellApp/OwnWindows/SettingMirrors.h"
 #include "VorellCore/Defaults/Defaults.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Library/Thumbnails.h"
@@ -198,7 +199,7 @@ std::optional<QRect> LibraryWindowController::keptFrame() const {
 }
 
 void LibraryWindowController::keepFrame() const {
-  if (!window_ || !window_->isVisible() || building_) return;
+  if (!window_ || !window_->isVisible() || building_ || !keepsWindowFramesFlag.load()) return;
   // Stored as the frame's corner and the inside's size; moving to the corner places the frame.
   const QRect frame(windowFrame(*window_).topLeft(), window_->size());
   defaults_.setString(frameKey(), std::to_string(frame.x()) + " " + std::to_string(frame.y()) + " " +

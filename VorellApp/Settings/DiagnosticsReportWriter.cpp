@@ -124,7 +124,7 @@ DiagnosticReport writeDiagnosticsReport(const SettingsStore& settings) {
   report.sections.push_back(
       {Product::name,
        {{"version", appVersionTextShown()},
-        {"build", "Vorell shipping build: developer options are off"},
+        {"build", buildDescription()},
         {"language", currentInterfaceLanguage().code()},
         {"languages of the computer", languages},
         {"run from", QCoreApplication::applicationFilePath().toStdString()},

@@ -211,7 +211,17 @@ void reportArchiveOutcome(const QString& text, const std::filesystem::path& dest
   const std::string name = destination.filename().string();
   showNotice(QString::fromStdString(phrased("已存成 " + name, "Saved as " + name)), NoticeKind::success,
              MessagePlace::bottom(), 2.4);
-  openLink(QUrl::fromLocalFile(QString::fromStdString(destination.string())));
+  // A later notice takes the place of this one: when nothing shows the archive, that notice
+  // still says it was saved.
+  revealInFileManager(
+      QUrl::fromLocalFile(QString::fromStdString(destination.string())), nullptr,
+      [name](VorellPlatform::FileManager::Outcome outcome) {
+        if (outcome != VorellPlatform::FileManager::Outcome::nothing) return;
+        showNotice(QString::fromStdString(phrased("已存成 " + name + "。沒有檔案管理器回應，所以沒有顯示它。",
+                                                  "Saved as " + name + ". No file manager answered to show it.")),
+                   NoticeKind::info, MessagePlace::bottom(), 4);
+      },
+      NothingShownTold::byCaller);
 }
 
 void saveDiagnosticsArchive(const QString& text) {

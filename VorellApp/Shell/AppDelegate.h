@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace VorellPlatform {
@@ -154,6 +155,13 @@ public:
   std::function<std::optional<QRectF>()> trayIconPlace;
   // Plays the capture sound (as far as sounds are on); tests listen instead.
   std::function<void()> playSound;
+
+  // The launch's developer options, as the program's entry gives them (none in a shipping
+  // build), and what they start: a tool mode asked first, which when it starts takes the
+  // launch's place (true), and the checks offered their options last.
+  std::vector<std::string> launchArguments;
+  std::function<bool()> startToolMode;
+  std::function<void()> offerChecks;
 
 private:
   // The launch steps make the tray's menu.

@@ -11,6 +11,7 @@
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Settings/DeveloperOptions.h"
 #include "VorellCore/Shell/StartupLine.h"
+#include "VorellCore/Sidecars/KeptListing.h"
 #include "VorellCore/Sidecars/StagedLeftovers.h"
 #include "VorellPlatform/Sound/CaptureSound.h"
 
@@ -20,13 +21,14 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 
 namespace Vorell {
 
 void LaunchSteps::run() {
+  // A tool mode takes the launch's place: nothing of the normal launch is set up.
+  if (delegate_.startToolMode && delegate_.startToolMode()) return;
   logStart();
   readSettingFlags();
   sweepLeftovers();
@@ -36,6 +38,7 @@ void LaunchSteps::run() {
   delegate_.updates().center();
   openWelcome();
   prepareEditorAhead();
+  if (delegate_.offerChecks) delegate_.offerChecks();
 }
 
 void LaunchSteps::logStart() {
@@ -54,12 +57,14 @@ void LaunchSteps::readSettingFlags() {
 
 void LaunchSteps::sweepLeftovers() {
   // Files a killed writer left in the captures folder go at start, away from the main thread.
+  // Its listing is kept from then on, so that naming a capture lists nothing.
   const std::filesystem::path capturesFolder = delegate_.settings().capturesFolderInUse();
   QThreadPool::globalInstance()->start([capturesFolder] {
     const auto removed = StagedLeftovers::sweep(capturesFolder);
     if (!removed.empty()) {
       log("captures: removed " + std::to_string(removed.size()) + " file(s) left by an interrupted write");
     }
+    KeptListing::keep(capturesFolder);
   });
 }
 
@@ -101,11 +106,8 @@ void LaunchSteps::openBar() {
   // The welcome at opening, or else the bar as the user chose to open it. A developer run
   // changes neither, unless it rehearses the first run.
   SettingsStore& settings = delegate_.settings();
-  const auto& arguments = commandLineArguments();
-  const auto firstOption = arguments.begin() + std::min<std::size_t>(1, arguments.size());
-  const bool developerRun =
-      std::any_of(firstOption, arguments.end(), [](const std::string& argument) { return argument.starts_with("--"); });
-  const bool rehearsal = std::find(firstOption, arguments.end(), "--rehearse-first-run") != arguments.end();
+  const bool developerRun = anyDeveloperOption(delegate_.launchArguments);
+  const bool rehearsal = hasDeveloperOption("--rehearse-first-run", delegate_.launchArguments);
   std::optional<Welcome::Page> page;
   if (!developerRun || rehearsal) page = Welcome::pageToShow(settings.welcomeReached());
   AppWelcome& welcoming = delegate_.welcoming();

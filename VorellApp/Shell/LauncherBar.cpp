@@ -13,9 +13,11 @@
 #include "VorellApp/Shell/CommandButtonLook.h"
 #include "VorellApp/Interface/Screens.h"
 #include "VorellApp/Interface/SymbolImage.h"
+#include "VorellApp/Interface/WindowTranslucency.h"
 #include "VorellApp/Shell/Puck.h"
 #include "VorellCore/Commands/CommandFacts.h"
 #include "VorellCore/Commands/CommandLook.h"
+#include "VorellCore/Interface/BackdropContrast.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Interface/OwnPanels.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
@@ -213,6 +215,17 @@ LauncherBar::LauncherBar(SettingsStore& settings) : settings_(settings) {
   // Read once: the question goes over the session bus and folds must not wait for it.
   const bool reduces = VorellPlatform::readReducesMotion();
   reducesMotion = [reduces] { return reduces; };
+  readBackdrop = [](const QRect& pixels) -> std::optional<QImage> {
+    // With a compositing manager the bar is drawn over the desktop by it, and the root
+    // window's pixels are not what lies under the bar.
+    if (windowsCanBeTranslucent()) return std::nullopt;
+    QScreen* screen = QGuiApplication::screenAt(pixels.center());
+    if (!screen) return std::nullopt;
+    // The root window holds every screen: the place is in its pixels.
+    const QImage grabbed = screen->grabWindow(0, pixels.x(), pixels.y(), pixels.width(), pixels.height()).toImage();
+    if (grabbed.isNull()) return std::nullopt;
+    return grabbed;
+  };
   panel_ = new Panel;
   panel_->onMove = [this] { panelMoved(); };
   puck_ = new Puck;
@@ -427,6 +440,27 @@ void LauncherBar::setShown(bool shown) {
   panel_->show();
   panel_->raise();
   isPlacing_ = false;
+  followBackdrop();
+}
+
+void LauncherBar::followBackdrop() {
+  std::optional<bool> light;
+  if (readBackdrop && panel_->isVisible()) {
+    // The captions stand at the bar's foot; the desktop just below and beside the bar is what
+    // they are read against, and holds none of the bar's own pixels.
+    const QRect frame = panel_->frameGeometry();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect desktop = primary ? primary->virtualGeometry() : QRect();
+    constexpr int band = 12;
+    for (const QRect& side : {QRect(frame.left() - band, frame.bottom() + 1, frame.width() + 2 * band, band),
+                              QRect(frame.left() - band, frame.top() - band, frame.width() + 2 * band, band)}) {
+      const QRect inside = side & desktop;
+      if (inside.height() < band / 2) continue;
+      if (auto pixels = readBackdrop(inside)) light = BackdropContrast::wantsLightText(*pixels);
+      if (light) break;
+    }
+  }
+  for (const auto& [command, captioned] : items_) captioned->setLightText(light);
 }
 
 void LauncherBar::keepOnAScreen() {
@@ -459,6 +493,7 @@ void LauncherBar::panelMoved() {
   if (placedAt_ && panel_->pos() == *placedAt_) return;
   placedAt_.reset();
   storeCorner();
+  followBackdrop();
   if (onMoved) onMoved();
 }
 

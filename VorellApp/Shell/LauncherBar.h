@@ -3,6 +3,7 @@
 #include "VorellCore/Commands/Command.h"
 #include "VorellCore/Keys/ShortcutAction.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -98,6 +99,12 @@ public:
   bool animates() const;
   // Tests give their own answer to the desktop's reduced motion.
   std::function<bool()> reducesMotion;
+  // The desktop's pixels in a rectangle of the screen, none when they cannot be read (a
+  // compositing manager draws the desktop under the bar); set by default.
+  std::function<std::optional<QImage>(const QRect&)> readBackdrop;
+  // The captions take the light or dark look that reads over the pixels beside the bar, or
+  // follow the desktop's look when they cannot be read.
+  void followBackdrop();
 
   QWidget* panel() const;
   Puck* puck() const;

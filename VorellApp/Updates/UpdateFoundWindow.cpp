@@ -101,7 +101,8 @@ void UpdateFoundWindow::showFound(const VorellPlatform::FoundUpdate& update, con
                        })->glass());
   } else {
     buttons->addWidget(
-        wordsButton("vorell.back", phrased(u"略過這個版本", u"Skip This Version"), "vorell.update.skip", [this] {
+        // Skipping refuses this version; nothing goes back.
+        wordsButton("vorell.cancel", phrased(u"略過這個版本", u"Skip This Version"), "vorell.update.skip", [this] {
           give(UpdateChoice::skip);
         })->glass());
     buttons->addStretch(1);

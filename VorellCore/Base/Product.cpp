@@ -61,7 +61,10 @@ QUrl page(const QUrl& site, const QString& path) {
 }
 
 std::string displayText(const QUrl& url) {
-  QString text = QString::fromUtf8(url.host(QUrl::FullyEncoded).toUtf8()) + url.path(QUrl::FullyDecoded);
+  QString text = QString::fromUtf8(url.host(QUrl::FullyEncoded).toUtf8());
+  // A port of its own is part of where the link leads.
+  if (url.port() != -1 && !text.isEmpty()) text += QLatin1Char(':') + QString::number(url.port());
+  text += url.path(QUrl::FullyDecoded);
   while (text.startsWith(QLatin1Char('/'))) text.remove(0, 1);
   while (text.endsWith(QLatin1Char('/'))) text.chop(1);
   return text.toStdString();

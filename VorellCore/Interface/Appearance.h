@@ -17,8 +17,14 @@ struct DesktopAppearance {
 DesktopAppearance desktopAppearance();
 void setDesktopAppearance(DesktopAppearance appearance);
 
-// The appearance windows draw in now: the desktop's light or dark.
+// The appearance windows draw in now: the forced light or dark when there is one, else the
+// desktop's light or dark.
 StandardAppearance currentAppearance();
+
+// Forces light (false) or dark (true) for the run whatever the desktop says, even when it
+// changes later; none returns the choice to the desktop.
+std::optional<bool> darkAppearanceOverride();
+void setDarkAppearanceOverride(std::optional<bool> dark);
 
 // Forces increased contrast on or off for every later colour lookup; none
 // returns the choice to the appearance and the desktop.

@@ -1120,6 +1120,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Das System meldet: %1"},
     {"Captures cannot be kept in %1: %2",
      "In %1 können keine Aufnahmen aufbewahrt werden: %2"},
+    {"Saved as %1. No file manager answered to show it.",
+     "Gesichert als %1. Kein Dateimanager hat geantwortet, um es zu zeigen."},
 });
 // clang-format on
 

@@ -1120,6 +1120,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "El sistema informa: %1"},
     {"Captures cannot be kept in %1: %2",
      "No se pueden guardar capturas en %1: %2"},
+    {"Saved as %1. No file manager answered to show it.",
+     "Guardado como %1. Ningún gestor de archivos respondió para mostrarlo."},
 });
 // clang-format on
 

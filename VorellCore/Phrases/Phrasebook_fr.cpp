@@ -1120,6 +1120,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Le système signale : %1"},
     {"Captures cannot be kept in %1: %2",
      "Impossible de garder les captures dans %1 : %2"},
+    {"Saved as %1. No file manager answered to show it.",
+     "Enregistré sous %1. Aucun gestionnaire de fichiers n’a répondu pour l’afficher."},
 });
 // clang-format on
 

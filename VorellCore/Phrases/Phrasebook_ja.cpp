@@ -1120,6 +1120,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "システムからの報告：%1"},
     {"Captures cannot be kept in %1: %2",
      "%1 にはキャプチャを保存できません：%2"},
+    {"Saved as %1. No file manager answered to show it.",
+     "%1 として保存しました。表示できるファイルマネージャが応答しませんでした。"},
 });
 // clang-format on
 

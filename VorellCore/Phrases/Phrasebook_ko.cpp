@@ -1120,6 +1120,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "시스템 보고: %1"},
     {"Captures cannot be kept in %1: %2",
      "%1에는 캡처를 보관할 수 없습니다: %2"},
+    {"Saved as %1. No file manager answered to show it.",
+     "%1(으)로 저장했습니다. 보여 줄 파일 관리자가 응답하지 않았습니다."},
 });
 // clang-format on
 

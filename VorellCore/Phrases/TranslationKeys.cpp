@@ -563,6 +563,7 @@ constexpr auto keys = std::to_array<std::string_view>({
     "Something of that name is already there",
     "The system reports: %1",
     "Captures cannot be kept in %1: %2",
+    "Saved as %1. No file manager answered to show it.",
 });
 // clang-format on
 

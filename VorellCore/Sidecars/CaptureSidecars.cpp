@@ -2,6 +2,7 @@
 
 #include "VorellCore/Files/FileDescriptor.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
+#include "VorellCore/Sidecars/KeptListing.h"
 #include "VorellCore/Sidecars/SidecarFile.h"
 #include "VorellCore/Sidecars/SidecarStem.h"
 #include "VorellCore/Sidecars/StagedLeftovers.h"
@@ -298,6 +299,21 @@ bool mayBeMedia(const Directory& directory, const std::string& name, const Ident
   return answer;
 }
 
+char foldedLetter(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+bool foldedBefore(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(foldedLetter(x)) < static_cast<unsigned char>(foldedLetter(y));
+  });
+}
+
+bool foldedBegins(std::string_view name, std::string_view head) {
+  return name.size() >= head.size() && std::equal(head.begin(), head.end(), name.begin(),
+                                                  [](char a, char b) { return foldedLetter(a) == foldedLetter(b); });
+}
+
 // Listed names that begin like the media file's stems, with their candidate stems; kept for
 // an unchanged listing.
 class ListedCuts {
@@ -312,16 +328,9 @@ public:
     found_.clear();
     std::vector<std::size_t> indexes;
     std::vector<SidecarStem::ListedName> names;
-    for (std::size_t index = 0; index < listing_.count(); ++index) {
+    for (std::size_t index : listing_.beginningWith(heads)) {
       std::string_view name = listing_.name(index);
       if (std::find(skipped.begin(), skipped.end(), name) != skipped.end()) continue;
-      bool begins = std::any_of(heads.begin(), heads.end(), [&](const std::string& head) {
-        return name.size() >= head.size() && std::equal(head.begin(), head.end(), name.begin(), [](char a, char b) {
-                 auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-                 return lower(a) == lower(b);
-               });
-      });
-      if (!begins) continue;
       indexes.push_back(index);
       names.push_back({std::string(name)});
     }
@@ -359,16 +368,7 @@ Listing listOrStop(const std::filesystem::path& folder, const FolderAccess& acce
   listing.inodes.reserve(1 << 13);
   bool complete = access.list(folder.c_str(), [&](std::string_view name, unsigned char type, std::uint64_t inode) {
     if (name.empty() || name == "." || name == "..") return;
-    // A staged file is neither a capture nor a sidecar: it takes no part in the scan.
-    if (StagedLeftovers::isStagedName(name)) {
-      listing.staged.emplace_back(name);
-      return;
-    }
-    listing.addTail(name.substr(SidecarStem::stemEnd(name)));
-    listing.nameBytes.append(name);
-    listing.nameEnds.push_back(static_cast<std::int64_t>(listing.nameBytes.size()));
-    listing.types.push_back(type);
-    listing.inodes.push_back(inode);
+    listing.add(name, type, inode);
   });
   if (!complete) stopUnavailable();
   return listing;
@@ -624,6 +624,18 @@ bool hasSidecarsScan(const std::filesystem::path& media, CaptureItem::Kind kind,
   checkOrStop(media, access);
   if (present) checkOrStop(*present, access);
   std::filesystem::path folder = folderOf(media);
+  if (auto kept = KeptListing::now(folder, access)) {
+    // A scan of the listing stands when no name changed while it ran.
+    for (int pass = 0; kept && pass < 4; ++pass) {
+      StagedLeftovers::sweepNamesNowAndThen(folder, kept->listing->staged);
+      ListedCuts cuts(*kept->listing);
+      const bool shared = Scan(media, kind, present, folder, *kept->listing, {}, cuts, access).run().shared;
+      auto after = KeptListing::now(folder, access);
+      if (after && after->generation == kept->generation) return shared;
+      kept = std::move(after);
+    }
+    if (kept) stopUnavailable();
+  }
   Listing listing = listOrStop(folder, access);
   // Staged files never count as captures, so removing those of killed writers changes no answer.
   StagedLeftovers::sweepNamesNowAndThen(folder, listing.staged);
@@ -721,6 +733,57 @@ void Listing::addTail(std::string_view tail) {
   }
 }
 
+void Listing::add(std::string_view name, unsigned char type, std::uint64_t inode) {
+  // A staged file is neither a capture nor a sidecar: it takes no part in the scan.
+  if (StagedLeftovers::isStagedName(name)) {
+    staged.emplace_back(name);
+    return;
+  }
+  addTail(name.substr(SidecarStem::stemEnd(name)));
+  nameBytes.append(name);
+  nameEnds.push_back(static_cast<std::int64_t>(nameBytes.size()));
+  types.push_back(type);
+  inodes.push_back(inode);
+  if (!ordered) return;
+  const auto added = static_cast<std::uint32_t>(count() - 1);
+  const auto at = std::lower_bound(
+      byFoldedName.begin(), byFoldedName.end(), name,
+      [&](std::uint32_t index, std::string_view other) { return foldedBefore(this->name(index), other); });
+  byFoldedName.insert(at, added);
+}
+
+void Listing::order() {
+  byFoldedName.resize(count());
+  for (std::size_t index = 0; index < count(); ++index) byFoldedName[index] = static_cast<std::uint32_t>(index);
+  std::stable_sort(byFoldedName.begin(), byFoldedName.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return foldedBefore(name(a), name(b)); });
+  ordered = true;
+}
+
+std::vector<std::size_t> Listing::beginningWith(const std::vector<std::string>& heads) const {
+  std::vector<std::size_t> found;
+  if (!ordered) {
+    for (std::size_t index = 0; index < count(); ++index) {
+      const std::string_view listed = name(index);
+      if (std::any_of(heads.begin(), heads.end(),
+                      [&](const std::string& head) { return foldedBegins(listed, head); })) {
+        found.push_back(index);
+      }
+    }
+    return found;
+  }
+  // Names that begin alike stand together in the folded order.
+  for (const auto& head : heads) {
+    auto at =
+        std::lower_bound(byFoldedName.begin(), byFoldedName.end(), std::string_view(head),
+                         [&](std::uint32_t index, std::string_view other) { return foldedBefore(name(index), other); });
+    for (; at != byFoldedName.end() && foldedBegins(name(*at), head); ++at) found.push_back(*at);
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
 Answer<bool> Assessment::answer(const std::filesystem::path& media) const {
   auto it = answers.find(media);
   if (it == answers.end()) return ScanFailure::temporarilyUnavailable();
@@ -753,10 +816,12 @@ Answer<Assessment> assess(const std::vector<std::filesystem::path>& media, Captu
     }
     Assessment assessment;
     for (const auto& [folder, urls] : groups) {
-      Listing listing = listOrStop(folder, access);
-      ListedCuts cuts(listing);
+      const auto kept = KeptListing::now(folder, access);
+      const Listing listing = kept ? Listing() : listOrStop(folder, access);
+      const Listing& listed = kept ? *kept->listing : listing;
+      ListedCuts cuts(listed);
       for (const auto& url : urls) {
-        assessment.answers[url] = Scan(url, kind, present, folder, listing, {}, cuts, access).run().shared;
+        assessment.answers[url] = Scan(url, kind, present, folder, listed, {}, cuts, access).run().shared;
       }
     }
     return assessment;

@@ -59,11 +59,22 @@ struct Listing {
   std::vector<std::uint64_t> inodes;
   // Names of files this program stages before moving them into place.
   std::vector<std::string> staged;
+  // A kept listing's entries in the order of their names with ASCII letters in lower case, so
+  // that the names beginning alike are found without reading them all; empty otherwise.
+  std::vector<std::uint32_t> byFoldedName;
+  bool ordered = false;
 
   std::size_t count() const { return nameEnds.size(); }
   std::string_view name(std::size_t index) const;
   bool hasTail(std::string_view tail) const;
   void addTail(std::string_view tail);
+  // One entry as the folder lists it; a staged file goes to `staged` only.
+  void add(std::string_view name, unsigned char type, std::uint64_t inode);
+  // Puts every entry in `byFoldedName`, and from then on each one added.
+  void order();
+  // The entries whose names begin with one of the heads, compared with ASCII letters in lower
+  // case, in listing order.
+  std::vector<std::size_t> beginningWith(const std::vector<std::string>& heads) const;
 };
 
 struct ScanResult {

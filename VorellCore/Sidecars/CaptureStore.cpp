@@ -315,11 +315,12 @@ std::optional<CaptureStore::Failure> CaptureStore::checkUsable(const std::filesy
   return std::nullopt;
 }
 
-CaptureStore::Result<bool> CaptureStore::isNameTaken(const std::filesystem::path& url, bool isVideo) {
+CaptureStore::Result<bool> CaptureStore::isNameTaken(const std::filesystem::path& url, bool isVideo,
+                                                     const FolderAccess& folders) {
   CaptureItem::Kind kind = isVideo ? CaptureItem::Kind::video : CaptureItem::Kind::image;
   auto present = anyPresent(mediaAndSidecars(url, kind));
   if (std::holds_alternative<Failure>(present) || std::get<bool>(present)) return present;
-  auto shared = CaptureSidecars::hasSidecars(url, kind);
+  auto shared = CaptureSidecars::hasSidecars(url, kind, std::nullopt, folders);
   if (auto* failure = std::get_if<CaptureSidecars::ScanFailure>(&shared)) return Failure::scanFailure(*failure);
   return std::get<bool>(shared);
 }
@@ -337,7 +338,7 @@ CaptureStore::Result<std::filesystem::path> CaptureStore::newCaptureURL(const st
   bool video = kindOf("capture." + extension) == CaptureItem::Kind::video;
   auto named = CaptureNaming::uniqueURL<Failure>(
       folder, base, extension,
-      [video](const std::filesystem::path& candidate) { return isNameTaken(candidate, video); });
+      [video, this](const std::filesystem::path& candidate) { return isNameTaken(candidate, video, *folders_); });
   auto* failure = std::get_if<Failure>(&named);
   if (failure == nullptr || failure->kind != Failure::Case::scan) return named;
 

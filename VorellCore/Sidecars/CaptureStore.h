@@ -5,6 +5,7 @@
 #include "VorellCore/Phrases/InterfaceLanguage.h"
 #include "VorellCore/Sidecars/CaptureItem.h"
 #include "VorellCore/Sidecars/CaptureSidecars.h"
+#include "VorellCore/Sidecars/FolderAccess.h"
 #include "VorellCore/Sidecars/SidecarFile.h"
 
 #include <QTimeZone>
@@ -58,7 +59,8 @@ public:
   template <typename Value>
   using Result = std::variant<Value, Failure>;
 
-  explicit CaptureStore(std::filesystem::path captures) : folder(std::move(captures)) {}
+  explicit CaptureStore(std::filesystem::path captures, const FolderAccess& folders = FolderAccess::system())
+      : folder(std::move(captures)), folders_(&folders) {}
 
   std::filesystem::path folder;
 
@@ -93,7 +95,8 @@ public:
                                                const std::function<Result<std::filesystem::path>()>& chooseURL);
 
   // Whether a new capture of the kind may not take the URL's name.
-  static Result<bool> isNameTaken(const std::filesystem::path& url, bool isVideo);
+  static Result<bool> isNameTaken(const std::filesystem::path& url, bool isVideo,
+                                  const FolderAccess& folders = FolderAccess::system());
 
   // The newest captures, newest first; a missing folder lists nothing.
   Result<std::vector<CaptureItem>> items(std::size_t limit) const;
@@ -120,6 +123,9 @@ public:
   };
   // The image type of the first `length` bytes of an open file, read without moving its offset.
   static ImageType imageTypeOfDescriptor(int descriptor, std::int64_t length);
+
+private:
+  const FolderAccess* folders_;
 };
 
 }  // namespace Vorell

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 namespace VorellPlatform {
@@ -48,6 +49,27 @@ std::vector<std::uint32_t> windowList(xcb_connection_t* connection, xcb_window_t
   return values;
 }
 
+// The bytes of a property, at most 64 KiB of them.
+std::string propertyBytes(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+  auto* reply = xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 14), nullptr);
+  std::string bytes;
+  if (reply != nullptr && reply->format == 8) {
+    bytes.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                 static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+  }
+  std::free(reply);
+  return bytes;
+}
+
+// The command name the kernel keeps for a process (at most 15 characters).
+std::optional<std::string> commandName(std::uint32_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  if (!std::getline(in, name) || name.empty()) return std::nullopt;
+  return name;
+}
+
 }  // namespace
 
 bool requestWindowActivation(QWindow* window) {
@@ -72,6 +94,27 @@ bool yieldToOtherProgram() {
     return sendActivation(connection, *window);
   }
   return false;
+}
+
+std::optional<std::string> activeWindowProgram() {
+  xcb_connection_t* connection = applicationConnection();
+  if (connection == nullptr) return std::nullopt;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  const auto active = windowList(connection, root, internAtom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+  if (active.empty() || active.front() == XCB_NONE) return std::nullopt;
+  const xcb_window_t window = active.front();
+  const auto pid = windowList(connection, window, internAtom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
+  if (!pid.empty()) {
+    if (auto name = commandName(pid.front())) return name;
+  }
+  // WM_CLASS holds the instance and then the class, each ended by a zero byte.
+  const std::string classes = propertyBytes(connection, window, XCB_ATOM_WM_CLASS);
+  const std::string instance = classes.substr(0, classes.find('\0'));
+  std::string className = instance.size() < classes.size() ? classes.substr(instance.size() + 1) : std::string();
+  className = className.substr(0, className.find('\0'));
+  if (!className.empty()) return className;
+  if (!instance.empty()) return instance;
+  return std::nullopt;
 }
 
 }  // namespace VorellPlatform

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 class QWindow;
 
 namespace VorellPlatform {
@@ -13,5 +16,10 @@ bool requestWindowActivation(QWindow* window);
 // manager's stacking order, the way a pager would. False without X or without such a
 // window.
 bool yieldToOtherProgram();
+
+// The program of the window the window manager holds active (_NET_ACTIVE_WINDOW): the command
+// name of the process its _NET_WM_PID names, else its WM_CLASS class. None without X, without
+// an active window, or when the window tells neither.
+std::optional<std::string> activeWindowProgram();
 
 }  // namespace VorellPlatform

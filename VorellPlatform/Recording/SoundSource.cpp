@@ -36,7 +36,11 @@ constexpr double resamplerUnitsPerSecond = static_cast<double>(rate) * rate;
 constexpr double leastDriftSeconds = 0.010;
 constexpr double largestStretch = 0.01;
 constexpr double largestSoftDriftSeconds = 0.05;
-// The timing has settled once this many reads in a row kept within this of the count of samples.
+// The timing has settled once the reads of this long a stretch of the host clock, and at least
+// this many, kept within this of the count of samples. A stretch of time, not a count of reads
+// alone: a thread that woke late reads many pieces at once, and their stamps agree whatever the
+// server's measure does meanwhile.
+constexpr double settlingSeconds = 0.25;
 constexpr std::size_t settlingReads = 10;
 constexpr double settledSpreadSeconds = 0.010;
 
@@ -70,11 +74,23 @@ struct SoundSource::Private {
   std::atomic<bool> stopping = false;
   std::atomic<bool> failed = false;
   std::atomic<double> lastHeard = 0;
-  // The stamps of the latest reads less the count of samples since the first; whether they
-  // have kept together.
+  // Whether the server's answer to the start came, and whether a measure of the stream's timing
+  // came that was taken after it, once the server had written some of the stream's sound: until
+  // then the server's interpolation goes on from a measure taken before any sound came (a null
+  // output's monitor gives none for half a second and more), a latency that can be half a
+  // second out and is then put right gradually.
+  bool started = false;
+  bool timedSinceStart = false;
+  bool timingAsked = false;
+  // The stamps of the latest reads less the count of samples since the first, with the host
+  // time of each read; whether they have kept together.
   std::optional<double> firstHeard;
   std::int64_t samplesRead = 0;
-  std::deque<double> drifts;
+  struct Drift {
+    double readAt = 0;
+    double seconds = 0;
+  };
+  std::deque<Drift> drifts;
   bool settled = false;
   std::atomic<double> skipped = 0;
 
@@ -224,6 +240,7 @@ struct SoundSource::Private {
     pa_stream_set_state_callback(stream, &Private::streamChanged, this);
     pa_stream_set_read_callback(stream, &Private::readable, this);
     pa_stream_set_moved_callback(stream, &Private::moved, this);
+    pa_stream_set_latency_update_callback(stream, &Private::timingUpdated, this);
     pa_buffer_attr buffering{};
     buffering.maxlength = static_cast<std::uint32_t>(-1);
     buffering.fragsize = static_cast<std::uint32_t>(pieceSamples * channels * sizeof(float));
@@ -274,6 +291,31 @@ struct SoundSource::Private {
     if (operation) pa_operation_unref(operation);
   }
 
+  static void uncorked(pa_stream*, int success, void* self) {
+    if (success) static_cast<Private*>(self)->started = true;
+  }
+
+  // The server answers in order: a measure that comes after its answer to the start was taken
+  // while the stream ran.
+  static void timingUpdated(pa_stream* stream, void* self) {
+    auto* d = static_cast<Private*>(self);
+    if (!d->started || d->timedSinceStart) return;
+    const pa_timing_info* info = pa_stream_get_timing_info(stream);
+    if (!info || info->write_index_corrupt || info->write_index <= 0) return;
+    d->timedSinceStart = true;
+  }
+
+  // Until the first measure taken while sound came, one is asked for at a time, rather than
+  // waiting for the server's next automatic one (a second and more apart on a busy machine).
+  void askTiming() {
+    if (!started || timedSinceStart || timingAsked) return;
+    pa_operation* operation = pa_stream_update_timing_info(
+        stream, [](pa_stream*, int, void* self) { static_cast<Private*>(self)->timingAsked = false; }, this);
+    if (!operation) return;
+    timingAsked = true;
+    pa_operation_unref(operation);
+  }
+
   static void readable(pa_stream* stream, std::size_t, void* self) {
     auto* d = static_cast<Private*>(self);
     while (!d->failed && pa_stream_readable_size(stream) > 0) {
@@ -289,30 +331,36 @@ struct SoundSource::Private {
       pa_usec_t latency = 0;
       int negative = 0;
       const bool timed = pa_stream_get_latency(stream, &latency, &negative) == 0;
-      const double heard = hostSeconds() - (negative ? -1.0 : 1.0) * static_cast<double>(latency) / 1e6;
+      const double readAt = hostSeconds();
+      const double heard = readAt - (negative ? -1.0 : 1.0) * static_cast<double>(latency) / 1e6;
       // Sound read before the server knows its timing is let go: it comes long before the
       // first frame, and the recording would drop it anyway.
-      if (timed) d->deliver(data, bytes / (sizeof(float) * static_cast<std::size_t>(d->channels)), heard);
+      if (timed) d->deliver(data, bytes / (sizeof(float) * static_cast<std::size_t>(d->channels)), heard, readAt);
       pa_stream_drop(stream);
     }
+    d->askTiming();
   }
 
-  // Whether the timing settled with this read.
-  bool noteTiming(std::size_t count, double heard) {
+  // Whether the timing settled with this read, made at readAt on the host clock.
+  bool noteTiming(std::size_t count, double heard, double readAt) {
     if (!firstHeard) firstHeard = heard;
-    drifts.push_back(heard - (*firstHeard + static_cast<double>(samplesRead) / rate));
+    const double drift = heard - (*firstHeard + static_cast<double>(samplesRead) / rate);
     samplesRead += static_cast<std::int64_t>(count);
-    if (drifts.size() > settlingReads) drifts.pop_front();
-    if (settled || drifts.size() < settlingReads) return false;
-    const auto [least, most] = std::minmax_element(drifts.begin(), drifts.end());
-    settled = *most - *least < settledSpreadSeconds;
+    if (settled || !timedSinceStart) return false;
+    drifts.push_back(Drift{readAt, drift});
+    // The reads of the latest stretch, and the last one before it.
+    while (drifts.size() > settlingReads && drifts[1].readAt <= readAt - settlingSeconds) drifts.pop_front();
+    if (drifts.size() < settlingReads || drifts.front().readAt > readAt - settlingSeconds) return false;
+    const auto [least, most] = std::minmax_element(
+        drifts.begin(), drifts.end(), [](const Drift& one, const Drift& other) { return one.seconds < other.seconds; });
+    settled = most->seconds - least->seconds < settledSpreadSeconds;
     return settled;
   }
 
-  void deliver(const void* data, std::size_t count, double heard) {
+  void deliver(const void* data, std::size_t count, double heard, double readAt) {
     // The sound is timed afresh from here: the resampler would otherwise go on taking up what
     // the unsettled measures put between its count and the clock, by filling silence.
-    if (noteTiming(count, heard) && makeResampler()) return;
+    if (noteTiming(count, heard, readAt) && makeResampler()) return;
     // A hole in the stream is silence.
     std::vector<float> silence;
     if (!data) {
@@ -400,7 +448,7 @@ void SoundSource::start() {
   d_->running = true;
   if (pa_stream_get_state(d_->stream) != PA_STREAM_READY) {
     d_->fail("the sound device went away");
-  } else if (auto* operation = pa_stream_cork(d_->stream, 0, nullptr, nullptr)) {
+  } else if (auto* operation = pa_stream_cork(d_->stream, 0, &Private::uncorked, d_.get())) {
     pa_operation_unref(operation);
   }
   pa_threaded_mainloop_unlock(d_->loop);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/Support/MovieSamples.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -8,7 +10,6 @@
 #include <pulse/simple.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -159,18 +160,35 @@ private:
   std::thread thread_;
 };
 
+// Whether a source of the server hears the tone: listens until a tenth of a second holds it,
+// for at most twenty seconds of its sound. A tone's stream is made at once, but the server may
+// mix it in a second and more later on a busy machine.
+inline bool hears(const char* source, double frequency) {
+  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, 48'000, 1};
+  int error = 0;
+  pa_simple* stream =
+      pa_simple_new(nullptr, "Vorell tests", PA_STREAM_RECORD, source, "Listening", &spec, nullptr, nullptr, &error);
+  if (!stream) return false;
+  std::vector<float> tenth(spec.rate / 10);
+  bool heard = false;
+  for (int read = 0; read < 200 && !heard; ++read) {
+    if (pa_simple_read(stream, tenth.data(), tenth.size() * sizeof(float), &error) < 0) break;
+    heard = toneShare(tenth, frequency) > 0.5 && loudness(tenth) > 0.1;
+  }
+  pa_simple_free(stream);
+  return heard;
+}
+
 // A tone played into the computer's sound (440 Hz) and another into a microphone (523 Hz) that
 // hands its sound over as it is heard, as a sound card's does: a source of one channel over a
-// silent output's monitor.
+// silent output's monitor. Ready once the output's monitor and the microphone hear their tones.
 class TonesPlaying {
 public:
   TonesPlaying() {
-    ready_ = heard_.loaded() && microphone_.loaded();
-    for (int waited = 0; waited < 1000 && !(computerTone_.playing() && microphoneTone_.playing()); ++waited) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    ready_ = heard_.loaded() && microphone_.loaded() && hears("@DEFAULT_MONITOR@", 440) &&
+             hears("vorell_test_microphone", 523);
   }
-  bool ready() const { return ready_ && computerTone_.playing() && microphoneTone_.playing(); }
+  bool ready() const { return ready_; }
   // As a microphone pulled out: its device goes from the server.
   void unplugMicrophone() { microphone_.unload(); }
 

@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 
 #include "VorellCore/Defaults/Defaults.h"
+#include "VorellCore/Shell/StartupLine.h"
 #include "VorellPlatform/Instance/RunningCopyListener.h"
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -29,8 +30,6 @@ namespace {
 bool waitFor(const std::function<bool()>& condition) {
   return VorellTest::eventually(condition, 20000);
 }
-
-constexpr const char* shippingSentence = "Vorell shipping build: developer options are off";
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -72,7 +71,7 @@ TEST_P(ApplicationQuitTest, WritesTheStartupLineHoldsTheLockAndQuitsCleanly) {
 
   const auto lines = startupLines(run.log());
   ASSERT_EQ(lines.size(), 1u) << run.log();
-  EXPECT_TRUE(lines[0].ends_with(std::string(" screen(s); ") + shippingSentence)) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with(std::string(" screen(s); ") + Vorell::buildDescription())) << lines[0];
   EXPECT_NE(lines[0].find("   Vorell "), std::string::npos) << lines[0];
   EXPECT_TRUE(lockHeldWhileRunning);
   ASSERT_TRUE(ended);

@@ -3,8 +3,10 @@
 #include "tests/Support/DelegateTestSupport.h"
 #include "tests/Support/Eventually.h"
 #include "tests/Support/TemporaryFolder.h"
+#include "tests/VorellApp/LogWatch.h"
 #include "VorellCore/Log/Log.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
+#include "VorellCore/Shell/StartupLine.h"
 #include "VorellApp/Shell/AppDelegate.h"
 #include "VorellApp/Shell/AppParts.h"
 #include "VorellApp/Library/LibraryWindowController.h"
@@ -180,7 +182,7 @@ TEST_P(LaunchStepsTest, WriteTheStartupLineAndMirrorTheSettings) {
   const auto lines = recentLogLines();
   ASSERT_GE(lines.size(), 2u);
   const std::string& startup = value ? lines[lines.size() - 2] : lines.back();
-  EXPECT_TRUE(startup.ends_with(" screen(s); Vorell shipping build: developer options are off")) << startup;
+  EXPECT_TRUE(startup.ends_with(" screen(s); " + buildDescription())) << startup;
   EXPECT_NE(startup.find("   Vorell "), std::string::npos) << startup;
   if (value) {
     EXPECT_TRUE(lines.back().ends_with("\u00B7 shortcuts: 6 of 6 registered")) << lines.back();
@@ -196,5 +198,36 @@ TEST_P(LaunchStepsTest, WriteTheStartupLineAndMirrorTheSettings) {
 INSTANTIATE_TEST_SUITE_P(Cases, LaunchStepsTest,
                          ::testing::Values(MirrorCase{"settingsOn", true}, MirrorCase{"settingsOff", false}),
                          VorellTest::CaseName{});
+
+// A tool mode that starts is the launch's only step; otherwise the checks are offered last.
+TEST(LaunchStepsToolModeTest, AStartedToolModeTakesTheLaunchsPlace) {
+  for (const bool started : {true, false}) {
+    DelegateFixture fixture;
+    VorellTest::LogWatch logged;
+    std::vector<std::string> steps;
+    fixture.delegate->startToolMode = [&] {
+      steps.push_back("tool mode");
+      return started;
+    };
+    fixture.delegate->offerChecks = [&] {
+      steps.push_back(fixture.delegate->statusMenu() != nullptr ? "checks after the tray" : "checks too early");
+    };
+
+    fixture.delegate->finishLaunching();
+
+    const auto lines = logged.newLines();
+    const bool loggedStart = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.ends_with(" screen(s); " + buildDescription());
+    });
+    if (started) {
+      EXPECT_EQ(steps, std::vector<std::string>{"tool mode"});
+      EXPECT_FALSE(loggedStart);
+      EXPECT_EQ(fixture.delegate->statusMenu(), nullptr);
+    } else {
+      EXPECT_EQ(steps, (std::vector<std::string>{"tool mode", "checks after the tray"}));
+      EXPECT_TRUE(loggedStart);
+    }
+  }
+}
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QMimeDatabase>
 #include <QString>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,31 @@ TEST_F(FilePanelTest, InJapaneseTheSidePanelShowsItsNamesWhole) {
   ASSERT_NE(side, nullptr);
   ASSERT_GT(side->model()->rowCount(), 0);
   EXPECT_GE(side->viewport()->width(), side->sizeHintForColumn(0));
+}
+
+// Qt's English widths ran the date column past the view of a panel of Qt's own size.
+TEST_F(FilePanelTest, InJapaneseTheListsDatesShowWholeInAPanelOfItsOwnSize) {
+  VorellTest::TemporaryFolder folder;
+  VorellTest::writeFile(folder / "2026-12-18 08.20.00.png", pngSignature);
+  useStandardTexts(InterfaceLanguage::japanese);
+  QFileDialog panel;
+  panel.setOption(QFileDialog::DontUseNativeDialog, true);
+  panel.setAcceptMode(QFileDialog::AcceptSave);
+  panel.setViewMode(QFileDialog::Detail);
+  prepareFilePanel(panel);
+  panel.setDirectory(pathText(folder.path()));
+
+  panel.show();
+
+  auto* list = panel.findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(VorellTest::eventually([&] { return list->model()->rowCount(list->rootIndex()) == 1; }));
+  // QTreeView hides the measure its base offers.
+  const int datesNeed = static_cast<QAbstractItemView*>(list)->sizeHintForColumn(3);
+  int columns = 0;
+  for (int column = 0; column < 4; ++column) columns += list->columnWidth(column);
+  EXPECT_GE(list->columnWidth(3), datesNeed);
+  EXPECT_LE(columns, list->viewport()->width());
 }
 
 }  // namespace

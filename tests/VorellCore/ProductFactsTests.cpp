@@ -31,12 +31,14 @@ TEST(InterfaceLanguageTest, EveryCaseRoundTripsAndKeepsMenuOrder) {
   EXPECT_EQ(InterfaceLanguage(InterfaceLanguage::french).preferredLanguages().back(), "zh-Hant-TW");
 }
 
-TEST(ProductTest, DisplayTextIsHostAndDecodedPathWithoutOuterSlashes) {
+TEST(ProductTest, DisplayTextIsHostWithItsPortAndDecodedPathWithoutOuterSlashes) {
   EXPECT_EQ(Product::displayText(QUrl("https://example.org/")), "example.org");
   EXPECT_EQ(Product::displayText(QUrl("https://example.org/help/")), "example.org/help");
   EXPECT_EQ(Product::displayText(QUrl("https://example.org/a%20b/")), "example.org/a b");
   EXPECT_EQ(Product::displayText(QUrl("https://bücher.example/x")), "xn--bcher-kva.example/x");
   EXPECT_EQ(Product::displayText(QUrl("file:///tmp/x/")), "tmp/x");
+  EXPECT_EQ(Product::displayText(QUrl("https://example.org:8443/releases/")), "example.org:8443/releases");
+  EXPECT_EQ(Product::displayText(QUrl("https://example.org:443/releases/")), "example.org:443/releases");
 }
 
 TEST(ProductTest, PagesAreFoldersUnderTheWebsite) {

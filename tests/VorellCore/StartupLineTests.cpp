@@ -1,4 +1,5 @@
 #include "tests/Support/CaseName.h"
+#include "VorellCore/Settings/DeveloperOptions.h"
 #include "VorellCore/Shell/StartupLine.h"
 #include "VorellCore/Shell/SystemLanguageList.h"
 #include "tests/Support/TemporaryFolder.h"
@@ -29,13 +30,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, AppVersionTextTest,
                                            VersionCase{"developmentBuild", "", "34", "development build"}),
                          VorellTest::CaseName{});
 
-TEST(StartupLineTest, NamesVersionSystemAndScreens) {
-  EXPECT_EQ(startupLine("1.2 (34)", "Debian GNU/Linux 12 (bookworm)", 2),
+TEST(StartupLineTest, NamesVersionSystemScreensAndTheKindOfBuild) {
+  EXPECT_EQ(startupLine("1.2 (34)", "Debian GNU/Linux 12 (bookworm)", 2, false),
             "Vorell 1.2 (34) started on Debian GNU/Linux 12 (bookworm), 2 screen(s); Vorell shipping build: "
             "developer options are off");
-  EXPECT_EQ(startupLine("development build", "Fedora Linux 40", 1),
-            "Vorell development build started on Fedora Linux 40, 1 screen(s); Vorell shipping build: developer "
-            "options are off");
+  EXPECT_EQ(startupLine("development build", "Fedora Linux 40", 1, true),
+            "Vorell development build started on Fedora Linux 40, 1 screen(s); Vorell developer build: developer "
+            "options are on");
+}
+
+// The test build is a developer build; a shipping build's own line is checked by configuring one
+// (scripts/check-shipping.sh), and the texts above are the ones each build chooses between.
+TEST(StartupLineTest, ThisBuildSaysWhatItIs) {
+  EXPECT_EQ(startupLine("1.2 (34)", "Linux", 1), startupLine("1.2 (34)", "Linux", 1, isDeveloperBuild()));
+  EXPECT_EQ(buildDescription(), buildDescription(isDeveloperBuild()));
 }
 
 struct LanguageListCase {

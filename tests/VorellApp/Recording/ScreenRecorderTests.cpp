@@ -403,6 +403,8 @@ TEST_P(SoundLostTest, ASoundThatStopsMidTakeIsToldOnceAndTheTakeGoesOn) {
   ASSERT_TRUE(
       eventually([&] { return soundIn(MovieTrack::systemAudio, 1) && soundIn(MovieTrack::microphone, 1); }, 60000));
   const double lostAt = recorder.writtenUntil(MovieTrack::screen).value_or(0);
+  // The picture of a still window is written again once a second, so the sound may be further on.
+  const double microphoneUntil = recorder.writtenUntil(MovieTrack::microphone).value_or(0);
 
   if (row.everyStream) {
     VorellTest::endEveryRecordingStream();
@@ -440,7 +442,8 @@ TEST_P(SoundLostTest, ASoundThatStopsMidTakeIsToldOnceAndTheTakeGoesOn) {
   EXPECT_GE(videoEnd, lostAt + 1.5);
   if (!row.everyStream) {
     EXPECT_GT(toneIn(probe, 1, 440, videoEnd - 0.6, videoEnd), 0.5) << "the computer's sound goes on to the end";
-    EXPECT_GT(toneIn(probe, 2, 523, 0, lostAt), 0.5);
+    EXPECT_GT(toneIn(probe, 2, 523, 0, microphoneUntil), 0.5)
+        << "the microphone until it was pulled out, at " << lostAt << " s of picture";
   }
 }
 
@@ -565,7 +568,9 @@ TEST_F(ScreenRecorderTest, BeepsStayWithinAFrameOfTheirFlashesAcrossPauses) {
   auto probe = probed(url);
   const auto found = VorellTest::flashesAndBeeps(probe, 1, QPoint(80, 60));
   EXPECT_EQ(found.flashes.size(), 7u);
-  EXPECT_LE(found.worstOffset(), 1.0 / 30) << "each beep lies within a frame of its flash";
+  EXPECT_LE(found.worstOffset(), 1.0 / 30)
+      << "each beep lies within a frame of its flash; flashes at " << testing::PrintToString(found.flashes)
+      << " s, beeps at " << testing::PrintToString(found.beepSeconds) << " s";
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
 #include "VorellApp/Settings/DiagnosticsWindow.h"
 
+#include "tests/Support/Eventually.h"
 #include "tests/Support/FailingCalls.h"
 #include "tests/Support/TemporaryFolder.h"
+#include "tests/Support/UrlOpenings.h"
+#include "VorellApp/Interface/NoticeCenter.h"
+#include "VorellPlatform/Desktop/FileManager.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QProcess>
 #include <QStringList>
 
@@ -218,6 +224,30 @@ TEST(DiagnosticsArchiveTest, TheReadmeCountsInEitherLanguageAndTheNameKeepsOnlyS
   EXPECT_NE(chinese.find("（這次有 3 份）"), std::string::npos);
   EXPECT_TRUE(diagnosticsReadme(0).starts_with("Vorell diagnostics\n\nYou made this yourself"));
   EXPECT_FALSE(diagnosticsReadme(0).ends_with("\n"));
+}
+
+// No file manager on the bus, and a default handler that has no way to open folders: the notice
+// that nothing showed the archive takes the place of "Saved as", so it says both.
+TEST(DiagnosticsArchiveTest, ASaveThatNothingCanShowStillSaysItWasSaved) {
+  VorellTest::TemporaryFolder folder;
+  const std::filesystem::path destination = folder / "Vorell Diagnostics.zip";
+  InterfaceLanguageOverride english(InterfaceLanguage::english);
+  VorellPlatform::FileManager::setServiceName(
+      QStringLiteral("org.vorell.Test.NoFileManager.archive%1").arg(QCoreApplication::applicationPid()));
+  VorellTest::UrlOpenings handler;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &handler, "missing");
+
+  reportArchiveOutcome(QStringLiteral("report"), destination);
+  const auto saved = NoticeCenter::shared().lastNoticeText();
+  const bool answered = VorellTest::eventually([&] { return NoticeCenter::shared().lastNoticeText() != saved; });
+
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  VorellPlatform::FileManager::setServiceName(QStringLiteral("org.freedesktop.FileManager1"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(destination));
+  EXPECT_EQ(saved, QStringLiteral("Saved as Vorell Diagnostics.zip"));
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(NoticeCenter::shared().lastNoticeText(),
+            QStringLiteral("Saved as Vorell Diagnostics.zip. No file manager answered to show it."));
 }
 
 }  // namespace

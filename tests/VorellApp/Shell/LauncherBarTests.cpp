@@ -3,11 +3,13 @@
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellApp/KitTestSupport.h"
 #include "VorellApp/Interface/CaptionedButton.h"
+#include "VorellApp/Interface/ElidedLabel.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Shell/LauncherBar.h"
 #include "VorellApp/Shell/Puck.h"
 #include "VorellCore/Commands/CommandFacts.h"
 #include "VorellCore/Commands/CommandLook.h"
+#include "VorellCore/Interface/BackdropContrast.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"
 
@@ -303,6 +305,43 @@ TEST(LauncherBarTest, MenuChoicesActOnTheBar) {
   EXPECT_FALSE(labelsAfter);
   EXPECT_FALSE(cornerAfterUsualPlace);
   EXPECT_EQ(fixture.calls, (std::vector<std::string>{"lookChanged", "putAway", "settings"}));
+}
+
+TEST(LauncherBarTest, CaptionsReadOverTheDesktopBesideTheBar) {
+  struct Row {
+    const char* name;
+    std::optional<QColor> desktop;
+  };
+  const Row rows[] = {{"blackRoot", QColor(Qt::black)},
+                      {"whiteRoot", QColor(Qt::white)},
+                      {"darkGreyRoot", QColor(40, 40, 40)},
+                      {"composited", std::nullopt}};
+  for (const Row& row : rows) {
+    BarFixture fixture;
+    std::vector<QRect> asked;
+    fixture.bar->readBackdrop = [&](const QRect& pixels) -> std::optional<QImage> {
+      asked.push_back(pixels);
+      if (!row.desktop) return std::nullopt;
+      QImage behind(pixels.size(), QImage::Format_RGB32);
+      behind.fill(*row.desktop);
+      return behind;
+    };
+
+    fixture.bar->setShown(true);
+
+    ASSERT_FALSE(asked.empty()) << row.name;
+    EXPECT_FALSE(asked.front().intersects(fixture.bar->panel()->frameGeometry())) << row.name;
+    for (const auto& [command, captioned] : fixture.bar->items()) {
+      if (!row.desktop) {
+        EXPECT_EQ(captioned->lightText(), std::nullopt) << row.name;
+        continue;
+      }
+      const QColor text = captioned->words()->palette().color(QPalette::WindowText);
+      EXPECT_GE(BackdropContrast::ratio(text, *row.desktop), BackdropContrast::readable)
+          << row.name << " " << captioned->caption().value_or(QString()).toStdString();
+    }
+    fixture.bar->setShown(false);
+  }
 }
 
 TEST(LauncherBarTest, APressedButtonHandsItsCommandOver) {

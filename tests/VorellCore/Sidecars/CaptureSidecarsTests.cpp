@@ -1,5 +1,6 @@
 #include "tests/Support/CaseName.h"
 #include "VorellCore/Sidecars/CaptureSidecars.h"
+#include "VorellCore/Sidecars/KeptListing.h"
 #include "tests/VorellCore/Sidecars/SimulatedFolder.h"
 #include "tests/VorellCore/Sidecars/SmallPicture.h"
 #include "tests/Support/TemporaryFolder.h"
@@ -63,6 +64,26 @@ TEST_P(SharedSidecars, AreDecidedByTheFolderItself) {
 
   EXPECT_EQ(real, GetParam().onThisMachine);
   EXPECT_EQ(caseFolded, GetParam().onCaseInsensitiveFolder);
+}
+
+// The folder's listing kept from before the files came: every answer as a fresh scan's, and the
+// folder listed once, when it began to be kept.
+TEST_P(SharedSidecars, AreTheSameFromAListingKeptBeforeTheFilesCame) {
+  for (const bool caseFolding : {false, true}) {
+    TemporaryFolder folder;
+    SimulatedFolder simulated = caseFolding ? caseInsensitive() : SimulatedFolder();
+    int listings = 0;
+    simulated.beforeListing = [&] { ++listings; };
+    ASSERT_TRUE(KeptListing::keep(folder.path(), simulated));
+    GetParam().arrange(folder);
+
+    auto answer = CaptureSidecars::hasSidecars(folder / GetParam().media, GetParam().kind, std::nullopt, simulated);
+    const bool folderStays = fs::exists(folder.path());
+    KeptListing::stopKeeping();
+
+    EXPECT_EQ(answer, caseFolding ? GetParam().onCaseInsensitiveFolder : GetParam().onThisMachine) << caseFolding;
+    if (folderStays) EXPECT_EQ(listings, 1) << caseFolding;
+  }
 }
 
 const std::string longStem(250, 'l');

@@ -1,6 +1,8 @@
 #include "tests/Support/CaseName.h"
 #include "VorellCore/Sidecars/CaptureNaming.h"
 #include "VorellCore/Sidecars/CaptureStore.h"
+#include "VorellCore/Sidecars/KeptListing.h"
+#include "tests/VorellCore/Sidecars/SimulatedFolder.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <QUuid>
@@ -250,6 +252,26 @@ std::vector<std::string> entriesOf(const std::filesystem::path& folder) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Naming a capture from the kept listing lists no folder, and still sees what other programs
+// put there: a picture whose edits would share the next name's.
+TEST(SavePNG, NamesFromTheKeptListingWithoutListingTheFolder) {
+  TemporaryFolder folder;
+  VorellTest::SimulatedFolder counting;
+  int listings = 0;
+  counting.beforeListing = [&] { ++listings; };
+  ASSERT_TRUE(KeptListing::keep(folder.path(), counting));
+  CaptureStore store(folder.path(), counting);
+
+  std::vector<std::string> names;
+  for (const char* data : {"first", "second"}) names.push_back(nameOf(store.savePNG(data, "shot")));
+  VorellTest::writeFile(folder / "shot (3).jpg", "another program's picture");
+  names.push_back(nameOf(store.savePNG("third", "shot")));
+  KeptListing::stopKeeping();
+
+  EXPECT_EQ(names, (std::vector<std::string>{"shot.png", "shot (2).png", "shot (4).png"}));
+  EXPECT_EQ(listings, 1);
 }
 
 TEST(SavePNG, PutsThePictureAndThenItsNameOnDisk) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,11 +48,14 @@ public:
     };
   }
 
-  // Waits until the pieces hold this much sound whose last part is louder than a whisper: the
-  // server sends silence for a while before what is played reaches its monitor.
-  std::vector<SoundSource::Piece> waitForSound(double seconds, int channels) {
+  // Waits until the pieces hold this much sound louder than a whisper (the server sends silence
+  // for a while before what is played reaches its monitor), and, when asked, this much timed
+  // once the timing settled.
+  std::vector<SoundSource::Piece> waitForSound(double seconds, int channels, double settledSeconds = 0) {
     std::unique_lock guard(lock_);
-    changed_.wait_for(guard, std::chrono::seconds(10), [&] { return loudSamples(channels) >= seconds * rate; });
+    changed_.wait_for(guard, std::chrono::seconds(20), [&] {
+      return loudSamples(channels) >= seconds * rate && settledSamples(channels) >= settledSeconds * rate;
+    });
     return pieces_;
   }
   std::optional<std::string> waitForFailure() {
@@ -69,6 +73,13 @@ public:
   }
 
 private:
+  double settledSamples(int channels) const {
+    double count = 0;
+    for (const auto& piece : pieces_) {
+      if (piece.settled) count += static_cast<double>(piece.samples.size()) / channels;
+    }
+    return count;
+  }
   double loudSamples(int channels) const {
     double count = 0;
     for (const auto& piece : pieces_) {
@@ -126,14 +137,22 @@ TEST_F(SoundSourceTest, TheComputersSoundComesInTwoChannelsTimedByCountingSample
   const double started = VorellPlatform::hostSeconds();
 
   source->start();
-  const auto pieces = heard.waitForSound(0.5, 2);
+  const auto pieces = heard.waitForSound(0.5, 2, 1.0);
   const double ended = VorellPlatform::hostSeconds();
   source->stop();
 
+  // The tone played on without a break: once settled, the timing put no silence into it (a
+  // measure taken before the stream's first sound came once did, a busy machine's server
+  // putting it right over half a second afterwards).
+  EXPECT_EQ(source->skippedSeconds(), 0.0);
   EXPECT_EQ(source->channels(), 2);
   ASSERT_GE(pieces.size(), 50u);
-  EXPECT_GT(VorellTest::toneShare(loudChannel(pieces, 2, 0), 440), 0.8);
-  EXPECT_GT(VorellTest::toneShare(loudChannel(pieces, 2, 1), 440), 0.8);
+  // The tone in each channel of what is timed once settled, which is what a take keeps.
+  std::vector<SoundSource::Piece> settled;
+  std::copy_if(pieces.begin(), pieces.end(), std::back_inserter(settled),
+               [](const auto& piece) { return piece.settled; });
+  EXPECT_GT(VorellTest::toneShare(loudChannel(settled, 2, 0), 440), 0.8);
+  EXPECT_GT(VorellTest::toneShare(loudChannel(settled, 2, 1), 440), 0.8);
   // Each piece starts where the one before ends, to the sample, but where the timing settles
   // and the sound is timed afresh.
   for (std::size_t index = 1; index < pieces.size(); ++index) {
@@ -142,8 +161,9 @@ TEST_F(SoundSourceTest, TheComputersSoundComesInTwoChannelsTimedByCountingSample
         pieces[index - 1].hostSeconds + static_cast<double>(pieces[index - 1].samples.size() / 2) / rate;
     ASSERT_NEAR(pieces[index].hostSeconds, expected, 1e-6) << "piece " << index;
   }
-  // Heard before it was read, and not before the server was asked for it.
-  EXPECT_LT(pieces.back().hostSeconds, ended);
+  // Heard before it was read, but for the output's own latency: its monitor hands the sound
+  // over as it is mixed, a moment before it is played. And not before the server was asked for it.
+  EXPECT_LT(pieces.back().hostSeconds, ended + 0.05);
   EXPECT_GT(pieces.front().hostSeconds, started - 5);
   // The timing settles within the take's first seconds, and stays so.
   const auto firstSettled = std::find_if(pieces.begin(), pieces.end(), [](const auto& piece) { return piece.settled; });
