@@ -122,6 +122,8 @@ void CaptionedButton::followAppearance() {
 void CaptionedButton::setLightText(std::optional<bool> light) {
   if (lightText_ == light) return;
   lightText_ = light;
+  // The button's glass and symbol stand on the same backdrop as the caption.
+  button_->setDarkLook(light);
   followAppearance();
 }
 

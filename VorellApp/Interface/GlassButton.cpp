@@ -95,15 +95,25 @@ void GlassButton::setInPopover(bool inPopover) {
   update();
 }
 
+void GlassButton::setDarkLook(std::optional<bool> dark) {
+  darkLook_ = dark;
+  fill_->setDarkLook(dark);
+  update();
+}
+
+QColor GlassButton::shown(const NamedColor& color) const {
+  return darkLook_ ? resolvedColor(color, *darkLook_) : color.current();
+}
+
 QColor GlassButton::contentTintColor() const {
-  if (symbolColor_) return symbolColor_->current();
+  if (symbolColor_) return shown(*symbolColor_);
   const NamedColor& text = dimmed_ ? secondaryTextColor() : primaryTextColor();
-  return (inPopover_ ? popoverTextColor(text) : text).current();
+  return shown(inPopover_ ? popoverTextColor(text) : text);
 }
 
 QColor GlassButton::titleColor() const {
-  if (symbolColor_) return symbolColor_->current();
-  return (inPopover_ ? popoverPrimaryTextColor() : primaryTextColor()).current();
+  if (symbolColor_) return shown(*symbolColor_);
+  return shown(inPopover_ ? popoverPrimaryTextColor() : primaryTextColor());
 }
 
 const QFont& GlassButton::titleFont() const {

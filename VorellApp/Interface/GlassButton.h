@@ -44,6 +44,10 @@ public:
   void setTipAnchor(QWidget* anchor);
   // Inside a popover the shared text colours give way to the popover's own.
   bool isInPopover() const { return inPopover_; }
+  // Glass and symbol in the dark look (true) or the light one whatever the desktop's look, as a
+  // button standing on a backdrop of known pixels needs; none follows the look.
+  void setDarkLook(std::optional<bool> dark);
+  const std::optional<bool>& darkLook() const { return darkLook_; }
   void setInPopover(bool inPopover);
 
   // Sets the whole face; called again whenever the face changes.
@@ -79,6 +83,8 @@ private:
   void setImage(std::optional<SymbolImage> image);
   std::optional<SymbolImage> makeSymbol(const std::string& name, double strokeWeight) const;
   double contentWidth() const;
+  // The colour in the look the button is drawn in.
+  QColor shown(const NamedColor& color) const;
 
   GlassPiece* glass_;
   GlassFill* fill_;
@@ -98,6 +104,7 @@ private:
   bool dimmed_ = false;
   bool movingToolTip_ = false;
   bool inPopover_ = false;
+  std::optional<bool> darkLook_;
 };
 
 // Converts the tool tips of a whole view tree to hover tips, children first.

@@ -21,6 +21,11 @@ void GlassFill::setColor(const NamedColor& color) {
   update();
 }
 
+void GlassFill::setDarkLook(std::optional<bool> dark) {
+  darkLook_ = dark;
+  update();
+}
+
 void GlassFill::setCornerRadius(std::optional<double> radius) {
   cornerRadius_ = radius;
   update();
@@ -37,11 +42,14 @@ void GlassFill::paintEvent(QPaintEvent*) {
   const QRectF bounds = rect();
   const double radius = drawnCornerRadius();
   const QPainterPath body = GlassPainting::roundedRect(bounds, radius);
-  painter.fillPath(body, color_.current());
+  const auto shown = [this](const NamedColor& color) {
+    return darkLook_ ? resolvedColor(color, *darkLook_) : color.current();
+  };
+  painter.fillPath(body, shown(color_));
   if (!drawsGlass_) return;
 
   // The sheen is strongest at the top edge and gone 58 % of the way down.
-  const QColor sheen = glassSheenColor().current();
+  const QColor sheen = shown(glassSheenColor());
   QColor sheenGone = sheen;
   sheenGone.setAlpha(0);
   QLinearGradient sheenGradient(0, 0, 0, 0.58 * bounds.height());
@@ -56,8 +64,8 @@ void GlassFill::paintEvent(QPaintEvent*) {
   rim.setFillRule(Qt::OddEvenFill);
   rim.addPath(GlassPainting::roundedRect(bounds.adjusted(1, 1, -1, -1), std::max(radius - 1, 0.0)));
   QLinearGradient rimGradient(0, 0, 0, bounds.height());
-  rimGradient.setColorAt(0, glassRimTopColor().current());
-  rimGradient.setColorAt(1, glassRimBottomColor().current());
+  rimGradient.setColorAt(0, shown(glassRimTopColor()));
+  rimGradient.setColorAt(1, shown(glassRimBottomColor()));
   painter.fillPath(rim, rimGradient);
 }
 

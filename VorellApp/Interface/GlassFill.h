@@ -22,6 +22,8 @@ public:
   std::optional<double> cornerRadius() const { return cornerRadius_; }
   void setCornerRadius(std::optional<double> radius);
   bool drawsGlass() const { return drawsGlass_; }
+  // Draws in the dark look (true) or the light one whatever the desktop's look; none follows it.
+  void setDarkLook(std::optional<bool> dark);
 
   // The radius drawn at the current size.
   double drawnCornerRadius() const;
@@ -34,6 +36,7 @@ private:
   NamedColor color_;
   std::optional<double> cornerRadius_;
   bool drawsGlass_;
+  std::optional<bool> darkLook_;
 };
 
 }  // namespace Vorell

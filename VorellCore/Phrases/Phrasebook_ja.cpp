@@ -1035,7 +1035,7 @@ constexpr auto table = std::to_array<TranslationEntry>({
     {"The picture could not be read",
      "画像を読み取れませんでした"},
     {"The text models for %1 are missing or damaged. Install %2 and try again.",
-     "%1 の文字モデルが見つからないか壊れています。%2 をインストールしてから、もう一度お試しください。"},
+     "%1の文字モデルが見つからないか壊れています。%2 をインストールしてから、もう一度お試しください。"},
     {"Today",
      "今日"},
     {"Yesterday",

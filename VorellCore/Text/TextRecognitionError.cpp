@@ -30,7 +30,8 @@ std::string message(const TextRecognitionError& error, InterfaceLanguage languag
         names += (names.empty() ? "" : ", ") + languageName(missing.code);
         packages += (packages.empty() ? "" : " ") + missing.package;
       }
-      return phrase(names + " 的文字模型不見了或已損壞。請安裝 " + packages + " 後再試一次。",
+      // A language's own name meets the Chinese and Japanese words around it without a blank.
+      return phrase(names + "的文字模型不見了或已損壞。請安裝 " + packages + " 後再試一次。",
                     "The text models for " + names + " are missing or damaged. Install " + packages + " and try again.",
                     language);
     }

@@ -336,6 +336,8 @@ TEST(LauncherBarTest, CaptionsReadOverTheDesktopBesideTheBar) {
         EXPECT_EQ(captioned->lightText(), std::nullopt) << row.name;
         continue;
       }
+      // The glass and symbol stand on the same backdrop: dark glass and light symbols on a dark one.
+      EXPECT_EQ(captioned->button()->darkLook(), captioned->lightText()) << row.name;
       const QColor text = captioned->words()->palette().color(QPalette::WindowText);
       EXPECT_GE(BackdropContrast::ratio(text, *row.desktop), BackdropContrast::readable)
           << row.name << " " << captioned->caption().value_or(QString()).toStdString();

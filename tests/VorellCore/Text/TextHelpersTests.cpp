@@ -87,6 +87,12 @@ TEST(TextRecognitionError, AMissingLanguageIsNamedWithItsPackage) {
   EXPECT_EQ(message(error, InterfaceLanguage::german),
             "Die Textmodelle für 日本語, English fehlen oder sind beschädigt. Installieren Sie tesseract-ocr-jpn "
             "tesseract-ocr-eng und versuchen Sie es erneut.");
+  const TextRecognitionError japanese(TextRecognitionError::languageDataMissing, {{"ja-JP", "tesseract-ocr-jpn"}});
+  EXPECT_EQ(message(japanese, InterfaceLanguage::japanese),
+            "日本語の文字モデルが見つからないか壊れています。tesseract-ocr-jpn "
+            "をインストールしてから、もう一度お試しください。");
+  EXPECT_EQ(message(japanese, InterfaceLanguage::traditionalChinese),
+            "日本語的文字模型不見了或已損壞。請安裝 tesseract-ocr-jpn 後再試一次。");
 }
 
 // Rows 0..height: text lines are painted as dense vertical stripes, blank rows stay white.
