@@ -96,7 +96,11 @@ void OverlayView::takePointer(const QPointF& location, Qt::KeyboardModifiers mod
 
 std::optional<WindowSnapshot> OverlayView::windowUnderPointer() const {
   if (!pointer_) return std::nullopt;
-  return windowUnderPoint(windows_, ownPID_, offersMenus_, display_.frame.topLeft() + *pointer_);
+  return windowAt(*pointer_);
+}
+
+std::optional<WindowSnapshot> OverlayView::windowAt(const QPointF& location) const {
+  return windowUnderPoint(windows_, ownPID_, offersMenus_, display_.frame.topLeft() + location);
 }
 
 std::optional<QRectF> OverlayView::snappedInView(const QRectF& global) const {
@@ -108,6 +112,8 @@ std::optional<QRectF> OverlayView::snappedInView(const QRectF& global) const {
 }
 
 void OverlayView::updateHover() {
+  // The choice is made: the outline stays on what was clicked until its part is known.
+  if (pendingClick_) return;
   if (dragStart_ || !pointer_) {
     hover_.reset();
     return;
@@ -131,26 +137,44 @@ void OverlayView::requestPartLookup() {
     lookupWanted_ = true;
     return;
   }
-  if (!pointer_) return;
-  const auto window = windowUnderPointer();
+  // A click waiting for its part asks at its own place, wherever the pointer went since.
+  const auto location = pendingClick_ ? pendingClick_ : pointer_;
+  if (!location) return;
+  const auto window = windowAt(*location);
   if (!window || window->layer != 0) return;  // menus have no parts
   lookupInFlight_ = true;
   QPointer<OverlayView> self(this);
   const WindowSnapshot requested = *window;
-  locator_->locate(requested.ownerPID, display_.frame.topLeft() + *pointer_,
-                   [self, requested](std::vector<ElementCandidate> candidates) {
-                     if (self) self->lookupFinished(requested, candidates);
+  const QPointF askedAt = *location;
+  locator_->locate(requested.ownerPID, display_.frame.topLeft() + askedAt,
+                   [self, requested, askedAt](std::vector<ElementCandidate> candidates) {
+                     if (self) self->lookupFinished(requested, askedAt, candidates);
                    });
 }
 
-void OverlayView::lookupFinished(const WindowSnapshot& requested, const std::vector<ElementCandidate>& candidates) {
+void OverlayView::lookupFinished(const WindowSnapshot& requested, const QPointF& askedAt,
+                                 const std::vector<ElementCandidate>& candidates) {
   lookupInFlight_ = false;
+  if (pendingClick_) {
+    // An answer for another place than the click's is followed by one for the click's.
+    lookupWanted_ = false;
+    if (askedAt != *pendingClick_) {
+      requestPartLookup();
+      return;
+    }
+    const QPointF global = display_.frame.topLeft() + askedAt;
+    pendingClick_.reset();
+    choosePart(requested, ElementPicker::pick(candidates, global, requested.frame));
+    return;
+  }
   if (!dragStart_ && !wholeWindowOnly_ && pointer_) {
     const auto current = windowUnderPointer();
     // An answer for a window the pointer has left is stale.
     if (current && current->id == requested.id) {
       const QPointF global = display_.frame.topLeft() + *pointer_;
-      hover_ = Hover{requested, ElementPicker::pick(candidates, global, requested.frame)};
+      // The part belongs to the pointer's place only when it was asked there.
+      const auto lookedUpAt = askedAt == *pointer_ ? std::optional<QPointF>(askedAt) : std::nullopt;
+      hover_ = Hover{requested, ElementPicker::pick(candidates, global, requested.frame), lookedUpAt};
       render();
     }
   }
@@ -186,6 +210,7 @@ void OverlayView::render() {
 }
 
 void OverlayView::finish(std::optional<CaptureTarget> answer) {
+  pendingClick_.reset();
   if (onFinish_) onFinish_(std::move(answer));
 }
 
@@ -232,7 +257,7 @@ void OverlayView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void OverlayView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
+  if (event->button() != Qt::LeftButton || pendingClick_) return;
   const QPointF location = exactLocation(*event);
   takePointer(location, event->modifiers());
   dragStart_ = location;
@@ -250,15 +275,9 @@ void OverlayView::mouseReleaseEvent(QMouseEvent* event) {
 
   if (SelectionMath::isClick(start, release)) {
     updateHover();
-    if (hover_ && !hover_->part) {
-      finish(CaptureTarget::window(hover_->window.id, hover_->window.frame));
+    if (hover_) {
+      click();
       return;
-    }
-    if (hover_ && hover_->part) {
-      if (const auto part = snappedInView(*hover_->part)) {
-        finish(CaptureTarget::region(display_.id, *part));
-        return;
-      }
     }
   } else {
     const QRectF selection = snappedSelection(start, release, QRectF(QPointF(0, 0), picture_.size()), display_.scale);
@@ -274,9 +293,37 @@ void OverlayView::mouseReleaseEvent(QMouseEvent* event) {
   render();
 }
 
+// A click on the hovered window takes the part under it. The outline may still show the part
+// found at an earlier place of the pointer, or none while the first lookup is out: the click
+// then waits for the lookup at its own place, so that the part taken is the one clicked.
+void OverlayView::click() {
+  const bool partsAsked = locator_ != nullptr && !wholeWindowOnly_ && hover_->window.layer == 0;
+  if (!partsAsked || (pointer_ && hover_->lookedUpAt == pointer_)) {
+    choosePart(hover_->window, partsAsked ? hover_->part : std::nullopt);
+    return;
+  }
+  pendingClick_ = pointer_;
+  if (!lookupInFlight_) requestPartLookup();
+  render();
+}
+
+void OverlayView::choosePart(const WindowSnapshot& window, std::optional<QRectF> part) {
+  if (!part) {
+    finish(CaptureTarget::window(window.id, window.frame));
+  } else if (const auto snapped = snappedInView(*part)) {
+    finish(CaptureTarget::region(display_.id, *snapped));
+  } else {
+    // A part outside this display: the selection goes on, as after any click that took nothing.
+    beep();
+    updateHover();
+    render();
+  }
+}
+
 void OverlayView::keyPressEvent(QKeyEvent* event) {
   const auto key = keyPosition(*event);
   if (key == OverlayKeys::wholeScreen) {
+    pendingClick_.reset();
     if (wholeScreenKey_) {
       wholeScreenKey_();
     } else {

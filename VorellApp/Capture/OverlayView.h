@@ -29,10 +29,12 @@ class OverlayView : public QWidget {
 public:
   using Finish = std::function<void(std::optional<CaptureTarget>)>;
 
-  // What lies under the pointer: a whole window, or a part of it (a global rectangle).
+  // What lies under the pointer: a whole window, or a part of it (a global rectangle), and the
+  // place in the view the lookup that found the part was asked at.
   struct Hover {
     WindowSnapshot window;
     std::optional<QRectF> part;
+    std::optional<QPointF> lookedUpAt;
     friend bool operator==(const Hover&, const Hover&) = default;
   };
 
@@ -68,6 +70,8 @@ public:
   bool showsMagnifier() const { return showsMagnifier_; }
   bool lookupInFlight() const { return lookupInFlight_; }
   bool lookupWanted() const { return lookupWanted_; }
+  // A click that waits for the lookup at its place before it chooses.
+  const std::optional<QPointF>& pendingClick() const { return pendingClick_; }
   int beeps() const { return beeps_; }
 
 protected:
@@ -85,9 +89,13 @@ private:
   QPointF exactLocation(const QMouseEvent& event) const;
   void takePointer(const QPointF& location, Qt::KeyboardModifiers modifiers);
   std::optional<WindowSnapshot> windowUnderPointer() const;
+  std::optional<WindowSnapshot> windowAt(const QPointF& location) const;
   std::optional<QRectF> snappedInView(const QRectF& global) const;
   void requestPartLookup();
-  void lookupFinished(const WindowSnapshot& requested, const std::vector<ElementCandidate>& candidates);
+  void lookupFinished(const WindowSnapshot& requested, const QPointF& askedAt,
+                      const std::vector<ElementCandidate>& candidates);
+  void click();
+  void choosePart(const WindowSnapshot& window, std::optional<QRectF> part);
   void finish(std::optional<CaptureTarget> answer);
   void beep();
 
@@ -105,6 +113,7 @@ private:
   bool wholeWindowOnly_ = false;
   bool lookupInFlight_ = false;
   bool lookupWanted_ = false;
+  std::optional<QPointF> pendingClick_;
   bool showsMagnifier_;
   int beeps_ = 0;
   std::function<void()> toggleMagnifier_;

@@ -350,6 +350,105 @@ TEST(OverlayViewLookupTest, CtrlAtTheClickTakesTheWholeWindowOverAnOutlinedPart)
   EXPECT_EQ(answers[0], CaptureTarget::window(editor.id, editor.frame));
 }
 
+// A click whose part is not yet known at its place waits for the lookup there: the part taken
+// is the one under the click, whatever the outline showed meanwhile.
+struct PendingClickCase {
+  const char* name;
+  // Up to the click at (250, 150), the content area, with what the locator answered meanwhile.
+  std::function<void(QWidget&, HeldLocator&)> upToTheClick;
+  std::vector<ElementCandidate> answerAtTheClick;
+  CaptureTarget chosen;
+  friend void PrintTo(const PendingClickCase& row, std::ostream* out) { *out << row.name; }
+};
+
+// What the locator finds under (1690, 150) in the editor: its text area.
+const std::vector<ElementCandidate> contentChain{{QRectF(1660, 100, 180, 200), QStringLiteral("AXTextArea")},
+                                                 {QRectF(1540, 100, 300, 200), QStringLiteral("AXWindow")}};
+const CaptureTarget contentArea = CaptureTarget::region(display.id, QRectF(220, 100, 180, 200));
+
+void clickAt(QWidget& view, QPointF at) {
+  mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton);
+  release(view, at);
+}
+
+class OverlayViewPendingClickTest : public ::testing::TestWithParam<PendingClickCase> {};
+
+TEST_P(OverlayViewPendingClickTest, TakesThePartFoundAtTheClicksPlace) {
+  HeldLocator locator;
+  std::vector<std::optional<CaptureTarget>> answers;
+  OverlayView view(display, {editor}, ownPID, &locator, false, false,
+                   [&](std::optional<CaptureTarget> answer) { answers.push_back(answer); });
+  GetParam().upToTheClick(view, locator);
+  const auto beforeTheAnswer = answers;
+  const bool waiting = view.pendingClick().has_value();
+
+  ASSERT_FALSE(locator.requests.empty());
+  EXPECT_EQ(locator.requests.back().point, QPointF(1690, 150));
+  locator.requests.back().completion(GetParam().answerAtTheClick);
+
+  EXPECT_TRUE(beforeTheAnswer.empty());
+  EXPECT_TRUE(waiting);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], GetParam().chosen);
+  EXPECT_FALSE(view.pendingClick().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OverlayViewPendingClickTest,
+    ::testing::Values(PendingClickCase{"firstLookupStillOut",
+                                       [](QWidget& view, HeldLocator&) {
+                                         move(view, {250, 150});
+                                         clickAt(view, {250, 150});
+                                       },
+                                       contentChain, contentArea},
+                      // The fault: the sidebar outlined from before was taken for a click on the text.
+                      PendingClickCase{"outlineStillOnThePartOfAnEarlierPlace",
+                                       [](QWidget& view, HeldLocator& locator) {
+                                         move(view, {150, 150});
+                                         locator.requests.back().completion(sidebarChain);
+                                         move(view, {250, 150});
+                                         clickAt(view, {250, 150});
+                                       },
+                                       contentChain, contentArea},
+                      PendingClickCase{"answerForAnEarlierPlaceComesFirst",
+                                       [](QWidget& view, HeldLocator& locator) {
+                                         move(view, {150, 150});
+                                         move(view, {250, 150});
+                                         clickAt(view, {250, 150});
+                                         locator.requests.front().completion(sidebarChain);
+                                       },
+                                       contentChain, contentArea},
+                      PendingClickCase{"pointerMovedOffAfterTheClick",
+                                       [](QWidget& view, HeldLocator&) {
+                                         move(view, {250, 150});
+                                         clickAt(view, {250, 150});
+                                         move(view, {50, 500});
+                                       },
+                                       contentChain, contentArea},
+                      PendingClickCase{"noPartAtTheClick",
+                                       [](QWidget& view, HeldLocator&) {
+                                         move(view, {250, 150});
+                                         clickAt(view, {250, 150});
+                                       },
+                                       {},
+                                       CaptureTarget::window(editor.id, editor.frame)}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(OverlayViewLookupTest, EscapeWhileAClickWaitsChoosesNothingAndTheLateAnswerNeither) {
+  HeldLocator locator;
+  std::vector<std::optional<CaptureTarget>> answers;
+  OverlayView view(display, {editor}, ownPID, &locator, false, false,
+                   [&](std::optional<CaptureTarget> answer) { answers.push_back(answer); });
+  move(view, {250, 150});
+  clickAt(view, {250, 150});
+
+  key(view, Qt::Key_Escape, QStringLiteral("\x1b"));
+  locator.requests.back().completion(contentChain);
+
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_FALSE(answers[0].has_value());
+}
+
 // Answers that come back when they no longer fit what the pointer is over are dropped.
 struct StaleCase {
   const char* name;

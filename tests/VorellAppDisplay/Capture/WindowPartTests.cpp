@@ -130,8 +130,9 @@ public:
   }
   std::string log() const { return run_.log(); }
 
-  // As a user: the pointer resting on the part, the capture shortcut, a click; the picture
-  // written, or a null one.
+  // As a user: the pointer resting on the part, the capture shortcut, a click at once; the
+  // picture written, or a null one. The click comes while the part's lookup is out, as a quick
+  // user's does: the program waits for it.
   QImage clickOn(VorellTest::X11TestClient& user, const QPoint& inside) {
     namespace Pointer = VorellTest::X11TestPointer;
     for (const auto& file : files()) std::filesystem::remove(file);
@@ -142,11 +143,9 @@ public:
     if (!VorellTest::eventually([&] { return Pointer::screenPixel(user, far.x(), far.y()) != before; }, 20000)) {
       return {};
     }
-    // The lookup answers while the pointer rests; small moves ask again.
-    for (int step = 0; step < 20; ++step) {
-      Pointer::moveTo(user, inside.x() + (step % 2), inside.y());
-      VorellTest::eventually([] { return false; }, 50);
-    }
+    // A move the overlay sees, wherever the pointer stood when it came up.
+    Pointer::moveTo(user, inside.x() + 1, inside.y());
+    Pointer::moveTo(user, inside.x(), inside.y());
     Pointer::press(user);
     Pointer::release(user);
     std::vector<std::filesystem::path> written;
