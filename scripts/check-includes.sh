@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Every include of the project's own headers names its module, and the modules lean one way only:
 # the core on nothing of ours, the platform layer on the core, the application on both. Inside a
-# module the folders lean one way too, in the order the README's layout section gives.
+# module the folders lean one way too, in the order docs/design.md gives.
 #   check-includes.sh              checks the repository
-#   check-includes.sh --top DIR    checks the tree at DIR (its README.md holds the order)
+#   check-includes.sh --top DIR    checks the tree at DIR (its docs/design.md holds the order)
 #   check-includes.sh --self-test  shows that wrong trees are refused and a right one passes
 set -uo pipefail
 script=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
@@ -24,8 +24,10 @@ self_test() {
       failures=$((failures + 1))
     fi
   }
-  mkdir -p "$tree/VorellCore/Base" "$tree/VorellCore/Marks" "$tree/VorellApp/Interface" "$tree/VorellApp/Editor"
-  printf '    VorellCore: Base, Marks\n    VorellApp: Interface, Editor\n' >"$tree/README.md"
+  mkdir -p "$tree/VorellCore/Base" "$tree/VorellCore/Marks" "$tree/VorellApp/Interface" "$tree/VorellApp/Editor" "$tree/docs"
+  # The order stands in the design notes; a README that still held the lines would not count.
+  printf '    VorellCore: Marks, Base\n    VorellApp: Editor, Interface\n' >"$tree/README.md"
+  printf '    VorellCore: Base, Marks\n    VorellApp: Interface, Editor\n' >"$tree/docs/design.md"
   echo '#include "VorellCore/Base/Product.h"' >"$tree/VorellCore/Marks/Mark.h"
   echo '#include "VorellApp/Interface/Glass.h"' >"$tree/VorellApp/Editor/Window.h"
   expect 0 "a tree in order"
@@ -36,7 +38,7 @@ self_test() {
   expect 1 "an application folder including a window folder above it" "(Interface is below Editor)"
   rm "$tree/VorellApp/Interface/Glass.cpp"
   mkdir "$tree/VorellCore/Video"
-  expect 1 "a folder without a place in the order" "without a place in the README's folder order: Video"
+  expect 1 "a folder without a place in the order" "without a place in the folder order of docs/design.md: Video"
   rmdir "$tree/VorellCore/Video"
   echo '#include "VorellCore/Marks/Mark.h"' >"$tree/VorellCore/PrecompiledHeaders.h"
   expect 1 "a module's top header including a folder above its lowest" "(Base is below Marks)"
@@ -104,13 +106,13 @@ if [ -n "$angled" ]; then
   status=1
 fi
 
-# The folder order: one indented line per module in the README, "    VorellCore: Base, Defaults, …",
+# The folder order: one indented line per module in docs/design.md, "    VorellCore: Base, Defaults, …",
 # from the bottom up. A file in a folder may include its own folder and those before it.
 for module in VorellCore VorellPlatform VorellApp; do
   [ -d "$module" ] || continue
-  order=$(sed -n "s/^    $module: //p" README.md 2>/dev/null | tr -d ' ' | tr ',' ' ')
+  order=$(sed -n "s/^    $module: //p" docs/design.md 2>/dev/null | tr -d ' ' | tr ',' ' ')
   if [ -z "$order" ]; then
-    echo "the README's layout section gives no folder order for $module"
+    echo "docs/design.md gives no folder order for $module"
     status=1
     continue
   fi
@@ -121,7 +123,7 @@ for module in VorellCore VorellPlatform VorellApp; do
     case " $order " in *" $name "*) ;; *) unplaced+=" $name" ;; esac
   done
   if [ -n "$unplaced" ]; then
-    echo "folders of $module without a place in the README's folder order:$unplaced"
+    echo "folders of $module without a place in the folder order of docs/design.md:$unplaced"
     status=1
   fi
   # A header at the module's top (the precompiled one) reaches every file of every folder, so it
@@ -138,7 +140,7 @@ for module in VorellCore VorellPlatform VorellApp; do
           if (rank[included] > rank[from]) print $0 "   (" from " is below " included ")"
         }')
   if [ -n "$against" ]; then
-    echo "includes against $module's folder order (README, layout section):"
+    echo "includes against $module's folder order (docs/design.md):"
     echo "$against"
     status=1
   fi

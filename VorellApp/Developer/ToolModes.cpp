@@ -2,6 +2,7 @@
 
 #include "VorellApp/Developer/HarnessEnd.h"
 #include "VorellApp/Developer/PermissionCheck.h"
+#include "VorellApp/Developer/ProductImage.h"
 #include "VorellApp/OwnWindows/SettingMirrors.h"
 #include "VorellApp/Shell/AppDelegate.h"
 #include "VorellCore/Defaults/Defaults.h"
@@ -51,6 +52,7 @@ std::vector<HarnessRow> toolModes(AppDelegate& delegate) {
   (void)delegate;
   return rowsOf(toolModeOptions, [](const char* option) -> HarnessEntry {
     if (std::string(option) == "--check-permission") return checkPermission;
+    if (std::string(option) == "--make-product-image") return makeProductImage;
     return notBuilt(option);
   });
 }

@@ -4,6 +4,7 @@
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Editor/EditorZoom.h"
 #include "VorellApp/Editor/VideoLoading.h"
+#include "VorellApp/Editor/VideoViews.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Editor/ZoomingScrollView.h"
 #include "VorellApp/Interface/NoticeCenter.h"
@@ -314,7 +315,7 @@ std::optional<EditorLoading::LoadFailure> EditorLoading::showVideo(
   videos.setLocked(false);
   videos.show(session, checksSharing);
   window_.showVideoControls(true);
-  if (window_.window()->isVisible()) videos.timeline()->setFocus(Qt::OtherFocusReason);
+  if (window_.window()->isVisible()) videos.views().timeline()->setFocus(Qt::OtherFocusReason);
   return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include "VorellApp/Editor/VideoPlayback.h"
 #include "VorellApp/Editor/VideoStage.h"
 #include "VorellApp/Editor/HeldVideoSession.h"
+#include "VorellApp/Editor/VideoViews.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Editor/VideoWorkbenchEditing.h"
 #include "VorellApp/Editor/ZoomingScrollView.h"
@@ -247,7 +248,7 @@ QWidget* EditorWindowController::buildContent() {
   roomView_ = new QWidget;
   roomView_->setObjectName(QStringLiteral("vorell.editor.room"));
   pinToEdges(scrollView_, roomView_, 0);
-  VideoStage* stage = videos_->stage();
+  VideoStage* stage = videos_->views().stage();
   stage->setParent(roomView_);
   stage->hide();
   zoom_->room = roomView_;
@@ -262,7 +263,7 @@ QWidget* EditorWindowController::buildContent() {
 
   QWidget* glassBar = toolBar_->view();
   QWidget* readoutCapsule = readoutStrip_->view();
-  QWidget* videoStrip = videos_->strip();
+  QWidget* videoStrip = videos_->views().strip();
   roomPane_->setParent(content);
   roomView_->setParent(content);
   glassBar->setParent(content);
@@ -316,8 +317,8 @@ void EditorWindowController::showVideoControls(bool isVideo) {
   toolBar_->showVideoControls(isVideo);
   toolBar_->showToolControls(toolBar_->toolControls());
   scrollView_->setVisible(!isVideo);
-  videos_->stage()->setVisible(isVideo);
-  videos_->strip()->setVisible(isVideo);
+  videos_->views().stage()->setVisible(isVideo);
+  videos_->views().strip()->setVisible(isVideo);
   readoutStrip_->view()->setVisible(!isVideo);
   relayout();
   refreshToolBar();
@@ -400,7 +401,7 @@ void EditorWindowController::present(bool keepingPlace) {
   window_->raise();
   window_->activateWindow();
   if (CanvasView* canvas = shown_->canvas()) canvas->setFocus(Qt::OtherFocusReason);
-  if (showsVideoControls_) videos_->timeline()->setFocus(Qt::OtherFocusReason);
+  if (showsVideoControls_) videos_->views().timeline()->setFocus(Qt::OtherFocusReason);
   zoom_->applyOpeningZoom();
   readoutStrip_->refresh();
 }

@@ -4,6 +4,7 @@
 #include "VorellApp/Editor/TimelinePanels.h"
 #include "VorellApp/Editor/VideoPlayback.h"
 #include "VorellApp/Editor/VideoTimelineView.h"
+#include "VorellApp/Editor/VideoViews.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellCore/Video/MediaFailure.h"
 #include "VorellCore/Video/VideoClock.h"
@@ -93,7 +94,7 @@ void VideoBubbleFrames::request(bool whenCurrent, double time) {
 }
 
 void VideoBubbleFrames::show(std::optional<double> time) {
-  VideoTimelineView* timeline = workbench_.timeline();
+  VideoTimelineView* timeline = workbench_.views().timeline();
   if (time && workbench_.hasPictureOnShow()) {
     if (workbench_.checkShownSession(false)) return;
     if (!bubble_) bubble_ = std::make_unique<TimeBubble>(workbench_.session()->aspect());

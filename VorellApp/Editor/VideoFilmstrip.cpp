@@ -2,6 +2,7 @@
 
 #include "VorellApp/Editor/VideoPlayback.h"
 #include "VorellApp/Editor/VideoTimelineView.h"
+#include "VorellApp/Editor/VideoViews.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellCore/Video/Filmstrip.h"
 #include "VorellPlatform/Media/VideoSessionWork.h"
@@ -31,7 +32,7 @@ VideoFilmstrip::VideoFilmstrip(VideoWorkbench& workbench) : workbench_(workbench
   QPointer<VideoFilmstrip> self(this);
   connect(&wait_, &QTimer::timeout, this, [self] {
     if (!self) return;
-    VideoTimelineView* timeline = self->workbench_.timeline();
+    VideoTimelineView* timeline = self->workbench_.views().timeline();
     const double width = std::max(timeline->width() - 52.0, 1.0);
     const int count = Filmstrip::frameCount(width, 26, timeline->aspect());
     if (count != static_cast<int>(timeline->filmFrames().size())) self->start();
@@ -63,7 +64,7 @@ void VideoFilmstrip::stop() {
   work_.reset();
   wait_.stop();
   ++asked_;
-  VideoTimelineView* timeline = workbench_.timeline();
+  VideoTimelineView* timeline = workbench_.views().timeline();
   timeline->setFilmFrames({});
   timeline->update();
 }
@@ -76,7 +77,7 @@ void VideoFilmstrip::start() {
   if (work_) work_->cancel();
   work_.reset();
   const std::uint64_t generation = ++asked_;
-  VideoTimelineView* timeline = workbench_.timeline();
+  VideoTimelineView* timeline = workbench_.views().timeline();
   timeline->setFilmFrames({});
   timeline->update();
   if (!workbench_.hasPictureOnShow() || !workbench_.isStillAsHeld(false)) return;
@@ -115,8 +116,8 @@ void VideoFilmstrip::start() {
           shown.lock() != workbench.session() || !workbench.playback().isCurrent()) {
         return;
       }
-      workbench.timeline()->setFilmFrames(std::move(*made));
-      workbench.timeline()->update();
+      workbench.views().timeline()->setFilmFrames(std::move(*made));
+      workbench.views().timeline()->update();
       ++self->made_;
       if (self->work_ == task) self->work_.reset();
       emit workbench.filmstripDelivered();

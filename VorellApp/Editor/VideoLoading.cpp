@@ -5,6 +5,7 @@
 #include "VorellApp/Editor/VideoStage.h"
 #include "VorellApp/Editor/VideoStanding.h"
 #include "VorellApp/Editor/VideoTimelineView.h"
+#include "VorellApp/Editor/VideoViews.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellCore/Document/EditorError.h"
 #include "VorellCore/Marks/HeldCapture.h"
@@ -74,8 +75,8 @@ void VideoLoading::startLoading(const VideoSessionPointer& loaded, std::uint64_t
 
 void VideoLoading::presentLoaded(const VideoSessionPointer& loaded) {
   VideoWorkbench& workbench = workbench_;
-  VideoTimelineView* timeline = workbench.timeline();
-  workbench.stage()->setAspect(loaded->aspect());
+  VideoTimelineView* timeline = workbench.views().timeline();
+  workbench.views().stage()->setAspect(loaded->aspect());
   if (timeline->aspect() != loaded->aspect()) {
     timeline->setAspect(loaded->aspect());
     timeline->update();

@@ -5,6 +5,7 @@
 #include "VorellApp/Editor/VideoStanding.h"
 #include "VorellApp/Editor/VideoSurface.h"
 #include "VorellApp/Editor/VideoTimelineView.h"
+#include "VorellApp/Editor/VideoViews.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellCore/Interface/InterfaceColors.h"
@@ -45,7 +46,7 @@ CompositionPlayer* VideoPlayback::player() {
       connect(player_.get(), &CompositionPlayer::rateChanged, this, [self](double) {
         if (self) self->refreshButton();
       });
-      workbench_.playerView()->setPlayer(player_.get());
+      workbench_.views().playerView()->setPlayer(player_.get());
     }
   }
   return player_.get();
@@ -85,7 +86,7 @@ bool VideoPlayback::render(double wanted) {
   VideoWorkbench& workbench = workbench_;
   if (!workbench.hasPictureOnShow()) return false;
   const auto& session = workbench.session();
-  VideoTimelineView* timeline = workbench.timeline();
+  VideoTimelineView* timeline = workbench.views().timeline();
   workbench.filmstrip().stop();
   workbench.bubbleFrames().newRevision();
   CompositionPlayer* shownBy = player();
@@ -116,11 +117,11 @@ bool VideoPlayback::render(double wanted) {
 }
 
 void VideoPlayback::showTime() {
-  QLabel* label = workbench_.timeLabel();
-  const double length = workbench_.timeline()->length();
+  QLabel* label = workbench_.views().timeLabel();
+  const double length = workbench_.views().timeline()->length();
   const std::string lengthText = VideoClock::textWithTenths(length, length);
-  label->setText(QString::fromStdString(VideoClock::textWithTenths(workbench_.timeline()->position(), length) + " / " +
-                                        lengthText));
+  label->setText(QString::fromStdString(VideoClock::textWithTenths(workbench_.views().timeline()->position(), length) +
+                                        " / " + lengthText));
   // Wide enough for the length twice, so the readout does not jitter as the digits change.
   const QString widest = QString::fromStdString(lengthText + " / " + lengthText);
   const int least = static_cast<int>(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(widest))) + 4;
@@ -131,8 +132,8 @@ void VideoPlayback::showTime() {
 }
 
 void VideoPlayback::refreshButton() {
-  workbench_.playButton()->configure(isPlaying() ? "vorell.pause" : "vorell.play", std::nullopt, std::nullopt,
-                                     std::nullopt, accentColor(), false, false);
+  workbench_.views().playButton()->configure(isPlaying() ? "vorell.pause" : "vorell.play", std::nullopt, std::nullopt,
+                                             std::nullopt, accentColor(), false, false);
 }
 
 void VideoPlayback::togglePlay() {
@@ -145,7 +146,7 @@ void VideoPlayback::togglePlay() {
     return;
   }
   if (workbench.checkShownSession(true)) return;
-  VideoTimelineView* timeline = workbench.timeline();
+  VideoTimelineView* timeline = workbench.views().timeline();
   if (timeline->position() >= workbench.editedLength() - workbench.session()->frameTime()) {
     if (!workbench.checkShownSession(true)) {
       timeline->setPosition(0);
@@ -174,8 +175,8 @@ void VideoPlayback::hold(bool held) {
 void VideoPlayback::tick(double seconds) {
   if (isCurrent()) {
     if (std::isfinite(seconds) && isPlaying()) {
-      workbench_.timeline()->setPosition(seconds);
-      workbench_.timeline()->update();
+      workbench_.views().timeline()->setPosition(seconds);
+      workbench_.views().timeline()->update();
     }
     showTime();
     refreshButton();
@@ -205,7 +206,7 @@ void VideoPlayback::frameForReading(std::function<void(ReadingFrame)> done) {
     done(*error);
     return;
   }
-  const double time = std::min(std::max(workbench.timeline()->position(), 0.0), workbench.editedLength());
+  const double time = std::min(std::max(workbench.views().timeline()->position(), 0.0), workbench.editedLength());
   std::shared_ptr<FrameGenerator> generator = makeGenerator(FrameGenerator::Settings{});
   std::weak_ptr<VideoSession> shown = session;
   QPointer<VideoWorkbench> self(&workbench);

@@ -2,6 +2,7 @@
 
 #include "VorellApp/Editor/VideoControls.h"
 #include "VorellApp/Editor/VideoPlayback.h"
+#include "VorellApp/Editor/VideoViews.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Video/VideoEdit.h"
@@ -18,7 +19,7 @@ namespace Vorell {
 VideoTimelineKeys::VideoTimelineKeys(VideoWorkbench& workbench) : workbench_(workbench) {}
 
 void VideoTimelineKeys::choose(double from, double to) {
-  VideoTimelineView* timeline = workbench_.timeline();
+  VideoTimelineView* timeline = workbench_.views().timeline();
   const double length = workbench_.editedLength();
   if (!VideoEdit::isLongEnough(to - from)) return;
   const double lower = std::max(from, 0.0);
@@ -36,7 +37,7 @@ void VideoTimelineKeys::handleKey(VideoTimelineView::Key key) {
   VideoWorkbench& workbench = workbench_;
   if (!workbench.hasPictureOnShow()) return;
   using Key = VideoTimelineView::Key;
-  VideoTimelineView* timeline = workbench.timeline();
+  VideoTimelineView* timeline = workbench.views().timeline();
   const double playhead = timeline->position();
   const auto& chosen = timeline->selection();
   switch (key) {
@@ -93,7 +94,7 @@ void VideoTimelineKeys::stepFrame(int frames) {
   if (!workbench.hasPictureOnShow()) return;
   workbench.playback().pause();
   if (workbench.checkShownSession(true)) return;
-  VideoTimelineView* timeline = workbench.timeline();
+  VideoTimelineView* timeline = workbench.views().timeline();
   const double moved = timeline->position() + frames * workbench.session()->frameTime();
   const double position = std::clamp(moved, 0.0, workbench.editedLength());
   timeline->setPosition(position);

@@ -3,6 +3,7 @@
 #include "VorellApp/Editor/VideoControls.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Interface/GlassButton.h"
+#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellCore/Interface/InterfaceColors.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 

@@ -1,34 +1,27 @@
 #include "VorellApp/Editor/VideoWorkbench.h"
 
 #include "VorellApp/Editor/StretchNote.h"
-#include "VorellApp/Editor/TimeBubble.h"
 #include "VorellApp/Editor/VideoBubbleFrames.h"
 #include "VorellApp/Editor/VideoFilmstrip.h"
 #include "VorellApp/Editor/VideoLoading.h"
 #include "VorellApp/Editor/VideoPlayback.h"
 #include "VorellApp/Editor/VideoStanding.h"
 #include "VorellApp/Editor/VideoTimelineKeys.h"
+#include "VorellApp/Editor/VideoTimelineView.h"
 #include "VorellApp/Editor/VideoToolBarButtons.h"
+#include "VorellApp/Editor/VideoViews.h"
 #include "VorellApp/Editor/TimelinePanels.h"
 #include "VorellApp/Editor/VideoStage.h"
-#include "VorellApp/Editor/VideoSurface.h"
-#include "VorellApp/Interface/GlassBuilders.h"
 #include "VorellApp/Interface/GlassButton.h"
-#include "VorellApp/Interface/GlassFill.h"
 #include "VorellApp/Interface/GlassPanel.h"
-#include "VorellApp/Interface/GlassPiece.h"
 #include "VorellApp/Interface/NoticeCenter.h"
-#include "VorellApp/Interface/PinToEdges.h"
 #include "VorellApp/Interface/Screens.h"
-#include "VorellApp/Interface/SymbolButton.h"
 #include "VorellCore/Interface/InterfaceColors.h"
-#include "VorellCore/Phrases/InterfaceFont.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
 #include "VorellCore/Settings/SettingsStore.h"
 #include "VorellCore/Video/VideoSaveNames.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -46,7 +39,17 @@ VideoWorkbench::VideoWorkbench(SettingsStore* settings, QObject* parent)
       loader_(std::make_unique<VideoLoading>(*this)),
       standing_(std::make_unique<VideoStanding>(*this)),
       playback_(std::make_unique<VideoPlayback>(*this)) {
-  build();
+  QPointer<VideoWorkbench> self(this);
+  views_ = std::make_unique<VideoViews>(
+      [self] {
+        if (self) self->playback_->togglePlay();
+      },
+      [self] {
+        if (self) self->showHowToChoose();
+      });
+  timeline_ = views_->timeline();
+  toolBar_.build();
+  wireTimeline();
   refreshControls();
 }
 
@@ -55,64 +58,7 @@ VideoWorkbench::~VideoWorkbench() {
   filmstrip_->cancel();
   loader_->stop(false);
   hidePanels(true);
-  // The views belong to whichever window placed them; those never placed go with the workbench.
-  looseViews_.emplace_back(stage_.data());
-  looseViews_.emplace_back(playerView_.data());
-  for (const QPointer<QWidget>& view : looseViews_) {
-    if (view && view->parent() == nullptr) delete view.data();
-  }
-}
-
-void VideoWorkbench::build() {
-  const InterfaceLanguage language = currentInterfaceLanguage();
-  playerView_ = new VideoSurface;
-  playerView_->setObjectName(QStringLiteral("vorell.video.player"));
-  timeline_ = new VideoTimelineView;
-  timeline_->setObjectName(QStringLiteral("vorell.video.timeline"));
-  timeLabel_ = new QLabel;
-  timeLabel_->setObjectName(QStringLiteral("vorell.video.time"));
-  timeLabel_->setFont(interfaceFont(true, language, 12, FontWeight::medium));
-  timeLabel_->setAlignment(Qt::AlignCenter);
-  QPointer<VideoWorkbench> self(this);
-  connect(playerView_, &VideoSurface::clicked, this, [self] {
-    if (self) self->playback_->togglePlay();
-  });
-
-  playButton_ = new GlassButton(phrased(u"播放或暫停（空白鍵）", u"Play or pause (Space)"), [self] {
-    if (self) self->playback_->togglePlay();
-  });
-  playButton_->setObjectName(QStringLiteral("vorell.video.play"));
-  toolBar_.build();
-
-  howToButton_ =
-      new SymbolButton("vorell.info", std::nullopt, accentColor(),
-                       phrased(u"怎麼剪：示範給我看", u"How to cut: show me"), 15, FontWeight::medium, [self] {
-                         if (self) self->showHowToChoose();
-                       });
-  howToButton_->setObjectName(QStringLiteral("vorell.video.howTo"));
-  howToButton_->setAccessibleDescription(phrased(u"怎麼剪：示範給我看", u"How to cut: show me"));
-
-  auto* fill = new GlassFill(glassFillColor());
-  fill->setCornerRadius(34);
-  pinToEdges(timeline_, fill, 0);
-  auto* glass = new GlassPiece(false, 34);
-  glass->setContentView(fill);
-  glass->setFixedHeight(68);
-  glass->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  timelineGlass_ = glass;
-
-  strip_ = new QWidget;
-  strip_->setObjectName(QStringLiteral("vorell.video.strip"));
-  auto* row = new QHBoxLayout(strip_);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
-  row->addWidget(playButton_->glass());
-  row->addWidget(makeGlassStrip({timeLabel_}, 6, 12));
-  row->addWidget(timelineGlass_, 1);
-  row->addWidget(howToButton_);
-
-  looseViews_.emplace_back(strip_.data());
-  wireTimeline();
+  views_.reset();
 }
 
 void VideoWorkbench::wireTimeline() {
@@ -161,14 +107,6 @@ void VideoWorkbench::wireTimeline() {
     self->placeStretchNote();
     self->filmstrip_->refitLater();
   };
-}
-
-VideoStage* VideoWorkbench::stage() {
-  if (!stage_) {
-    stage_ = new VideoStage(playerView_.data());
-    stage_->setObjectName(QStringLiteral("vorell.video.stage"));
-  }
-  return stage_;
 }
 
 // --- State ---------------------------------------------------------------------------------------
@@ -222,7 +160,7 @@ void VideoWorkbench::setLocked(bool locked) {
 void VideoWorkbench::refreshControls() {
   playback_->refreshButton();
   playback_->showTime();
-  playButton_->setEnabled(hasPictureOnShow());
+  views_->playButton()->setEnabled(hasPictureOnShow());
   toolBar_.refresh();
   timeline_->setEditable(canEdit());
   timeline_->update();
@@ -237,10 +175,11 @@ void VideoWorkbench::refreshControls() {
 
 void VideoWorkbench::tell(const QString& text, NoticeKind kind, double seconds) {
   MessagePlace place = MessagePlace::bottom();
-  if (stage_ && stage_->window() != nullptr && stage_->window()->isVisible()) {
+  const VideoStage* stage = views_->madeStage();
+  if (stage && stage->window() != nullptr && stage->window()->isVisible()) {
     // Notices are placed in placement space (bottom-left, from the primary screen's corner).
-    const QPoint corner = stage_->mapToGlobal(QPoint(0, 0));
-    place = MessagePlace::atTopOf(currentPlacementScreens().toPlacement(QRectF(corner, QSizeF(stage_->size()))));
+    const QPoint corner = stage->mapToGlobal(QPoint(0, 0));
+    place = MessagePlace::atTopOf(currentPlacementScreens().toPlacement(QRectF(corner, QSizeF(stage->size()))));
   }
   if (onTell) {
     onTell(text, kind, place, seconds);

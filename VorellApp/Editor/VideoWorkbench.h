@@ -3,11 +3,8 @@
 #include "VorellApp/Editor/VideoControls.h"
 #include "VorellApp/Editor/VideoParts.h"
 #include "VorellApp/Editor/VideoSessionShelf.h"
-#include "VorellApp/Editor/VideoStage.h"
 #include "VorellApp/Editor/VideoTimelineKeys.h"
 #include "VorellApp/Editor/VideoToolBarButtons.h"
-#include "VorellApp/Editor/VideoSurface.h"
-#include "VorellApp/Editor/VideoTimelineView.h"
 #include "VorellApp/Interface/NoticeKind.h"
 #include "VorellCore/Document/EditorError.h"
 #include "VorellCore/Document/HeldThumbnail.h"
@@ -17,7 +14,6 @@
 #include "VorellPlatform/Media/VideoSession.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <cstdint>
 #include <filesystem>
@@ -26,28 +22,25 @@
 #include <optional>
 #include <vector>
 
-class QLabel;
-class QWidget;
-
 namespace Vorell {
 
-class GlassButton;
 class SettingsStore;
 class StretchNote;
-class SymbolButton;
 class VideoBubbleFrames;
 class VideoFilmstrip;
 class VideoLoading;
 class VideoPlayback;
 class VideoStanding;
+class VideoTimelineView;
+class VideoViews;
 
-// The video editor inside the editor window. It makes the views (the player on its stage, the
-// timeline under it, the play button and the time readout, the how-to button and the video
-// buttons of the tool bar), wires them, holds the one `VideoSession` on show and turns what the
-// controls stand on into their faces. The rest is its parts': the shelf keeps the sessions shown
-// before, so that returning to a video finds its cuts, undo steps, playhead and chosen stretch as
-// they were; loading and proving, playback, the filmstrip, the bubble's frames, what is done when
-// the files stop standing as held, the timeline's keys and the tool-bar buttons each have a type.
+// The video editor inside the editor window. It wires its views (the player on its stage and the
+// strip under it with the timeline) and the video buttons of the tool bar, holds the one
+// `VideoSession` on show and turns what the controls stand on into their faces. The rest is its
+// parts': the shelf keeps the sessions shown before, so that returning to a video finds its cuts,
+// undo steps, playhead and chosen stretch as they were; the views, loading and proving, playback,
+// the filmstrip, the bubble's frames, what is done when the files stop standing as held, the
+// timeline's keys and the tool-bar buttons each have a type.
 // Cutting and saving are installed beside it (`installVideoEditing`). Late results (loading,
 // proving, filmstrips, bubble frames) are compared with the counters of the show and the edit
 // they were made for, and dropped when those moved on. Main thread only.
@@ -67,15 +60,9 @@ public:
   ~VideoWorkbench() override;
 
   // --- The views --------------------------------------------------------------------------------
-  // The stage that holds the player's picture at the video's aspect; made on first use.
-  VideoStage* stage();
-  VideoSurface* playerView() const { return playerView_; }
-  VideoTimelineView* timeline() const { return timeline_; }
-  // The bar under the video: play button, time readout, timeline, how-to button.
-  QWidget* strip() const { return strip_; }
-  QLabel* timeLabel() const { return timeLabel_; }
-  GlassButton* playButton() const { return playButton_; }
-  SymbolButton* howToButton() const { return howToButton_; }
+  // The player on its stage and the strip under it, with the timeline.
+  VideoViews& views() { return *views_; }
+  const VideoViews& views() const { return *views_; }
   StretchNote* stretchNote() const { return stretchNote_.get(); }
   // The video's buttons in the editor's tool bar.
   VideoToolBarButtons& toolBar() { return toolBar_; }
@@ -187,23 +174,15 @@ signals:
   void provingEnded();
 
 private:
-  void build();
   void wireTimeline();
   void hidePanels(bool forget);
   // No length, playhead, stretch or marks.
   void emptyTimeline();
 
   SettingsStore* settings_ = nullptr;
-  QPointer<VideoSurface> playerView_;
-  QPointer<VideoStage> stage_;
+  std::unique_ptr<VideoViews> views_;
+  // The views' timeline, which the workbench reads and sets throughout.
   VideoTimelineView* timeline_ = nullptr;
-  QPointer<QWidget> strip_;
-  // Views the workbench made that a window may never take.
-  std::vector<QPointer<QWidget>> looseViews_;
-  QWidget* timelineGlass_ = nullptr;
-  QLabel* timeLabel_ = nullptr;
-  GlassButton* playButton_ = nullptr;
-  SymbolButton* howToButton_ = nullptr;
   VideoSessionShelf shelf_;
   std::unique_ptr<StretchNote> stretchNote_;
   VideoToolBarButtons toolBar_;

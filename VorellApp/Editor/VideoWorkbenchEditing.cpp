@@ -1,10 +1,12 @@
 #include "VorellApp/Editor/VideoWorkbenchEditing.h"
 
 #include "VorellApp/Editor/VideoCutting.h"
+#include "VorellApp/Editor/VideoFilmstrip.h"
 #include "VorellApp/Editor/VideoLoading.h"
 #include "VorellApp/Editor/VideoPlayback.h"
 #include "VorellApp/Editor/VideoSaving.h"
 #include "VorellApp/Editor/VideoStanding.h"
+#include "VorellApp/Editor/VideoViews.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellPlatform/Sound/CaptureSound.h"
 
@@ -44,11 +46,13 @@ void installVideoEditing(VideoWorkbench& workbench) {
   const auto refresh = [bench] {
     if (bench) bench->refreshControls();
   };
-  const auto position = [bench] { return bench && bench->timeline() ? bench->timeline()->position() : 0.0; };
+  const auto position = [bench] {
+    return bench && bench->views().timeline() ? bench->views().timeline()->position() : 0.0;
+  };
   const auto setPosition = [bench](double at) {
-    if (bench && bench->timeline()) {
-      bench->timeline()->setPosition(at);
-      bench->timeline()->update();
+    if (bench && bench->views().timeline()) {
+      bench->views().timeline()->setPosition(at);
+      bench->views().timeline()->update();
     }
   };
   const auto render = [bench](double at) { return bench && bench->playback().render(at); };
@@ -65,13 +69,14 @@ void installVideoEditing(VideoWorkbench& workbench) {
       .setPosition = setPosition,
       .selection =
           [bench] {
-            return bench && bench->timeline() ? bench->timeline()->selection() : std::optional<VideoEdit::Stretch>();
+            return bench && bench->views().timeline() ? bench->views().timeline()->selection()
+                                                      : std::optional<VideoEdit::Stretch>();
           },
       .setSelection =
           [bench](std::optional<VideoEdit::Stretch> stretch) {
-            if (bench && bench->timeline()) {
-              bench->timeline()->setSelection(stretch);
-              bench->timeline()->update();
+            if (bench && bench->views().timeline()) {
+              bench->views().timeline()->setSelection(stretch);
+              bench->views().timeline()->update();
             }
           },
       .isSaving = isSaving,
@@ -125,7 +130,9 @@ void installVideoEditing(VideoWorkbench& workbench) {
           [bench](const std::filesystem::path& url) {
             if (bench && bench->onSaved) bench->onSaved(url);
           },
-      .window = [bench]() -> QWidget* { return bench && bench->stage() ? bench->stage()->window() : nullptr; },
+      .window = [bench]() -> QWidget* {
+        return bench && bench->views().stage() ? bench->views().stage()->window() : nullptr;
+      },
       .tell = tell,
       .beep = beep,
   });

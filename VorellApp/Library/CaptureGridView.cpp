@@ -5,6 +5,7 @@
 #include "VorellApp/Library/CaptureTile.h"
 #include "VorellCore/Interface/HistoryLayout.h"
 #include "VorellCore/Library/RecentCaptures.h"
+#include "VorellCore/Sidecars/CaptureStore.h"
 #include "VorellPlatform/Desktop/FolderWatch.h"
 
 #include <QPainter>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 namespace Vorell {
 
@@ -93,10 +95,20 @@ CaptureTile* CaptureGridView::makeTile() {
   return tile;
 }
 
-void CaptureGridView::reloadData() {
+void CaptureGridView::setListedFolder(std::optional<std::filesystem::path> folder) {
+  listedFolder_ = std::move(folder);
+  watchFolders();
+}
+
+void CaptureGridView::watchFolders() {
   std::set<std::filesystem::path> folders;
   for (const auto& item : items_) folders.insert(item.url.parent_path());
+  if (listedFolder_) folders.insert(*listedFolder_);
   folderWatch_->watch(folders);
+}
+
+void CaptureGridView::reloadData() {
+  watchFolders();
   for (auto& [index, tile] : visible_) {
     tile->prepareForReuse();
     tile->hide();
@@ -284,7 +296,22 @@ std::optional<CaptureGridView::Stamp> CaptureGridView::stampOf(const std::filesy
   return stamp;
 }
 
+bool CaptureGridView::listsOtherThanIsThere(const std::filesystem::path& folder,
+                                            const std::set<std::string>& names) const {
+  for (const auto& name : names) {
+    // Hidden names are never listed: files being written, and others' files.
+    if (name.empty() || name.front() == '.' || !CaptureStore::kindOf(folder / name)) continue;
+    const auto path = folder / name;
+    const bool listed =
+        std::any_of(items_.begin(), items_.end(), [&](const CaptureItem& item) { return item.url == path; });
+    std::error_code error;
+    if (listed != std::filesystem::is_regular_file(path, error)) return true;
+  }
+  return false;
+}
+
 void CaptureGridView::folderChanged(const std::filesystem::path& folder, const std::set<std::string>& names) {
+  if (onListingChanged && listsOtherThanIsThere(folder, names)) onListingChanged();
   std::set<CaptureTile*> changed;
   for (const auto& name : names) {
     std::vector<CaptureTile*> tiles;

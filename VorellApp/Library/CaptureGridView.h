@@ -60,6 +60,11 @@ public:
 
   std::function<void(const CaptureItem& item, int clickCount)> onClick;
   std::function<void(const CaptureItem& item)> onTrash;
+  // Told when a capture appeared in or went from a watched folder, by this program or another:
+  // what is listed no longer is what is there.
+  std::function<void()> onListingChanged;
+  // The folder captures are listed from, watched also while it lists none.
+  void setListedFolder(std::optional<std::filesystem::path> folder);
 
   // Where tiles get pictures and video lengths; the shared ones unless set.
   void setThumbnails(Thumbnails* thumbnails) { thumbnails_ = thumbnails; }
@@ -79,7 +84,8 @@ public:
   // Tiles of the changed file refresh: a video's edited badge, and a fresh thumbnail.
   void captureChanged(const CaptureChange& change);
   // Entries of a folder that were written, made or removed, by this program or another (a
-  // cuts file edited by hand): tiles whose capture or sidecar changed its stamp refresh.
+  // cuts file edited by hand): tiles whose capture or sidecar changed its stamp refresh, and a
+  // capture made or removed tells `onListingChanged`.
   void folderChanged(const std::filesystem::path& folder, const std::set<std::string>& names);
 
 protected:
@@ -94,6 +100,10 @@ private:
   void layoutTiles();
   CaptureTile* makeTile();
   void refreshTile(CaptureTile& tile);
+  // Watches the listed folder and those of the captures listed.
+  void watchFolders();
+  // Whether a capture of these names is listed and gone, or there and not listed.
+  bool listsOtherThanIsThere(const std::filesystem::path& folder, const std::set<std::string>& names) const;
 
   // A file as it stands: its identity, size and last write; none while it is missing.
   struct Stamp {
@@ -105,6 +115,7 @@ private:
   static std::optional<Stamp> stampOf(const std::filesystem::path& path);
 
   std::vector<CaptureItem> items_;
+  std::optional<std::filesystem::path> listedFolder_;
   std::optional<std::filesystem::path> markedURL_;
   std::int64_t maximumColumns_ = std::numeric_limits<std::int64_t>::max();
   Thumbnails* thumbnails_ = nullptr;

@@ -57,6 +57,9 @@ LibraryWindowController::LibraryWindowController(CaptureStore& store, Defaults& 
   grid_->setObjectName(QStringLiteral("vorell.library.grid"));
   // The grid scrolls over the window's still glass, which would otherwise be drawn in every frame.
   grid_->keepBackdrop();
+  grid_->onListingChanged = [this] {
+    if (window_) reload();
+  };
   count_ = new QLabel;
   count_->setObjectName(QStringLiteral("vorell.library.count"));
 }
@@ -245,6 +248,8 @@ void LibraryWindowController::reload() {
   // request never replaces a newer one.
   const std::uint64_t listing = ++listing_;
   const std::filesystem::path folder = store_.folder;
+  // The open window follows what others add and remove there.
+  if (window_) grid_->setListedFolder(folder);
   ++inFlight_;
   QPointer<LibraryWindowController> self(this);
   QThreadPool::globalInstance()->start([self, listing, folder, lister = lister_] {
@@ -342,6 +347,7 @@ void LibraryWindowController::windowClosing() {
 void LibraryWindowController::closed() {
   if (!window_ || window_->isVisible()) return;
   window_->removeEventFilter(this);
+  grid_->setListedFolder(std::nullopt);
   grid_->setItems({});
   grid_->reloadData();
   releaseWindow();

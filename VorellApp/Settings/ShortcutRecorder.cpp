@@ -1,5 +1,6 @@
 #include "VorellApp/Settings/ShortcutRecorder.h"
 
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/SystemBeep.h"
 #include "VorellApp/Keys/KeyPosition.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
@@ -20,6 +21,24 @@ ShortcutRecorder::ShortcutRecorder(KeyCombo combo, QWidget* parent) : QPushButto
   setFocusPolicy(Qt::StrongFocus);
   showCombo();
   connect(this, &QPushButton::clicked, this, [this] { beginRecording(); });
+  quiet_.setSingleShot(true);
+  quiet_.setInterval(heldElsewhereMilliseconds);
+  connect(&quiet_, &QTimer::timeout, this, [this] { heldElsewhere(); });
+}
+
+void ShortcutRecorder::keyCame(bool modifier) {
+  if (!recording_) return;
+  modifierCame_ = modifierCame_ || modifier;
+  quiet_.start();
+}
+
+void ShortcutRecorder::heldElsewhere() {
+  if (!recording_ || !modifierCame_) return;
+  modifierCame_ = false;
+  // Recording goes on: another combination, or Esc, still ends it.
+  showNotice(phrased(u"沒有收到按鍵：可能有其他程式佔用了這個快捷鍵。請按另一組，或按 Esc。",
+                     u"No keys came through: another program may hold that shortcut. Press another, or Esc."),
+             NoticeKind::warning, MessagePlace::bottom(), 5);
 }
 
 void ShortcutRecorder::showCombo() {
@@ -29,12 +48,14 @@ void ShortcutRecorder::showCombo() {
 void ShortcutRecorder::beginRecording() {
   if (recording_) return;
   recording_ = true;
+  modifierCame_ = false;
   setText(phrased(u"請按下快捷鍵…", u"Press the shortcut…"));
   if (onBegin) onBegin();
   setFocus(Qt::OtherFocusReason);
 }
 
 void ShortcutRecorder::handleKey(const QKeyEvent& event) {
+  keyCame(isModifierKey(event.key()));
   // A modifier pressed on its way to a combination is no keystroke of its own.
   if (isModifierKey(event.key())) return;
   const KeyCombo::Modifiers modifiers = keyComboModifiers(event.modifiers());
@@ -56,6 +77,7 @@ void ShortcutRecorder::handleKey(const QKeyEvent& event) {
 void ShortcutRecorder::finish(std::optional<KeyCombo> recorded) {
   if (!recording_) return;
   recording_ = false;
+  quiet_.stop();
   if (onEnd) combo_ = onEnd(recorded);
   showCombo();
 }
@@ -72,6 +94,7 @@ bool ShortcutRecorder::event(QEvent* event) {
         handleKey(*static_cast<QKeyEvent*>(event));
         return true;
       case QEvent::KeyRelease:
+        keyCame(isModifierKey(static_cast<QKeyEvent*>(event)->key()));
         return true;
       default:
         break;

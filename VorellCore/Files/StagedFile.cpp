@@ -91,6 +91,11 @@ int StagedFile::write(std::string_view bytes) {
   return flushAndClose();
 }
 
+int StagedFile::append(std::string_view bytes) {
+  if (!descriptor_.isOpen()) return EBADF;
+  return FileCopy::writeAll(descriptor_.get(), bytes.data(), bytes.size(), *calls_);
+}
+
 int StagedFile::copyFrom(const std::filesystem::path& source) {
   if (!descriptor_.isOpen()) return EBADF;
   // Never blocks on a pipe put at the name; only a regular file is copied.

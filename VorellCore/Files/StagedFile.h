@@ -57,6 +57,9 @@ public:
 
   // Writes the bytes whole, flushes them to disk and closes the file: 0, else the errno.
   int write(std::string_view bytes);
+  // Writes the bytes whole and keeps the file open for more, for a file that arrives in pieces
+  // too large to hold at once; `write` ends it: 0, else the errno.
+  int append(std::string_view bytes);
   // Writes a copy of the regular file at `source` with its permissions, flushed and closed as by
   // `write`: 0, else the errno.
   int copyFrom(const std::filesystem::path& source);

@@ -1122,6 +1122,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "In %1 können keine Aufnahmen aufbewahrt werden: %2"},
     {"Saved as %1. No file manager answered to show it.",
      "Gesichert als %1. Kein Dateimanager hat geantwortet, um es zu zeigen."},
+    {"No keys came through: another program may hold that shortcut. Press another, or Esc.",
+     "Es kamen keine Tasten an: Vielleicht belegt ein anderes Programm dieses Tastenkürzel. Drücken Sie ein anderes oder Esc."},
 });
 // clang-format on
 

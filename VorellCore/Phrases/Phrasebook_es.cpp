@@ -1122,6 +1122,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "No se pueden guardar capturas en %1: %2"},
     {"Saved as %1. No file manager answered to show it.",
      "Guardado como %1. Ningún gestor de archivos respondió para mostrarlo."},
+    {"No keys came through: another program may hold that shortcut. Press another, or Esc.",
+     "No llegó ninguna tecla: puede que otro programa use ese atajo. Pulsa otro, o Esc."},
 });
 // clang-format on
 

@@ -1122,6 +1122,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "Impossible de garder les captures dans %1 : %2"},
     {"Saved as %1. No file manager answered to show it.",
      "Enregistré sous %1. Aucun gestionnaire de fichiers n’a répondu pour l’afficher."},
+    {"No keys came through: another program may hold that shortcut. Press another, or Esc.",
+     "Aucune touche n’est arrivée : un autre programme utilise peut-être ce raccourci. Appuyez sur un autre, ou sur Échap."},
 });
 // clang-format on
 

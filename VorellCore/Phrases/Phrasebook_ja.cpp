@@ -1122,6 +1122,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "%1 にはキャプチャを保存できません：%2"},
     {"Saved as %1. No file manager answered to show it.",
      "%1 として保存しました。表示できるファイルマネージャが応答しませんでした。"},
+    {"No keys came through: another program may hold that shortcut. Press another, or Esc.",
+     "キーが届きませんでした。ほかのプログラムがそのショートカットを使っている可能性があります。別の組み合わせを押すか、Escを押してください。"},
 });
 // clang-format on
 

@@ -1122,6 +1122,8 @@ constexpr auto table = std::to_array<TranslationEntry>({
      "%1에는 캡처를 보관할 수 없습니다: %2"},
     {"Saved as %1. No file manager answered to show it.",
      "%1(으)로 저장했습니다. 보여 줄 파일 관리자가 응답하지 않았습니다."},
+    {"No keys came through: another program may hold that shortcut. Press another, or Esc.",
+     "키가 전달되지 않았습니다. 다른 프로그램이 그 단축키를 쓰고 있을 수 있습니다. 다른 조합을 누르거나 Esc를 누르세요."},
 });
 // clang-format on
 

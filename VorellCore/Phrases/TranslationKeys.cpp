@@ -564,6 +564,7 @@ constexpr auto keys = std::to_array<std::string_view>({
     "The system reports: %1",
     "Captures cannot be kept in %1: %2",
     "Saved as %1. No file manager answered to show it.",
+    "No keys came through: another program may hold that shortcut. Press another, or Esc.",
 });
 // clang-format on
 

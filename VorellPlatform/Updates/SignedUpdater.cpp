@@ -410,22 +410,20 @@ void SignedUpdater::install() {
     return;
   }
   downloadFolder_ = *folder;
-  download_ = std::make_unique<QFile>(QString::fromStdString((downloadFolder_ / "release.tar").string()));
-  if (!download_->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-    finish(installFailed(download_->errorString()));
+  // Staged in the download's own fresh folder, so a failure leaves no part of it there.
+  auto created = Vorell::StagedFile::create(downloadFolder_ / "release.tar.staged", *setup_.fileCalls);
+  if (const int* error = std::get_if<int>(&created)) {
+    finish(installFailed(QString::fromLocal8Bit(std::strerror(*error))));
     return;
   }
+  download_.emplace(std::move(std::get<Vorell::StagedFile>(created)));
+  received_ = 0;
+  writeError_ = 0;
   if (const auto delegate = delegate_.lock()) delegate->downloadBegan(found_);
   driver_->showInstalling(found_);
   QNetworkReply* reply = fetch(url);
   connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-    const QByteArray chunk = reply->readAll();
-    // Never more than the feed promised.
-    if (static_cast<std::uint64_t>(download_->size() + chunk.size()) > length_ ||
-        download_->write(chunk) != chunk.size()) {
-      stopped_ = Stopped::tooLarge;
-      reply->abort();
-    }
+    if (stopped_ == Stopped::no && !keep(reply->readAll())) reply->abort();
   });
   connect(reply, &QNetworkReply::finished, this, [this, reply] { downloadArrived(reply); });
 }
@@ -433,22 +431,27 @@ void SignedUpdater::install() {
 void SignedUpdater::downloadArrived(QNetworkReply* reply) {
   reply->deleteLater();
   reply_ = nullptr;
-  if (reply->error() == QNetworkReply::NoError && stopped_ == Stopped::no) {
-    const QByteArray rest = reply->readAll();
-    if (static_cast<std::uint64_t>(download_->size() + rest.size()) <= length_) download_->write(rest);
+  if (reply->error() == QNetworkReply::NoError && stopped_ == Stopped::no) keep(reply->readAll());
+  // A full disk is the machine's fault, not the transfer's.
+  if (stopped_ == Stopped::cannotWrite) {
+    finish(installFailed(QString::fromLocal8Bit(std::strerror(writeError_))));
+    return;
   }
-  const bool flushed = download_->flush();
-  download_->close();
   if (std::optional<UpdateError> fault = replyFault(reply)) {
     if (fault->code == UpdateError::unreachable) fault = downloadFailed(fault->description);
     finish(fault);
     return;
   }
-  if (!flushed) {
-    finish(installFailed(download_->errorString()));
+  const fs::path archive = downloadFolder_ / "release.tar";
+  int error = download_->write({});
+  if (error == 0) {
+    const Vorell::StagedFile::Placement placed = download_->moveTo(archive);
+    error = placed.moved() ? placed.flushError : placed.moveError;
+  }
+  if (error != 0) {
+    finish(installFailed(QString::fromLocal8Bit(std::strerror(error))));
     return;
   }
-  const fs::path archive = download_->fileName().toStdString();
   if (const auto failed = UpdateInstaller::checkArchive(archive, length_, signature_, setup_.publicKey)) {
     finish(failed->kind == UpdateInstaller::Failure::Kind::cutShort
                ? downloadFailed(QString::fromStdString(failed->detail))
@@ -475,6 +478,22 @@ void SignedUpdater::downloadArrived(QNetworkReply* reply) {
           .toStdString());
   finish(std::nullopt);
   if (setup_.relaunch) setup_.relaunch(setup_.copy.prefix / "bin" / "vorell");
+}
+
+bool SignedUpdater::keep(const QByteArray& chunk) {
+  const auto size = static_cast<std::uint64_t>(chunk.size());
+  // Never more than the feed promised.
+  if (received_ + size > length_) {
+    stopped_ = Stopped::tooLarge;
+    return false;
+  }
+  if (const int error = download_->append({chunk.constData(), static_cast<std::size_t>(chunk.size())})) {
+    stopped_ = Stopped::cannotWrite;
+    writeError_ = error;
+    return false;
+  }
+  received_ += size;
+  return true;
 }
 
 void SignedUpdater::finish(const std::optional<UpdateError>& error) {

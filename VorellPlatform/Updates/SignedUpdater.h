@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VorellCore/Files/StagedFile.h"
+#include "VorellCore/Files/TransactionCalls.h"
 #include "VorellCore/Updates/SignedFeed.h"
 #include "VorellPlatform/Updates/UpdateInstaller.h"
 #include "VorellPlatform/Updates/Updater.h"
@@ -15,9 +17,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <variant>
 
-class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QUrl;
@@ -45,6 +47,8 @@ public:
     std::function<void(const std::filesystem::path& program)> relaunch;
     // A transfer that makes no progress this long is given up as unreachable.
     std::chrono::milliseconds transferTimeout{60'000};
+    // The file calls that write the download; tests fail them one by one.
+    const Vorell::TransactionCalls* fileCalls = &Vorell::TransactionCalls::system();
   };
 
   static constexpr int backgroundPeriodSeconds = 24 * 60 * 60;
@@ -75,6 +79,8 @@ private:
   void showFound();
   void install();
   void downloadArrived(QNetworkReply* reply);
+  // Writes a piece of the download: false when it was too large or could not be written.
+  bool keep(const QByteArray& chunk);
   void finish(const std::optional<UpdateError>& error);
   std::optional<UpdateError> replyFault(QNetworkReply* reply);
   void armBackgroundCheck();
@@ -98,14 +104,17 @@ private:
   QByteArray signature_;
   QPointer<QNetworkReply> reply_;
   // Why this updater stopped the transfer itself; any other cancel is the transfer's time-out.
-  enum class Stopped { no, tooLarge, insecureRedirect, byUser };
+  enum class Stopped { no, tooLarge, cannotWrite, insecureRedirect, byUser };
   Stopped stopped_ = Stopped::no;
   // A window of looking stands until the check shows something else.
   bool looking_ = false;
   // Tells a feed read on another thread from the one the session waits for.
   int readRound_ = 0;
   std::filesystem::path downloadFolder_;
-  std::unique_ptr<QFile> download_;
+  std::optional<Vorell::StagedFile> download_;
+  std::uint64_t received_ = 0;
+  // The errno of the write that stopped the download.
+  int writeError_ = 0;
 };
 
 }  // namespace VorellPlatform

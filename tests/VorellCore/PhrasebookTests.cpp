@@ -76,7 +76,7 @@ TEST(TranslationKeysTest, KeysAreDistinctAndTheChineseAndEnglishLanguagesHaveNoT
   std::set<std::string_view> distinct(keys.begin(), keys.end());
 
   EXPECT_EQ(distinct.size(), keys.size());
-  EXPECT_EQ(keys.size(), 557u);
+  EXPECT_EQ(keys.size(), 558u);
   EXPECT_TRUE(translationTable(InterfaceLanguage::english).empty());
   EXPECT_TRUE(translationTable(InterfaceLanguage::traditionalChinese).empty());
   EXPECT_TRUE(translationTable(InterfaceLanguage::simplifiedChinese).empty());

@@ -471,7 +471,7 @@ TEST_P(CaptureOnAFullDisk, GoesToTheClipboardWhenAskedAndSaysItWasNotSaved) {
   EXPECT_TRUE(markups.empty());
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].text.toStdString(), std::string(row.noticeStart) + "The capture could not be written into " +
-                                               store.folder.string() + ": No space left on device");
+                                               store.folder.string() + ": The disk is full");
   EXPECT_EQ(notices[0].kind, row.kind);
   EXPECT_FALSE(coordinator->isBusy());
 }

@@ -4,6 +4,7 @@
 #include "VorellApp/Editor/EditorWindowController.h"
 #include "VorellApp/Editor/EditorZoom.h"
 #include "VorellApp/Editor/VideoPlayback.h"
+#include "VorellApp/Editor/VideoViews.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/Popover.h"
@@ -192,7 +193,7 @@ TEST_F(EditorCenterTest, ADamagedVideoOpensInTheWorkbenchWithOneFailureAndItsCon
   EXPECT_EQ(editor->currentURL(), video);
   EXPECT_EQ(lastNotice().rfind("Cannot open clip.mp4: ", 0), 0u) << lastNotice();
   EXPECT_EQ(told, 1);
-  EXPECT_FALSE(editor->videos().playButton()->isEnabled());
+  EXPECT_FALSE(editor->videos().views().playButton()->isEnabled());
   for (const auto& entry : editor->videos().toolBar().buttons()) EXPECT_FALSE(entry.button->isEnabled()) << entry.name;
 }
 
@@ -601,8 +602,8 @@ TEST_F(EditorCenterTest, AVideoTurnsTheWindowToTheWorkbenchAndAPictureTurnsItBac
   EXPECT_TRUE(editor->showsVideoControls());
   EXPECT_EQ(editor->currentURL(), video);
   EXPECT_FALSE(editor->document());
-  EXPECT_TRUE(videos.stage()->isVisible());
-  EXPECT_TRUE(videos.strip()->isVisible());
+  EXPECT_TRUE(videos.views().stage()->isVisible());
+  EXPECT_TRUE(videos.views().strip()->isVisible());
   EXPECT_FALSE(editor->scrollView()->isVisible());
   EXPECT_FALSE(editor->readoutStrip().view()->isVisible());
   for (QWidget* control : editor->toolBar().pictureControls()) EXPECT_FALSE(control->isVisible());
@@ -611,8 +612,8 @@ TEST_F(EditorCenterTest, AVideoTurnsTheWindowToTheWorkbenchAndAPictureTurnsItBac
   const QWidget* room = editor->window()->findChild<QWidget*>(QStringLiteral("vorell.editor.roomPane"));
   ASSERT_TRUE(room);
   EXPECT_EQ(room->parentWidget()->height() - room->geometry().bottom() - 1, 88);
-  EXPECT_EQ(QApplication::focusWidget(), videos.timeline());
-  EXPECT_TRUE(videos.playButton()->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), videos.views().timeline());
+  EXPECT_TRUE(videos.views().playButton()->isEnabled());
 
   editor->loading().openFromHistory(CaptureItem{first, {}, CaptureItem::Kind::image});
   settle();
@@ -620,8 +621,8 @@ TEST_F(EditorCenterTest, AVideoTurnsTheWindowToTheWorkbenchAndAPictureTurnsItBac
   EXPECT_FALSE(editor->showsVideoControls());
   EXPECT_EQ(editor->currentURL(), first);
   EXPECT_FALSE(videos.session());
-  EXPECT_FALSE(videos.stage()->isVisible());
-  EXPECT_FALSE(videos.strip()->isVisible());
+  EXPECT_FALSE(videos.views().stage()->isVisible());
+  EXPECT_FALSE(videos.views().strip()->isVisible());
   EXPECT_TRUE(editor->scrollView()->isVisible());
   for (QWidget* control : editor->toolBar().videoControls()) EXPECT_FALSE(control->isVisible());
   EXPECT_EQ(videos.shelf().recent().size(), 1u) << "the video is kept for a quick return";

@@ -1,6 +1,7 @@
 #include "VorellApp/Editor/VideoWorkbenchEditing.h"
 
 #include "VorellApp/Editor/VideoPlayback.h"
+#include "VorellApp/Editor/VideoViews.h"
 #include "VorellApp/Editor/VideoWorkbench.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
@@ -42,14 +43,14 @@ TEST(VideoWorkbenchEditingTest, TheTimelineKeysCutUndoRedoAndQuickSaveWritesTheC
   std::vector<fs::path> saved;
   workbench.onTell = [&](const QString& text, NoticeKind, const MessagePlace&, double) { told.push_back(text); };
   workbench.onSaved = [&](const fs::path& url) { saved.push_back(url); };
-  workbench.timeline()->resize(652, 68);
+  workbench.views().timeline()->resize(652, 68);
   installVideoEditing(workbench);
   auto found = workbench.shelf().sessionFor(media);
   ASSERT_TRUE(std::holds_alternative<VideoWorkbench::SessionPointer>(found));
   const auto session = std::get<VideoWorkbench::SessionPointer>(found);
   workbench.show(session, true);
   ASSERT_TRUE(eventually([&] { return session->hasPicture() && session->isProven(); }, 60000));
-  auto* timeline = workbench.timeline();
+  auto* timeline = workbench.views().timeline();
   timeline->setPosition(20);
   timeline->setSelection(VideoEdit::Stretch{20, 22});
 

@@ -6,6 +6,7 @@
 #include "VorellApp/Editor/VideoPlayback.h"
 #include "VorellApp/Editor/VideoStage.h"
 #include "VorellApp/Editor/VideoStanding.h"
+#include "VorellApp/Editor/VideoViews.h"
 #include "VorellApp/Interface/GlassButton.h"
 #include "VorellApp/Interface/Screens.h"
 #include "VorellCore/Phrases/PhraseChooser.h"
@@ -77,7 +78,7 @@ struct Bench {
     workbench.onTell = [this](const QString& text, NoticeKind kind, const MessagePlace&, double) {
       told.push_back({text, kind});
     };
-    workbench.timeline()->resize(652, 68);
+    workbench.views().timeline()->resize(652, 68);
   }
 
   std::shared_ptr<VideoSession> sessionFor(const fs::path& url) {
@@ -203,10 +204,10 @@ TEST(VideoWorkbenchControls, ANoticeStandsAtTheTopOfTheStage) {
   QWidget window;
   auto* layout = new QVBoxLayout(&window);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(bench.workbench.stage());
+  layout->addWidget(bench.workbench.views().stage());
   window.setGeometry(40, 30, 400, 200);
   window.show();
-  ASSERT_TRUE(eventually([&] { return window.isVisible() && bench.workbench.stage()->height() > 0; }));
+  ASSERT_TRUE(eventually([&] { return window.isVisible() && bench.workbench.views().stage()->height() > 0; }));
 
   bench.workbench.tell(QStringLiteral("Told"), NoticeKind::info, 1);
 
@@ -215,7 +216,8 @@ TEST(VideoWorkbenchControls, ANoticeStandsAtTheTopOfTheStage) {
   const QSizeF size(200, 60);
   const QPointF origin = placeMessage(places[0], space.messageScreens(), {}, size, QPointF(), 10);
   const QRectF notice(space.windowPosition(origin, size), size);
-  const QRectF stage(bench.workbench.stage()->mapToGlobal(QPoint(0, 0)), QSizeF(bench.workbench.stage()->size()));
+  const QRectF stage(bench.workbench.views().stage()->mapToGlobal(QPoint(0, 0)),
+                     QSizeF(bench.workbench.views().stage()->size()));
   EXPECT_NEAR(notice.center().x(), stage.center().x(), 1);
   EXPECT_GE(notice.top(), stage.top() - 20) << "stage " << stage.top() << ", notice " << notice.top();
   EXPECT_LE(notice.bottom(), stage.top() + size.height()) << "stage " << stage.top() << ", notice " << notice.top();
@@ -226,7 +228,7 @@ TEST(VideoWorkbenchControls, WithNothingOnShowEveryButtonIsOff) {
   Bench bench;
   VideoWorkbench& workbench = bench.workbench;
 
-  EXPECT_FALSE(workbench.playButton()->isEnabled());
+  EXPECT_FALSE(workbench.views().playButton()->isEnabled());
   for (const auto& entry : workbench.toolBar().buttons()) EXPECT_FALSE(entry.button->isEnabled()) << entry.name;
   EXPECT_EQ(workbench.toolBar().soundButton()->symbolShown(), "vorell.sound");
   EXPECT_EQ(workbench.toolBar().soundButton()->toolTip().toStdString(),
@@ -241,14 +243,14 @@ TEST(VideoWorkbenchShowing, AVideoWithoutSoundPlaysButItsSoundButtonIsOff) {
 
   ASSERT_TRUE(bench.showLoaded(clip(2, false)));
 
-  EXPECT_TRUE(workbench.playButton()->isEnabled());
+  EXPECT_TRUE(workbench.views().playButton()->isEnabled());
   EXPECT_FALSE(workbench.toolBar().soundButton()->isEnabled());
   EXPECT_EQ(workbench.toolBar().soundButton()->toolTip().toStdString(), "This video has no sound");
   EXPECT_TRUE(workbench.playback().isCurrent());
-  EXPECT_EQ(workbench.timeLabel()->text().toStdString(), "0:00.0 / 0:02.0");
+  EXPECT_EQ(workbench.views().timeLabel()->text().toStdString(), "0:00.0 / 0:02.0");
   ASSERT_TRUE(eventually([&] { return filmstrips.count() == 1; }, 30000));
-  const auto& frames = workbench.timeline()->filmFrames();
-  EXPECT_EQ(static_cast<int>(frames.size()), workbench.timeline()->filmstripFrameCount());
+  const auto& frames = workbench.views().timeline()->filmFrames();
+  EXPECT_EQ(static_cast<int>(frames.size()), workbench.views().timeline()->filmstripFrameCount());
   EXPECT_TRUE(std::all_of(frames.begin(), frames.end(), [](const auto& frame) { return frame.has_value(); }));
 }
 
@@ -267,7 +269,7 @@ TEST(VideoWorkbenchShowing, ADamagedFileIsToldOnceAndLeavesTheControlsOff) {
 
     ASSERT_TRUE(eventually([&] { return failed.count() == 1; }, 30000)) << '"' << contents << '"';
     EXPECT_EQ(bench.countOf(NoticeKind::failure, "Cannot open broken.mp4: "), 1) << '"' << contents << '"';
-    EXPECT_FALSE(bench.workbench.playButton()->isEnabled());
+    EXPECT_FALSE(bench.workbench.views().playButton()->isEnabled());
     for (const auto& entry : bench.workbench.toolBar().buttons()) EXPECT_FALSE(entry.button->isEnabled()) << entry.name;
   }
 }
@@ -399,13 +401,13 @@ TEST(VideoWorkbenchFrames, StepsMoveTheTimelineByWholeFrames) {
   const double frame = bench.workbench.session()->frameTime();
 
   for (int step = 0; step < 5; ++step) bench.workbench.timelineKeys().handleKey(VideoTimelineView::Key::forward);
-  EXPECT_NEAR(bench.workbench.timeline()->position(), 5 * frame, 1e-9);
+  EXPECT_NEAR(bench.workbench.views().timeline()->position(), 5 * frame, 1e-9);
   bench.workbench.timelineKeys().handleKey(VideoTimelineView::Key::back);
-  EXPECT_NEAR(bench.workbench.timeline()->position(), 4 * frame, 1e-9);
+  EXPECT_NEAR(bench.workbench.views().timeline()->position(), 4 * frame, 1e-9);
 
   bench.workbench.timelineKeys().handleKey(VideoTimelineView::Key::end);
   bench.workbench.timelineKeys().handleKey(VideoTimelineView::Key::forward);
-  EXPECT_NEAR(bench.workbench.timeline()->position(), bench.workbench.timeline()->length(), 1e-9);
+  EXPECT_NEAR(bench.workbench.views().timeline()->position(), bench.workbench.views().timeline()->length(), 1e-9);
 }
 
 namespace {
@@ -564,13 +566,13 @@ TEST(VideoWorkbenchPlaying, PlayOnTheLastFrameStartsFromTheBeginning) {
   bench.workbench.playback().togglePlay();
 
   // From the first frame on: the clock may already have run a little of it.
-  EXPECT_GE(bench.workbench.timeline()->position(), 0);
-  EXPECT_LT(bench.workbench.timeline()->position(), bench.workbench.session()->frameTime());
+  EXPECT_GE(bench.workbench.views().timeline()->position(), 0);
+  EXPECT_LT(bench.workbench.views().timeline()->position(), bench.workbench.session()->frameTime());
   EXPECT_NE(player->rate(), 0);
-  EXPECT_EQ(bench.workbench.playButton()->symbolShown(), "vorell.pause");
+  EXPECT_EQ(bench.workbench.views().playButton()->symbolShown(), "vorell.pause");
   bench.workbench.playback().togglePlay();
   EXPECT_EQ(player->rate(), 0);
-  EXPECT_EQ(bench.workbench.playButton()->symbolShown(), "vorell.play");
+  EXPECT_EQ(bench.workbench.views().playButton()->symbolShown(), "vorell.play");
 }
 
 TEST(VideoWorkbenchPlaying, ATickWhileThePlayerShowsAnOlderEditPausesIt) {
@@ -594,7 +596,7 @@ TEST(VideoWorkbenchPlaying, ATickWhileThePlayerShowsAnOlderEditPausesIt) {
 
 TEST(VideoWorkbenchFrames, ResizingTheTimelineRefitsTheFilmstripOnce) {
   Bench bench;
-  QWidget* strip = bench.workbench.strip();
+  QWidget* strip = bench.workbench.views().strip();
   strip->resize(700, 68);
   strip->show();
   QCoreApplication::processEvents();
@@ -602,7 +604,7 @@ TEST(VideoWorkbenchFrames, ResizingTheTimelineRefitsTheFilmstripOnce) {
   ASSERT_TRUE(bench.showLoaded(clip(2, true)));
   ASSERT_TRUE(eventually([&] { return delivered.count() == 1; }, 30000));
   const auto asked = bench.workbench.filmstrip().asked();
-  const int before = static_cast<int>(bench.workbench.timeline()->filmFrames().size());
+  const int before = static_cast<int>(bench.workbench.views().timeline()->filmFrames().size());
 
   // Three sizes in a row, as a window's edge dragged: the strip is made again once they stop.
   for (int width : {900, 1100, 1300}) {
@@ -612,8 +614,8 @@ TEST(VideoWorkbenchFrames, ResizingTheTimelineRefitsTheFilmstripOnce) {
   ASSERT_TRUE(eventually([&] { return delivered.count() == 2; }, 30000));
 
   EXPECT_EQ(bench.workbench.filmstrip().asked(), asked + 1);
-  EXPECT_GT(static_cast<int>(bench.workbench.timeline()->filmFrames().size()), before);
-  EXPECT_EQ(static_cast<int>(bench.workbench.timeline()->filmFrames().size()),
-            bench.workbench.timeline()->filmstripFrameCount());
+  EXPECT_GT(static_cast<int>(bench.workbench.views().timeline()->filmFrames().size()), before);
+  EXPECT_EQ(static_cast<int>(bench.workbench.views().timeline()->filmFrames().size()),
+            bench.workbench.views().timeline()->filmstripFrameCount());
   strip->hide();
 }

@@ -275,6 +275,68 @@ TEST(LibraryWindow, IsCountedOnceAndClosingEndsItsPictures) {
   EXPECT_EQ(library.controller->all(), items);
 }
 
+std::vector<std::string> namesOf(const std::vector<CaptureItem>& items) {
+  std::vector<std::string> names;
+  for (const CaptureItem& item : items) names.push_back(item.url.filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void writePicture(const std::filesystem::path& path) {
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::gray);
+  picture.save(QString::fromStdString(path.string()), "PNG");
+}
+
+struct FollowCase {
+  const char* name;
+  std::vector<std::string> before;
+  std::vector<std::string> removed;
+  std::vector<std::string> added;
+};
+
+class LibraryFollowsTheFolder : public ::testing::TestWithParam<FollowCase> {};
+
+// Another program deletes and adds captures while the window stays open and active: no
+// activation lists the folder again, the folder's watch does.
+TEST_P(LibraryFollowsTheFolder, WhileShownWithoutBeingActivatedAgain) {
+  InterfaceLanguageOverride english{InterfaceLanguage::english};
+  VorellTest::TemporaryFolder captures;
+  for (const std::string& name : GetParam().before) writePicture(captures / name);
+  Library library([](const std::filesystem::path& folder) { return CaptureStore(folder).items(1000); });
+  library.store.folder = captures.path();
+  library.controller->show();
+  ASSERT_TRUE(VorellTest::eventually(
+      [&] { return library.settled() && library.controller->all().size() == GetParam().before.size(); }));
+  std::set<std::string> expected(GetParam().before.begin(), GetParam().before.end());
+
+  for (const std::string& name : GetParam().removed) {
+    std::filesystem::remove(captures / name);
+    expected.erase(name);
+  }
+  for (const std::string& name : GetParam().added) {
+    writePicture(captures / name);
+    expected.insert(name);
+  }
+  const std::vector<std::string> wanted(expected.begin(), expected.end());
+  const bool followed = VorellTest::eventually(
+      [&] { return library.settled() && namesOf(library.controller->grid().items()) == wanted; });
+
+  EXPECT_TRUE(followed) << "the grid still lists " << namesOf(library.controller->grid().items()).size();
+  EXPECT_EQ(namesOf(library.controller->all()), wanted);
+  EXPECT_EQ(library.countShown(), QStringLiteral("%1 items").arg(wanted.size()));
+  library.controller->window()->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, LibraryFollowsTheFolder,
+                         ::testing::Values(FollowCase{"deletedAndAdded",
+                                                      {"a.png", "b.png", "c.png", "d.png"},
+                                                      {"b.png", "c.png"},
+                                                      {"e.png"}},
+                                           FollowCase{"addedToAnEmptyFolder", {}, {}, {"first.png"}},
+                                           FollowCase{"allDeleted", {"a.png", "b.png"}, {"a.png", "b.png"}, {}}),
+                         VorellTest::CaseName());
+
 TEST(LibraryWindow, RebuildingKeepsTheFrameAndTheFilter) {
   Library library([](const std::filesystem::path&) -> Listed { return fixtureItems(); });
   library.controller->show();

@@ -1,7 +1,10 @@
 #include "tests/Support/CaseName.h"
+#include "tests/Support/Eventually.h"
+#include "VorellApp/Interface/NoticeCenter.h"
 #include "VorellApp/Interface/SystemBeep.h"
 #include "VorellApp/Settings/ShortcutRecorder.h"
 #include "VorellCore/Keys/KeyCombo.h"
+#include "VorellCore/Phrases/PhraseChooser.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -114,6 +117,34 @@ TEST(ShortcutRecorderTest, LosingTheFocusCancelsAndAClickStartsAgain) {
   EXPECT_FALSE(afterFocusOut);
   EXPECT_EQ(ends, (std::vector<std::optional<KeyCombo>>{std::nullopt}));
   EXPECT_TRUE(recorder.isRecording());
+}
+
+// Another client's grab takes Ctrl+Shift+F9 whole: only its Ctrl and Shift come here.
+TEST(ShortcutRecorderTest, ModifiersWithoutTheirKeySayAnotherProgramMayHoldItAndRecordingGoesOn) {
+  InterfaceLanguageOverride english(InterfaceLanguage::english);
+  ShortcutRecorder recorder(recorderShows);
+  std::vector<std::optional<KeyCombo>> ends;
+  recorder.onEnd = [&](std::optional<KeyCombo> combo) {
+    ends.push_back(combo);
+    return combo.value_or(recorderShows);
+  };
+  recorder.click();
+  const QString hint =
+      QStringLiteral("No keys came through: another program may hold that shortcut. Press another, or Esc.");
+  NoticeCenter::shared().showNotice(QStringLiteral("before"), NoticeKind::info, MessagePlace::bottom(), 1);
+  const Qt::KeyboardModifiers held = Qt::ControlModifier | Qt::ShiftModifier;
+  QKeyEvent control(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, 37, 0, 0);
+  QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, held, 50, 0, 0);
+  QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, held, 50, 0, 0);
+  QKeyEvent controlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, 37, 0, 0);
+
+  for (QKeyEvent* event : {&control, &shift, &shiftUp, &controlUp}) QCoreApplication::sendEvent(&recorder, event);
+  const bool told = VorellTest::eventually([&] { return NoticeCenter::shared().lastNoticeText() == hint; });
+
+  EXPECT_TRUE(told) << NoticeCenter::shared().lastNoticeText().value_or(QString()).toStdString();
+  EXPECT_TRUE(recorder.isRecording());
+  EXPECT_EQ(recorder.text(), QStringLiteral("Press the shortcut…"));
+  EXPECT_TRUE(ends.empty());
 }
 
 }  // namespace

@@ -252,6 +252,24 @@ TEST(StagedFile, CopiesARegularFileWholeWithItsModes) {
   }
 }
 
+// A file arriving in pieces is whole once written, never moves while still open, and takes no
+// piece after it is written.
+TEST(StagedFile, PiecesAppendedAreWrittenWholeAndMoveOnlyOnceEnded) {
+  TemporaryFolder folder;
+  auto file = staged(StagedFile::create(folder / ".release.staged"));
+
+  EXPECT_EQ(file.append("first "), 0);
+  EXPECT_EQ(file.append(""), 0);
+  EXPECT_EQ(file.append("second "), 0);
+  EXPECT_EQ(file.moveTo(folder / "release.tar").moveError, EBADF);
+  EXPECT_EQ(file.write("last"), 0);
+  EXPECT_EQ(file.append("late"), EBADF);
+  EXPECT_TRUE(file.moveTo(folder / "release.tar").moved());
+
+  EXPECT_EQ(readFile(folder / "release.tar"), "first second last");
+  EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"release.tar"});
+}
+
 TEST(StagedFile, CopiesOnlyARegularFileAndNeverWaitsOnAPipe) {
   TemporaryFolder folder;
   ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);

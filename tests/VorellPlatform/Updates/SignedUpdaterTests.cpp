@@ -1,5 +1,6 @@
 #include "tests/Support/CaseName.h"
 #include "tests/Support/Eventually.h"
+#include "tests/Support/FailingSteps.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VorellPlatform/Updates/ReleaseArchive.h"
 #include "tests/VorellPlatform/Updates/UpdateTestServer.h"
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 
 using namespace VorellPlatform;
 using Vorell::TrialFeed::Item;
@@ -129,6 +131,7 @@ public:
   std::optional<fs::path> relaunched;
   QList<QSslCertificate> trusted{authority.authority};
   std::chrono::milliseconds transferTimeout{60'000};
+  const Vorell::TransactionCalls* fileCalls = &Vorell::TransactionCalls::system();
   // Accepts connections and never says a word, not even to set up the secure connection.
   QTcpServer silentListener;
 
@@ -145,6 +148,7 @@ public:
     setup.extraAuthorities = trusted;
     setup.relaunch = [this](const fs::path& program) { relaunched = program; };
     setup.transferTimeout = transferTimeout;
+    setup.fileCalls = fileCalls;
     updater = std::make_shared<SignedUpdater>(driver, delegate, std::move(setup));
     ASSERT_FALSE(updater->start().has_value());
     updater->setRequestHeaders({{QStringLiteral("Accept-Language"), QStringLiteral("en")}});
@@ -487,5 +491,59 @@ INSTANTIATE_TEST_SUITE_P(
                     UpdateError::unsafeArchive},
         InstallCase{"readOnlyPrefix", goodRelease, [](const QByteArray& bytes) { return bytes; }, false, true, 0}),
     VorellTest::CaseName{});
+
+class SignedDownloadStep : public ::testing::TestWithParam<VorellTest::FailingStep> {};
+
+// Whatever step of writing the download fails, the user is told the update could not be
+// installed, with the system's reason in the log, and neither the download nor any part of it
+// stays beside the installed copy.
+TEST_P(SignedDownloadStep, AFailedWriteOfTheDownloadLeavesTheCopyAsItWas) {
+  const VorellTest::FailingStep& step = GetParam();
+  const VorellTest::FailingCalls calls(step.step, step.error);
+  UpdaterOnLoopback loop;
+  loop.fileCalls = &calls;
+  const fs::path copy = loop.folder / "copy";
+  const fs::path prefix = copy / "prefix";
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(prefix / "share/vorell");
+  VorellTest::writeFile(prefix / "bin/vorell", "old program\n");
+  VorellTest::writeFile(prefix / "share/vorell/installed-files", listOfFiles);
+  const auto before = snapshot(copy);
+  // Bytes that do not compress, so that the download arrives in many pieces.
+  std::string noise(1 << 18, '\0');
+  std::mt19937 random(11);
+  for (char& byte : noise) byte = static_cast<char>(random());
+  std::vector<Entry> entries = goodRelease;
+  entries.push_back({"./share/vorell/noise.bin", noise, {}});
+  const QByteArray archive = archiveOf(entries);
+  loop.server.serve("/release.tar.gz", {200, archive, {}});
+  Item item = newerItem(loop.server.address("/release.tar.gz"));
+  item.length = static_cast<std::uint64_t>(archive.size());
+  item.edSignature = signatureOf(archive, loop.key);
+  loop.serveFeed(signedBytes(feedOf(item), loop.key));
+  loop.driver->answer = UpdateChoice::install;
+  loop.make(UpdateInstaller::copyOf(prefix / "bin/vorell"));
+
+  loop.checkAndWait();
+
+  const std::optional<UpdateError>& outcome = loop.delegate->cycles.front();
+  if (step.done) {
+    ASSERT_FALSE(outcome.has_value()) << outcome->description.toStdString();
+    EXPECT_TRUE(VorellTest::readFile(prefix / "share/vorell/noise.bin") == noise);
+    for (const auto& [name, description] : snapshot(copy)) EXPECT_EQ(name.find(".vorell-"), std::string::npos) << name;
+    return;
+  }
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_EQ(outcome->code, UpdateError::installFailed);
+  EXPECT_NE(outcome->description.indexOf(QString::fromLocal8Bit(std::strerror(step.error))), -1)
+      << outcome->description.toStdString();
+  ASSERT_EQ(loop.driver->told.size(), 1u);
+  EXPECT_EQ(loop.driver->told.front(), QStringLiteral("The update could not be installed. Vorell is unchanged."));
+  EXPECT_EQ(snapshot(copy), before);
+  EXPECT_FALSE(loop.relaunched.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SignedDownloadStep, ::testing::ValuesIn(VorellTest::everyFailingStep()),
+                         VorellTest::CaseName{});
 
 }  // namespace
