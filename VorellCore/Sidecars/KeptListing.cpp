@@ -3,6 +3,7 @@
 #include "VorellCore/Files/FileDescriptor.h"
 #include "VorellCore/Sidecars/StagedLeftovers.h"
 
+#include <dirent.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -65,6 +65,9 @@ public:
   // How late the latest flash so far came onto the screen at most: from its planned moment to
   // the server's answer after the change. A busy machine can show a flash after its beep.
   double worstFlashLateness() const { return worstLateness_; }
+  // How often the beep player fell behind its output while beeps were due: a stalled player
+  // leaves a beep short or late in what the output played, whatever a recorder does.
+  int beepUnderruns() const { return underruns_; }
 
 private:
   void flash() {
@@ -104,11 +107,16 @@ private:
     if (!stream) return;
     beeping_now_ = true;
     std::vector<float> samples(piece);
+    // When the output runs dry: the last write's moment plus what was queued ahead of it then.
+    double dryAt = -1;
     while (!stopping_ && VorellPlatform::hostSeconds() < endSeconds() + 0.5) {
       const pa_usec_t latency = pa_simple_get_latency(stream, &error);
-      const double heardAt = VorellPlatform::hostSeconds() + static_cast<double>(latency) / 1e6;
+      const double now = VorellPlatform::hostSeconds();
+      if (dryAt >= 0 && now > dryAt && dryAt > plan_.firstSeconds - 0.1 && dryAt < endSeconds()) ++underruns_;
+      const double heardAt = now + static_cast<double>(latency) / 1e6;
       for (int index = 0; index < piece; ++index) samples[index] = soundAt(heardAt + static_cast<double>(index) / rate);
       if (pa_simple_write(stream, samples.data(), samples.size() * sizeof(float), &error) < 0) break;
+      dryAt = heardAt + static_cast<double>(piece) / rate;
     }
     pa_simple_free(stream);
     beeping_now_ = false;
@@ -119,6 +127,7 @@ private:
   std::atomic<bool> stopping_ = false;
   std::atomic<bool> beeping_now_ = false;
   std::atomic<double> worstLateness_ = 0;
+  std::atomic<int> underruns_ = 0;
   std::thread flashing_;
   std::thread beeping_;
 };

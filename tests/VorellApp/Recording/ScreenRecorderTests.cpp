@@ -565,6 +565,10 @@ TEST_F(ScreenRecorderTest, BeepsStayWithinAFrameOfTheirFlashesAcrossPauses) {
     GTEST_SKIP() << "the machine was too busy to show the flashes on time: one came "
                  << stimulus.worstFlashLateness() * 1000 << " ms late";
   }
+  if (stimulus.beepUnderruns() > 0) {
+    GTEST_SKIP() << "the machine was too busy to play the beeps on time: the player fell behind its output "
+                 << stimulus.beepUnderruns() << " times";
+  }
   auto probe = probed(url);
   const auto found = VorellTest::flashesAndBeeps(probe, 1, QPoint(80, 60));
   EXPECT_EQ(found.flashes.size(), 7u);
