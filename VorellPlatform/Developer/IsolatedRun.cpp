@@ -1,6 +1,7 @@
 #include "VorellPlatform/Developer/IsolatedRun.h"
 
 #include "VorellCore/Defaults/Defaults.h"
+#include "VorellCore/Files/StagedFile.h"
 #include "VorellCore/Developer/HarnessOptions.h"
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <variant>
 
 extern char** environ;
 
@@ -39,8 +41,10 @@ void copySettings(const std::filesystem::path& from, const std::filesystem::path
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
     if (static_cast<std::uintmax_t>(status.st_size) > settingsFileCap) continue;
-    std::error_code ignored;
-    std::filesystem::copy_file(path, to / path.filename(), ignored);
+    // The home is fresh and private: each copy is made at its own name, flushed like every file we write.
+    auto staged = Vorell::StagedFile::create(to / path.filename());
+    auto* copy = std::get_if<Vorell::StagedFile>(&staged);
+    if (copy != nullptr && copy->copyFrom(path) == 0) copy->leaveInPlace();
   }
 }
 
