@@ -14,7 +14,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libpulse-dev libtesseract-dev libleptonica-dev libatspi2.0-dev libssl-dev
   nlohmann-json3-dev libzip-dev libarchive-dev libicu-dev libspng-dev libdeflate-dev zlib1g-dev locales
-  xvfb xauth openbox xcompmgr xdotool x11-utils x11-xserver-utils xclip trayer imagemagick scrot ffmpeg
+  xvfb xauth openbox xcompmgr xdotool x11-utils x11-xserver-utils xclip trayer imagemagick scrot ffmpeg file
   desktop-file-utils appstream librsvg2-bin libglib2.0-bin unzip zip openssl
   pulseaudio pulseaudio-utils dbus dbus-x11 at-spi2-core
   tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-tra tesseract-ocr-chi-sim tesseract-ocr-jpn
